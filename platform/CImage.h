@@ -1,0 +1,134 @@
+// The image class: a device-independent bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel with its palette
+// and resolution, its in-place operations, drawing, and file import and export.
+//
+// Storage follows the Windows bitmap: rows are stored bottom-up (image row y, counted from the top, is
+// memory row height - 1 - y), each stored row is rounded up to a multiple of 32 bits, 24-bit pixels are
+// bytes blue, green, red, 16-bit pixels one 16-bit value, 32-bit pixels one float or 32-bit integer.
+// All coordinates run x to the right and y downward from the top row.
+#pragma once
+
+#include "QuindleExport.h"
+#include "WinTypes.h"
+
+#include <memory>
+
+class QUINDLE_API CImage {
+public:
+    CImage();
+    // New pixels are zero; an 8-bit image gets a grey palette, a 1-bit image black (0) and white (1).
+    CImage(int width, int height, int bitCount);
+    CImage(const CImage& other);
+    CImage(CImage&& other) noexcept;
+    CImage& operator=(const CImage& other);
+    CImage& operator=(CImage&& other) noexcept;
+    virtual ~CImage();
+
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetBitCount() const { return m_bitCount; }
+    // Bytes per stored row: the row's bits rounded up to a multiple of 32.
+    int GetSpan() const { return m_span; }
+    // Bytes of pixel memory (span x height).
+    DWORD GetSize() const { return static_cast<DWORD>(m_span) * static_cast<DWORD>(m_height); }
+    // First byte of the pixel memory: the bottom row of the image. Null for an empty image.
+    BYTE* GetBits() { return m_bits.get(); }
+    const BYTE* GetBits() const { return m_bits.get(); }
+
+    // Address of pixel (x, y), y counted from the top row; null when (x, y) lies outside the image.
+    // A non-null step receives the signed byte step from row y to row y + 1 (minus the span).
+    // The flag is accepted for compatibility and has no effect.
+    virtual BYTE* GetPtrXY(int x, int y, int* step = nullptr, bool flag = false);
+    const BYTE* GetPtrXY(int x, int y, int* step = nullptr, bool flag = false) const;
+
+    // New size and depth; pixel memory is zero-filled. colours 0 keeps the default palette for the
+    // depth (grey for 8 bits); any other value is accepted and gives the same palette. Throws the
+    // framework's memory exception when the pixel memory cannot be had; false on a bad size or depth.
+    bool Reallocate(int width, int height, int bitCount, int colours = 0);
+    // Every byte of the pixel memory becomes value.
+    void Set(BYTE value);
+
+    // Palette (1, 4 and 8 bits). SetPaletteColor takes a COLORREF (red in the low byte).
+    void SetPaletteColor(int index, COLORREF colour);
+    // The palette entry as stored: blue, green, red, reserved. Entry 0 outside the palette.
+    RGBQUAD GetPaletteColor(int index) const;
+    int GetNumColors() const { return m_numColors; }
+    // The image's own palette, changed in place by callers; null for 16-, 24- and 32-bit images.
+    RGBQUAD* GetColors() { return m_numColors ? m_palette.get() : nullptr; }
+    const RGBQUAD* GetColors() const { return m_numColors ? m_palette.get() : nullptr; }
+    // An 8-bit image whose every palette entry is grey (red = green = blue).
+    bool IsItGrayScaleImg() const;
+
+    // Resolution; new images have 300 DPI.
+    int GetDPI() const;
+    void GetDPI(int& xDpi, int& yDpi) const;
+    void SetDPI(int xDpi, int yDpi);
+    LONG GetXPelsPerMeter() const { return m_xPelsPerMeter; }
+    LONG GetYPelsPerMeter() const { return m_yPelsPerMeter; }
+    void SetXPelsPerMeter(LONG v) { m_xPelsPerMeter = v; }
+    void SetYPelsPerMeter(LONG v) { m_yPelsPerMeter = v; }
+
+    // The bitmap header describing the image (kept current by every operation).
+    const BITMAPINFOHEADER* GetInfo() const;
+    // A packed device-independent bitmap (header, palette, pixels) in memory of its own, released
+    // with GlobalFree; null for an empty image.
+    HGLOBAL CopyGlobalHandle() const;
+
+    // In-place operations. Each leaves the image unchanged and returns false on a depth it does not
+    // handle or on an empty image.
+    bool Smooth();                               // 3 x 3 mean of 8- and 24-bit images
+    bool Smooth(const RECT& rect);               // the same inside an inclusive rectangle
+    bool JpgSmooth(CImage& target, int quality); // target = this image after a JPEG round trip
+    bool Rotate(float degrees);                  // about the centre, size kept, uncovered pixels white
+    bool Rotate(float degrees, BYTE fill, float scale);
+    bool Rotate90ClockWise(int quarterTurns);
+    bool SkewY(double shear);            // row y of column x moves to y + shear * x
+    bool Scale(int width, int height);   // bilinear for 8/24 bits, area for down-scaling
+    bool ScaleBW(int width, int height); // 1-bit images; false on any other depth
+    bool Scale4Tulk(int width, int height);
+    bool SimpleZoom_x2(); // pixel doubling in both directions
+    // Cuts the inclusive rectangle, which may reach outside the image (outside pixels take fill).
+    // With no target the image itself is replaced.
+    bool Crop(const RECT& rect, int fill, CImage* target = nullptr);
+    bool ColorToGray(int method = 0);                        // 24/32-bit (or palette 8-bit) to 8-bit grey
+    bool DitherTo8Bit();                                     // 24-bit to an 8-bit palette image
+    bool DitherTo24Bit();                                    // 1-, 4-, 8-bit palette images to 24 bits
+    bool DitherTo1Bit();                                     // 8- or 24-bit to 1 bit (black below grey 128)
+    bool CropImageGrayLevels(int maximum);                   // 8-bit values above maximum become maximum
+    bool CropImageTopGrayLevels(int level, int unused = -1); // the same
+    bool CropImageBotGrayLevels(int minimum);                // 8-bit values below minimum become minimum
+    // Operation 7 inverts every pixel inside the inclusive rectangle; other operations give false.
+    bool UnaryOperation(int operation, const RECT& rect, float value);
+
+    // Drawing, clipped to the image. On 8-bit images value is a palette index; on 24- and 32-bit
+    // images it is 0x00RRGGBB with its low byte landing in the blue byte (the same rule as LineRGB).
+    void Line(int x0, int y0, int x1, int y1, int value);
+    void LineRGB(int x0, int y0, int x1, int y1, DWORD rgb, int width = 1);
+    void FrameRectangle(int left, int top, int right, int bottom, int value);
+    void DrawCross(int x, int y, int size, int value);
+    // Writes text into the inclusive rectangle in a built-in bitmap font of about height pixels,
+    // turned by quarterTurns clockwise quarter turns.
+    void AddText(const wchar_t* text, const RECT& rect, int quarterTurns, DWORD colour, int height,
+                 const void* font = nullptr);
+
+    // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, .webp on import).
+    // Paths go through the path mapping of WinPath.h. ImportFile returns non-zero when the file was
+    // read; a missing, truncated or corrupt file leaves the image unchanged and returns 0.
+    int ImportFile(const wchar_t* path);
+    bool ExportFile(const wchar_t* path) const;
+
+private:
+    void allocate(int width, int height, int bitCount);
+    void setDefaultPalette();
+    void syncInfo() const;
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitCount = 0;
+    int m_span = 0;
+    int m_numColors = 0;
+    LONG m_xPelsPerMeter = 11811; // 300 DPI
+    LONG m_yPelsPerMeter = 11811;
+    std::unique_ptr<BYTE[]> m_bits;
+    std::unique_ptr<RGBQUAD[]> m_palette;
+    mutable BITMAPINFOHEADER m_info{};
+};

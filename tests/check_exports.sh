@@ -1,0 +1,14 @@
+#!/bin/sh
+# Checks that the shared library exports its marked interface and hides internal code.
+lib="$1"
+syms=$(nm -D --defined-only -C "$lib") || exit 1
+fail=0
+for want in 'SetTraceSink' 'CImage::ImportFile' 'CString::Format'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
+# Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
+if echo "$syms" | grep -q 'quindle::detail'; then
+    echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1
+fi
+[ $fail -eq 0 ] && echo "exports ok"
+exit $fail
