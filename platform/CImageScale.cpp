@@ -24,10 +24,11 @@ constexpr int kWeightOne = 1 << kWeightBits;
 constexpr int kMidShift = kWeightBits - 8;
 constexpr int kOutShift = kWeightBits + 8;
 
-// Source taps of every output sample along one axis: output i reads count[i] consecutive source
-// samples from start[i] with the weights at weight[first[i]...].
+// Source taps of every output sample along one axis, the same number k for all: output i reads source
+// samples start[i] .. start[i] + k - 1 with weights weight[i * k ...] (padded with zero weights).
 struct Taps {
-    std::vector<int> start, count, first;
+    int k = 1;
+    std::vector<int> start;
     std::vector<int32_t> weight;
 };
 
@@ -35,14 +36,12 @@ struct Taps {
 // (i + 0.5) * srcN / dstN - 0.5, clamped to the edge samples); area average when it shrinks (output i
 // covers source [i * r, (i + 1) * r) with r = srcN / dstN, each source sample weighted by its overlap).
 Taps makeTaps(int srcN, int dstN) {
-    Taps t;
-    t.start.resize(dstN);
-    t.count.resize(dstN);
-    t.first.resize(dstN);
-    const double r = static_cast<double>(srcN) / dstN;
+    std::vector<int> start(dstN), count(dstN);
     std::vector<double> w;
+    std::vector<int32_t> fixedW;
+    const double r = static_cast<double>(srcN) / dstN;
     for (int i = 0; i < dstN; ++i) {
-        w.clear();
+        const size_t first = w.size();
         int j0;
         if (dstN >= srcN) {
             double s = (i + 0.5) * r - 0.5;
@@ -61,25 +60,63 @@ Taps makeTaps(int srcN, int dstN) {
                 w.push_back(hi > lo ? (hi - lo) / r : 0.0);
             }
         }
-        t.start[i] = j0;
-        t.count[i] = static_cast<int>(w.size());
-        t.first[i] = static_cast<int>(t.weight.size());
+        start[i] = j0;
+        count[i] = static_cast<int>(w.size() - first);
         // Rounding the running sum keeps every weight non-negative and the total exact, however many
         // taps a strong reduction has.
         double cumulative = 0;
         int given = 0;
-        for (size_t k = 0; k < w.size(); ++k) {
+        for (size_t k = first; k < w.size(); ++k) {
             cumulative += w[k];
             const int upTo =
                 k + 1 == w.size()
                     ? kWeightOne
                     : std::min(kWeightOne, static_cast<int>(std::lround(cumulative * kWeightOne)));
             const int q = upTo > given ? upTo - given : 0;
-            t.weight.push_back(q);
+            fixedW.push_back(q);
             given += q;
         }
     }
+    Taps t;
+    t.k = *std::max_element(count.begin(), count.end());
+    t.start.resize(dstN);
+    t.weight.assign(static_cast<size_t>(dstN) * t.k, 0);
+    size_t next = 0;
+    for (int i = 0; i < dstN; ++i) {
+        // Shift the window left where it would run past the last sample; the leading taps get zero.
+        const int s0 = std::max(0, std::min(start[i], srcN - t.k));
+        t.start[i] = s0;
+        for (int k = 0; k < count[i]; ++k)
+            t.weight[static_cast<size_t>(i) * t.k + (start[i] - s0) + k] = fixedW[next++];
+    }
     return t;
+}
+
+// Channels are spelled out so the three sums stay in registers.
+template <int CH, int K>
+void horizontalRow(const BYTE* __restrict s, uint16_t* __restrict m, const Taps& tx, int dstW, int k) {
+    const int taps = K ? K : k;
+    const int32_t* w = tx.weight.data();
+    constexpr int kRound = 1 << (kMidShift - 1);
+    for (int x = 0; x < dstW; ++x, m += CH, w += taps) {
+        const BYTE* p = s + static_cast<size_t>(tx.start[x]) * CH;
+        if constexpr (CH == 1) {
+            int a0 = kRound;
+            for (int j = 0; j < taps; ++j)
+                a0 += w[j] * p[j];
+            m[0] = static_cast<uint16_t>(a0 >> kMidShift);
+        } else {
+            int a0 = kRound, a1 = kRound, a2 = kRound;
+            for (int j = 0; j < taps; ++j, p += 3) {
+                a0 += w[j] * p[0];
+                a1 += w[j] * p[1];
+                a2 += w[j] * p[2];
+            }
+            m[0] = static_cast<uint16_t>(a0 >> kMidShift);
+            m[1] = static_cast<uint16_t>(a1 >> kMidShift);
+            m[2] = static_cast<uint16_t>(a2 >> kMidShift);
+        }
+    }
 }
 
 template <int CH>
@@ -87,36 +124,44 @@ void horizontalPass(const ConstRows& src, const Taps& tx, int dstW, std::vector<
     const size_t rowLen = static_cast<size_t>(dstW) * CH;
     mid.resize(rowLen * src.height);
     for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
         uint16_t* m = mid.data() + rowLen * y;
-        for (int x = 0; x < dstW; ++x, m += CH) {
-            const BYTE* p = s + static_cast<size_t>(tx.start[x]) * CH;
-            const int32_t* w = tx.weight.data() + tx.first[x];
-            int acc[CH] = {};
-            for (int k = 0; k < tx.count[x]; ++k, p += CH)
-                for (int c = 0; c < CH; ++c)
-                    acc[c] += w[k] * p[c];
-            for (int c = 0; c < CH; ++c)
-                m[c] = static_cast<uint16_t>((acc[c] + (1 << (kMidShift - 1))) >> kMidShift);
-        }
+        if (tx.k == 1)
+            horizontalRow<CH, 1>(src.row(y), m, tx, dstW, 1);
+        else if (tx.k == 2)
+            horizontalRow<CH, 2>(src.row(y), m, tx, dstW, 2);
+        else
+            horizontalRow<CH, 0>(src.row(y), m, tx, dstW, tx.k);
     }
 }
 
 void verticalPass(const std::vector<uint16_t>& mid, size_t rowLen, const Taps& ty, const Rows& dst) {
-    std::vector<int32_t> acc(rowLen);
+    std::vector<int32_t> acc(ty.k > 2 ? rowLen : 0);
+    constexpr int32_t kRound = 1 << (kOutShift - 1);
     for (int y = 0; y < dst.height; ++y) {
-        std::fill(acc.begin(), acc.end(), 1 << (kOutShift - 1));
-        const int32_t* w = ty.weight.data() + ty.first[y];
-        for (int k = 0; k < ty.count[y]; ++k) {
-            const uint16_t* m = mid.data() + rowLen * (ty.start[y] + k);
-            const int32_t wk = w[k];
-            int32_t* a = acc.data();
+        const int32_t* w = ty.weight.data() + static_cast<size_t>(y) * ty.k;
+        const uint16_t* __restrict m0 = mid.data() + rowLen * ty.start[y];
+        BYTE* __restrict out = dst.row(y);
+        if (ty.k == 1) {
             for (size_t i = 0; i < rowLen; ++i)
-                a[i] += wk * m[i];
+                out[i] = static_cast<BYTE>((m0[i] * kWeightOne + kRound) >> kOutShift);
+        } else if (ty.k == 2) {
+            const uint16_t* __restrict m1 = m0 + rowLen;
+            const int32_t w0 = w[0], w1 = w[1];
+            for (size_t i = 0; i < rowLen; ++i)
+                out[i] = static_cast<BYTE>((w0 * m0[i] + w1 * m1[i] + kRound) >> kOutShift);
+        } else {
+            int32_t* __restrict a = acc.data();
+            for (size_t i = 0; i < rowLen; ++i)
+                a[i] = kRound + w[0] * m0[i];
+            for (int j = 1; j < ty.k; ++j) {
+                const uint16_t* __restrict mj = m0 + rowLen * j;
+                const int32_t wj = w[j];
+                for (size_t i = 0; i < rowLen; ++i)
+                    a[i] += wj * mj[i];
+            }
+            for (size_t i = 0; i < rowLen; ++i)
+                out[i] = static_cast<BYTE>(a[i] >> kOutShift);
         }
-        BYTE* out = dst.row(y);
-        for (size_t i = 0; i < rowLen; ++i)
-            out[i] = static_cast<BYTE>(acc[i] >> kOutShift);
     }
 }
 
