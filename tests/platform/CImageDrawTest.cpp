@@ -202,3 +202,21 @@ TEST(CImageDrawTest, TextHeightAndTurnShapeTheInk) {
     EXPECT_EQ(b.right - b.left + 1, 28);
     EXPECT_EQ(b.bottom - b.top, a.right - a.left);
 }
+
+TEST(CImageDrawTest, ExtremeArgumentsDrawNothingOutsideOnEveryDepth) {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        CImage img(13, 9, bits);
+        img.Line(INT_MIN, INT_MAX, INT_MAX, INT_MIN, 0xFFFFFF);
+        img.LineRGB(-50, 4, 50, 4, 0xFFFFFF, -3);
+        img.LineRGB(INT_MIN, 0, INT_MAX, 8, 0xFFFFFF, 4);
+        img.FrameRectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1);
+        img.DrawCross(INT_MAX, INT_MIN, INT_MIN, 1);
+        img.DrawCross(6, 4, INT_MAX, 1);
+        img.AddText(L"Wide text\nand more", rc(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 1, 0xFFFFFF, INT_MAX);
+        img.AddText(L"tiny", rc(-4, -4, 20, 20), -7, 0xFFFFFF, -5);
+        img.AddText(L"", rc(0, 0, 12, 8), 0, 1, 8);
+        img.AddText(nullptr, rc(0, 0, 12, 8), 0, 1, 8);
+        EXPECT_NE(img.GetPtrXY(6, 4)[0], 0);
+    }
+}

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +23,12 @@ int getPx(const CImage& img, int x, int y) {
         return (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
     case 8:
         return p[x];
+    case 16:
+        return p[2 * x] | (p[2 * x + 1] << 8);
     case 24:
         return p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
-    default:
-        return -1;
+    default: // 32 bits: the low three bytes and the top byte's low bits, enough to tell pixels apart
+        return p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) | ((p[4 * x + 3] & 0x3F) << 24);
     }
 }
 
@@ -42,14 +46,21 @@ void setPx(CImage& img, int x, int y, int v) {
     case 8:
         p[x] = BYTE(v);
         break;
+    case 16:
+        p[2 * x] = BYTE(v), p[2 * x + 1] = BYTE(v >> 8);
+        break;
     case 24:
         p[3 * x] = BYTE(v), p[3 * x + 1] = BYTE(v >> 8), p[3 * x + 2] = BYTE(v >> 16);
+        break;
+    case 32:
+        p[4 * x] = BYTE(v), p[4 * x + 1] = BYTE(v >> 8), p[4 * x + 2] = BYTE(v >> 16),
+              p[4 * x + 3] = BYTE(v >> 24);
         break;
     }
 }
 
 int maxValue(int bits) {
-    return bits == 24 ? 0xFFFFFF : (1 << bits) - 1;
+    return bits == 32 ? 0x3FFFFFFF : bits == 24 ? 0xFFFFFF : (1 << bits) - 1;
 }
 
 // An image whose pixels are pseudo-random values of its depth.
@@ -83,7 +94,7 @@ RECT rc(int l, int t, int r, int b) {
 } // namespace
 
 TEST(CImageOpsTest, QuarterTurnsMoveEveryPixelAndFourAreIdentity) {
-    for (int bits : {1, 4, 8, 24}) {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
         SCOPED_TRACE(bits);
         const int w = 11, h = 6;
         const CImage src = randomImage(w, h, bits, 7u + bits);
@@ -296,7 +307,7 @@ TEST(CImageOpsTest, ScaleBWKeepsInkProportionAndRefusesOtherDepths) {
 }
 
 TEST(CImageOpsTest, SimpleZoomDoublesPixels) {
-    for (int bits : {1, 4, 8, 24}) {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
         SCOPED_TRACE(bits);
         const CImage src = randomImage(5, 3, bits, 11u);
         CImage img(src);
@@ -310,7 +321,7 @@ TEST(CImageOpsTest, SimpleZoomDoublesPixels) {
 }
 
 TEST(CImageOpsTest, CropReachingOutsideTakesFill) {
-    for (int bits : {1, 8, 24}) {
+    for (int bits : {1, 4, 8, 24, 32}) {
         SCOPED_TRACE(bits);
         const CImage src = randomImage(6, 5, bits, 5u);
         CImage img(src);
@@ -327,7 +338,11 @@ TEST(CImageOpsTest, CropReachingOutsideTakesFill) {
         if (bits == 8) {
             EXPECT_EQ(out.GetPaletteColor(250).rgbRed, 255);
         }
-        const int fill = bits == 1 ? 1 : bits == 8 ? 255 : 0xFFFFFF;
+        const int fill = bits == 1    ? 1
+                         : bits == 4  ? 15
+                         : bits == 8  ? 255
+                         : bits == 24 ? 0xFFFFFF
+                                      : 0x3FFFFFFF;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 10; ++x) {
                 const int sx = x - 2, sy = y + 3;
@@ -585,4 +600,43 @@ TEST(CImageOpsTest, WrongDepthOrEmptyImageLeavesImageUnchanged) {
         EXPECT_EQ(img.GetWidth(), 5);
         EXPECT_EQ(bytesOf(img), before);
     }
+}
+
+TEST(CImageOpsTest, ExtremeSizesAndArgumentsStayInsideTheImage) {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        for (const auto& size : {std::pair{1, 1}, std::pair{1, 7}, std::pair{13, 1}, std::pair{9, 5}}) {
+            CImage img = randomImage(size.first, size.second, bits, 1u);
+            CImage work(img);
+            EXPECT_TRUE(work.Rotate(33.0f));
+            work = img;
+            EXPECT_TRUE(work.Rotate(-271.0f, 0, 3.5f));
+            work = img;
+            EXPECT_TRUE(work.SkewY(-0.7));
+            work = img;
+            EXPECT_TRUE(work.Scale(1, 1));
+            EXPECT_TRUE(work.Scale(17, 3));
+            EXPECT_EQ(work.GetWidth(), 17);
+            work = img;
+            EXPECT_TRUE(work.Crop(rc(-3, -3, size.first + 2, size.second + 2), 0));
+            work = img;
+            EXPECT_TRUE(work.UnaryOperation(7, rc(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0.0f) == (bits != 32));
+            if (bits == 8 || bits == 24) {
+                work = img;
+                EXPECT_TRUE(work.Smooth());
+                EXPECT_TRUE(work.Smooth(rc(INT_MIN, 0, INT_MAX, 0)));
+            }
+        }
+        CImage img = randomImage(6, 4, bits, 2u);
+        const CImage copy(img);
+        EXPECT_FALSE(img.Crop(rc(INT_MIN, 0, INT_MAX, 1), 0)); // wider than any image can be
+        EXPECT_FALSE(img.SkewY(1e300));
+        EXPECT_FALSE(img.Rotate(10.0f, 0, 1e-30f));
+        EXPECT_FALSE(img.Scale(-1, 5));
+        EXPECT_TRUE(samePixels(img, copy));
+    }
+    CImage big(5000, 3, 8);
+    big.Set(200);
+    ASSERT_TRUE(big.Scale(1, 1)); // one output sample over 15,000 source samples
+    EXPECT_EQ(getPx(big, 0, 0), 200);
 }
