@@ -71,10 +71,15 @@ void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const 
             const BYTE* p01 = r0 + x1 * CH;
             const BYTE* p10 = r1 + x0 * CH;
             const BYTE* p11 = r1 + x1 * CH;
-            for (int c = 0; c < CH; ++c) {
-                const int top = p00[c] * (256 - fx) + p01[c] * fx;
-                const int bottom = p10[c] * (256 - fx) + p11[c] * fx;
-                out[c] = static_cast<BYTE>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+            const auto mix = [&](int c) {
+                const int top = (p00[c] << 8) + (p01[c] - p00[c]) * fx;
+                const int bottom = (p10[c] << 8) + (p11[c] - p10[c]) * fx;
+                out[c] = static_cast<BYTE>(((top << 8) + (bottom - top) * fy + 32768) >> 16);
+            };
+            mix(0);
+            if constexpr (CH == 3) {
+                mix(1);
+                mix(2);
             }
         }
     }
