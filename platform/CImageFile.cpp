@@ -5,8 +5,9 @@
 //
 // Depths and formats written:
 //   1 bit     all formats. Black-and-white palettes in either order give a plain bilevel PNG or TIFF
-//             (G4); another palette is written as a colour map, which the decoders turn into colour,
-//             so such an image reads back as 24 bits. Bilevel files read with index 0 black, 1 white.
+//             (G4); another palette is written as a colour map (BMP: any palette as it is), which
+//             the decoders turn into colour, so such an image reads back as 24 bits. Bilevel files
+//             read with index 0 black and 1 white.
 //   4 bits    all formats; the default grey ramp is written as grey, another palette as a colour map.
 //   8 bits    all formats; the identity grey palette is written as grey, another palette as a colour
 //             map of all 256 entries, so that palette and indices read back unchanged.
@@ -54,8 +55,8 @@ struct FileCloser {
 };
 
 constexpr int kDefaultDpi = 300;
-// JPEG quality of written files: 90 keeps the strokes of small print free of visible ringing at
-// about twice the size of the decoders' usual default of 75.
+// JPEG quality of written files: 90 keeps more of the edges of small print than the common default
+// of 75, at 1.4 to 1.8 times the file size (measured on a card and on a printed page).
 constexpr int kJpegQuality = 90;
 
 enum class OutFormat { None, Bmp, Png, Tiff, Jpeg };
@@ -64,15 +65,23 @@ enum class OutFormat { None, Bmp, Png, Tiff, Jpeg };
 // version does is found once, by reading a one-pixel file.
 bool g_bmp32SwapsRedBlue = false;
 
+void putLE(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
 bool probeBmp32Swap() {
-    uint8_t file[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header
-                        40,  0,   0,  0, 1, 0, 0, 0, 1, 0, 0,  0, 1, 0,
-                        32,  0,                       // size, width, height, planes, bits
-                        0,   0,   0,  0, 4, 0, 0, 0}; // compression, image bytes
-    file[54] = 10;                                    // blue
-    file[55] = 20;                                    // green
-    file[56] = 30;                                    // red
-    PixPtr pix(pixReadMemBmp(file, sizeof(file)));
+    std::vector<uint8_t> file = {'B', 'M'};
+    // File size, reserved, pixel offset, header size, width, height.
+    for (uint32_t field : {58u, 0u, 54u, 40u, 1u, 1u})
+        putLE(file, field, 4);
+    putLE(file, 1, 2);  // planes
+    putLE(file, 32, 2); // bits per pixel
+    // Compression, pixel bytes, resolution in x and y, colours used and important.
+    for (uint32_t field : {uint32_t(BI_RGB), 4u, 0u, 0u, 0u, 0u})
+        putLE(file, field, 4);
+    file.insert(file.end(), {10, 20, 30, 0}); // blue, green, red, unused
+    PixPtr pix(pixReadMemBmp(file.data(), file.size()));
     if (!pix || pixGetDepth(pix.get()) != 32)
         return false;
     return ((pixGetData(pix.get())[0] >> L_RED_SHIFT) & 0xFF) == 10;
@@ -146,7 +155,7 @@ RGBQUAD colormapEntry(PIXCMAP* cmap, int index) {
     return RGBQUAD{overWhite(b, a), overWhite(g, a), overWhite(r, a), 0};
 }
 
-// The image's palette becomes the colour map; entries beyond the map are black.
+// The colour map becomes the image's palette; entries beyond the map are black.
 void paletteFromColormap(PIXCMAP* cmap, CImage& img) {
     RGBQUAD* pal = img.GetColors();
     const int n = std::min(pixcmapGetCount(cmap), img.GetNumColors());
@@ -393,11 +402,6 @@ bool encode(PIX* pix, OutFormat format, l_uint8** data, size_t* size) {
         break;
     }
     return false;
-}
-
-void putLE(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // A BMP file is the class's own memory layout behind a file header: written directly, which keeps
