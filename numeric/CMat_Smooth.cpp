@@ -4,6 +4,7 @@
 #include "numeric/CMat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -250,14 +251,16 @@ float CMat::FindPeriodPhase(const unsigned char* line, int n, float period) {
     int best = -1;
     float runStart = -1.0f;
     float result = 0.0f;
-    if (!(period > 0.0f))
+    if (!(period > 0.0f) || !std::isfinite(period))
         return result;
     for (float phase = 0.0f; phase < period; phase += 0.35f) {
         bool level = phase > half;
         float next = level ? phase - half : phase;
         int count = 0;
         for (int i = 0; i < n; ++i) {
-            if (i >= static_cast<int>(static_cast<double>(next) + 0.5)) {
+            // The edge pixel is next + 0.5 truncated, compared in double so that no edge beyond the int
+            // range is converted.
+            if (i >= std::trunc(static_cast<double>(next) + 0.5)) {
                 level = !level;
                 next += half;
                 if (level) {
