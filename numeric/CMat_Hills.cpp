@@ -54,14 +54,24 @@ bool imageHistogram64(CImage& image, const CRect* rect, int64_t hist[kBins], int
     if (left >= right || top >= bottom)
         return true;
     area = (bottom - top) * (right - left);
-    int64_t grey[256] = {};
+    // Four interleaved tables break the store-to-load chain of runs of equal pixels (paper is mostly
+    // one grey). A table counts at most a quarter of the pixels, which fits 32 bits.
+    uint32_t grey[4][256] = {};
+    const int width = right - left;
     for (int y = top; y < bottom; ++y) {
-        const BYTE* row = image.GetPtrXY(0, y, nullptr, false);
-        for (int x = left; x < right; ++x)
-            ++grey[row[x]];
+        const BYTE* __restrict row = image.GetPtrXY(0, y, nullptr, false) + left;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            ++grey[0][row[x]];
+            ++grey[1][row[x + 1]];
+            ++grey[2][row[x + 2]];
+            ++grey[3][row[x + 3]];
+        }
+        for (; x < width; ++x)
+            ++grey[0][row[x]];
     }
     for (int g = 0; g < 256; ++g)
-        hist[g >> 2] += grey[g];
+        hist[g >> 2] += int64_t(grey[0][g]) + grey[1][g] + grey[2][g] + grey[3][g];
     return true;
 }
 
