@@ -353,10 +353,16 @@ void CGrad::GradMagDir4x4RGB(CImage& src, CImage& magnitude, CImage& direction) 
         }
         uint16_t* __restrict m = magRows[y];
         BYTE* __restrict d = dirRows[y];
+        const int16_t* __restrict bx = ix[0].data();
+        const int16_t* __restrict by = iy[0].data();
+        const int16_t* __restrict gxs = ix[1].data();
+        const int16_t* __restrict gys = iy[1].data();
+        const int16_t* __restrict rx = ix[2].data();
+        const int16_t* __restrict ry = iy[2].data();
         for (int x = x0; x <= x1; ++x) {
-            const int ib = iy[0][x] * kTableSide + ix[0][x];
-            const int ig = iy[1][x] * kTableSide + ix[1][x];
-            const int ir = iy[2][x] * kTableSide + ix[2][x];
+            const int ib = by[x] * kTableSide + bx[x];
+            const int ig = gys[x] * kTableSide + gxs[x];
+            const int ir = ry[x] * kTableSide + rx[x];
             const int mb = magT[ib], mg = magT[ig], mr = magT[ir];
             const int best = (mg >= mb && mg >= mr) ? ig : (mb > mr ? ib : ir);
             m[x] = magT[best];
