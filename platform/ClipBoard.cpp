@@ -1,9 +1,6 @@
-// The in-process clipboard and the exported copy of an image onto it.
+// The in-process clipboard.
 #include "ClipBoard.h"
 
-#include "MfcExceptions.h"
-#include "QuindleColour.h"
-#include "Trace.h"
 
 namespace quindle::clipboard {
 namespace {
@@ -38,20 +35,3 @@ HGLOBAL dib() {
 }
 
 } // namespace quindle::clipboard
-
-void CopyImage2ClipBoard(CImage& img) {
-    try {
-        quindle::clipboard::empty();
-        try {
-            HGLOBAL block = img.CopyGlobalHandle();
-            if (block)
-                quindle::clipboard::setDib(block);
-        } catch (CException* e) {
-            e->Delete();
-            Trace("%s\n", "Error while attempting to access clipboard");
-        } catch (...) {
-            Trace("%s\n", "Error while attempting to access clipboard");
-        }
-    } catch (...) {
-    }
-}
