@@ -17,6 +17,7 @@
 //   minStrips  least number of the 16 strips that must meet an edge for that edge to count (as a rule 3)
 // 0 when nothing is measurable: too few strips with an edge, a card running out of the image on two
 // strips or more, no consistent slope, or a mean above 30 degrees.
+// About 0.15 ms on a 24-bit card of 1011 x 638 (TiltRotateBench, one thread): it reads only the borders.
 QUINDLE_API float Find_Image_Tilt(CImage& image, int minStrips);
 
 // Cuts a turned rectangle out of src into dst, straightened: dst's centre samples the source point
@@ -26,6 +27,8 @@ QUINDLE_API float Find_Image_Tilt(CImage& image, int minStrips);
 //   src       8- or 24-bit, not changed
 //   dst       the caller's size and depth, which must equal src's; every pixel is written
 // Nothing is written when the depths differ or are neither 8 nor 24.
+// A card of 1011 x 638 turned by 2 degrees (TiltRotateBench, one thread, a shared machine): 2.3 to 4 ms
+// for 8 bits, about 7 ms for 24; OpenCV's bilinear warpAffine: 2.1 and 3.8 ms.
 QUINDLE_API void RotateImage2Image(CImage& src, float srcX, float srcY, CImage& dst, float angleDeg);
 
 // ---- Timed filters ------------------------------------------------------------------------------------
