@@ -74,45 +74,87 @@ public:
     HGLOBAL CopyGlobalHandle() const;
 
     // In-place operations. Each leaves the image unchanged and returns false on a depth it does not
-    // handle or on an empty image.
-    bool Smooth();                               // 3 x 3 mean of 8- and 24-bit images
-    bool Smooth(const RECT& rect);               // the same inside an inclusive rectangle
-    bool JpgSmooth(CImage& target, int quality); // target = this image after a JPEG round trip
-    bool Rotate(float degrees);                  // about the centre, size kept, uncovered pixels white
+    // handle or on an empty image. Rectangles are inclusive (right and bottom belong to them). A fill
+    // byte fills every byte of a pixel of 8 bits and more, and gives its low bit to a 1-bit pixel and its
+    // low four bits to a 4-bit pixel (so 255 is white on the default palettes). Palette and resolution
+    // are kept by every operation that keeps the depth.
+    //
+    // 3 x 3 mean of 8- and 24-bit images, (sum + 4) / 9 per byte, the edge pixels repeated beyond the
+    // image; the rectangle form changes only the pixels inside it (false when it misses the image).
+    bool Smooth();
+    bool Smooth(const RECT& rect);
+    // target = this 8- or 24-bit image after a JPEG encode and decode at quality (1..100); an 8-bit
+    // image is coded as one grey channel of its index bytes. target may be this image.
+    bool JpgSmooth(CImage& target, int quality);
+    // Turns the content about the centre ((width - 1) / 2, (height - 1) / 2) by degrees, positive
+    // counter-clockwise as seen on the page, and magnifies it by scale (> 0); the size is kept.
+    // Bilinear on 8- and 24-bit images, nearest pixel on the others; pixels whose source lies outside
+    // take fill (white, 255, in the first form).
+    bool Rotate(float degrees);
     bool Rotate(float degrees, BYTE fill, float scale);
+    // Any number of clockwise quarter turns (negative: counter-clockwise), exact on every depth; width
+    // and height, and the two resolutions, swap on an odd count.
     bool Rotate90ClockWise(int quarterTurns);
-    bool SkewY(double shear);            // row y of column x moves to y + shear * x
-    bool Scale(int width, int height);   // bilinear for 8/24 bits, area for down-scaling
-    bool ScaleBW(int width, int height); // 1-bit images; false on any other depth
+    // The pixel at row y of column x moves to row y + shear * x; size kept, uncovered pixels white;
+    // linear between rows on 8- and 24-bit images, nearest row otherwise.
+    bool SkewY(double shear);
+    // New size. 8 and 24 bits: per axis bilinear when it grows, area average when it shrinks; other
+    // depths: nearest pixel. Scale4Tulk is the same operation.
+    bool Scale(int width, int height);
+    // 1-bit only: the indices are scaled as grey 0 / 255 by Scale's filters, index 1 where >= 128.
+    bool ScaleBW(int width, int height);
     bool Scale4Tulk(int width, int height);
-    bool SimpleZoom_x2(); // pixel doubling in both directions
-    // Cuts the inclusive rectangle, which may reach outside the image (outside pixels take fill).
-    // With no target the image itself is replaced.
+    bool SimpleZoom_x2(); // every pixel becomes 2 x 2, on every depth
+    // Cuts the inclusive rectangle, which may reach outside the image (outside pixels take the fill
+    // byte). With no target (or this image as target) the image itself is replaced. False when right <
+    // left or bottom < top.
     bool Crop(const RECT& rect, int fill, CImage* target = nullptr);
-    bool ColorToGray(int method = 0);                        // 24/32-bit (or palette 8-bit) to 8-bit grey
-    bool DitherTo8Bit();                                     // 24-bit to an 8-bit palette image
-    bool DitherTo24Bit();                                    // 1-, 4-, 8-bit palette images to 24 bits
-    bool DitherTo1Bit();                                     // 8- or 24-bit to 1 bit (black below grey 128)
+    // To 8-bit grey of luminance 0.299 R + 0.587 G + 0.114 B, rounded: 24- and 32-bit images (bytes
+    // blue, green, red), and 1-, 4- and 8-bit images through their palette. An 8-bit image with a grey
+    // palette is left as it is (true). Every method gives luminance.
+    bool ColorToGray(int method = 0);
+    // 24-bit to an 8-bit palette image: entries 0..215 the 6 x 6 x 6 cube (index 36 r + 6 g + b, levels
+    // 0, 51, ... 255), 216..255 forty more greys; each pixel takes the nearer of its nearest cube colour
+    // and its nearest grey; no error diffusion.
+    bool DitherTo8Bit();
+    // 1-, 4- and 8-bit palette images to 24 bits through the palette; a 24-bit image gives true.
+    bool DitherTo24Bit();
+    // 8-bit (through its palette's luminance) and 24-bit images to 1 bit: index 0 (black) where the
+    // grey is below 128, else 1; palette 0 black, 1 white. A 1-bit image gives true.
+    bool DitherTo1Bit();
     bool CropImageGrayLevels(int maximum);                   // 8-bit values above maximum become maximum
     bool CropImageTopGrayLevels(int level, int unused = -1); // the same
     bool CropImageBotGrayLevels(int minimum);                // 8-bit values below minimum become minimum
-    // Operation 7 inverts every pixel inside the inclusive rectangle; other operations give false.
+    // Operation 7 complements every pixel inside the inclusive rectangle, clipped to the image (255 - v
+    // per byte; the other index on 1-bit images); false for other operations, 32-bit images, or a
+    // rectangle that misses the image.
     bool UnaryOperation(int operation, const RECT& rect, float value);
 
-    // Drawing, clipped to the image. On 8-bit images value is a palette index; on 24- and 32-bit
-    // images it is 0x00RRGGBB with its low byte landing in the blue byte (the same rule as LineRGB).
-    void Line(int x0, int y0, int x1, int y1, int value);
+    // Drawing, clipped to the image; nothing on an empty image. On 1-, 4- and 8-bit images value is a
+    // palette index (its low bits); on 24- and 32-bit images it is 0x00RRGGBB with its low byte landing
+    // in the blue byte (the same rule for LineRGB and AddText).
+    void Line(int x0, int y0, int x1, int y1, int value); // Bresenham, both ends included
+    // A width above 1 stamps a width x width square centred on every point of the line.
     void LineRGB(int x0, int y0, int x1, int y1, DWORD rgb, int width = 1);
+    // One-pixel outline of the inclusive rectangle (corners in either order).
     void FrameRectangle(int left, int top, int right, int bottom, int value);
+    // Horizontal and vertical strokes through (x, y), size pixels to each side.
     void DrawCross(int x, int y, int size, int value);
-    // Writes text into the inclusive rectangle in a built-in bitmap font of about height pixels,
-    // turned by quarterTurns clockwise quarter turns.
+    // Writes text into the inclusive rectangle in a built-in 5 x 7 bitmap font, each 6 x 8 character
+    // cell scaled to height pixels (at least 8), the block turned by quarterTurns clockwise quarter
+    // turns with its top-left corner at the rectangle's; '\n' starts a new line and characters outside
+    // printable ASCII are drawn as a box. Nothing is drawn outside the rectangle. font is not used.
     void AddText(const wchar_t* text, const RECT& rect, int quarterTurns, DWORD colour, int height,
                  const void* font = nullptr);
 
-    // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, .webp on import).
-    // Paths go through the path mapping of WinPath.h. ImportFile returns non-zero when the file was
-    // read; a missing, truncated or corrupt file leaves the image unchanged and returns 0.
+    // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, case ignored);
+    // ImportFile finds the format from the content and also reads GIF, WebP and PNM. Paths go through
+    // the path mapping of WinPath.h. ImportFile returns non-zero when the file was read; a missing,
+    // truncated or corrupt file leaves the image unchanged and returns 0. Colour files read as 24
+    // bits (alpha over white), 2- and 4-bit files as 8 bits, a file without resolution as 300 DPI.
+    // ExportFile returns false for 32-bit images, for 16-bit images other than to PNG and TIFF, for
+    // an empty image and when the file cannot be written. BMP, PNG and TIFF are lossless (the depths
+    // each carries are listed in CImageFile.cpp).
     int ImportFile(const wchar_t* path);
     bool ExportFile(const wchar_t* path) const;
 

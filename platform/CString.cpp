@@ -2,12 +2,12 @@
 #include "CString.h"
 
 #include "TextCodec.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <vector>
 
 namespace {
 
@@ -177,6 +177,8 @@ int CString::FindOneOf(const wchar_t* chars) const {
 }
 
 int CString::Replace(wchar_t oldCh, wchar_t newCh) {
+    if (oldCh == newCh)
+        return 0; // nothing changes, as the framework counts it
     int n = 0;
     for (wchar_t& c : m_s)
         if (c == oldCh) {
@@ -340,10 +342,10 @@ std::wstring TranslateWideFormat(const wchar_t* format) {
         // Flags, width, precision.
         while (*p && std::wcschr(L"-+ #0123456789.*", *p))
             out.push_back(*p++);
-        // Length modifiers; h and l before s and c say narrow and wide explicitly.
+        // Length modifiers; h, and l or w, before s and c say narrow and wide explicitly.
         bool narrow = false, wide = false;
         std::wstring length;
-        while (*p && std::wcschr(L"hlLqjztI", *p)) {
+        while (*p && std::wcschr(L"hlLqjztIw", *p)) {
             if (*p == L'I') {
                 // I64 / I32 / I of the Windows run-time.
                 if (p[1] == L'6' && p[2] == L'4') {
@@ -374,6 +376,8 @@ std::wstring TranslateWideFormat(const wchar_t* format) {
             out += wide ? L"l" : L"";
             out.push_back(conv == L'S' ? L's' : conv == L'C' ? L'c' : conv);
         } else {
+            // w means wide text only; the C library knows no such modifier for numbers.
+            length.erase(std::remove(length.begin(), length.end(), L'w'), length.end());
             out += length;
             out.push_back(conv);
         }
@@ -382,22 +386,7 @@ std::wstring TranslateWideFormat(const wchar_t* format) {
 }
 
 std::wstring FormatWideV(const wchar_t* format, va_list args) {
-    if (!format)
-        return std::wstring();
-    const std::wstring fmt = TranslateWideFormat(format);
-    // vswprintf reports overflow with -1 and no length, so grow the buffer until the text fits.
-    std::vector<wchar_t> buf(256);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vswprintf(buf.data(), buf.size(), fmt.c_str(), copy);
-        va_end(copy);
-        if (n >= 0 && static_cast<size_t>(n) < buf.size())
-            return std::wstring(buf.data(), static_cast<size_t>(n));
-        if (buf.size() >= (size_t(1) << 24))
-            return std::wstring(); // a malformed format or an argument that cannot be encoded
-        buf.resize(buf.size() * 4);
-    }
+    return quindle::detail::formatText(format, args);
 }
 
 void CString::FormatV(const wchar_t* format, va_list args) {

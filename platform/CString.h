@@ -8,6 +8,13 @@
 #include <cstdarg>
 #include <string>
 
+// A CString passed straight to Format or Trace (a habit the framework allows) would hand the formatter the
+// address of a temporary object instead of its text; make that an error in every file using these
+// formats. Pass GetString() or a (const wchar_t*) cast instead.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic error "-Wconditionally-supported"
+#endif
+
 class QUINDLE_API CString {
 public:
     CString() = default;
@@ -86,7 +93,8 @@ public:
     CString Tokenize(const wchar_t* separators, int& start) const;
 
     // printf-style formatting with the framework's conventions for wide strings: %s and %c take wide
-    // arguments, %S and %C narrow ones (the ls/hs forms are accepted too).
+    // arguments, %S and %C narrow ones (UTF-8); the ls/hs/ws forms and I64 are accepted too, %n writes
+    // nothing, and the text has no length limit (the full list is in TextFormat.h).
     void Format(const wchar_t* format, ...);
     void FormatV(const wchar_t* format, va_list args);
     void AppendFormat(const wchar_t* format, ...);

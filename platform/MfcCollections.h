@@ -1,11 +1,13 @@
 // The framework's base object and growable arrays (CArray and its typed relatives), over std::vector.
-// Indices out of range are the caller's fault, as in the framework: they are checked by assert only.
+// As in the framework, an index or count out of range throws CInvalidArgException (by pointer) instead of
+// reaching outside the storage.
 #pragma once
 
 #include "CString.h"
+#include "MfcExceptions.h"
 #include "WinTypes.h"
 
-#include <cassert>
+#include <utility>
 #include <vector>
 
 class CObject {
@@ -22,17 +24,19 @@ public:
     // growBy is accepted for compatibility; growth is the vector's own.
     void SetSize(INT_PTR newSize, INT_PTR growBy = -1) {
         (void)growBy;
-        m_v.resize(newSize < 0 ? 0 : static_cast<size_t>(newSize));
+        if (newSize < 0)
+            AfxThrowInvalidArgException();
+        m_v.resize(static_cast<size_t>(newSize));
     }
     void RemoveAll() { m_v.clear(); }
     void FreeExtra() { m_v.shrink_to_fit(); }
 
     const TYPE& GetAt(INT_PTR i) const {
-        assert(i >= 0 && i < GetSize());
+        check(i);
         return m_v[static_cast<size_t>(i)];
     }
     TYPE& GetAt(INT_PTR i) {
-        assert(i >= 0 && i < GetSize());
+        check(i);
         return m_v[static_cast<size_t>(i)];
     }
     void SetAt(INT_PTR i, ARG_TYPE e) { GetAt(i) = e; }
@@ -44,34 +48,56 @@ public:
 
     // Writes element i, growing the array when i lies past its end.
     void SetAtGrow(INT_PTR i, ARG_TYPE e) {
-        if (i >= GetSize())
+        if (i < 0)
+            AfxThrowInvalidArgException();
+        if (i >= GetSize()) {
+            TYPE copy(e); // e may refer into the array, which the growth moves
             m_v.resize(static_cast<size_t>(i) + 1);
+            m_v[static_cast<size_t>(i)] = std::move(copy);
+            return;
+        }
         m_v[static_cast<size_t>(i)] = e;
     }
     INT_PTR Add(ARG_TYPE e) {
         m_v.push_back(e);
         return GetSize() - 1;
     }
+    // Appends the elements of src (the array itself included) and gives the index of the first one.
     INT_PTR Append(const CArray& src) {
-        INT_PTR old = GetSize();
-        m_v.insert(m_v.end(), src.m_v.begin(), src.m_v.end());
+        const INT_PTR old = GetSize();
+        if (this == &src) {
+            const std::vector<TYPE> copy(m_v);
+            m_v.insert(m_v.end(), copy.begin(), copy.end());
+        } else {
+            m_v.insert(m_v.end(), src.m_v.begin(), src.m_v.end());
+        }
         return old;
     }
     void Copy(const CArray& src) {
         if (this != &src)
             m_v = src.m_v;
     }
+    // Inserts count copies of e before index i; an index past the end first grows the array to i.
     void InsertAt(INT_PTR i, ARG_TYPE e, INT_PTR count = 1) {
+        if (i < 0 || count <= 0)
+            AfxThrowInvalidArgException();
+        const TYPE copy(e); // e may refer into the array
         if (i > GetSize())
             m_v.resize(static_cast<size_t>(i));
-        m_v.insert(m_v.begin() + i, static_cast<size_t>(count), e);
+        m_v.insert(m_v.begin() + i, static_cast<size_t>(count), copy);
     }
     void RemoveAt(INT_PTR i, INT_PTR count = 1) {
-        assert(i >= 0 && count >= 0 && i + count <= GetSize());
+        if (i < 0 || count < 0 || count > GetSize() - i)
+            AfxThrowInvalidArgException();
         m_v.erase(m_v.begin() + i, m_v.begin() + i + count);
     }
 
 private:
+    void check(INT_PTR i) const {
+        if (i < 0 || i >= GetSize())
+            AfxThrowInvalidArgException();
+    }
+
     std::vector<TYPE> m_v;
 };
 

@@ -16,3 +16,7 @@ BOOL CException::GetErrorMessage(wchar_t* buffer, UINT maxChars, UINT* helpConte
 void AfxThrowMemoryException() {
     throw new CMemoryException;
 }
+
+void AfxThrowInvalidArgException() {
+    throw new CInvalidArgException;
+}

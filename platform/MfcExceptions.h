@@ -23,6 +23,12 @@ protected:
     const wchar_t* message() const override { return L"Out of memory."; }
 };
 
+// An argument out of its range, such as an array index past the end.
+class QUINDLE_API CInvalidArgException : public CSimpleException {
+protected:
+    const wchar_t* message() const override { return L"Encountered an improper argument."; }
+};
+
 class QUINDLE_API CFileException : public CException {
 protected:
     const wchar_t* message() const override { return L"A file error has occurred."; }
@@ -30,3 +36,5 @@ protected:
 
 // Throws a new CMemoryException, as the framework's allocation failure does.
 [[noreturn]] QUINDLE_API void AfxThrowMemoryException();
+// Throws a new CInvalidArgException, as the framework's containers do on an index out of range.
+[[noreturn]] QUINDLE_API void AfxThrowInvalidArgException();

@@ -100,6 +100,8 @@ void WideToUtf16LE(const wchar_t* text, size_t length, std::vector<uint8_t>& out
         out.push_back(static_cast<uint8_t>(unit & 0xFF));
         out.push_back(static_cast<uint8_t>(unit >> 8));
     };
+    if (!text)
+        return;
     for (size_t i = 0; i < length; ++i) {
         uint32_t c = static_cast<uint32_t>(text[i]);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
@@ -116,6 +118,8 @@ void WideToUtf16LE(const wchar_t* text, size_t length, std::vector<uint8_t>& out
 
 std::wstring Utf16LEToWide(const uint8_t* bytes, size_t count) {
     std::wstring out;
+    if (!bytes)
+        return out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t u = bytes[2 * i] | (uint32_t(bytes[2 * i + 1]) << 8);

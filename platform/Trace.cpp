@@ -3,9 +3,7 @@
 
 #include "CString.h"
 #include "TextCodec.h"
-
-#include <cstdio>
-#include <vector>
+#include "TextFormat.h"
 
 namespace {
 
@@ -37,20 +35,10 @@ void TraceV(const char* format, va_list args) {
     const TraceTarget& t = target();
     if (!t.sink || !format)
         return;
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return;
-    if (static_cast<size_t>(n) < sizeof small) {
-        t.sink(small, t.context);
-        return;
-    }
-    std::vector<char> big(static_cast<size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    t.sink(big.data(), t.context);
+    // Formatted by the library's own formatter, so that a wide %ls argument reaches the sink as UTF-8
+    // whatever the process locale.
+    const std::string text = WideToUtf8(quindle::detail::formatText(format, args));
+    t.sink(text.c_str(), t.context);
 }
 
 void TraceV(const wchar_t* format, va_list args) {

@@ -2,6 +2,7 @@
 #include "WinTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -136,6 +137,8 @@ BlockHeader* headerOf(HGLOBAL h) {
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, SIZE_T bytes) {
+    if (bytes > SIZE_MAX - sizeof(BlockHeader))
+        return nullptr; // the header would wrap the size round to a tiny block
     void* raw = std::calloc(1, sizeof(BlockHeader) + bytes);
     if (!raw)
         return nullptr;

@@ -1,0 +1,282 @@
+// Geometric turns of the image class: rotation about the centre by any angle (bilinear on 8- and
+// 24-bit images, nearest pixel otherwise), exact quarter turns, and the vertical shear SkewY.
+#include "CImage.h"
+
+#include "CImagePixels.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using cimage::ConstRows;
+using cimage::Pixel;
+using cimage::Rows;
+
+namespace {
+
+// Source positions are carried in 64-bit fixed point with kFrac fraction bits; the bilinear weights
+// use the top 8 of them. Over a 10,000-pixel row the accumulated step error stays below 0.01 pixel.
+constexpr int kFrac = 20;
+constexpr int64_t kOne = int64_t(1) << kFrac;
+constexpr int64_t kHalf = kOne >> 1;
+constexpr int64_t kWeightHalf = int64_t(1) << (kFrac - 9);
+
+int64_t toFixed(double v) {
+    return static_cast<int64_t>(std::llround(v * static_cast<double>(kOne)));
+}
+
+void writePixel(BYTE* row, int x, int bits, const Pixel& p) {
+    if (cimage::isPacked(bits))
+        cimage::setPacked(row, x, bits, p.value);
+    else
+        std::memcpy(row + static_cast<size_t>(x) * (bits / 8), p.bytes, static_cast<size_t>(bits / 8));
+}
+
+// Maps destination pixel (x, y) to source position (sx, sy) = (sx0 + x * ax + y * bx, sy0 + x * ay +
+// y * by) and samples there. A destination pixel is covered when the source position rounds to a pixel
+// of the image; uncovered pixels take the fill. Bilinear sampling clamps its neighbours to the image,
+// so a position rounding to an edge pixel never mixes in the fill.
+struct Affine {
+    double sx0, ax, bx;
+    double sy0, ay, by;
+};
+
+template <int CH>
+void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
+    const int64_t ax = toFixed(m.ax), ay = toFixed(m.ay);
+    const int wMax = src.width - 1, hMax = src.height - 1;
+    for (int y = 0; y < dst.height; ++y) {
+        BYTE* out = dst.row(y);
+        int64_t sx = toFixed(m.sx0 + y * m.bx);
+        int64_t sy = toFixed(m.sy0 + y * m.by);
+        for (int x = 0; x < dst.width; ++x, sx += ax, sy += ay, out += CH) {
+            const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
+            if (static_cast<uint64_t>(nx) > static_cast<uint64_t>(wMax) ||
+                static_cast<uint64_t>(ny) > static_cast<uint64_t>(hMax)) {
+                for (int c = 0; c < CH; ++c)
+                    out[c] = fill.bytes[c];
+                continue;
+            }
+            // Weights are rounded to the nearest 1/256, so a position a hair below a whole pixel (the
+            // accumulated step error) samples that pixel alone.
+            const int64_t rx = sx + kWeightHalf, ry = sy + kWeightHalf;
+            const int ix = static_cast<int>(rx >> kFrac), iy = static_cast<int>(ry >> kFrac);
+            const int fx = static_cast<int>((rx >> (kFrac - 8)) & 255);
+            const int fy = static_cast<int>((ry >> (kFrac - 8)) & 255);
+            const int x0 = ix < 0 ? 0 : ix, x1 = ix + 1 > wMax ? wMax : ix + 1;
+            const int y0 = iy < 0 ? 0 : iy, y1 = iy + 1 > hMax ? hMax : iy + 1;
+            const BYTE* r0 = src.row(y0);
+            const BYTE* r1 = src.row(y1);
+            const BYTE* p00 = r0 + x0 * CH;
+            const BYTE* p01 = r0 + x1 * CH;
+            const BYTE* p10 = r1 + x0 * CH;
+            const BYTE* p11 = r1 + x1 * CH;
+            const auto mix = [&](int c) {
+                const int top = (p00[c] << 8) + (p01[c] - p00[c]) * fx;
+                const int bottom = (p10[c] << 8) + (p11[c] - p10[c]) * fx;
+                out[c] = static_cast<BYTE>(((top << 8) + (bottom - top) * fy + 32768) >> 16);
+            };
+            mix(0);
+            if constexpr (CH == 3) {
+                mix(1);
+                mix(2);
+            }
+        }
+    }
+}
+
+void warpNearest(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
+    const int64_t ax = toFixed(m.ax), ay = toFixed(m.ay);
+    const int bits = src.bits;
+    for (int y = 0; y < dst.height; ++y) {
+        BYTE* out = dst.row(y);
+        int64_t sx = toFixed(m.sx0 + y * m.bx);
+        int64_t sy = toFixed(m.sy0 + y * m.by);
+        for (int x = 0; x < dst.width; ++x, sx += ax, sy += ay) {
+            const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
+            if (nx < 0 || ny < 0 || nx >= src.width || ny >= src.height)
+                writePixel(out, x, bits, fill);
+            else
+                cimage::copyPixel(src.row(static_cast<int>(ny)), static_cast<int>(nx), out, x, bits);
+        }
+    }
+}
+
+// False when a source position could leave the fixed-point range (an absurd scale or shear); the
+// positions are linear, so their extremes lie at the corners.
+bool warp(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
+    constexpr double kLimit = double(int64_t(1) << 40);
+    for (int corner = 0; corner < 4; ++corner) {
+        const double x = (corner & 1) ? dst.width : 0, y = (corner & 2) ? dst.height : 0;
+        if (!(std::fabs(m.sx0 + x * m.ax + y * m.bx) < kLimit) ||
+            !(std::fabs(m.sy0 + x * m.ay + y * m.by) < kLimit))
+            return false;
+    }
+    if (src.bits == 8)
+        warpBilinear<1>(src, dst, m, fill);
+    else if (src.bits == 24)
+        warpBilinear<3>(src, dst, m, fill);
+    else
+        warpNearest(src, dst, m, fill);
+    return true;
+}
+
+// Cosine and sine of an angle in degrees, exact for multiples of 90 degrees.
+void cosSinDeg(double degrees, double& c, double& s) {
+    const double r = std::fmod(degrees, 360.0);
+    const double q = r < 0 ? r + 360.0 : r;
+    if (q == 0.0) {
+        c = 1, s = 0;
+    } else if (q == 90.0) {
+        c = 0, s = 1;
+    } else if (q == 180.0) {
+        c = -1, s = 0;
+    } else if (q == 270.0) {
+        c = 0, s = -1;
+    } else {
+        const double a = q * (3.14159265358979323846 / 180.0);
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+}
+
+// Copies the source into dst turned by q clockwise quarter turns (q 1, 2 or 3). For each destination
+// row the source is walked along one column (q 1, 3) or one row backwards (q 2).
+template <int BPP> void turnBytes(const ConstRows& src, const Rows& dst, int q) {
+    const std::ptrdiff_t step = src.step;
+    for (int yd = 0; yd < dst.height; ++yd) {
+        BYTE* out = dst.row(yd);
+        const BYTE* p;
+        std::ptrdiff_t advance;
+        if (q == 1) { // destination (xd, yd) <- source (yd, h - 1 - xd)
+            p = src.row(src.height - 1) + static_cast<std::ptrdiff_t>(yd) * BPP;
+            advance = -step;
+        } else if (q == 2) { // <- source (w - 1 - xd, h - 1 - yd)
+            p = src.row(src.height - 1 - yd) + static_cast<std::ptrdiff_t>(src.width - 1) * BPP;
+            advance = -BPP;
+        } else { // <- source (w - 1 - yd, xd)
+            p = src.row(0) + static_cast<std::ptrdiff_t>(src.width - 1 - yd) * BPP;
+            advance = step;
+        }
+        for (int xd = 0; xd < dst.width; ++xd, out += BPP, p += advance)
+            for (int c = 0; c < BPP; ++c)
+                out[c] = p[c];
+    }
+}
+
+void turnPacked(const ConstRows& src, const Rows& dst, int q) {
+    const int bits = src.bits;
+    for (int yd = 0; yd < dst.height; ++yd) {
+        BYTE* out = dst.row(yd);
+        for (int xd = 0; xd < dst.width; ++xd) {
+            int sx, sy;
+            if (q == 1)
+                sx = yd, sy = src.height - 1 - xd;
+            else if (q == 2)
+                sx = src.width - 1 - xd, sy = src.height - 1 - yd;
+            else
+                sx = src.width - 1 - yd, sy = xd;
+            cimage::setPacked(out, xd, bits, cimage::getPacked(src.row(sy), sx, bits));
+        }
+    }
+}
+
+} // namespace
+
+bool CImage::Rotate(float degrees) {
+    return Rotate(degrees, 255, 1.0f);
+}
+
+// Turns the content about the image centre ((width - 1) / 2, (height - 1) / 2) by degrees, positive
+// counter-clockwise as seen on the page (y downward), and magnifies it by scale; the size is kept.
+// Destination pixel d samples the source at centre + R(-degrees) (d - centre) / scale: bilinear on 8-
+// and 24-bit images, nearest pixel on the other depths. Pixels that map outside the image take fill
+// (each byte; the low bit on 1-bit and the low four bits on 4-bit images). Palette and resolution are
+// kept. False on an empty image, a non-finite angle, or a scale that is not positive or so small that
+// source positions leave the fixed-point range.
+bool CImage::Rotate(float degrees, BYTE fill, float scale) {
+    if (!m_bits || !std::isfinite(degrees) || !(scale > 0.0f) || !std::isfinite(scale))
+        return false;
+    if (degrees == 0.0f && scale == 1.0f)
+        return true;
+    double c, s;
+    cosSinDeg(degrees, c, s);
+    const double inv = 1.0 / scale;
+    const double cx = (m_width - 1) / 2.0, cy = (m_height - 1) / 2.0;
+    // Source = centre + (c * dx - s * dy, s * dx + c * dy) / scale, with (dx, dy) = d - centre.
+    Affine m;
+    m.ax = c * inv;
+    m.bx = -s * inv;
+    m.sx0 = cx - (c * cx - s * cy) * inv;
+    m.ay = s * inv;
+    m.by = c * inv;
+    m.sy0 = cy - (s * cx + c * cy) * inv;
+
+    CImage out(m_width, m_height, m_bitCount);
+    cimage::carryPaletteAndResolution(*this, out);
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m,
+              cimage::pixelFromFill(m_bitCount, fill)))
+        return false;
+    *this = std::move(out);
+    return true;
+}
+
+// quarterTurns clockwise quarter turns as seen on the page, any count (negative turns counter-
+// clockwise); width and height swap on an odd count. Exact pixel moves on every depth; palette and
+// resolution are kept.
+bool CImage::Rotate90ClockWise(int quarterTurns) {
+    if (!m_bits)
+        return false;
+    const int q = ((quarterTurns % 4) + 4) % 4;
+    if (q == 0)
+        return true;
+    const bool swap = q != 2;
+    CImage out(swap ? m_height : m_width, swap ? m_width : m_height, m_bitCount);
+    cimage::carryPaletteAndResolution(*this, out);
+    if (swap) {
+        out.SetXPelsPerMeter(m_yPelsPerMeter);
+        out.SetYPelsPerMeter(m_xPelsPerMeter);
+    }
+    const ConstRows src(static_cast<const CImage&>(*this));
+    const Rows dst(out);
+    switch (m_bitCount) {
+    case 8:
+        turnBytes<1>(src, dst, q);
+        break;
+    case 16:
+        turnBytes<2>(src, dst, q);
+        break;
+    case 24:
+        turnBytes<3>(src, dst, q);
+        break;
+    case 32:
+        turnBytes<4>(src, dst, q);
+        break;
+    default:
+        turnPacked(src, dst, q);
+        break;
+    }
+    *this = std::move(out);
+    return true;
+}
+
+// Vertical shear: the pixel at row y of column x moves to row y + shear * x; the size is kept.
+// Linear between rows on 8- and 24-bit images, nearest row otherwise; uncovered pixels are white (255
+// bytes, index 1 of a 1-bit image). False on an empty image or a non-finite or absurdly large shear.
+bool CImage::SkewY(double shear) {
+    if (!m_bits || !std::isfinite(shear))
+        return false;
+    if (shear == 0.0)
+        return true;
+    // Destination (x, y) samples source (x, y - shear * x).
+    Affine m;
+    m.sx0 = 0, m.ax = 1, m.bx = 0;
+    m.sy0 = 0, m.ay = -shear, m.by = 1;
+    CImage out(m_width, m_height, m_bitCount);
+    cimage::carryPaletteAndResolution(*this, out);
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m,
+              cimage::pixelFromFill(m_bitCount, 255)))
+        return false;
+    *this = std::move(out);
+    return true;
+}

@@ -1,0 +1,716 @@
+// Image file import and export: lossless round trips per format and depth, palettes, resolution,
+// JPEG, files made by hand for the depths the library does not write, and damaged files.
+#include "CImage.h"
+#include "WinPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Images drawn in code -------------------------------------------------------------------------
+
+// A pattern that differs between neighbouring pixels and rows, at every depth.
+CImage makePattern(int bits, int width = 37, int height = 23) {
+    CImage img(width, height, bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            BYTE* p = img.GetPtrXY(x, y);
+            const int v = x * 7 + y * 13 + (x * y) % 5;
+            switch (bits) {
+            case 1:
+                if ((x + y) % 3 == 0 || x == y)
+                    *p |= BYTE(0x80 >> (x % 8));
+                break;
+            case 4:
+                *p |= BYTE((v & 15) << ((x % 2) ? 0 : 4));
+                break;
+            case 8:
+                *p = BYTE(v);
+                break;
+            case 16: {
+                const uint16_t w = uint16_t(v * 331 + y);
+                std::memcpy(p, &w, 2);
+                break;
+            }
+            case 24:
+                p[0] = BYTE(v);
+                p[1] = BYTE(255 - x * 5);
+                p[2] = BYTE(y * 11);
+                break;
+            case 32: {
+                const float f = float(v) * 0.25f;
+                std::memcpy(p, &f, 4);
+                break;
+            }
+            }
+        }
+    }
+    return img;
+}
+
+enum class Palette { Default, Colour, WhiteBlack, PermutedGrey };
+
+void setPalette(CImage& img, Palette kind) {
+    RGBQUAD* pal = img.GetColors();
+    const int n = img.GetNumColors();
+    for (int i = 0; i < n; ++i) {
+        switch (kind) {
+        case Palette::Default:
+            break;
+        case Palette::Colour:
+            pal[i] = RGBQUAD{BYTE(i * 3), BYTE(255 - i), BYTE(i * 7 + 1), 0};
+            break;
+        case Palette::WhiteBlack: {
+            const BYTE v = i == 0 ? 255 : 0;
+            pal[i] = RGBQUAD{v, v, v, 0};
+            break;
+        }
+        case Palette::PermutedGrey: {
+            const BYTE v = BYTE(255 - i);
+            pal[i] = RGBQUAD{v, v, v, 0};
+            break;
+        }
+        }
+    }
+}
+
+// The colour of a pixel through the palette, as 0xRRGGBB.
+uint32_t colourAt(const CImage& img, int x, int y) {
+    const BYTE* p = img.GetPtrXY(x, y);
+    int index = 0;
+    switch (img.GetBitCount()) {
+    case 1:
+        index = (*p >> (7 - x % 8)) & 1;
+        break;
+    case 4:
+        index = (x % 2) ? (*p & 15) : (*p >> 4);
+        break;
+    case 8:
+        index = *p;
+        break;
+    case 24:
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    default:
+        ADD_FAILURE() << "no colour for depth " << img.GetBitCount();
+        return 0;
+    }
+    const RGBQUAD q = img.GetPaletteColor(index);
+    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+void expectSameColours(const CImage& a, const CImage& b) {
+    ASSERT_EQ(a.GetWidth(), b.GetWidth());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            ASSERT_EQ(colourAt(a, x, y), colourAt(b, x, y)) << "at " << x << "," << y;
+}
+
+// Same depth, the same bytes (padding included: both must keep it zero) and the same palette.
+void expectIdentical(const CImage& a, const CImage& b) {
+    ASSERT_EQ(a.GetWidth(), b.GetWidth());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    ASSERT_EQ(a.GetBitCount(), b.GetBitCount());
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_EQ(std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()), 0);
+    ASSERT_EQ(a.GetNumColors(), b.GetNumColors());
+    for (int i = 0; i < a.GetNumColors(); ++i) {
+        const RGBQUAD p = a.GetPaletteColor(i), q = b.GetPaletteColor(i);
+        ASSERT_TRUE(p.rgbRed == q.rgbRed && p.rgbGreen == q.rgbGreen && p.rgbBlue == q.rgbBlue)
+            << "entry " << i;
+    }
+}
+
+// --- Files made by hand -----------------------------------------------------------------------------
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void putBE32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(uint8_t(x >> s));
+}
+
+void putLE(std::vector<uint8_t>& v, uint32_t x, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+void pngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
+    putBE32(png, uint32_t(body.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    putBE32(png, crc32(png.data() + start, png.size() - start));
+}
+
+// A PNG of the given rows (filter bytes added here), compressed as stored deflate blocks.
+std::vector<uint8_t> makePng(int width, int height, int bitDepth, int colourType,
+                             const std::vector<std::vector<uint8_t>>& rows,
+                             const std::vector<uint8_t>& plte = {}) {
+    std::vector<uint8_t> raw;
+    for (const auto& r : rows) {
+        raw.push_back(0);
+        raw.insert(raw.end(), r.begin(), r.end());
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    size_t pos = 0;
+    do {
+        const size_t n = std::min<size_t>(raw.size() - pos, 65535);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        putLE(z, uint32_t(n), 2);
+        putLE(z, uint32_t(~n & 0xFFFF), 2);
+        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBE32(z, (b << 16) | a);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    putBE32(ihdr, uint32_t(width));
+    putBE32(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(), {uint8_t(bitDepth), uint8_t(colourType), 0, 0, 0});
+    pngChunk(png, "IHDR", ihdr);
+    if (!plte.empty())
+        pngChunk(png, "PLTE", plte);
+    pngChunk(png, "IDAT", z);
+    pngChunk(png, "IEND", {});
+    return png;
+}
+
+// An uncompressed 32-bit BMP of one row: bytes blue, green, red, unused per pixel.
+std::vector<uint8_t> makeBmp32(const std::vector<uint8_t>& bgrx) {
+    const uint32_t width = uint32_t(bgrx.size() / 4);
+    std::vector<uint8_t> f = {'B', 'M'};
+    putLE(f, 54 + uint32_t(bgrx.size()), 4);
+    putLE(f, 0, 4);
+    putLE(f, 54, 4);
+    putLE(f, 40, 4);
+    putLE(f, width, 4);
+    putLE(f, 1, 4);
+    putLE(f, 1, 2);
+    putLE(f, 32, 2);
+    putLE(f, 0, 4);
+    putLE(f, uint32_t(bgrx.size()), 4);
+    putLE(f, 2835, 4);
+    putLE(f, 2835, 4);
+    putLE(f, 0, 4);
+    putLE(f, 0, 4);
+    f.insert(f.end(), bgrx.begin(), bgrx.end());
+    return f;
+}
+
+std::vector<uint8_t> bytesOf(const char* text, std::initializer_list<uint8_t> tail) {
+    std::vector<uint8_t> v(text, text + std::strlen(text));
+    v.insert(v.end(), tail);
+    return v;
+}
+
+// --- Fixture ---------------------------------------------------------------------------------------
+
+class CImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/CImageFileTest_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        SetPathBase(nullptr);
+    }
+    void TearDown() override {
+        SetPathBase(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    static std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    bool exportTo(const CImage& img, const std::string& name) const {
+        return img.ExportFile(wide(path(name)).c_str());
+    }
+    int importFrom(CImage& img, const std::string& name) const {
+        return img.ImportFile(wide(path(name)).c_str());
+    }
+
+    std::vector<uint8_t> readBytes(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeBytes(const std::string& name, const uint8_t* data, size_t size) const {
+        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    void writeBytes(const std::string& name, const std::vector<uint8_t>& v) const {
+        writeBytes(name, v.data(), v.size());
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(CImageFileTest, LosslessFormatsRoundTripEveryDepthTheyCarry) {
+    enum class Expect { Identical, SameColours, Widened };
+    struct Case {
+        int bits;
+        Palette palette;
+        Expect expect;
+        int readBits; // depth read back
+    };
+    const Case cases[] = {
+        {1, Palette::Default, Expect::Identical, 1},
+        {1, Palette::WhiteBlack, Expect::SameColours, 1}, // read back as index 0 black
+        {1, Palette::Colour, Expect::SameColours, 24},    // decoders give colour for a coloured bilevel map
+        {4, Palette::Default, Expect::SameColours, 8},    // grey levels
+        {4, Palette::Colour, Expect::Widened, 8},         // indices and the 16 entries
+        {8, Palette::Default, Expect::Identical, 8},
+        {8, Palette::Colour, Expect::Identical, 8},
+        {8, Palette::PermutedGrey, Expect::Identical, 8},
+        {16, Palette::Default, Expect::Identical, 16},
+        {24, Palette::Default, Expect::Identical, 24},
+    };
+    for (const char* ext : {".bmp", ".png", ".tif", ".tiff"}) {
+        for (const Case& c : cases) {
+            if (c.bits == 16 && std::string(ext) == ".bmp")
+                continue;
+            const std::string name =
+                "rt" + std::to_string(c.bits) + "_" + std::to_string(int(c.palette)) + ext;
+            SCOPED_TRACE(name);
+            CImage src = makePattern(c.bits);
+            if (c.bits <= 8)
+                setPalette(src, c.palette);
+            ASSERT_TRUE(exportTo(src, name));
+            CImage back;
+            ASSERT_NE(importFrom(back, name), 0);
+            EXPECT_EQ(back.GetBitCount(), c.readBits);
+            switch (c.expect) {
+            case Expect::Identical:
+                expectIdentical(src, back);
+                break;
+            case Expect::SameColours:
+                expectSameColours(src, back);
+                break;
+            case Expect::Widened:
+                expectSameColours(src, back);
+                for (int y = 0; y < src.GetHeight(); ++y)
+                    for (int x = 0; x < src.GetWidth(); ++x) {
+                        const BYTE packed = *src.GetPtrXY(x, y);
+                        ASSERT_EQ(*back.GetPtrXY(x, y), (x % 2) ? (packed & 15) : (packed >> 4));
+                    }
+                break;
+            }
+            if (c.readBits == 8 && c.palette == Palette::Default) {
+                EXPECT_TRUE(back.IsItGrayScaleImg());
+            }
+        }
+    }
+}
+
+TEST_F(CImageFileTest, BilevelFilesAreWrittenInTheirStandardForm) {
+    // A black-on-white image must look the same to other readers: the TIFF is G4 (compression 4)
+    // and the PNG a 1-bit grey image (colour type 0).
+    const CImage img = makePattern(1);
+    ASSERT_TRUE(exportTo(img, "b.tif"));
+    ASSERT_TRUE(exportTo(img, "b.png"));
+    const std::vector<uint8_t> png = readBytes("b.png");
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[24], 1); // bit depth
+    EXPECT_EQ(png[25], 0); // grey
+    const std::vector<uint8_t> tif = readBytes("b.tif");
+    ASSERT_GT(tif.size(), 8u);
+    ASSERT_EQ(tif[0], 'I');
+    const uint32_t ifd = tif[4] | (tif[5] << 8) | (tif[6] << 16) | (uint32_t(tif[7]) << 24);
+    ASSERT_LT(ifd + 2, tif.size());
+    const int entries = tif[ifd] | (tif[ifd + 1] << 8);
+    int compression = -1, photometric = -1;
+    for (int i = 0; i < entries; ++i) {
+        const size_t e = ifd + 2 + 12 * size_t(i);
+        ASSERT_LE(e + 12, tif.size());
+        const int tag = tif[e] | (tif[e + 1] << 8);
+        const int value = tif[e + 8] | (tif[e + 9] << 8);
+        if (tag == 259)
+            compression = value;
+        if (tag == 262)
+            photometric = value;
+    }
+    EXPECT_EQ(compression, 4);
+    EXPECT_EQ(photometric, 0); // white is zero
+}
+
+TEST_F(CImageFileTest, DepthsAndTargetsNotWrittenFailAndLeaveNoFile) {
+    struct Case {
+        const char* name;
+        int bits;
+    };
+    const Case cases[] = {{"f32.bmp", 32}, {"f32.png", 32}, {"f32.tif", 32}, {"f32.jpg", 32}, {"f16.bmp", 16},
+                          {"f16.jpg", 16}, {"f8.gif", 8},   {"f8.webp", 8},  {"f8.xyz", 8},   {"noext", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(exportTo(makePattern(c.bits), c.name));
+        EXPECT_FALSE(fs::exists(path(c.name)));
+    }
+    EXPECT_FALSE(CImage().ExportFile(wide(path("empty.png")).c_str()));
+    EXPECT_FALSE(fs::exists(path("empty.png")));
+    EXPECT_FALSE(makePattern(8).ExportFile(nullptr));
+}
+
+TEST_F(CImageFileTest, ExtensionsMatchWhateverTheirCase) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> magic;
+    };
+    const Case cases[] = {{"a.PNG", {0x89, 'P', 'N', 'G'}}, {"b.TiF", {'I', 'I', 42, 0}},
+                          {"c.Tiff", {'I', 'I', 42, 0}},    {"d.JPEG", {0xFF, 0xD8, 0xFF}},
+                          {"e.Jpg", {0xFF, 0xD8, 0xFF}},    {"f.BMP", {'B', 'M'}}};
+    const CImage img = makePattern(24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exportTo(img, c.name));
+        const std::vector<uint8_t> bytes = readBytes(c.name);
+        ASSERT_GE(bytes.size(), c.magic.size());
+        EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin()));
+        CImage back;
+        EXPECT_NE(importFrom(back, c.name), 0);
+    }
+}
+
+TEST_F(CImageFileTest, ResolutionIsCarriedAndDefaultsTo300) {
+    for (const char* name : {"r.bmp", "r.png", "r.tif", "r.jpg"}) {
+        SCOPED_TRACE(name);
+        for (int bits : {1, 8, 24}) {
+            CImage img = makePattern(bits);
+            img.SetDPI(200, 150);
+            ASSERT_TRUE(exportTo(img, name));
+            CImage back;
+            ASSERT_NE(importFrom(back, name), 0);
+            int xDpi = 0, yDpi = 0;
+            back.GetDPI(xDpi, yDpi);
+            EXPECT_EQ(xDpi, 200);
+            EXPECT_EQ(yDpi, 150);
+        }
+    }
+    // A PNG without a pHYs chunk.
+    writeBytes("nores.png", makePng(2, 1, 8, 0, {{10, 20}}));
+    CImage back;
+    ASSERT_NE(importFrom(back, "nores.png"), 0);
+    EXPECT_EQ(back.GetDPI(), 300);
+    EXPECT_EQ(back.GetXPelsPerMeter(), back.GetYPelsPerMeter());
+}
+
+TEST_F(CImageFileTest, JpegKeepsSizeAndApproximateValues) {
+    // Smooth content, so that the only differences are the coder's rounding.
+    CImage colour(64, 40, 24);
+    CImage grey(64, 40, 8);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+            BYTE* p = colour.GetPtrXY(x, y);
+            p[0] = BYTE(x * 3);
+            p[1] = BYTE(100 + y);
+            p[2] = BYTE(200 - x - y);
+            *grey.GetPtrXY(x, y) = BYTE(40 + x * 2 + y);
+        }
+    for (const CImage* img : {&colour, &grey}) {
+        SCOPED_TRACE(img->GetBitCount());
+        ASSERT_TRUE(exportTo(*img, "j.jpg"));
+        CImage back;
+        ASSERT_NE(importFrom(back, "j.jpg"), 0);
+        ASSERT_EQ(back.GetBitCount(), img->GetBitCount());
+        ASSERT_EQ(back.GetWidth(), 64);
+        ASSERT_EQ(back.GetHeight(), 40);
+        if (back.GetBitCount() == 8) {
+            EXPECT_TRUE(back.IsItGrayScaleImg());
+        }
+        const int bytesPerPixel = img->GetBitCount() / 8;
+        int worst = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64 * bytesPerPixel; ++x)
+                worst = std::max(worst, std::abs(int(img->GetPtrXY(0, y)[x]) - int(back.GetPtrXY(0, y)[x])));
+        EXPECT_LE(worst, 8);
+    }
+    // A bilevel image becomes grey with its black and white kept.
+    CImage bw(16, 16, 1);
+    bw.Set(0xFF);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            *bw.GetPtrXY(x, y) &= BYTE(~(0x80 >> x)); // left half black
+    ASSERT_TRUE(exportTo(bw, "bw.jpg"));
+    CImage back;
+    ASSERT_NE(importFrom(back, "bw.jpg"), 0);
+    ASSERT_EQ(back.GetBitCount(), 8);
+    EXPECT_LT(*back.GetPtrXY(1, 8), 40);
+    EXPECT_GT(*back.GetPtrXY(14, 8), 215);
+}
+
+TEST_F(CImageFileTest, HandMadeFilesOfOtherLayoutsReadAsTheClassDepths) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int bits;
+        std::vector<uint32_t> colours; // expected 0xRRGGBB of the pixels of row 0
+        bool greyPalette;
+    };
+    const std::vector<uint8_t> plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    const Case cases[] = {
+        // 2-bit grey: levels 0, 85, 170, 255 as grey values.
+        {"grey2.png", makePng(4, 1, 2, 0, {{0x1B}}), 8, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}, true},
+        // 4-bit grey.
+        {"grey4.png", makePng(2, 1, 4, 0, {{0x3F}}), 8, {0x333333, 0xFFFFFF}, true},
+        // 4-bit palette: indices with the colour map as palette.
+        {"pal4.png", makePng(3, 1, 4, 3, {{0x12, 0x00}}, plte), 8, {0x00FF00, 0x0000FF, 0xFF0000}, false},
+        // 16-bit colour: the high bytes.
+        {"rgb16.png", makePng(1, 1, 16, 2, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}), 24, {0x12569A}, false},
+        // Grey and alpha: opaque, transparent, half.
+        {"ga8.png",
+         makePng(3, 1, 8, 4, {{100, 255, 50, 0, 0, 128}}),
+         24,
+         {0x646464, 0xFFFFFF, 0x7F7F7F},
+         false},
+        // RGBA: opaque, transparent.
+        {"rgba.png",
+         makePng(2, 1, 8, 6, {{10, 20, 30, 255, 10, 20, 30, 0}}),
+         24,
+         {0x0A141E, 0xFFFFFF},
+         false},
+        // 32-bit BMP: blue, green, red, unused.
+        {"x32.bmp", makeBmp32({10, 20, 30, 0, 200, 100, 50, 0}), 24, {0x1E140A, 0x3264C8}, false},
+        // Binary PGM and PPM.
+        {"grey.pgm", bytesOf("P5\n3 1\n255\n", {0, 128, 255}), 8, {0x000000, 0x808080, 0xFFFFFF}, true},
+        {"rgb.ppm", bytesOf("P6\n2 1\n255\n", {1, 2, 3, 250, 128, 0}), 24, {0x010203, 0xFA8000}, false},
+        // A GIF of one pixel of colour 0 in the table {red, black}.
+        {"red.gif",
+         bytesOf("GIF89a", {1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0,    0,    0, ',', 0,
+                            0, 0, 0, 1, 0,    1, 0, 0,   2, 2, 0x44, 0x01, 0, ';'}),
+         1,
+         {0xFF0000},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(c.name, c.file);
+        CImage img;
+        ASSERT_NE(importFrom(img, c.name), 0);
+        ASSERT_EQ(img.GetBitCount(), c.bits);
+        ASSERT_EQ(img.GetWidth(), int(c.colours.size()));
+        for (int x = 0; x < img.GetWidth(); ++x)
+            EXPECT_EQ(colourAt(img, x, 0), c.colours[x]) << "pixel " << x;
+        EXPECT_EQ(img.IsItGrayScaleImg(), c.greyPalette);
+        if (c.greyPalette) { // grey levels under the identity palette
+            EXPECT_EQ(*img.GetPtrXY(1, 0), BYTE(c.colours[1]));
+        }
+    }
+}
+
+TEST_F(CImageFileTest, DamagedFilesFailQuietlyAndLeaveTheImageUnchanged) {
+    std::vector<std::string> sources;
+    const struct {
+        int bits;
+        Palette palette;
+        const char* name;
+    } writes[] = {{8, Palette::Colour, "s8.tif"},  {1, Palette::Default, "s1.tif"},
+                  {24, Palette::Default, "s.png"}, {16, Palette::Default, "s16.png"},
+                  {8, Palette::Colour, "s8.bmp"},  {24, Palette::Default, "s.jpg"},
+                  {8, Palette::Default, "s8.jpg"}};
+    for (const auto& w : writes) {
+        CImage img = makePattern(w.bits);
+        if (w.bits <= 8)
+            setPalette(img, w.palette);
+        ASSERT_TRUE(exportTo(img, w.name));
+        sources.push_back(w.name);
+    }
+    const CImage sentinel = makePattern(24, 5, 4);
+    auto expectRefused = [&](const std::string& name) {
+        CImage img = sentinel;
+        EXPECT_EQ(importFrom(img, name), 0);
+        expectIdentical(img, sentinel);
+    };
+
+    // Truncated copies: every length near both ends and a stride through the middle.
+    for (const std::string& name : sources) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> whole = readBytes(name);
+        ASSERT_GT(whole.size(), 200u);
+        testing::internal::CaptureStderr();
+        for (size_t n = 0; n < whole.size(); n += (n < 64 || n + 64 > whole.size()) ? 1 : 29) {
+            writeBytes("cut", whole.data(), n);
+            CImage img = sentinel;
+            ASSERT_EQ(importFrom(img, "cut"), 0)
+                << "prefix of " << n << " of " << whole.size() << " bytes read";
+            expectIdentical(img, sentinel);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+
+    // Random bytes, alone and behind each format's signature.
+    std::mt19937 rng(7);
+    std::vector<uint8_t> noise(3000);
+    for (uint8_t& b : noise)
+        b = uint8_t(rng());
+    writeBytes("noise.png", noise);
+    expectRefused("noise.png");
+    const std::vector<std::vector<uint8_t>> signatures = {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+                                                          {0xFF, 0xD8, 0xFF},
+                                                          {'I', 'I', 42, 0},
+                                                          {'M', 'M', 0, 42},
+                                                          {'I', 'I', 43, 0, 8, 0, 0, 0},
+                                                          {'B', 'M'},
+                                                          {'G', 'I', 'F', '8', '9', 'a'},
+                                                          {'P', '5', ' '}};
+    for (const auto& sig : signatures) {
+        std::vector<uint8_t> f = sig;
+        f.insert(f.end(), noise.begin(), noise.end());
+        writeBytes("sig", f);
+        expectRefused("sig");
+    }
+
+    // A TIFF whose strip lies beyond the end of the file, all else intact.
+    {
+        std::vector<uint8_t> tif = readBytes("s8.tif");
+        bool patched = false;
+        const uint32_t ifd = tif[4] | (tif[5] << 8) | (tif[6] << 16) | (uint32_t(tif[7]) << 24);
+        const int entries = tif[ifd] | (tif[ifd + 1] << 8);
+        for (int i = 0; i < entries; ++i) {
+            uint8_t* e = tif.data() + ifd + 2 + 12 * i;
+            if ((e[0] | (e[1] << 8)) == 279 && (e[4] | (e[5] << 8)) == 1) { // one strip byte count
+                const uint32_t huge = uint32_t(tif.size()) * 2;
+                std::memcpy(e + 8, &huge, 4);
+                patched = true;
+            }
+        }
+        ASSERT_TRUE(patched);
+        writeBytes("longstrip.tif", tif);
+        expectRefused("longstrip.tif");
+    }
+
+    writeBytes("zero.png", nullptr, 0);
+    expectRefused("zero.png");
+    fs::create_directory(path("folder.png"));
+    expectRefused("folder.png");
+    expectRefused("missing.png");
+    CImage img = sentinel;
+    EXPECT_EQ(img.ImportFile(nullptr), 0);
+    expectIdentical(img, sentinel);
+}
+
+TEST_F(CImageFileTest, CorruptedBytesEitherFailOrGiveAWholeImage) {
+    // Damage inside the data cannot always be seen; what matters is that nothing reads or writes out
+    // of bounds (the sanitizer build runs this) and that a refused file leaves the image alone.
+    std::mt19937 rng(11);
+    const CImage sentinel = makePattern(8, 3, 3);
+    for (const char* name : {"c.bmp", "c.png", "c.tif", "c.jpg"}) {
+        SCOPED_TRACE(name);
+        for (int bits : {1, 8, 24}) {
+            CImage src = makePattern(bits);
+            if (bits == 8)
+                setPalette(src, Palette::Colour);
+            ASSERT_TRUE(exportTo(src, name));
+            const std::vector<uint8_t> whole = readBytes(name);
+            for (int round = 0; round < 150; ++round) {
+                std::vector<uint8_t> damaged = whole;
+                for (int k = 0; k < 1 + round % 4; ++k)
+                    damaged[rng() % damaged.size()] = uint8_t(rng());
+                writeBytes("damaged", damaged);
+                CImage img = sentinel;
+                if (importFrom(img, "damaged") == 0) {
+                    expectIdentical(img, sentinel);
+                } else {
+                    ASSERT_GT(img.GetWidth(), 0);
+                    ASSERT_GT(img.GetHeight(), 0);
+                    ASSERT_NE(img.GetBits(), nullptr);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CImageFileTest, WritingWhereNoFileCanBeFails) {
+    const CImage img = makePattern(8);
+    EXPECT_FALSE(exportTo(img, "no/such/folder/x.png"));
+    EXPECT_FALSE(fs::exists(path("no")));
+    fs::create_directory(path("isfolder.bmp"));
+    EXPECT_FALSE(exportTo(img, "isfolder.bmp"));
+    EXPECT_TRUE(fs::is_directory(path("isfolder.bmp")));
+}
+
+TEST_F(CImageFileTest, DriveRootedAndNonAsciiPathsGoThroughTheMapping) {
+    SetPathBase(wide(m_dir.string()).c_str());
+    fs::create_directory(path("results"));
+    const CImage img = makePattern(24);
+    ASSERT_TRUE(img.ExportFile(L"\\results\\tImg1.bmp"));
+    EXPECT_TRUE(fs::exists(path("results/tImg1.bmp")));
+    CImage back;
+    ASSERT_NE(back.ImportFile(L"C:\\results\\tImg1.bmp"), 0);
+    expectIdentical(img, back);
+
+    ASSERT_TRUE(img.ExportFile(L"\\Z\u00FCrich_\u00DF.png"));
+    EXPECT_TRUE(fs::exists(m_dir / fs::u8path("Z\xC3\xBCrich_\xC3\x9F.png")));
+    CImage again;
+    EXPECT_NE(again.ImportFile(L"\\Z\u00FCrich_\u00DF.png"), 0);
+}
+
+TEST_F(CImageFileTest, SharedMaterialReads) {
+    const fs::path shared(QUINDLE_SHARED_DATA_DIR);
+    if (!fs::exists(shared / "cards"))
+        GTEST_SKIP() << "shared data not present: " << shared;
+    struct Case {
+        const char* file;
+        int width, height, bits;
+    };
+    const Case cases[] = {{"cards/id_card_td1_a_front.png", 1000, 631, 24}, // RGBA
+                          {"pages/phototest.tif", 640, 480, 1},
+                          {"barcodes/codabar-1/01.webp", 605, 162, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!fs::exists(shared / c.file))
+            continue;
+        CImage img;
+        ASSERT_NE(img.ImportFile(wide((shared / c.file).string()).c_str()), 0);
+        EXPECT_EQ(img.GetWidth(), c.width);
+        EXPECT_EQ(img.GetHeight(), c.height);
+        EXPECT_EQ(img.GetBitCount(), c.bits);
+        if (c.bits == 1) { // a printed page: mostly white, white being index 1
+            long white = 0;
+            for (int y = 0; y < img.GetHeight(); ++y)
+                for (int x = 0; x < img.GetWidth(); ++x)
+                    white += colourAt(img, x, y) == 0xFFFFFF;
+            EXPECT_GT(white, long(c.width) * c.height * 8 / 10);
+            EXPECT_EQ(colourAt(img, 0, 0), 0xFFFFFFu);
+            EXPECT_EQ((*img.GetPtrXY(0, 0) >> 7) & 1, 1);
+        }
+    }
+    // The card's corners are transparent and read as white; it carries no resolution.
+    CImage card;
+    ASSERT_NE(card.ImportFile(wide((shared / cases[0].file).string()).c_str()), 0);
+    EXPECT_EQ(card.GetDPI(), 300);
+    EXPECT_EQ(colourAt(card, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(colourAt(card, 500, 315), 0xC1E2F4u);
+}
+
+TEST_F(CImageFileTest, ShippedSampleReads) {
+    const fs::path sample = fs::path(QUINDLE_TEST_DATA_DIR) / "card_small.png";
+    CImage img;
+    ASSERT_NE(img.ImportFile(wide(sample.string()).c_str()), 0);
+    EXPECT_EQ(img.GetBitCount(), 24);
+    EXPECT_NEAR(img.GetWidth(), 320, 8);
+    EXPECT_NEAR(double(img.GetWidth()) / img.GetHeight(), 1000.0 / 631.0, 0.02);
+}
