@@ -90,6 +90,11 @@ public:
     CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }
     PATH_MINMAX* MinMaxPoints(int buf) { return static_cast<PATH_MINMAX*>(pCorners[2][buf]); }
 
+    // ---- Spot label image of the edge chains -----------------------------------------------------
+    // Paints the spot's path into a 32-bit label image: each path position gets (spot + 1) << 16 plus
+    // its index along the path; the point after the last code is not painted. Other depths: nothing.
+    void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
