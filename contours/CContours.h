@@ -90,6 +90,56 @@ public:
     CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }
     PATH_MINMAX* MinMaxPoints(int buf) { return static_cast<PATH_MINMAX*>(pCorners[2][buf]); }
 
+    // ---- Spot services, path compaction, line store and delimiter lists ------------------------
+    // Spots from the point lists of a traced edge (two halves traced from a common seed, entries of two
+    // ints per point: x | y << 16, then a value not read). idx is the index the new spot gets; idx 0
+    // first empties the buffer. Null when idx is negative or not below maxSpotIdx, when the lists hold
+    // fewer than 10 entries, or when the heap has no room for the path and the 50 codes kept free
+    // behind it for later joins.
+    SPOT_INFO* AddChainFromCoords(int buf, int idx, int* fwd, int nFwd, int* back, int nBack);
+    // Adds SF_HLINE, SF_VLINE or SF_BOX from the step counts; dx, dy are start minus end, len the path
+    // length; id is not read.
+    void CheckForRectOrLines(SPOT_INFO* spot, int id, int dx, int dy, int len);
+    // Confirms a line or box class by the projection peaks of the path.
+    bool IsItRealRectOrLines(SPOT_INFO* spot);
+    // Smallest spot of buffers 0 to 2 whose box covers most of r (inclusive), into fieldBoxSpot,
+    // fieldBoxBuf and fieldBoxArea; c is not read.
+    void FindBoxField_Rectangle(int fieldNo, RECT r, unsigned char c);
+    void ReInit_gSpots(int buf, int width, int height);
+    void Select_H_Lines(int buf, int n);
+    // Reverse a spot path in place. SpotRevers also moves start, end, links and direction counts to
+    // the other end; FullSpotRevers sets the start to the old last point and changes nothing else.
+    void SpotRevers(int buf, int spot);
+    void FullSpotRevers(int buf, int spot);
+
+    // Grey measurements along paths on 8-bit images.
+    void Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1, int y1);
+    void Calc_Spots_GvaluesAndInvers(int buf, CImage& img, int d);
+    void GetClsNonClsLength(int buf, float& closed, float& open);
+    int IsIt_Invers_Field(int buf);
+    void Count_HV_parts(int buf, CImage& img, unsigned char hColour, unsigned char vColour);
+    void IncreaseEdgeContrast(int buf, CImage& img);
+    void sumLineBg(unsigned char* p, int n, int step, unsigned char* q, int* counts, int* sums);
+    bool bCheckBgLine(unsigned char* p, int step, int cross, int n, int bg, int level);
+
+    // 8-connected paths: pairs of steps that make one king's move become that move. The first makes one
+    // merge pass over paths of 6 to 99,999 codes, the second repeats passes (9 to 99,999 codes) over
+    // the spot and the spots joined to it through EndLink; both flag the spots SF_MINIMISED.
+    void Minimaize_Contours_Length(int buf, int spot);
+    void Minimaize_Contours_Length_New(int buf, int spot);
+    void Minimize_All_Spots(int buf);
+
+    // Line store: up to kMaxVLines records per buffer; appends to a full store are dropped.
+    void Clear_V_Lines(int bufN);
+    void Add_V_line(int bufN, SPOT_INFO* spot, int spotIndex);
+    void Add_V_line(int bufN, int x0, int y0, int x1, int y1);
+    void Add_HV_line(int bufN, TABLE_LINE& line, int minPoints);
+
+    // Delimiter candidates: whether a candidate separates text inside the gap box, and an outline of
+    // the dots, colons, commas, semicolons and minus signs for inspection.
+    bool LocateDelimiter(int bufN, int left, int top, int right, int bottom);
+    void Draw_Delimiters(int bufN, CImage& img, int colour);
+
     // ---- Spot label image of the edge chains -----------------------------------------------------
     // Paints the spot's path into a 32-bit label image: each path position gets (spot + 1) << 16 plus
     // its index along the path; the point after the last code is not painted. Other depths: nothing.
@@ -196,3 +246,7 @@ private:
 };
 
 QUINDLE_API extern CContours mainContours;
+
+// The delimiter candidate list of buffer bufN of mainContours. For a buffer index outside 0..3 an
+// empty list of its own, emptied again at every such call.
+QUINDLE_API CVector<CAND_SPOT_INFO>& GetDelimiters(int bufN);

@@ -3,6 +3,7 @@
 // reference.
 #include "contours/CContours.h"
 
+#include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"
 
 #include "CImage.h"
@@ -510,20 +511,50 @@ TEST_F(CContoursCollectTest, UnframedImageTouchingTheBorderStaysInsideTheTagLaye
     }
 }
 
-TEST_F(CContoursCollectTest, TagLayerInPlaceMatchesASeparateLayer) {
-    CImage img = randomImage(41, 29, 31, 0.5);
-    CImage tags(41, 29, 8);
-    tags.Set(99);
+TEST_F(CContoursCollectTest, TagCodesFollowTheDarkPixelsOfEachWindow) {
+    // Window 2k holds mask k: bit 0 top right, bit 1 top left, bit 2 bottom right, bit 3 bottom left.
+    const BYTE expect[16] = {0, 130, 131, 130, 132, 132, 133, 132, 129, 134, 131, 130, 129, 129, 131, 0};
+    CImage img(33, 2, 8);
+    img.Set(kBright);
+    for (int k = 0; k < 16; ++k) {
+        if (k & 1)
+            *img.GetPtrXY(2 * k + 1, 0) = kDark;
+        if (k & 2)
+            *img.GetPtrXY(2 * k, 0) = kDark;
+        if (k & 4)
+            *img.GetPtrXY(2 * k + 1, 1) = kDark;
+        if (k & 8)
+            *img.GetPtrXY(2 * k, 1) = kDark;
+    }
+    CImage tags(33, 2, 8);
     store->Build_Countours_TagLayyer(img, tags, kLevel);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(*tags.GetPtrXY(2 * k, 0), expect[k]) << "mask " << k;
+}
+
+TEST_F(CContoursCollectTest, TagLayerInPlaceAndWithoutWorkRowsMatchesASeparateLayer) {
+    const CImage img = randomImage(45, 29, 31, 0.5);
+    CImage source(img), tags(45, 29, 8);
+    tags.Set(99);
+    store->Build_Countours_TagLayyer(source, tags, kLevel);
     CImage inPlace(img);
     store->Build_Countours_TagLayyer(inPlace, inPlace, kLevel);
+    // Without its work rows the builder codes window by window; in place as well.
+    CImage plain(45, 29, 8), plainInPlace(img);
+    plain.Set(99);
+    quindle::contours_detail::failAllocationsAfter(0);
+    store->Build_Countours_TagLayyer(source, plain, kLevel);
+    store->Build_Countours_TagLayyer(plainInPlace, plainInPlace, kLevel);
+    quindle::contours_detail::failAllocationsAfter(-1);
     for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 41; ++x) {
-            const bool written = x < 40 && y < 28;
-            ASSERT_EQ(*tags.GetPtrXY(x, y), written ? *inPlace.GetPtrXY(x, y) : 99) << x << "," << y;
+        for (int x = 0; x < 45; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            const bool written = x < 44 && y < 28;
+            const BYTE t = *tags.GetPtrXY(x, y);
+            ASSERT_EQ(t, written ? *inPlace.GetPtrXY(x, y) : 99);
+            ASSERT_EQ(*plain.GetPtrXY(x, y), t);
+            ASSERT_EQ(*plainInPlace.GetPtrXY(x, y), *inPlace.GetPtrXY(x, y));
         }
-    // A window with every pixel dark or none dark has no code; one dark corner pixel its direction.
-    EXPECT_EQ(*tags.GetPtrXY(0, 0), 0);
 }
 
 TEST_F(CContoursCollectTest, CutImageAndFramesPaintTheExpectedPixels) {
