@@ -77,15 +77,25 @@ inline void clearBorder(CImage& edges) {
 }
 
 // Histogram (kHistBins) of the magnitudes of the candidates; magnitudes beyond the last bin count there.
+// A candidate is about every fourth pixel, so a branch per pixel would mispredict often: every pixel adds
+// 0 or 1, into four interleaved tables so that neighbours of equal magnitude do not wait on each other.
 inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
-    std::memset(hist, 0, sizeof(uint32_t) * Canny::kHistBins);
+    constexpr int kTables = 4;
+    std::unique_ptr<uint32_t[]> counts(new uint32_t[kTables * Canny::kHistBins]());
+    uint32_t* __restrict c = counts.get();
     for (int r = 0; r < maps.height; ++r) {
         const BYTE* __restrict e = maps.edgeRow(r);
         const uint16_t* __restrict m = maps.magRow(r);
-        for (int x = 0; x < maps.width; ++x)
-            if (e[x] == Canny::kCandidate)
-                ++hist[std::min<int>(m[x], Canny::kHistBins - 1)];
+        int x = 0;
+        for (; x + kTables <= maps.width; x += kTables)
+            for (int t = 0; t < kTables; ++t)
+                c[t * Canny::kHistBins + std::min<int>(m[x + t], Canny::kHistBins - 1)] +=
+                    e[x + t] == Canny::kCandidate;
+        for (; x < maps.width; ++x)
+            c[std::min<int>(m[x], Canny::kHistBins - 1)] += e[x] == Canny::kCandidate;
     }
+    for (int i = 0; i < Canny::kHistBins; ++i)
+        hist[i] = c[i] + c[Canny::kHistBins + i] + c[2 * Canny::kHistBins + i] + c[3 * Canny::kHistBins + i];
 }
 
 // Every candidate not taken by a walk becomes 0, and the chain marks get their colours.

@@ -79,6 +79,42 @@ template <int Sign, bool OddRule, bool Checked>
 
 } // namespace
 
+namespace {
+
+// The inner pixels of one row (at least 3 from every border, so every list step is inside the image),
+// without branches: every list is padded to 4 steps with its last step (reading it again ends the walk
+// on the same value, as a list that runs out does), and the pixels without a direction take the lists of
+// code 16, whose steps stay on the pixel and so never end below it. OddLanes marks the codes of the
+// odd-code rule.
+template <bool OddRule>
+void suppressRowInner(const uint16_t* __restrict mrow, const BYTE* __restrict drow, BYTE* __restrict erow,
+                      int x0, int x1, const int (*lists)[4], int threshold) {
+    for (int x = x0; x <= x1; ++x) {
+        const int m = mrow[x];
+        const int dv = drow[x];
+        const int d = dv < Canny::kDirections ? dv : Canny::kDirections;
+        const int* o = lists[d];
+        const uint16_t* p = mrow + x;
+        const int f0 = p[o[0]], f1 = p[o[1]], f2 = p[o[2]], f3 = p[o[3]];
+        const int b0 = p[-o[0]], b1 = p[-o[1]], b2 = p[-o[2]], b3 = p[-o[3]];
+        bool skipF = f0 == m, skipB = b0 == m;
+        if constexpr (OddRule) {
+            const bool odd = (d & 1) != 0;
+            skipF = skipF || (odd && f0 > m);
+            skipB = skipB || (odd && b0 > m);
+        }
+        int f = f2 != m ? f2 : f3;
+        f = f1 != m ? f1 : f;
+        f = skipF ? f : f0;
+        int b = b2 != m ? b2 : b3;
+        b = b1 != m ? b1 : b;
+        b = skipB ? b : b0;
+        erow[x] = (m >= threshold) & (m > f) & (m > b) ? Canny::kCandidate : 0;
+    }
+}
+
+} // namespace
+
 template <bool OddRule>
 void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges, int threshold) {
     const int w = magnitude.GetWidth(), h = magnitude.GetHeight();
@@ -89,38 +125,45 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
     const int span16 = magnitude.GetSpan() / 2;
     InitNmsOffsets(span16);
 
+    // Local copies: the edge rows are bytes and could alias the object's tables.
+    int lists[kDirections + 1][4] = {};
+    for (int d = 0; d < kDirections; ++d)
+        for (int k = 0; k < 4; ++k)
+            lists[d][k] = m_NmsOffsets[d][std::min(k, m_NmsCount[d] - 1)];
+    int counts[kDirections];
+    int offsets[kDirections][kNmsListRoom];
+    int steps[kDirections][kNmsListRoom][2];
+    std::memcpy(counts, m_NmsCount, sizeof counts);
+    std::memcpy(offsets, m_NmsOffsets, sizeof offsets);
+    std::memcpy(steps, m_NmsSteps, sizeof steps);
+
     const RowTable<const uint16_t> magRows(magnitude);
     const RowTable<const BYTE> dirRows(direction);
     const RowTable<BYTE> edgeRows(edges);
     const int thr = std::max(threshold, 0);
 
-    // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away) inside the
-    // image; the ring at distance 2 takes the checked walk.
-    auto row = [&](int y, bool checkedRow) {
-        const uint16_t* __restrict mrow = magRows[y];
-        const BYTE* __restrict drow = dirRows[y];
-        BYTE* __restrict erow = edgeRows[y];
-        for (int x = 2; x <= w - 3; ++x) {
-            const int m = mrow[x];
-            const int d = drow[x];
-            if (m < thr || d >= kDirections)
-                continue;
-            const int* off = m_NmsOffsets[d];
-            const int n = m_NmsCount[d];
-            const uint16_t* p = mrow + x;
-            if (checkedRow || x == 2 || x == w - 3) {
-                const auto* st = m_NmsSteps[d];
-                if (m > walkEnd<1, OddRule, true>(p, m, d, off, n, st, x, y, w, h) &&
-                    m > walkEnd<-1, OddRule, true>(p, m, d, off, n, st, x, y, w, h))
-                    erow[x] = kCandidate;
-            } else if (m > walkEnd<1, OddRule, false>(p, m, d, off, n, nullptr, x, y, w, h) &&
-                       m > walkEnd<-1, OddRule, false>(p, m, d, off, n, nullptr, x, y, w, h)) {
-                erow[x] = kCandidate;
-            }
-        }
+    // The ring at distance 2 from the border walks with checks, since its steps can leave the image.
+    auto checkedPixel = [&](int x, int y) {
+        const uint16_t* mrow = magRows[y];
+        const int m = mrow[x];
+        const int d = dirRows[y][x];
+        if (m < thr || d >= kDirections)
+            return;
+        const uint16_t* p = mrow + x;
+        if (m > walkEnd<1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h) &&
+            m > walkEnd<-1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h))
+            edgeRows[y][x] = kCandidate;
     };
-    for (int y = 2; y <= h - 3; ++y)
-        row(y, y == 2 || y == h - 3);
+    for (int y = 2; y <= h - 3; ++y) {
+        if (y == 2 || y == h - 3 || w < 7) {
+            for (int x = 2; x <= w - 3; ++x)
+                checkedPixel(x, y);
+            continue;
+        }
+        checkedPixel(2, y);
+        suppressRowInner<OddRule>(magRows[y], dirRows[y], edgeRows[y], 3, w - 4, lists, thr);
+        checkedPixel(w - 3, y);
+    }
 }
 
 void Canny::NonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges, int threshold) {
