@@ -22,7 +22,7 @@ struct ArgList {
 
 enum class Length { None, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff };
 
-struct Spec {
+struct Conversion {
     std::string flags; // as written, for snprintf
     bool left = false;
     int width = -1;
@@ -52,7 +52,7 @@ int clampField(int v) {
 }
 
 // Parses flags, width, precision and length after the '%'; p is left on the conversion character.
-template <class Ch> void parseSpec(const Ch*& p, ArgList& args, Spec& s) {
+template <class Ch> void parseConversion(const Ch*& p, ArgList& args, Conversion& s) {
     for (;; ++p) {
         const int c = static_cast<int>(*p);
         if (c == '-')
@@ -127,17 +127,17 @@ void appendAscii(std::wstring& out, const char* text, size_t n) {
     out += Utf8ToWide(text, n);
 }
 
-// Prints one numeric conversion through snprintf with a spec rebuilt from the parsed parts.
-template <class T> void appendNumber(std::wstring& out, const Spec& s, const char* lengthText, T value) {
-    std::string spec = "%" + s.flags;
+// Prints one numeric conversion through snprintf with a pattern rebuilt from the parsed parts.
+template <class T> void appendNumber(std::wstring& out, const Conversion& s, const char* lengthText, T value) {
+    std::string pattern = "%" + s.flags;
     if (s.width >= 0)
-        spec += std::to_string(s.width);
+        pattern += std::to_string(s.width);
     if (s.precision >= 0)
-        spec += "." + std::to_string(s.precision);
-    spec += lengthText;
-    spec.push_back(s.conv);
+        pattern += "." + std::to_string(s.precision);
+    pattern += lengthText;
+    pattern.push_back(s.conv);
     char small[128];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, pattern.c_str(), value);
     if (n < 0)
         return;
     if (static_cast<size_t>(n) < sizeof small) {
@@ -145,11 +145,11 @@ template <class T> void appendNumber(std::wstring& out, const Spec& s, const cha
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), pattern.c_str(), value);
     appendAscii(out, big.data(), static_cast<size_t>(n));
 }
 
-void appendPadded(std::wstring& out, const wchar_t* text, size_t n, const Spec& s) {
+void appendPadded(std::wstring& out, const wchar_t* text, size_t n, const Conversion& s) {
     const size_t width = s.width > 0 ? static_cast<size_t>(s.width) : 0;
     const size_t pad = width > n ? width - n : 0;
     if (!s.left)
@@ -232,8 +232,8 @@ template <class Ch> std::wstring formatImpl(const Ch* format, va_list args, bool
             continue;
         }
         const Ch* specStart = p++;
-        Spec s;
-        parseSpec(p, a, s);
+        Conversion s;
+        parseConversion(p, a, s);
         if (!*p) {
             appendLiteral(out, specStart, static_cast<size_t>(p - specStart));
             break;
