@@ -21,7 +21,7 @@
 //          growth tolerance in grey levels
 //   level  per cent of the mean strong contrast for the threshold (255: one eighth), and grey levels
 //          below the strip background for the growth limit (251..255 count as -5..-1 there)
-// Speed: about 18 Mpixel/s (35 ms for a 1000 x 631 card band) with either classifier.
+// Speed: about 20 Mpixel/s (25 to 35 ms for a 1000 x 631 card band) with either classifier.
 QUINDLE_API void fnQuindle_LocateMinimasZones(CImage& src, CImage& dst, int mode, int level);
 // The same on the selected bands of a 24-bit image (bands[0] blue, [1] green, [2] red), joined by a vote:
 // dst (8-bit) is 0 where at least two selected bands (one, when one band is selected) found ink, else 255.
@@ -35,6 +35,9 @@ QUINDLE_API void fnQuindle_LocateMinimasZonesCol(CImage& src, CImage& dst, bool*
 // the image edges: 1 the four axis neighbours (frame 1); 2 the eight neighbours (1); 3 the eight and
 // the pixels two steps along each axis (2); 4 the 5 x 5 square without centre and corners (2); any other
 // size as 1. Every pass judges all pixels on the image as it was before the pass.
+// Speed on a 1000 x 631 card band, element 2: grey-level 2.8 to 3.6 Gpixel/s (OpenCV's erode and
+// dilate with the same element: 6.6 to 8.9), two-level 1.8 Gpixel/s; dirt removal 1.4 ms; eight
+// thinning passes 8 ms.
 
 // Thinning to one-pixel strokes in up to maxPasses passes (fewer when a pass removes nothing); removed
 // pixels become 250. Traces "Total Iterations = %d\n" when maxPasses is above 8.
@@ -73,7 +76,7 @@ QUINDLE_API void ImageClrDirth(CImage& img, int minSize, int height);
 // above both, the dips under 10 samples apart) in the row profiles of each channel are marked; marks
 // of fewer than three pixels are dropped, and every channel of a marked pixel is multiplied by 1.4
 // (at most 255). The rectangle is clipped to the image; other depths are left unchanged. The last
-// argument is unused.
+// argument is unused. Speed: about 25 ms for a whole 1000 x 631 card, either direction.
 QUINDLE_API void fnQuindle_Amplify_Vertical_Ridges(CImage& img, RECT rect, int);
 // The same on the column profiles of the rectangle.
 QUINDLE_API void fnQuindle_Amplify_Horizontal_Ridges(CImage& img, RECT rect, int);
@@ -81,6 +84,7 @@ QUINDLE_API void fnQuindle_Amplify_Horizontal_Ridges(CImage& img, RECT rect, int
 // are marked 255 in mark (reallocated to 8 bits of the image size when it is not), and a marked pixel
 // with marked neighbours on both sides is raised to the brighter of the pixels five columns left and
 // right of it. The rectangle is kept five pixels from every edge. Other depths change nothing.
+// Speed: about 2 ms for a 1000 x 631 card band (13 ms for the colour form on all three channels).
 QUINDLE_API void fnQuindle_AmplifyRidges(CImage& img, CImage& mark, RECT rect);
 // The same per selected channel of a 24-bit image (bands[0..2] for bytes 0..2) with a stricter ridge
 // test (above its neighbours at distance 1, by more than 15 at 2 and by more than 20 at 3).
