@@ -31,7 +31,8 @@ CImage::CImage(int width, int height, int bitCount) {
 }
 
 CImage::CImage(const CImage& other)
-    : m_xPelsPerMeter(other.m_xPelsPerMeter), m_yPelsPerMeter(other.m_yPelsPerMeter) {
+    : m_xPelsPerMeter(other.m_xPelsPerMeter), m_yPelsPerMeter(other.m_yPelsPerMeter),
+      m_config(other.m_config) {
     if (other.m_bitCount)
         allocate(other.m_width, other.m_height, other.m_bitCount);
     if (other.m_bits)
@@ -44,7 +45,7 @@ CImage::CImage(CImage&& other) noexcept
     : m_width(other.m_width), m_height(other.m_height), m_bitCount(other.m_bitCount), m_span(other.m_span),
       m_numColors(other.m_numColors), m_xPelsPerMeter(other.m_xPelsPerMeter),
       m_yPelsPerMeter(other.m_yPelsPerMeter), m_bits(std::move(other.m_bits)),
-      m_palette(std::move(other.m_palette)) {
+      m_palette(std::move(other.m_palette)), m_config(other.m_config) {
     other.m_width = other.m_height = other.m_bitCount = other.m_span = other.m_numColors = 0;
 }
 
@@ -67,6 +68,7 @@ CImage& CImage::operator=(CImage&& other) noexcept {
         m_yPelsPerMeter = other.m_yPelsPerMeter;
         m_bits = std::move(other.m_bits);
         m_palette = std::move(other.m_palette);
+        m_config = other.m_config;
         other.m_width = other.m_height = other.m_bitCount = other.m_span = other.m_numColors = 0;
     }
     return *this;

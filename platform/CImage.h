@@ -12,6 +12,43 @@
 
 #include <memory>
 
+// Camera data a capture device attaches to an image: the scale factors to 300 DPI, the source of the
+// device code and the rows where the card is expected in the unscaled image (negative: unknown).
+struct CPCameraData {
+    float horizontalScale;
+    float verticalScale;
+    double deviceCodeSource;
+    int32_t expectedTopRow;
+    int32_t expectedBottomRow;
+};
+
+// Capture parameters carried by an image. Images read from files carry none; a capture layer or the
+// host attaches them with SetCamData.
+class QUINDLE_API ConfigParams {
+public:
+    // True, with data pointing at the image's record, when the image carries camera data.
+    bool GetCamData(CPCameraData*& data) {
+        data = m_hasCamData ? &m_camData : nullptr;
+        return m_hasCamData;
+    }
+    // The sensor type of the capture device (0 when unknown).
+    int GetCmosType() const { return m_cmosType; }
+    void SetCamData(const CPCameraData& data, int cmosType) {
+        m_camData = data;
+        m_cmosType = cmosType;
+        m_hasCamData = true;
+    }
+    void ClearCamData() {
+        m_hasCamData = false;
+        m_cmosType = 0;
+    }
+
+private:
+    bool m_hasCamData = false;
+    int m_cmosType = 0;
+    CPCameraData m_camData{};
+};
+
 class QUINDLE_API CImage {
 public:
     CImage();
@@ -147,6 +184,10 @@ public:
     void AddText(const wchar_t* text, const RECT& rect, int quarterTurns, DWORD colour, int height,
                  const void* font = nullptr);
 
+    // Capture parameters carried with the image (copied with it; untouched by file import).
+    ConfigParams& GetImageConfigParams() { return m_config; }
+    const ConfigParams& GetImageConfigParams() const { return m_config; }
+
     // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, case ignored);
     // ImportFile finds the format from the content and also reads GIF, WebP and PNM. Paths go through
     // the path mapping of WinPath.h. ImportFile returns non-zero when the file was read; a missing,
@@ -173,4 +214,5 @@ private:
     std::unique_ptr<BYTE[]> m_bits;
     std::unique_ptr<RGBQUAD[]> m_palette;
     mutable BITMAPINFOHEADER m_info{};
+    ConfigParams m_config;
 };

@@ -515,6 +515,7 @@ int CImage::ImportFile(const wchar_t* path) {
     CImage img;
     if (!imageFromPix(pix.get(), img, swapRedBlue))
         return 0;
+    img.m_config = m_config; // capture parameters belong to the image object, not to the file
     *this = std::move(img);
     return 1;
 }

@@ -129,11 +129,14 @@ void appendAscii(std::wstring& out, const char* text, size_t n) {
 
 // Prints one numeric conversion through snprintf with a pattern rebuilt from the parsed parts.
 template <class T> void appendNumber(std::wstring& out, const Conversion& s, const char* lengthText, T value) {
-    std::string pattern = "%" + s.flags;
+    std::string pattern(1, '%');
+    pattern += s.flags;
     if (s.width >= 0)
         pattern += std::to_string(s.width);
-    if (s.precision >= 0)
-        pattern += "." + std::to_string(s.precision);
+    if (s.precision >= 0) {
+        pattern.push_back('.');
+        pattern += std::to_string(s.precision);
+    }
     pattern += lengthText;
     pattern.push_back(s.conv);
     char small[128];

@@ -66,6 +66,9 @@ public:
 
     // 5 x 5 Gaussian (weights summing to 128) of 8-, 16- and 24-bit images in place; the two-pixel frame
     // keeps its values, images under 5 x 5 are unchanged, other depths are left alone.
+    // Measured on a card of about 1000 x 700 (GradientBench, one thread): 0.35 to 0.6 ms for a band, 2 to
+    // 3 ms for 24 bits (split and combine included); OpenCV's filter2D with the same kernel: 1.1 to 1.5 ms
+    // for a band, 3.2 to 3.7 ms for 24 bits.
     void DoGaussianSmooth(CImage& image);
     // (8 x centre + the other 24 pixels of the 5 x 5 window) >> 5 on 8-bit images in place; the two-pixel
     // frame keeps its values; other depths are left alone.
@@ -76,6 +79,9 @@ public:
     // ((width + 3) & ~3) and the source height. Kinds 0 to 3 wrap components beyond -256..255 (modulo
     // 512), the others clamp them. Kinds 4 to 8 pad each source row up to the aligned width with its last
     // pixel. A wrong depth writes no pixel; kinds 0 to 3 then leave the results as they were.
+    // Kind 4 on a card of about 1000 x 700 (GradientBench, one thread, a shared machine): 1 to 2 ms for a
+    // band, 5 to 11 ms for the 24-bit form; the table reads per pixel are most of it (OpenCV's Sobel pair,
+    // components only: 0.3 to 0.4 ms).
     void GradMagDir3x3(CImage& src, CImage& magnitude, CImage& direction);       // kind 0
     void GradMagDir3x3Diag(CImage& src, CImage& magnitude, CImage& direction);   // kind 1
     void GradMagDir5x5(CImage& src, CImage& magnitude, CImage& direction);       // kind 2

@@ -10,119 +10,99 @@
 #include <vector>
 
 using quindle::imaging::alignedWidth;
+using quindle::imaging::extractBand;
 using quindle::imaging::RowTable;
 
 namespace {
 
-// Rows y-3 .. y+3 of the source around the output row: R[3 + k] is row y + k (null outside the image).
-using Rows7 = const BYTE* [7];
+// Every kernel reads the rows y-2 .. y+3 around the output row y as a (y-2), u (y-1), c (y), d (y+1),
+// e (y+2) and f (y+3), and gives the components at column x. Before the shift the components stay within
+// 16 bits: the largest is kind 2's 97 x 255 = 24,735.
 
-// Kinds 0 and 1: 3 x 3, gx rows [-a 0 a], [-b 0 b], [-a 0 a].
+// Kinds 0 and 1: 3 x 3, gx rows [-A 0 A], [-B 0 B], [-A 0 A].
 template <int A, int B> struct Sym3 {
-    static void row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-        const BYTE* __restrict u = R[2];
-        const BYTE* __restrict c = R[3];
-        const BYTE* __restrict d = R[4];
-        for (int x = x0; x <= x1; ++x) {
-            gx[x] = A * (u[x + 1] - u[x - 1]) + B * (c[x + 1] - c[x - 1]) + A * (d[x + 1] - d[x - 1]);
-            gy[x] = A * (d[x - 1] - u[x - 1]) + B * (d[x] - u[x]) + A * (d[x + 1] - u[x + 1]);
-        }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T*, const T* u, const T* c, const T* d, const T*,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = A * (u[x + 1] - u[x - 1]) + B * (c[x + 1] - c[x - 1]) + A * (d[x + 1] - d[x - 1]);
+        gy = A * (d[x - 1] - u[x - 1]) + B * (d[x] - u[x]) + A * (d[x + 1] - u[x + 1]);
     }
 };
 
-// Kinds 2 and 3: 5 x 5 with symmetric rows; row i of gx is [-P2 -P1 0 P1 P2] where the inner weights
-// P1 run (I0 I1 I2 I1 I0) over rows y-2..y+2 and the outer weights P2 run (O0 O1 O2 O1 O0).
+// Kinds 2 and 3: 5 x 5 with symmetric rows; row i of gx is [-O -I 0 I O] where the inner weights I run
+// (I0 I1 I2 I1 I0) over rows y-2..y+2 and the outer weights O run (O0 O1 O2 O1 O0).
 template <int I0, int I1, int I2, int O0, int O1, int O2> struct Sym5 {
-    static void row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-        const BYTE* __restrict r0 = R[1];
-        const BYTE* __restrict r1 = R[2];
-        const BYTE* __restrict r2 = R[3];
-        const BYTE* __restrict r3 = R[4];
-        const BYTE* __restrict r4 = R[5];
-        for (int x = x0; x <= x1; ++x) {
-            gx[x] = I0 * (r0[x + 1] - r0[x - 1]) + O0 * (r0[x + 2] - r0[x - 2]) +
-                    I1 * (r1[x + 1] - r1[x - 1]) + O1 * (r1[x + 2] - r1[x - 2]) +
-                    I2 * (r2[x + 1] - r2[x - 1]) + O2 * (r2[x + 2] - r2[x - 2]) +
-                    I1 * (r3[x + 1] - r3[x - 1]) + O1 * (r3[x + 2] - r3[x - 2]) +
-                    I0 * (r4[x + 1] - r4[x - 1]) + O0 * (r4[x + 2] - r4[x - 2]);
-            gy[x] = I0 * (r3[x - 2] - r1[x - 2]) + O0 * (r4[x - 2] - r0[x - 2]) +
-                    I1 * (r3[x - 1] - r1[x - 1]) + O1 * (r4[x - 1] - r0[x - 1]) + I2 * (r3[x] - r1[x]) +
-                    O2 * (r4[x] - r0[x]) + I1 * (r3[x + 1] - r1[x + 1]) + O1 * (r4[x + 1] - r0[x + 1]) +
-                    I0 * (r3[x + 2] - r1[x + 2]) + O0 * (r4[x + 2] - r0[x + 2]);
-        }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T* a, const T* u, const T* c, const T* d, const T* e,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = I0 * (a[x + 1] - a[x - 1]) + O0 * (a[x + 2] - a[x - 2]) + I1 * (u[x + 1] - u[x - 1]) +
+             O1 * (u[x + 2] - u[x - 2]) + I2 * (c[x + 1] - c[x - 1]) + O2 * (c[x + 2] - c[x - 2]) +
+             I1 * (d[x + 1] - d[x - 1]) + O1 * (d[x + 2] - d[x - 2]) + I0 * (e[x + 1] - e[x - 1]) +
+             O0 * (e[x + 2] - e[x - 2]);
+        gy = I0 * (d[x - 2] - u[x - 2]) + O0 * (e[x - 2] - a[x - 2]) + I1 * (d[x - 1] - u[x - 1]) +
+             O1 * (e[x - 1] - a[x - 1]) + I2 * (d[x] - u[x]) + O2 * (e[x] - a[x]) +
+             I1 * (d[x + 1] - u[x + 1]) + O1 * (e[x + 1] - a[x + 1]) + I0 * (d[x + 2] - u[x + 2]) +
+             O0 * (e[x + 2] - a[x + 2]);
     }
 };
 
 // Kind 4: the round 4 x 4 window over columns x-1..x+2 and rows y-1..y+2, gx rows [0 -1 1 0],
-// [-3 -1 1 3], [-3 -1 1 3], [0 -1 1 0]. Stride 3 with a channel offset in R serves the colour form.
-template <int Stride>
-void round4x4Row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-    const BYTE* __restrict u = R[2];
-    const BYTE* __restrict c = R[3];
-    const BYTE* __restrict d = R[4];
-    const BYTE* __restrict e = R[5];
-    constexpr int S = Stride;
-    for (int x = x0; x <= x1; ++x) {
-        const int m = (x - 1) * S, o = x * S, p = (x + 1) * S, q = (x + 2) * S;
-        gx[x] = (u[p] - u[o]) + 3 * (c[q] - c[m]) + (c[p] - c[o]) + 3 * (d[q] - d[m]) + (d[p] - d[o]) +
-                (e[p] - e[o]);
-        gy[x] = (d[m] - c[m]) + 3 * (e[o] - u[o]) + (d[o] - c[o]) + 3 * (e[p] - u[p]) + (d[p] - c[p]) +
-                (d[q] - c[q]);
-    }
-}
-
+// [-3 -1 1 3], [-3 -1 1 3], [0 -1 1 0].
 struct Round4x4 {
-    static void row(const Rows7& R, int x0, int x1, int* gx, int* gy) { round4x4Row<1>(R, x0, x1, gx, gy); }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T*, const T* u, const T* c, const T* d, const T* e,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = (u[x + 1] - u[x]) + 3 * (c[x + 2] - c[x - 1]) + (c[x + 1] - c[x]) + 3 * (d[x + 2] - d[x - 1]) +
+             (d[x + 1] - d[x]) + (e[x + 1] - e[x]);
+        gy = (d[x - 1] - c[x - 1]) + 3 * (e[x] - u[x]) + (d[x] - c[x]) + 3 * (e[x + 1] - u[x + 1]) +
+             (d[x + 1] - c[x + 1]) + (d[x + 2] - c[x + 2]);
+    }
 };
 
 // Kind 5: rows y and y+1 of [-1 -2 2 1] over columns x-1..x+2; gy the same down columns x and x+1.
 struct Cross4x4 {
-    static void row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-        const BYTE* __restrict u = R[2];
-        const BYTE* __restrict c = R[3];
-        const BYTE* __restrict d = R[4];
-        const BYTE* __restrict e = R[5];
-        for (int x = x0; x <= x1; ++x) {
-            gx[x] =
-                2 * (c[x + 1] - c[x]) + (c[x + 2] - c[x - 1]) + 2 * (d[x + 1] - d[x]) + (d[x + 2] - d[x - 1]);
-            gy[x] = 2 * (d[x] - c[x]) + (e[x] - u[x]) + 2 * (d[x + 1] - c[x + 1]) + (e[x + 1] - u[x + 1]);
-        }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T*, const T* u, const T* c, const T* d, const T* e,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = 2 * (c[x + 1] - c[x]) + (c[x + 2] - c[x - 1]) + 2 * (d[x + 1] - d[x]) + (d[x + 2] - d[x - 1]);
+        gy = 2 * (d[x] - c[x]) + (e[x] - u[x]) + 2 * (d[x + 1] - c[x + 1]) + (e[x + 1] - u[x + 1]);
     }
 };
 
 // Kind 7: rows y-1..y+1 weighted 1, 2, 1 of [-1 -2 0 2 1] over columns x-2..x+2; gy transposed.
 struct Line5x3 {
-    static void row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-        const BYTE* __restrict a = R[1];
-        const BYTE* __restrict u = R[2];
-        const BYTE* __restrict c = R[3];
-        const BYTE* __restrict d = R[4];
-        const BYTE* __restrict e = R[5];
-        for (int x = x0; x <= x1; ++x) {
-            gx[x] = 2 * (u[x + 1] - u[x - 1]) + (u[x + 2] - u[x - 2]) + 4 * (c[x + 1] - c[x - 1]) +
-                    2 * (c[x + 2] - c[x - 2]) + 2 * (d[x + 1] - d[x - 1]) + (d[x + 2] - d[x - 2]);
-            gy[x] = 2 * (d[x - 1] - u[x - 1]) + (e[x - 1] - a[x - 1]) + 4 * (d[x] - u[x]) +
-                    2 * (e[x] - a[x]) + 2 * (d[x + 1] - u[x + 1]) + (e[x + 1] - a[x + 1]);
-        }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T* a, const T* u, const T* c, const T* d, const T* e,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = 2 * (u[x + 1] - u[x - 1]) + (u[x + 2] - u[x - 2]) + 4 * (c[x + 1] - c[x - 1]) +
+             2 * (c[x + 2] - c[x - 2]) + 2 * (d[x + 1] - d[x - 1]) + (d[x + 2] - d[x - 2]);
+        gy = 2 * (d[x - 1] - u[x - 1]) + (e[x - 1] - a[x - 1]) + 4 * (d[x] - u[x]) + 2 * (e[x] - a[x]) +
+             2 * (d[x + 1] - u[x + 1]) + (e[x + 1] - a[x + 1]);
     }
 };
 
 // Kind 8: rows y and y+1 of [-1 -2 -4 4 2 1] over columns x-2..x+3; gy the same down columns x and x+1
 // over rows y-2..y+3.
 struct Cross6x6 {
-    static void row(const Rows7& R, int x0, int x1, int* __restrict gx, int* __restrict gy) {
-        const BYTE* __restrict a = R[1];
-        const BYTE* __restrict u = R[2];
-        const BYTE* __restrict c = R[3];
-        const BYTE* __restrict d = R[4];
-        const BYTE* __restrict e = R[5];
-        const BYTE* __restrict f = R[6];
-        for (int x = x0; x <= x1; ++x) {
-            gx[x] = 4 * (c[x + 1] - c[x]) + 2 * (c[x + 2] - c[x - 1]) + (c[x + 3] - c[x - 2]) +
-                    4 * (d[x + 1] - d[x]) + 2 * (d[x + 2] - d[x - 1]) + (d[x + 3] - d[x - 2]);
-            gy[x] = 4 * (d[x] - c[x]) + 2 * (e[x] - u[x]) + (f[x] - a[x]) + 4 * (d[x + 1] - c[x + 1]) +
-                    2 * (e[x + 1] - u[x + 1]) + (f[x + 1] - a[x + 1]);
-        }
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T* a, const T* u, const T* c, const T* d, const T* e,
+                                                 const T* f, int x, int& gx, int& gy) {
+        gx = 4 * (c[x + 1] - c[x]) + 2 * (c[x + 2] - c[x - 1]) + (c[x + 3] - c[x - 2]) +
+             4 * (d[x + 1] - d[x]) + 2 * (d[x + 2] - d[x - 1]) + (d[x + 3] - d[x - 2]);
+        gy = 4 * (d[x] - c[x]) + 2 * (e[x] - u[x]) + (f[x] - a[x]) + 4 * (d[x + 1] - c[x + 1]) +
+             2 * (e[x + 1] - u[x + 1]) + (f[x + 1] - a[x + 1]);
+    }
+};
+
+// The colour form of kind 7: one gradient of the channel sums, gx rows [0 -2 0 2 0], [-4 -1 0 1 4],
+// [0 -2 0 2 0] over columns x-2..x+2, gy transposed.
+struct SumLine5x3 {
+    template <typename T>
+    [[gnu::always_inline]] static inline void at(const T* a, const T* u, const T* c, const T* d, const T* e,
+                                                 const T*, int x, int& gx, int& gy) {
+        gx = 2 * (u[x + 1] - u[x - 1]) + 4 * (c[x + 2] - c[x - 2]) + (c[x + 1] - c[x - 1]) +
+             2 * (d[x + 1] - d[x - 1]);
+        gy = 2 * (d[x - 1] - u[x - 1]) + 4 * (e[x] - a[x]) + (d[x] - u[x]) + 2 * (d[x + 1] - u[x + 1]);
     }
 };
 
@@ -132,25 +112,58 @@ template <bool Wrap> inline int tableComponent(int v) {
     if constexpr (Wrap)
         return (v + 256) & 511;
     else
-        return std::clamp(v + 256, 0, 511);
+        return std::min(std::max(v + 256, 0), 511);
 }
 
-template <int Shift, bool Wrap>
-void lookupRow(const int* __restrict gx, const int* __restrict gy, int x0, int x1,
+// The two table coordinates (0..511) of every pixel x0..x1 of one row. Out of line so that the restrict
+// rows keep their meaning, and in blocks of a fixed width so that they vectorise (see forEachBlocked);
+// every component fits 16 bits, so the vectors hold eight lanes. The table reads that follow are gathers
+// and stay scalar.
+template <class Kernel, int Shift, bool Wrap, typename T>
+__attribute__((noinline)) void coordRow(const T* __restrict a, const T* __restrict u, const T* __restrict c,
+                                        const T* __restrict d, const T* __restrict e, const T* __restrict f,
+                                        int x0, int x1, int16_t* __restrict ix, int16_t* __restrict iy) {
+    auto body = [&](int x) __attribute__((always_inline)) {
+        int gx, gy;
+        Kernel::at(a, u, c, d, e, f, x, gx, gy);
+        ix[x] = static_cast<int16_t>(tableComponent<Wrap>(static_cast<int16_t>(gx) >> Shift));
+        iy[x] = static_cast<int16_t>(tableComponent<Wrap>(static_cast<int16_t>(gy) >> Shift));
+    };
+    constexpr int kBlock = 16;
+    int x = x0;
+    for (; x + kBlock - 1 <= x1; x += kBlock)
+        for (int k = 0; k < kBlock; ++k)
+            body(x + k);
+    for (; x <= x1; ++x)
+        body(x);
+}
+
+void lookupRow(const int16_t* __restrict ix, const int16_t* __restrict iy, int x0, int x1,
                const uint16_t* __restrict magT, const BYTE* __restrict dirT, uint16_t* __restrict mag,
                BYTE* __restrict dir) {
     for (int x = x0; x <= x1; ++x) {
-        const int idx =
-            tableComponent<Wrap>(gy[x] >> Shift) * CGrad::kTableSide + tableComponent<Wrap>(gx[x] >> Shift);
+        const int idx = iy[x] * CGrad::kTableSide + ix[x];
         mag[x] = magT[idx];
         dir[x] = dirT[idx];
     }
 }
 
+// Rows y-2 .. y+3 of a row table; rows outside the image are never read by a kernel in its computed
+// range, so they are given any valid row.
+template <typename T> struct Window6 {
+    const T* r[6];
+    Window6(const RowTable<T>& rows, int y) {
+        const int h = rows.height();
+        for (int k = 0; k < 6; ++k) {
+            const int yy = y - 2 + k;
+            r[k] = rows[yy >= 0 && yy < h ? yy : y];
+        }
+    }
+};
+
 // Kind 6: the magnitude scaled by the brightness of the four inner pixels, (m x (S + 1024)) >> 11.
-void brightnessScaleRow(const Rows7& R, int x0, int x1, uint16_t* __restrict mag) {
-    const BYTE* __restrict c = R[3];
-    const BYTE* __restrict d = R[4];
+void brightnessScaleRow(const BYTE* __restrict c, const BYTE* __restrict d, int x0, int x1,
+                        uint16_t* __restrict mag) {
     for (int x = x0; x <= x1; ++x) {
         const int s = c[x] + c[x + 1] + d[x] + d[x + 1];
         mag[x] = static_cast<uint16_t>((mag[x] * (s + 1024)) >> 11);
@@ -203,17 +216,16 @@ void gradKind8(CGrad& g, int key, const Layout& lay, CImage& src, CImage& mag, C
     g.InitGradTables(key, 16);
     RowTable<uint16_t> magRows(mag);
     RowTable<BYTE> dirRows(dir);
-    std::vector<int> gx(static_cast<size_t>(aw)), gy(static_cast<size_t>(aw));
+    std::vector<int16_t> ix(static_cast<size_t>(aw)), iy(static_cast<size_t>(aw));
     for (int y = y0; y <= y1; ++y) {
-        Rows7 R;
-        for (int k = -3; k <= 3; ++k)
-            R[3 + k] = (y + k >= 0 && y + k < h) ? srcRows[y + k] : nullptr;
-        Kernel::row(R, x0, x1, gx.data(), gy.data());
+        const Window6<BYTE> win(srcRows, y);
+        const BYTE* const* r = win.r;
+        coordRow<Kernel, Shift, Wrap, BYTE>(r[0], r[1], r[2], r[3], r[4], r[5], x0, x1, ix.data(), iy.data());
         uint16_t* m = magRows[y];
         BYTE* d = dirRows[y];
-        lookupRow<Shift, Wrap>(gx.data(), gy.data(), x0, x1, g.m_pMagTable, g.m_pDirTable, m, d);
+        lookupRow(ix.data(), iy.data(), x0, x1, g.m_pMagTable, g.m_pDirTable, m, d);
         if constexpr (Bright)
-            brightnessScaleRow(R, x0, x1, m);
+            brightnessScaleRow(r[2], r[3], x0, x1, m);
         if (lay.border) {
             for (int x = 0; x < x0; ++x) {
                 m[x] = 0;
@@ -300,7 +312,8 @@ bool CGrad::GradMagDirOfKind(int kind, CImage& src, CImage& magnitude, CImage& d
 }
 
 // Kind 4 on each colour channel; the channel of the largest magnitude wins: green when it is at least both
-// others, else blue when it beats red, else red. Rows 1 .. h-3, columns 1 .. w-3.
+// others, else blue when it beats red, else red. Rows 1 .. h-3, columns 1 .. w-3. The channels are first
+// split into planes so that the kernel runs on plain rows.
 void CGrad::GradMagDir4x4RGB(CImage& src, CImage& magnitude, CImage& direction) {
     const int w0 = src.GetWidth(), h0 = src.GetHeight();
     if (!magnitude.Reallocate(alignedWidth(w0), h0, 16, 0) ||
@@ -313,38 +326,52 @@ void CGrad::GradMagDir4x4RGB(CImage& src, CImage& magnitude, CImage& direction) 
     if (x0 > x1 || y0 > y1)
         return;
     InitGradTables(kKeyClamped, 16);
-    RowTable<const BYTE> srcRows(src);
+    const size_t n = static_cast<size_t>(w);
+    std::vector<BYTE> planes[3];
+    {
+        RowTable<const BYTE> srcRows(src);
+        for (std::vector<BYTE>& p : planes)
+            p.resize(n * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int ch = 0; ch < 3; ++ch)
+                extractBand(srcRows[y] + ch, 3, planes[ch].data() + static_cast<size_t>(y) * n, w);
+    }
+    std::vector<int16_t> ix[3], iy[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        ix[ch].resize(n);
+        iy[ch].resize(n);
+    }
     RowTable<uint16_t> magRows(magnitude);
     RowTable<BYTE> dirRows(direction);
-    const size_t n = static_cast<size_t>(w);
-    std::vector<int> gx[3] = {std::vector<int>(n), std::vector<int>(n), std::vector<int>(n)};
-    std::vector<int> gy[3] = {std::vector<int>(n), std::vector<int>(n), std::vector<int>(n)};
     const uint16_t* magT = m_pMagTable;
     const BYTE* dirT = m_pDirTable;
     for (int y = y0; y <= y1; ++y) {
         for (int ch = 0; ch < 3; ++ch) {
-            Rows7 R = {};
-            for (int k = -1; k <= 2; ++k)
-                R[3 + k] = srcRows[y + k] + ch;
-            round4x4Row<3>(R, x0, x1, gx[ch].data(), gy[ch].data());
+            const BYTE* u = planes[ch].data() + static_cast<size_t>(y - 1) * n;
+            coordRow<Round4x4, 3, false, BYTE>(u, u, u + n, u + 2 * n, u + 3 * n, u, x0, x1, ix[ch].data(),
+                                               iy[ch].data());
         }
         uint16_t* __restrict m = magRows[y];
         BYTE* __restrict d = dirRows[y];
+        const int16_t* __restrict bx = ix[0].data();
+        const int16_t* __restrict by = iy[0].data();
+        const int16_t* __restrict gxs = ix[1].data();
+        const int16_t* __restrict gys = iy[1].data();
+        const int16_t* __restrict rx = ix[2].data();
+        const int16_t* __restrict ry = iy[2].data();
         for (int x = x0; x <= x1; ++x) {
-            int idx[3];
-            for (int ch = 0; ch < 3; ++ch)
-                idx[ch] = tableComponent<false>(gy[ch][x] >> 3) * kTableSide +
-                          tableComponent<false>(gx[ch][x] >> 3);
-            const int mb = magT[idx[0]], mg = magT[idx[1]], mr = magT[idx[2]];
-            const int best = (mg >= mb && mg >= mr) ? idx[1] : (mb > mr ? idx[0] : idx[2]);
+            const int ib = by[x] * kTableSide + bx[x];
+            const int ig = gys[x] * kTableSide + gxs[x];
+            const int ir = ry[x] * kTableSide + rx[x];
+            const int mb = magT[ib], mg = magT[ig], mr = magT[ir];
+            const int best = (mg >= mb && mg >= mr) ? ig : (mb > mr ? ib : ir);
             m[x] = magT[best];
             d[x] = dirT[best];
         }
     }
 }
 
-// One gradient of the channel sum (0..765) of each pixel: gx rows [0 -2 0 2 0], [-4 -1 0 1 4],
-// [0 -2 0 2 0] over columns x-2..x+2, gy transposed; >> 3, clamped. Rows and columns 2 .. size-3.
+// One gradient of the channel sum (0..765) of each pixel; >> 3, clamped. Rows and columns 2 .. size-3.
 void CGrad::GradMagDir5x3RGB(CImage& src, CImage& magnitude, CImage& direction) {
     const int w0 = src.GetWidth(), h0 = src.GetHeight();
     if (!magnitude.Reallocate(alignedWidth(w0), h0, 16, 0) ||
@@ -368,20 +395,11 @@ void CGrad::GradMagDir5x3RGB(CImage& src, CImage& magnitude, CImage& direction) 
         for (int x = 0; x < w; ++x)
             s[x] = static_cast<uint16_t>(p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
     }
-    std::vector<int> gx(n), gy(n);
+    std::vector<int16_t> ix(n), iy(n);
     for (int y = y0; y <= y1; ++y) {
-        const uint16_t* __restrict a = sums.data() + static_cast<size_t>(y - 2) * n;
-        const uint16_t* __restrict u = a + n;
-        const uint16_t* __restrict c = u + n;
-        const uint16_t* __restrict d = c + n;
-        const uint16_t* __restrict e = d + n;
-        int* __restrict px = gx.data();
-        int* __restrict py = gy.data();
-        for (int x = x0; x <= x1; ++x) {
-            px[x] = 2 * (u[x + 1] - u[x - 1]) + 4 * (c[x + 2] - c[x - 2]) + (c[x + 1] - c[x - 1]) +
-                    2 * (d[x + 1] - d[x - 1]);
-            py[x] = 2 * (d[x - 1] - u[x - 1]) + 4 * (e[x] - a[x]) + (d[x] - u[x]) + 2 * (d[x + 1] - u[x + 1]);
-        }
-        lookupRow<3, false>(px, py, x0, x1, m_pMagTable, m_pDirTable, magRows[y], dirRows[y]);
+        const uint16_t* a = sums.data() + static_cast<size_t>(y - 2) * n;
+        coordRow<SumLine5x3, 3, false, uint16_t>(a, a + n, a + 2 * n, a + 3 * n, a + 4 * n, a, x0, x1,
+                                                 ix.data(), iy.data());
+        lookupRow(ix.data(), iy.data(), x0, x1, m_pMagTable, m_pDirTable, magRows[y], dirRows[y]);
     }
 }

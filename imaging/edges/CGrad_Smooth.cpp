@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+using quindle::imaging::forEachBlocked;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -42,24 +43,25 @@ private:
 //   P2[x-2] + P2[x+2] + P1[x-1] + P1[x+1] + P0[x]
 // with P2 = 2A + 3B + 4C, P1 = 3A + 7B + 10C, P0 = 4A + 10B + 12C (the kernel's columns).
 template <typename T, typename Acc>
-void gaussianFold(const T* __restrict a0, const T* __restrict b0, const T* __restrict c,
-                  const T* __restrict b1, const T* __restrict a1, Acc* __restrict q0, Acc* __restrict q1,
-                  Acc* __restrict q2, int w) {
-    for (int x = 0; x < w; ++x) {
+__attribute__((noinline)) void
+gaussianFold(const T* __restrict a0, const T* __restrict b0, const T* __restrict c, const T* __restrict b1,
+             const T* __restrict a1, Acc* __restrict q0, Acc* __restrict q1, Acc* __restrict q2, int w) {
+    forEachBlocked(0, w - 1, [&](int x) {
         const Acc a = static_cast<Acc>(a0[x] + a1[x]);
         const Acc b = static_cast<Acc>(b0[x] + b1[x]);
         const Acc cc = c[x];
         q2[x] = static_cast<Acc>(2 * a + 3 * b + 4 * cc);
         q1[x] = static_cast<Acc>(3 * a + 7 * b + 10 * cc);
         q0[x] = static_cast<Acc>(4 * a + 10 * b + 12 * cc);
-    }
+    });
 }
 
 template <typename T, typename Acc>
-void gaussianWrite(const Acc* __restrict q0, const Acc* __restrict q1, const Acc* __restrict q2,
-                   T* __restrict out, int w) {
-    for (int x = 2; x <= w - 3; ++x)
+__attribute__((noinline)) void gaussianWrite(const Acc* __restrict q0, const Acc* __restrict q1,
+                                             const Acc* __restrict q2, T* __restrict out, int w) {
+    forEachBlocked(2, w - 3, [&](int x) {
         out[x] = static_cast<T>((q2[x - 2] + q2[x + 2] + q1[x - 1] + q1[x + 1] + q0[x]) >> 7);
+    });
 }
 
 template <typename T, typename Acc> void gaussian5x5(CImage& image) {
@@ -78,16 +80,19 @@ template <typename T, typename Acc> void gaussian5x5(CImage& image) {
     }
 }
 
-void columnSums5(const BYTE* __restrict r0, const BYTE* __restrict r1, const BYTE* __restrict r2,
-                 const BYTE* __restrict r3, const BYTE* __restrict r4, uint16_t* __restrict s, int w) {
-    for (int x = 0; x < w; ++x)
-        s[x] = static_cast<uint16_t>(r0[x] + r1[x] + r2[x] + r3[x] + r4[x]);
+__attribute__((noinline)) void columnSums5(const BYTE* __restrict r0, const BYTE* __restrict r1,
+                                           const BYTE* __restrict r2, const BYTE* __restrict r3,
+                                           const BYTE* __restrict r4, uint16_t* __restrict s, int w) {
+    forEachBlocked(0, w - 1,
+                   [&](int x) { s[x] = static_cast<uint16_t>(r0[x] + r1[x] + r2[x] + r3[x] + r4[x]); });
 }
 
 // The centre was counted once in the box sum; 7 more make its weight 8.
-void gradientSmoothWrite(const uint16_t* __restrict s, BYTE* __restrict out, int w) {
-    for (int x = 2; x <= w - 3; ++x)
+__attribute__((noinline)) void gradientSmoothWrite(const uint16_t* __restrict s, BYTE* __restrict out,
+                                                   int w) {
+    forEachBlocked(2, w - 3, [&](int x) {
         out[x] = static_cast<BYTE>((s[x - 2] + s[x - 1] + s[x] + s[x + 1] + s[x + 2] + 7 * out[x]) >> 5);
+    });
 }
 
 // Gradient smoothing of an 8-bit image: column sums of five rows, then a sum of five columns.

@@ -69,6 +69,19 @@ template <typename T> inline void fillFrame(CImage& img, int width, int thicknes
     }
 }
 
+// body(x) for x = x0 .. x1, in blocks of a fixed width and then the tail. g++ at -O2 vectorises only
+// loops that need no scalar epilogue; the fixed-width inner loop is such a loop, so the blocks vectorise
+// where a plain loop over the row would stay scalar.
+template <typename F> inline void forEachBlocked(int x0, int x1, F&& body) {
+    constexpr int kBlock = 16;
+    int x = x0;
+    for (; x + kBlock - 1 <= x1; x += kBlock)
+        for (int k = 0; k < kBlock; ++k)
+            body(x + k);
+    for (; x <= x1; ++x)
+        body(x);
+}
+
 // One band of interleaved pixels into a plain row: dst[i] = src[i * step].
 inline void extractBand(const BYTE* __restrict src, int step, BYTE* __restrict dst, int n) {
     for (int i = 0; i < n; ++i)

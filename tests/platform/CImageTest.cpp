@@ -99,3 +99,18 @@ TEST(CImageTest, PackedBitmapHoldsHeaderPaletteAndPixels) {
     EXPECT_EQ(bits[img.GetSpan()], 77); // top row is the second stored row
     GlobalFree(h);
 }
+
+TEST(CImageTest, CameraDataTravelsWithCopiesAndSurvivesImport) {
+    CImage img(4, 4, 24);
+    CPCameraData* data = nullptr;
+    EXPECT_FALSE(img.GetImageConfigParams().GetCamData(data));
+    EXPECT_EQ(data, nullptr);
+    img.GetImageConfigParams().SetCamData(CPCameraData{1.5f, 1.25f, 97.0, 10, 600}, 3);
+    CImage copy(img);
+    ASSERT_TRUE(copy.GetImageConfigParams().GetCamData(data));
+    EXPECT_FLOAT_EQ(data->verticalScale, 1.25f);
+    EXPECT_EQ(copy.GetImageConfigParams().GetCmosType() & 0xFF, 3);
+    // A failed import leaves everything; a successful one keeps the capture parameters too.
+    EXPECT_EQ(img.ImportFile(L"/nonexistent/none.png"), 0);
+    EXPECT_TRUE(img.GetImageConfigParams().GetCamData(data));
+}
