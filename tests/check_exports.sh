@@ -3,7 +3,7 @@
 lib="$1"
 syms=$(nm -D --defined-only -C "$lib") || exit 1
 fail=0
-for want in 'SetTraceSink' 'CImage::ImportFile' 'CString::Format'; do
+for want in 'SetTraceSink' 'CImage::ImportFile' 'CString::Format' 'mainContours' 'CContours::ReInitializMem'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.

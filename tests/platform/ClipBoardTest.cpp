@@ -1,5 +1,5 @@
 // The in-process clipboard copy of an image, and the histogram transformer object.
-#include "imaging/colour/ClipBoard.h"
+#include "ClipBoard.h"
 #include "QuindleColour.h"
 #include "imaging/colour/CImgTransHisto.h"
 

@@ -1,0 +1,151 @@
+// Thresholding and collecting every contour of a card-sized and a page-sized 8-bit image: the tag layer
+// and boundary follower of the contour store against OpenCV's threshold + findContours (RETR_LIST,
+// CHAIN_APPROX_NONE) on the same pixels and threshold, OpenCV held to one thread.
+#include "contours/CContours.h"
+
+#include "CImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if QUINDLE_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kThreshold = 128;
+
+std::string sharedFile(const char* relative) {
+    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
+}
+
+// A card-like grey picture (1011 x 638, an ID-1 card at 300 DPI): a shaded background with rows of
+// dark letter-sized blocks, some with holes, and a frame line.
+CImage syntheticCard() {
+    constexpr int w = 1011, h = 638;
+    CImage img(w, h, 8);
+    for (int y = 0; y < h; ++y) {
+        BYTE* p = img.GetPtrXY(0, y);
+        for (int x = 0; x < w; ++x) {
+            const bool frame = x < 6 || y < 6 || x >= w - 6 || y >= h - 6;
+            const bool inLine = (y % 40) >= 12 && (y % 40) < 32 && x > 40 && x < w - 40;
+            const int cx = x % 18, cy = (y % 40) - 12;
+            const bool letter =
+                inLine && cx < 12 && !(cx > 3 && cx < 8 && cy > 5 && cy < 14 && (x / 18) % 3 == 0);
+            p[x] = frame || letter ? static_cast<BYTE>(30 + (x + y) % 40)
+                                   : static_cast<BYTE>(170 + (x ^ y) % 60);
+        }
+    }
+    return img;
+}
+
+// The named images, loaded once; null when the file is missing or unreadable.
+const CImage* benchImage(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<CImage>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return it->second.get();
+    std::unique_ptr<CImage> img;
+    if (name == "synthetic_card") {
+        img = std::make_unique<CImage>(syntheticCard());
+    } else {
+        img = std::make_unique<CImage>();
+        const std::string path = sharedFile(name.c_str());
+        const std::wstring wide(path.begin(), path.end());
+        if (!img->ImportFile(wide.c_str()) || !img->ColorToGray() || img->GetBitCount() != 8)
+            img.reset();
+    }
+    return (cache[name] = std::move(img)).get();
+}
+
+CContours& store() {
+    static std::unique_ptr<CContours> s = [] {
+        auto c = std::make_unique<CContours>();
+        c->ReInitializMem(8000, 1024); // an 8 MB heap: room for the paths of a whole page
+        return c;
+    }();
+    return *s;
+}
+
+void BM_CollectContours(benchmark::State& state, std::string name) {
+    const CImage* grey = benchImage(name);
+    if (!grey) {
+        state.SkipWithError("image not readable");
+        return;
+    }
+    CContours& contours = store();
+    const int w = grey->GetWidth(), h = grey->GetHeight();
+    CImage framed(w, h, 8), tags(w, h, 8);
+    for (auto _ : state) {
+        std::memcpy(framed.GetBits(), grey->GetBits(), grey->GetSize());
+        contours.Fill_Frame(framed, 1);
+        contours.Build_Countours_TagLayyer(framed, tags, kThreshold);
+        contours.Collect_Contours(0, tags, 1, kThreshold, 0, 0, 0, true);
+        benchmark::DoNotOptimize(contours.nSpots[0]);
+        benchmark::DoNotOptimize(contours.heapInd[0]);
+    }
+    state.counters["spots"] = contours.nSpots[0];
+    state.counters["codes"] = contours.heapInd[0];
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+#if QUINDLE_BENCH_OPENCV
+void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
+    const CImage* grey = benchImage(name);
+    if (!grey) {
+        state.SkipWithError("image not readable");
+        return;
+    }
+    cv::setNumThreads(1);
+    const int w = grey->GetWidth(), h = grey->GetHeight();
+    // Top row first: the step walks the bottom-up rows.
+    int step = 0;
+    const BYTE* top = grey->GetPtrXY(0, 0, &step);
+    cv::Mat src(h, w, CV_8UC1);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(src.ptr(y), top + static_cast<std::ptrdiff_t>(y) * step, static_cast<size_t>(w));
+    cv::Mat bin;
+    std::vector<std::vector<cv::Point>> contours;
+    size_t points = 0;
+    for (auto _ : state) {
+        // Pixels below the threshold are the foreground, as the dark pixels of the tag layer.
+        cv::threshold(src, bin, kThreshold - 1, 255, cv::THRESH_BINARY_INV);
+        cv::findContours(bin, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+        points = 0;
+        for (const auto& c : contours)
+            points += c.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["spots"] = static_cast<double>(contours.size());
+    state.counters["codes"] = static_cast<double>(points);
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+#endif
+
+// The synthetic card always; the shared cards and the page when the shared folder holds them.
+const bool g_registered = [] {
+    std::vector<std::string> names = {"synthetic_card"};
+    for (const char* file : {"cards/id_card_td1_a_front.png", "cards/pp_td3_a_front.png",
+                             "cards/rp_card_td1_front.png", "pages/eurotext.tif"})
+        if (std::filesystem::exists(sharedFile(file)))
+            names.emplace_back(file);
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("BM_CollectContours/" + name).c_str(), BM_CollectContours, name)
+            ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+        benchmark::RegisterBenchmark(("BM_OpenCVFindContours/" + name).c_str(), BM_OpenCVFindContours, name)
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,247 @@
+// The contour store: four buffers of spots with their chain-code paths, and beside them the character
+// chains, table lines, stored lines, delimiter and tag candidates that later stages derive from the spots.
+// One global instance, mainContours, lives from library load to unload.
+//
+// The declaration is the whole class; its member functions live in files by concern
+// (CContours_Store.cpp: memory and heaps; CContours_Collect.cpp: contour collection; ...).
+#pragma once
+
+#include "contours/CSort.h"
+#include "contours/ContourRecords.h"
+
+#include "barcodes/BarcodeRecords.h"
+#include "numeric/CSafeArray.h"
+#include "numeric/CVector.h"
+
+#include "QuindleExport.h"
+#include "WinTypes.h"
+
+class CImage;
+class CStringArray;
+
+class QUINDLE_API CContours : public CSort {
+public:
+    static constexpr int kBuffers = 4;
+    // Passes recorded per buffer between two clearing collections (the table has one more entry for
+    // the spot count after the last pass).
+    static constexpr int kPassEntries = 16;
+    // The collectors never keep more spots than this in a buffer, whatever its capacity.
+    static constexpr int kMaxCollectedSpots = 4000;
+    static constexpr int kMaxVLines = 512;
+    static constexpr int kMaxTagCands = 256;
+    // Capacities after construction, for buffers 0 to 2 (buffer 3 gets an eighth of the heap, a
+    // sixteenth of the spots and a quarter of the chains and corner records).
+    static constexpr int kDefaultHeapBytes = 1048576;
+    static constexpr int kDefaultSpots = 4000;
+    static constexpr int kDefaultChains = 1024;
+    static constexpr int kDefaultCorners = 50000;
+    static constexpr int kBarItemRows = 100;
+    static constexpr int kBarItemCols = 50;
+
+    CContours();
+    // Nothing copies a store; a copy would release the same heaps and arrays twice.
+    CContours(const CContours&) = delete;
+    CContours& operator=(const CContours&) = delete;
+    ~CContours() override;
+
+    // ---- Memory and heaps ----------------------------------------------------------------------
+    // Allocates the four buffers (nothing when they already are). An allocation failure releases what
+    // this call allocated, leaves every buffer without storage and with capacity 0, and throws the
+    // framework's memory exception.
+    void Init_Contours_Mem(int heapBytes, int maxSpots, int maxChains, int maxCorners);
+    // Drops the barcode items, then releases the buffers when they are allocated.
+    void Free_Contours_Mem();
+    // Re-sizes the store for maxSpots spots and maxChains chains per buffer (see CContours_Store.cpp for
+    // the heap and corner capacities); does nothing when buffer 0 already has these capacities.
+    void ReInitializMem(int maxSpots, int maxChains);
+    // Heap protocol: ask for the free position and byte count, write, then reserve what was written.
+    unsigned char* Heap_GetFreeSpace(int buf, int& left);
+    void Heap_AllocSpace(int buf, int n);
+    // Empties the buffer's heap and sets its spot count to 0.
+    void Heap_Clear(int buf);
+
+    void SetComputeLinesOnly(int on);
+    void StartFunc1();
+    void EndFunc1();
+    void StartFunc2();
+    void EndFunc2();
+    void StartFunc3();
+    void EndFunc3();
+    void StartFunc4();
+    void EndFunc4();
+
+    // ---- Contour collection ----------------------------------------------------------------------
+    void Cut_Image(CImage& img, int t);
+    void Fill_Frame(CImage& img, int n);
+    void Fill_SimpleFrame(CImage& img, int n);
+    void Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned char t);
+    void Collect_Contours(int buf, CImage& tags, int mode, int level, int minArea, int maxW, int maxH,
+                          bool clear);
+    void Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int a, int bit, int minArea, int b, int c,
+                              bool clear, bool d);
+    void PrepareSimpleCountours(int buf);
+    int FillContourQue(int buf, int spot, CImage& img, unsigned char colour, int* queue);
+
+    // ---- Barcode memory --------------------------------------------------------------------------
+    // Releases every codeword cell of barItems and nulls its pointer; the arrays stay.
+    void Free_BarCode_Mem();
+
+    // Typed views of a buffer's feature-record array.
+    CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }
+    PATH_MINMAX* MinMaxPoints(int buf) { return static_cast<PATH_MINMAX*>(pCorners[2][buf]); }
+
+    // ---- Spot services, path compaction, line store and delimiter lists ------------------------
+    // Spots from the point lists of a traced edge (two halves traced from a common seed, entries of two
+    // ints per point: x | y << 16, then a value not read). idx is the index the new spot gets; idx 0
+    // first empties the buffer. Null when idx is negative or not below maxSpotIdx, when the lists hold
+    // fewer than 10 entries, or when the heap has no room for the path and the 50 codes kept free
+    // behind it for later joins.
+    SPOT_INFO* AddChainFromCoords(int buf, int idx, int* fwd, int nFwd, int* back, int nBack);
+    // Adds SF_HLINE, SF_VLINE or SF_BOX from the step counts; dx, dy are start minus end, len the path
+    // length; id is not read.
+    void CheckForRectOrLines(SPOT_INFO* spot, int id, int dx, int dy, int len);
+    // Confirms a line or box class by the projection peaks of the path.
+    bool IsItRealRectOrLines(SPOT_INFO* spot);
+    // Smallest spot of buffers 0 to 2 whose box covers most of r (inclusive), into fieldBoxSpot,
+    // fieldBoxBuf and fieldBoxArea; c is not read.
+    void FindBoxField_Rectangle(int fieldNo, RECT r, unsigned char c);
+    void ReInit_gSpots(int buf, int width, int height);
+    void Select_H_Lines(int buf, int n);
+    // Reverse a spot path in place. SpotRevers also moves start, end, links and direction counts to
+    // the other end; FullSpotRevers sets the start to the old last point and changes nothing else.
+    void SpotRevers(int buf, int spot);
+    void FullSpotRevers(int buf, int spot);
+
+    // Grey measurements along paths on 8-bit images.
+    void Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1, int y1);
+    void Calc_Spots_GvaluesAndInvers(int buf, CImage& img, int d);
+    void GetClsNonClsLength(int buf, float& closed, float& open);
+    int IsIt_Invers_Field(int buf);
+    void Count_HV_parts(int buf, CImage& img, unsigned char hColour, unsigned char vColour);
+    void IncreaseEdgeContrast(int buf, CImage& img);
+    void sumLineBg(unsigned char* p, int n, int step, unsigned char* q, int* counts, int* sums);
+    bool bCheckBgLine(unsigned char* p, int step, int cross, int n, int bg, int level);
+
+    // 8-connected paths: pairs of steps that make one king's move become that move. The first makes one
+    // merge pass over paths of 6 to 99,999 codes, the second repeats passes (9 to 99,999 codes) over
+    // the spot and the spots joined to it through EndLink; both flag the spots SF_MINIMISED.
+    void Minimaize_Contours_Length(int buf, int spot);
+    void Minimaize_Contours_Length_New(int buf, int spot);
+    void Minimize_All_Spots(int buf);
+
+    // Line store: up to kMaxVLines records per buffer; appends to a full store are dropped.
+    void Clear_V_Lines(int bufN);
+    void Add_V_line(int bufN, SPOT_INFO* spot, int spotIndex);
+    void Add_V_line(int bufN, int x0, int y0, int x1, int y1);
+    void Add_HV_line(int bufN, TABLE_LINE& line, int minPoints);
+
+    // Delimiter candidates: whether a candidate separates text inside the gap box, and an outline of
+    // the dots, colons, commas, semicolons and minus signs for inspection.
+    bool LocateDelimiter(int bufN, int left, int top, int right, int bottom);
+    void Draw_Delimiters(int bufN, CImage& img, int colour);
+
+    // ---- Data ------------------------------------------------------------------------------------
+    INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
+    INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
+    bool bMemReady = false;
+    CVector<TABLE_LINE> tableLines[kBuffers];
+    BYTE* pHeap[kBuffers] = {};
+    INT32 heapInd[kBuffers] = {};
+    INT32 heapLeft[kBuffers] = {};
+    INT32 heapSize[kBuffers] = {};
+    SPOT_INFO* pSpots[kBuffers] = {};
+    // Three views of one feature-record array per buffer: [1] CORNER_POINT records, [2] PATH_MINMAX.
+    void* pCorners[3][kBuffers] = {};
+    INT32 nSpots[kBuffers] = {};
+    // [0] spots given features, [1] CORNER_POINT records used, [2] PATH_MINMAX records used.
+    INT32 nCorners[3][kBuffers] = {};
+    INT32 cornerCap[kBuffers] = {};
+    // First spot of each collection pass; the entry after the last pass holds the spot count.
+    INT32 passFirstSpot[kBuffers][kPassEntries] = {};
+    INT32 imgWidth = 0, imgHeight = 0;
+    CHAIN_INFO* pChains[kBuffers] = {};
+    // Saved chain geometry of buffers 0 to 2 (allocated with new[] while saved; the destructor releases
+    // what is left).
+    CHAIN_INFO* pSavedChains[kBuffers] = {};
+    INT32 nChains[kBuffers] = {};
+    INT32 firstChain[kBuffers] = {};
+    INT32 nextSloppyChain[kBuffers] = {};
+    INT32 nHLineChains = 0;
+
+    // Barcode state: PDF417 candidate areas, the symbol's geometry and the codeword cell grid.
+    INT32 barAreaCount = 0;
+    INT32 barAreaSpot[10] = {};
+    float barAreaDataLeft[10] = {};
+    float barAreaDataRight[10] = {};
+    float barAreaCwWidth[10] = {};
+    BYTE barAreaReversed[10] = {};
+    float barSide1Slope[10] = {}; // side lines of each 2D candidate
+    float barSide1Intercept[10] = {};
+    float barSide2Slope[10] = {};
+    float barSide2Intercept[10] = {};
+    float barSymbolEnds[4][10] = {}; // first and last boundary on side lines 1 and 2
+    INT32 barSymbolRect[4] = {};     // left, right, top, bottom
+    INT32 barRowCount = 0;           // row boundary lines, at most 99
+    INT32 barColCount = 0;
+    float barRowLines[100] = {};
+    float barColLinesX[50] = {};
+    float barColLinesSlope[50] = {};
+    float barTopSlope = 0, barTopIntercept = 0;
+    float barBotSlope = 0, barBotIntercept = 0;
+    float barMeanSlope = 0;
+    INT32 barGridRows = 0, barGridCols = 0;
+    INT32 barHalfBand = 0;
+    float barRowGeom[7] = {};
+    CSafeArray<CSafeArray<BARCODE_CW_ITEM*>> barItems;
+    // End points of the barcode line: y1, y2, x1, x2.
+    float barLineEnds[4] = {};
+
+    INT32 scale = 1;
+    float scaleF = 1.0f;
+    INT32 minHLineLen = 35;
+    INT32 minVLineLen = 45;
+    INT32 minChainLen = 0;       // minimum edge-chain length of the Canny follower
+    void* pChainDebug = nullptr; // read only by the debug drawing of chains
+    INT32 bReceiptMode = 0;      // set while receipts and shipping labels are searched
+    INT32 workImgHeight = 0;     // working image height of the bank-check preparation
+    float glyphSin = 0, glyphCos = 1;
+    INT32 vlGridRows = 0, vlGridCols = 0;
+    INT32 fieldBoxSpot = -1, fieldBoxArea = 0, fieldBoxBuf = -1;
+    VLINE_INFO vLines[kBuffers][kMaxVLines] = {};
+    INT32 nVLines[kBuffers] = {};
+    INT32 nTagCands = 0;
+    TAG_CANDIDATE tagCands[kMaxTagCands] = {};
+    INT32 nLowTagCands = 0;
+    TAG_CANDIDATE lowTagCands[kMaxTagCands] = {};
+    CVector<CAND_SPOT_INFO> delimiters[kBuffers];
+    float AvSlope[kBuffers] = {};
+    float ContrastAv[kBuffers] = {};
+    float SlopeWeight[kBuffers] = {};
+    INT32 nNegSlopes[kBuffers] = {};
+    INT32 nPosSlopes[kBuffers] = {};
+    float m_AvSlope = 0;
+    INT32 cornerByPointer = 0;
+    INT32 cornerByIndex = 1;
+    INT32 bInnerAreaWeight = 0;
+    INT32 bRegisterByCenter = 0;
+    BYTE bBarEdgesReady = 0; // buffer 0 already holds the image's edges
+    INT32 funcMarker = 0;
+    CStringArray* pBarDebugList = nullptr; // diagnostic lines of barcode reading, when set
+    CVector<RECT> tagAoiRects;
+    CVector<UINT32> tagCodes;
+    CSort barcodeGrid1, barcodeGrid2;
+    CVector<SLine> barLines;
+    float barDominantSlope = 0;
+    INT32 bComputeLinesOnly = 0;
+    INT32 bBarSlopeFlag = 0; // |dominant bar slope| > 0.01
+
+private:
+    bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
+    void releaseBuffers();
+};
+
+QUINDLE_API extern CContours mainContours;
+
+// The delimiter candidate list of buffer bufN of mainContours. For a buffer index outside 0..3 an
+// empty list of its own, emptied again at every such call.
+QUINDLE_API CVector<CAND_SPOT_INFO>& GetDelimiters(int bufN);
