@@ -2,6 +2,7 @@
 // path reversal. The point lists play the part of the edge detector: two halves traced from a seed.
 #include "contours/CContours.h"
 
+#include "contours/TraceCapture.h"
 #include "support/SpotFixtures.h"
 
 #include "Trace.h"
@@ -52,10 +53,6 @@ std::vector<int> backList(const std::vector<Pt>& pts) {
 SPOT_INFO* addFromPoints(CContours& c, int buf, int idx, const std::vector<Pt>& pts) {
     std::vector<int> fwd = forwardList(pts);
     return c.AddChainFromCoords(buf, idx, fwd.data(), static_cast<int>(fwd.size()), nullptr, 0);
-}
-
-void collectTrace(const char* text, void* context) {
-    static_cast<std::string*>(context)->append(text);
 }
 
 } // namespace
@@ -329,8 +326,7 @@ TEST(CContoursSpotsTest, UnconfirmedClassIsWithdrawn) {
 }
 
 TEST(CContoursSpotsTest, FieldBoxSearchPrefersTheSmallerCoveringBox) {
-    std::string trace;
-    QuindleTraceSink old = SetTraceSink(collectTrace, &trace);
+    TraceCapture trace;
     auto store = makeStore();
     auto addBox = [&](int buf, int l, int t, int r, int b, UINT32 flags) {
         const int i = addRawSpot(*store, buf, l, t, codes("RRRR"));
@@ -352,7 +348,7 @@ TEST(CContoursSpotsTest, FieldBoxSearchPrefersTheSmallerCoveringBox) {
     EXPECT_EQ(store->fieldBoxBuf, 1);
     EXPECT_EQ(store->fieldBoxSpot, 0);
     EXPECT_EQ(store->fieldBoxArea, 116 * 66);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(trace.text().empty());
 
     // Only open edges cover the field: answered by the second search.
     auto open = makeStore();
@@ -369,8 +365,7 @@ TEST(CContoursSpotsTest, FieldBoxSearchPrefersTheSmallerCoveringBox) {
     EXPECT_EQ(store->fieldBoxSpot, -1);
     EXPECT_EQ(store->fieldBoxBuf, -1);
     EXPECT_EQ(store->fieldBoxArea, 0x0FFFFFFF);
-    EXPECT_EQ(trace, "\n\nField #12 - has no Box related !!!!!!!!!!!!!!\n\n");
-    SetTraceSink(old, nullptr);
+    EXPECT_EQ(trace.text(), "\n\nField #12 - has no Box related !!!!!!!!!!!!!!\n\n");
 }
 
 TEST(CContoursSpotsTest, GridRegistrationAndLineSelection) {
