@@ -104,10 +104,10 @@ public:
     CHAIN_COORD_PARAMS* GetChainsParRef() { return m_pPoints; }
 
     // ---- Spot reversal, joins and chain scans ------------------------------------------------------
-    // Reverses the spot's path in place, exchanging its end fields, links and direction counters. Does
-    // nothing when the heap's free space cannot hold the path as scratch.
+    // Reverse a spot path in place (CContours::SpotRevers and CContours::FullSpotRevers): the first also
+    // exchanges its end fields, links and direction counters, the second only moves its start to the old
+    // last point.
     void SpotRevers(int buf, CContours* store, int spot);
-    // Reverses the path and moves its start to the old last point; no other field changes.
     void FullSpotRevers(int buf, CContours* store, int spot);
     // Appends to spot a's path up to 50 codes that follow the direction towards the start of spot b.
     void ConnectSpots(CContours* store, int a, int b, int buf);
@@ -229,10 +229,6 @@ private:
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
-    // Appends to spot a's path the codes of the straight walk from its end to b's start.
-    int appendLineCodes(BYTE* dst, int room, int px, int py, int qx, int qy);
-    // Creates a cut-off loop spot from a part of the traced edge; false when the store refuses it.
-    bool storeLoopSpot(int& nextSpot, int* fwd, int nFwd, int* back, int nBack, int firstEnd, int secondEnd);
-    void markCut(int farOffsetValue, int nearOffsetValue, bool nearExists);
+    // An offset inside the edge map (m_nImgStride x m_nImgHeight bytes).
     bool validMapOffset(int offset) const;
 };
