@@ -145,6 +145,21 @@ public:
     // its index along the path; the point after the last code is not painted. Other depths: nothing.
     void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
 
+    // ---- Painting of selected spots (CContours_Paint.cpp) ---------------------------------------
+    // Spots are chosen by Kind == select, or with select < 0 by Flags sharing a bit with flagMask.
+    // Paints every pixel of each chosen path (start, one pixel per code) on an 8-bit image, in outerValue
+    // for SF_OUTER spots and innerValue for the others; a spot whose Level exceeds 1 brings the spots
+    // reached through StartLink (Level spots in all, ending at a negative link or a repeated spot).
+    // Spots whose start lies outside the image are skipped; other depths are left alone.
+    void Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img, BYTE outerValue,
+                                BYTE innerValue);
+    // Paints the feature points of the chosen spots on an 8-bit image: with cornerByPointer set, each
+    // CORNER_POINT record in innerValue (SF_INNER spots) or outerValue, one more for the records after the
+    // first; otherwise, with cornerByIndex set, each PATH_MINMAX record (rounded) in innerValue or
+    // outerValue for closed spots by SF_INNER and openValue for open ones, one more for a maximum.
+    void Draw_Corners(int buf, int select, int flagMask, CImage& img, BYTE innerValue, BYTE outerValue,
+                      BYTE openValue);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
