@@ -140,6 +140,11 @@ public:
     bool LocateDelimiter(int bufN, int left, int top, int right, int bottom);
     void Draw_Delimiters(int bufN, CImage& img, int colour);
 
+    // ---- Spot label image of the edge chains -----------------------------------------------------
+    // Paints the spot's path into a 32-bit label image: each path position gets (spot + 1) << 16 plus
+    // its index along the path; the point after the last code is not painted. Other depths: nothing.
+    void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
