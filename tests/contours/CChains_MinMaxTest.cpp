@@ -249,8 +249,9 @@ TEST(CChainsMinMaxTest, RectangleOutlineGivesItsSideMiddlesAndCorners) {
         const bool isMin =
             expected[i].kind == 1 || expected[i].kind == 2 || expected[i].kind == 5 || expected[i].kind == 6;
         EXPECT_EQ(r.Flags & 1, isMin ? 1 : 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(r.Index, out[i - 1].Index);
+        }
         EXPECT_EQ(chains.m_pPoints[r.Index].mmMark, 9);
         EXPECT_EQ(r.Reserved[0] | r.Reserved[1] | r.Reserved[2], 0);
     }
