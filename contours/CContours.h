@@ -144,6 +144,7 @@ public:
     // Paints the spot's path into a 32-bit label image: each path position gets (spot + 1) << 16 plus
     // its index along the path; the point after the last code is not painted. Other depths: nothing.
     void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
+
     // ---- Frame spots, character chains and chain location ----------------------------------------
     // Frame spots: whether a closed spot is a thin rectangular frame (four long straight sides along
     // its box, possibly turned a little); a frame enters its left and right sides into the line store.

@@ -222,7 +222,8 @@ float contrastOf(const CHAIN_INFO& rec) {
 // ---------------------------------------------------------------------------------------------------
 // The main measurement
 
-void CContours::Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool makeValid, float minSlopeGrad) {
+void CContours::Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool makeValid,
+                                      float minSlopeGrad) {
     if (!validBuf(bufN) || !pChains[bufN] || !pSpots[bufN] || chain < 0 || chain > maxChainIdx[bufN])
         return;
     SPOT_INFO* const spots = pSpots[bufN];
@@ -485,7 +486,8 @@ void CContours::Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, in
             } else {
                 l.topIntercept = rec.Top - cx * slope;
                 l.botIntercept = rec.Bottom - cx * slope;
-                mat.InterceptMinAndModeMasked(w.x, w.tops, measuredKeepTop, slope, &l.topIntercept, &l.topMode);
+                mat.InterceptMinAndModeMasked(w.x, w.tops, measuredKeepTop, slope, &l.topIntercept,
+                                              &l.topMode);
                 mat.InterceptMaxAndModeMasked(w.x, w.bottoms, measuredKeepBot, slope, &l.botIntercept,
                                               &l.botMode);
             }

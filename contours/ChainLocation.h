@@ -7,15 +7,15 @@
 class CContours;
 
 // SPOT_INFO::Kind values written by chain location.
-constexpr UINT16 kSpotTraced = 0;       // closed (traced) spot, not a candidate
-constexpr UINT16 kSpotCandidate = 1;    // character candidate
-constexpr UINT16 kSpotOpen = 2;         // open contour, or a spot that encloses too many others
-constexpr UINT16 kSpotInChain = 3;      // member of a chain
-constexpr UINT16 kSpotSorted = 13;      // spots ordered by SortSpots
-constexpr UINT16 kSpotBoxLike = 16;     // box-like spot, not a character
-constexpr UINT16 kSpotMarkBelow = 19;   // small mark below a much larger neighbour
-constexpr UINT16 kSpotMarkAbove = 25;   // small mark above or level with a much larger neighbour
-constexpr UINT16 kSpotDoubleSize = 28;  // holds two small characters stacked one above the other
+constexpr UINT16 kSpotTraced = 0;      // closed (traced) spot, not a candidate
+constexpr UINT16 kSpotCandidate = 1;   // character candidate
+constexpr UINT16 kSpotOpen = 2;        // open contour, or a spot that encloses too many others
+constexpr UINT16 kSpotInChain = 3;     // member of a chain
+constexpr UINT16 kSpotSorted = 13;     // spots ordered by SortSpots
+constexpr UINT16 kSpotBoxLike = 16;    // box-like spot, not a character
+constexpr UINT16 kSpotMarkBelow = 19;  // small mark below a much larger neighbour
+constexpr UINT16 kSpotMarkAbove = 25;  // small mark above or level with a much larger neighbour
+constexpr UINT16 kSpotDoubleSize = 28; // holds two small characters stacked one above the other
 
 // The spot list: the last chain walked, with box areas and the two keep-masks of the top and bottom line
 // fits. One process-wide work area, filled by FillSpotsList and read by the chain parameters, the receipt
