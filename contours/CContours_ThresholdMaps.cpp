@@ -374,15 +374,16 @@ void CContours::Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out) {
         return;
     const int w = o.width, h = o.height;
     const int nCh = std::clamp(nChains[buf], 0, maxChainIdx[buf] + 1);
-    std::vector<char> seen(static_cast<size_t>(count), 0);
+    // The chain that last visited each spot: a walk along NextInChain stops at a spot seen before.
+    std::vector<int> seen(static_cast<size_t>(count), -1);
     for (int c = 0; c < nCh; ++c) {
         const CHAIN_INFO& ch = pChains[buf][c];
         if (ch.Stat != kChainValid)
             continue;
         const int top = std::max(ch.Top - 5, 0), bottom = std::min(ch.Bottom + 5, h - 1);
-        std::fill(seen.begin(), seen.end(), 0);
-        for (int sp = ch.FirstSpot; sp >= 0 && sp < count && !seen[sp]; sp = pSpots[buf][sp].NextInChain) {
-            seen[sp] = 1;
+        for (int sp = ch.FirstSpot; sp >= 0 && sp < count && seen[sp] != c;
+             sp = pSpots[buf][sp].NextInChain) {
+            seen[sp] = c;
             int mean = 0, left = 0, right = 0;
             if (!chainPathMean(*this, buf, count, sp, s, 32, mean, left, right))
                 continue;
