@@ -571,16 +571,28 @@ int CChains::bLinarLine(int from, int to) {
         return 0;
     const CHAIN_COORD_PARAMS* pts = m_pPoints;
     auto angleAt = [&](int k) { return into360(pts[m_bOuterSpot ? k : n - 1 - k].ang); };
-    // The spread about the plain mean of the directions, each counted by its whole degree (the
-    // 360-bin histogram of the directions, summed point by point).
+    // The spread of the directions (each counted by its whole degree) about their mean. Directions are
+    // taken relative to the first one, within half a turn of it, so a piece running along +x, whose
+    // directions straddle 0/360, is measured like any other; a plain mean of the raw values would put it
+    // near 180 and call it bent. For pieces that do not straddle 0/360 the result is the plain mean's.
+    const double ref = angleAt(from);
+    auto unwrap = [ref](double a) {
+        if (a - ref >= 180.0)
+            return a - 360.0;
+        if (a - ref < -180.0)
+            return a + 360.0;
+        return a;
+    };
+    auto unwrapped = [&](int k) {
+        return unwrap(static_cast<double>(std::clamp(static_cast<int>(angleAt(k)), 0, 359)));
+    };
     double sum = 0;
     for (long long s = 0, k = from; s < points; ++s, k = k + 1 < n ? k + 1 : 0)
-        sum += angleAt(static_cast<int>(k));
+        sum += unwrap(angleAt(static_cast<int>(k)));
     const double mean = sum / static_cast<double>(points);
     double spread = 0;
     for (long long s = 0, k = from; s < points; ++s, k = k + 1 < n ? k + 1 : 0) {
-        const int bin = std::clamp(static_cast<int>(angleAt(static_cast<int>(k))), 0, 359);
-        const double d = std::min(std::fabs(static_cast<double>(bin) - mean), 180.0);
+        const double d = std::min(std::fabs(unwrapped(static_cast<int>(k)) - mean), 180.0);
         spread += d * d;
     }
     return std::sqrt(spread / static_cast<double>(points)) < 20.0;

@@ -179,6 +179,24 @@ TEST(CChainsMinMaxTest, PiecesOfScatteredDirectionsAreNotStraight) {
     EXPECT_FALSE(chains->bLinarLine(0, 10));
 }
 
+TEST(CChainsMinMaxTest, PieceAlongPlusXIsStraightWhetherItRisesOrFalls) {
+    // Directions of a jagged edge along +x straddle 0/360: a rising edge alternates 358 and 5, a falling
+    // one 355 and 2. Both are straight pieces, as is the same edge turned by 90 degrees.
+    struct Case {
+        const char* name;
+        float a, b;
+    };
+    const Case cases[] = {{"rising", 358.0f, 5.0f}, {"falling", 355.0f, 2.0f}, {"upward", 88.0f, 95.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chains = chainsWithPoints(20, false);
+        for (int i = 0; i < 20; ++i)
+            chains->m_pPoints[i].ang = (i % 2) ? c.b : c.a;
+        EXPECT_TRUE(chains->bLinarLine(0, 10));
+        EXPECT_TRUE(chains->bLinarLine(15, 4)); // cyclic range
+    }
+}
+
 TEST(CChainsMinMaxTest, StraightRunThroughTheCornerAndItsMiddle) {
     // Points on y = 5 from x = 0 to 39, then rising steeply: the run within 2.1 pixels of the horizontal
     // line through the arms' mean point ends where the path leaves it.
