@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using quindle::imaging::RowTable;
 
@@ -81,35 +82,59 @@ template <int Sign, bool OddRule, bool Checked>
 
 namespace {
 
-// The inner pixels of one row (at least 3 from every border, so every list step is inside the image),
-// without branches: every list is padded to 4 steps with its last step (reading it again ends the walk
-// on the same value, as a list that runs out does), and the pixels without a direction take the lists of
-// code 16, whose steps stay on the pixel and so never end below it. OddLanes marks the codes of the
-// odd-code rule.
-template <bool OddRule>
-void suppressRowInner(const uint16_t* __restrict mrow, const BYTE* __restrict drow, BYTE* __restrict erow,
-                      int x0, int x1, const int (*lists)[4], int threshold) {
+// Verdicts of the first steps of a pixel: 0 not a maximum, 1 a maximum, 2 a plateau that needs the walk.
+constexpr uint16_t kNotMax = 0, kMax = 1, kWalk = 2;
+// Direction class of a pixel: codes d and d + 8 have mirrored lists, so the verdict depends on d mod 8
+// only; class 8 is a pixel without a direction or below the threshold.
+constexpr uint16_t kNoClass = 8;
+
+// The direction classes of one row: d mod 8, or kNoClass.
+void classRow(const uint16_t* __restrict mrow, const BYTE* __restrict drow, uint16_t* __restrict cls, int x0,
+              int x1, int threshold) {
+    const uint16_t thr = static_cast<uint16_t>(std::min(threshold, 65535));
     for (int x = x0; x <= x1; ++x) {
-        const int m = mrow[x];
-        const int dv = drow[x];
-        const int d = dv < Canny::kDirections ? dv : Canny::kDirections;
-        const int* o = lists[d];
-        const uint16_t* p = mrow + x;
-        const int f0 = p[o[0]], f1 = p[o[1]], f2 = p[o[2]], f3 = p[o[3]];
-        const int b0 = p[-o[0]], b1 = p[-o[1]], b2 = p[-o[2]], b3 = p[-o[3]];
-        bool skipF = f0 == m, skipB = b0 == m;
-        if constexpr (OddRule) {
-            const bool odd = (d & 1) != 0;
-            skipF = skipF || (odd && f0 > m);
-            skipB = skipB || (odd && b0 > m);
+        const uint16_t d = drow[x];
+        const uint16_t ok = (d < Canny::kDirections) & (mrow[x] >= thr);
+        cls[x] = ok ? static_cast<uint16_t>(d & 7) : kNoClass;
+    }
+}
+
+// The verdicts of the pixels of class c in one row, from the first step of the class's list (and the
+// second for odd classes) on each side, as whole-row loops that the compiler vectorises. F1, B1 (F2, B2)
+// point at the first (second) step's pixel of column 0 forward and backward. A side falls when its walk
+// ends below m, rises when it ends above; where an equal value leaves it open, the walk decides.
+template <bool Odd, bool OddRule>
+void verdictRow(const uint16_t* __restrict m, const uint16_t* __restrict f1, const uint16_t* __restrict b1,
+                const uint16_t* __restrict f2, const uint16_t* __restrict b2, const uint16_t* __restrict cls,
+                uint16_t* __restrict out, int x0, int x1, uint16_t c) {
+    for (int x = x0; x <= x1; ++x) {
+        const uint16_t v = m[x];
+        const uint16_t fa = f1[x], ba = b1[x];
+        uint16_t fallF, riseF, fallB, riseB;
+        if constexpr (!Odd) {
+            fallF = fa < v;
+            riseF = fa > v;
+            fallB = ba < v;
+            riseB = ba > v;
+        } else {
+            const uint16_t fb = f2[x], bb = b2[x];
+            if constexpr (OddRule) {
+                // A larger first value is passed over like an equal one: the second step decides.
+                fallF = (fa < v) | (fb < v);
+                riseF = (fa >= v) & (fb > v);
+                fallB = (ba < v) | (bb < v);
+                riseB = (ba >= v) & (bb > v);
+            } else {
+                fallF = (fa < v) | ((fa == v) & (fb < v));
+                riseF = (fa > v) | ((fa == v) & (fb > v));
+                fallB = (ba < v) | ((ba == v) & (bb < v));
+                riseB = (ba > v) | ((ba == v) & (bb > v));
+            }
         }
-        int f = f2 != m ? f2 : f3;
-        f = f1 != m ? f1 : f;
-        f = skipF ? f : f0;
-        int b = b2 != m ? b2 : b3;
-        b = b1 != m ? b1 : b;
-        b = skipB ? b : b0;
-        erow[x] = (m >= threshold) & (m > f) & (m > b) ? Canny::kCandidate : 0;
+        const uint16_t rise = riseF | riseB;
+        const uint16_t fall = fallF & fallB;
+        const uint16_t verdict = rise ? kNotMax : (fall ? kMax : kWalk);
+        out[x] = cls[x] == c ? verdict : out[x];
     }
 }
 
@@ -126,10 +151,6 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
     InitNmsOffsets(span16);
 
     // Local copies: the edge rows are bytes and could alias the object's tables.
-    int lists[kDirections + 1][4] = {};
-    for (int d = 0; d < kDirections; ++d)
-        for (int k = 0; k < 4; ++k)
-            lists[d][k] = m_NmsOffsets[d][std::min(k, m_NmsCount[d] - 1)];
     int counts[kDirections];
     int offsets[kDirections][kNmsListRoom];
     int steps[kDirections][kNmsListRoom][2];
@@ -154,15 +175,59 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
             m > walkEnd<-1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h))
             edgeRows[y][x] = kCandidate;
     };
+    std::vector<uint16_t> clsRow(static_cast<size_t>(w)), verdicts(static_cast<size_t>(w));
+    uint16_t* cls = clsRow.data();
+    uint16_t* out = verdicts.data();
+    const int x0 = 3, x1 = w - 4;
     for (int y = 2; y <= h - 3; ++y) {
-        if (y == 2 || y == h - 3 || w < 7) {
+        if (y == 2 || y == h - 3 || x0 > x1) {
             for (int x = 2; x <= w - 3; ++x)
                 checkedPixel(x, y);
             continue;
         }
         checkedPixel(2, y);
-        suppressRowInner<OddRule>(magRows[y], dirRows[y], edgeRows[y], 3, w - 4, lists, thr);
         checkedPixel(w - 3, y);
+        // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
+        const uint16_t* mrow = magRows[y];
+        classRow(mrow, dirRows[y], cls, x0, x1, thr);
+        std::fill(out + x0, out + x1 + 1, kNotMax);
+        for (int c = 0; c < 8; ++c) {
+            const int* s1 = steps[c][0];
+            const int* s2 = steps[c][1];
+            const uint16_t* f1 = magRows[y + s1[1]] + s1[0];
+            const uint16_t* b1 = magRows[y - s1[1]] - s1[0];
+            if (c & 1)
+                verdictRow<true, OddRule>(mrow, f1, b1, magRows[y + s2[1]] + s2[0],
+                                          magRows[y - s2[1]] - s2[0], cls, out, x0, x1,
+                                          static_cast<uint16_t>(c));
+            else
+                verdictRow<false, OddRule>(mrow, f1, b1, f1, b1, cls, out, x0, x1, static_cast<uint16_t>(c));
+        }
+        // Plateaus are rare: blocks without one are passed by one vectorised test.
+        for (int xb = x0; xb <= x1; xb += 16) {
+            const int xe = std::min(xb + 15, x1);
+            uint16_t any = 0;
+            for (int x = xb; x <= xe; ++x)
+                any |= out[x] & kWalk;
+            if (!any)
+                continue;
+            for (int x = xb; x <= xe; ++x) {
+                if (out[x] != kWalk)
+                    continue;
+                const int m = mrow[x];
+                const int d = dirRows[y][x];
+                const uint16_t* p = mrow + x;
+                out[x] =
+                    m > walkEnd<1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w, h) &&
+                            m > walkEnd<-1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w,
+                                                            h)
+                        ? kMax
+                        : kNotMax;
+            }
+        }
+        BYTE* __restrict erow = edgeRows[y];
+        for (int x = x0; x <= x1; ++x)
+            erow[x] = static_cast<BYTE>(out[x] << 7);
     }
 }
 
