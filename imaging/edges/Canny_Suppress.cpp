@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using quindle::imaging::RowTable;
@@ -88,14 +89,24 @@ constexpr uint16_t kNotMax = 0, kMax = 1, kWalk = 2;
 // only; class 8 is a pixel without a direction or below the threshold.
 constexpr uint16_t kNoClass = 8;
 
-// The direction classes of one row: d mod 8, or kNoClass.
+// Pixels per block of a row; blocks of flat ground (no pixel with a class) are passed over.
+constexpr int kClassBlock = 256;
+
+// The direction classes of one row: d mod 8, or kNoClass; present[b] tells whether block b of the row
+// (from x0) holds a pixel with a class.
 void classRow(const uint16_t* __restrict mrow, const BYTE* __restrict drow, uint16_t* __restrict cls, int x0,
-              int x1, int threshold) {
+              int x1, int threshold, bool* present) {
     const uint16_t thr = static_cast<uint16_t>(std::min(threshold, 65535));
-    for (int x = x0; x <= x1; ++x) {
-        const uint16_t d = drow[x];
-        const uint16_t ok = (d < Canny::kDirections) & (mrow[x] >= thr);
-        cls[x] = ok ? static_cast<uint16_t>(d & 7) : kNoClass;
+    for (int xb = x0, b = 0; xb <= x1; xb += kClassBlock, ++b) {
+        const int xe = std::min(xb + kClassBlock - 1, x1);
+        uint16_t any = 0;
+        for (int x = xb; x <= xe; ++x) {
+            const uint16_t d = drow[x];
+            const uint16_t ok = (d < Canny::kDirections) & (mrow[x] >= thr);
+            cls[x] = ok ? static_cast<uint16_t>(d & 7) : kNoClass;
+            any |= ok;
+        }
+        present[b] = any != 0;
     }
 }
 
@@ -177,6 +188,8 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
     };
     std::vector<uint16_t> clsRow(static_cast<size_t>(w)), verdicts(static_cast<size_t>(w));
     uint16_t* cls = clsRow.data();
+    std::unique_ptr<bool[]> presentBlocks(new bool[static_cast<size_t>(w / kClassBlock + 2)]());
+    bool* presentFlags = presentBlocks.get();
     uint16_t* out = verdicts.data();
     const int x0 = 3, x1 = w - 4;
     for (int y = 2; y <= h - 3; ++y) {
@@ -189,19 +202,25 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
         checkedPixel(w - 3, y);
         // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
         const uint16_t* mrow = magRows[y];
-        classRow(mrow, dirRows[y], cls, x0, x1, thr);
+        classRow(mrow, dirRows[y], cls, x0, x1, thr, presentFlags);
         std::fill(out + x0, out + x1 + 1, kNotMax);
-        for (int c = 0; c < 8; ++c) {
-            const int* s1 = steps[c][0];
-            const int* s2 = steps[c][1];
-            const uint16_t* f1 = magRows[y + s1[1]] + s1[0];
-            const uint16_t* b1 = magRows[y - s1[1]] - s1[0];
-            if (c & 1)
-                verdictRow<true, OddRule>(mrow, f1, b1, magRows[y + s2[1]] + s2[0],
-                                          magRows[y - s2[1]] - s2[0], cls, out, x0, x1,
-                                          static_cast<uint16_t>(c));
-            else
-                verdictRow<false, OddRule>(mrow, f1, b1, f1, b1, cls, out, x0, x1, static_cast<uint16_t>(c));
+        for (int xb = x0, blk = 0; xb <= x1; xb += kClassBlock, ++blk) {
+            if (!presentFlags[blk])
+                continue;
+            const int xe = std::min(xb + kClassBlock - 1, x1);
+            for (int c = 0; c < 8; ++c) {
+                const int* s1 = steps[c][0];
+                const int* s2 = steps[c][1];
+                const uint16_t* f1 = magRows[y + s1[1]] + s1[0];
+                const uint16_t* b1 = magRows[y - s1[1]] - s1[0];
+                if (c & 1)
+                    verdictRow<true, OddRule>(mrow, f1, b1, magRows[y + s2[1]] + s2[0],
+                                              magRows[y - s2[1]] - s2[0], cls, out, xb, xe,
+                                              static_cast<uint16_t>(c));
+                else
+                    verdictRow<false, OddRule>(mrow, f1, b1, f1, b1, cls, out, xb, xe,
+                                               static_cast<uint16_t>(c));
+            }
         }
         // Plateaus are rare: blocks without one are passed by one vectorised test.
         for (int xb = x0; xb <= x1; xb += 16) {
