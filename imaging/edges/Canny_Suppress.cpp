@@ -110,42 +110,53 @@ void classRow(const uint16_t* __restrict mrow, const BYTE* __restrict drow, uint
     }
 }
 
-// The verdicts of the pixels of class c in one row, from the first step of the class's list (and the
-// second for odd classes) on each side, as whole-row loops that the compiler vectorises. F1, B1 (F2, B2)
-// point at the first (second) step's pixel of column 0 forward and backward. A side falls when its walk
-// ends below m, rises when it ends above; where an equal value leaves it open, the walk decides.
-template <bool Odd, bool OddRule>
-void verdictRow(const uint16_t* __restrict m, const uint16_t* __restrict f1, const uint16_t* __restrict b1,
-                const uint16_t* __restrict f2, const uint16_t* __restrict b2, const uint16_t* __restrict cls,
-                uint16_t* __restrict out, int x0, int x1, uint16_t c) {
+// The verdicts of every pixel of one row in a single pass, from the pixel's 8 neighbours: the first step
+// of every class's list is a neighbour, and so is the second step of the odd classes (the diagonal behind
+// the axis neighbour). Per class (forward first, second; backward first, second), with N the neighbour
+// above and so on: 0 N; S. 1 N, NE; S, SW. 2 NE; SW. 3 E, NE; W, SW. 4 E; W. 5 E, SE; W, NW. 6 SE; NW.
+// 7 S, SE; N, NW. Selecting by class lane by lane lets the compiler vectorise the whole pass.
+template <bool OddRule>
+void fusedVerdictRow(const uint16_t* __restrict up, const uint16_t* __restrict mid,
+                     const uint16_t* __restrict dn, const uint16_t* __restrict cls, uint16_t* __restrict out,
+                     int x0, int x1) {
     for (int x = x0; x <= x1; ++x) {
-        const uint16_t v = m[x];
-        const uint16_t fa = f1[x], ba = b1[x];
-        uint16_t fallF, riseF, fallB, riseB;
-        if constexpr (!Odd) {
-            fallF = fa < v;
-            riseF = fa > v;
-            fallB = ba < v;
-            riseB = ba > v;
+        const uint16_t v = mid[x];
+        const uint16_t n = up[x], ne = up[x + 1], nw = up[x - 1];
+        const uint16_t s = dn[x], se = dn[x + 1], sw = dn[x - 1];
+        const uint16_t e = mid[x + 1], w = mid[x - 1];
+        const uint16_t c = cls[x];
+        const uint16_t c01 = c <= 1, c2 = c == 2, c345 = (c >= 3) & (c <= 5), c6 = c == 6;
+        const uint16_t c13 = (c == 1) | (c == 3);
+        uint16_t fa = c6 ? se : s, ba = c6 ? nw : n;
+        fa = c345 ? e : fa;
+        ba = c345 ? w : ba;
+        fa = c2 ? ne : fa;
+        ba = c2 ? sw : ba;
+        fa = c01 ? n : fa;
+        ba = c01 ? s : ba;
+        const uint16_t fb = c13 ? ne : se;
+        const uint16_t bb = c13 ? sw : nw;
+        const uint16_t odd = c & 1;
+        uint16_t fallFo, riseFo, fallBo, riseBo;
+        if constexpr (OddRule) {
+            fallFo = (fa < v) | (fb < v);
+            riseFo = (fa >= v) & (fb > v);
+            fallBo = (ba < v) | (bb < v);
+            riseBo = (ba >= v) & (bb > v);
         } else {
-            const uint16_t fb = f2[x], bb = b2[x];
-            if constexpr (OddRule) {
-                // A larger first value is passed over like an equal one: the second step decides.
-                fallF = (fa < v) | (fb < v);
-                riseF = (fa >= v) & (fb > v);
-                fallB = (ba < v) | (bb < v);
-                riseB = (ba >= v) & (bb > v);
-            } else {
-                fallF = (fa < v) | ((fa == v) & (fb < v));
-                riseF = (fa > v) | ((fa == v) & (fb > v));
-                fallB = (ba < v) | ((ba == v) & (bb < v));
-                riseB = (ba > v) | ((ba == v) & (bb > v));
-            }
+            fallFo = (fa < v) | ((fa == v) & (fb < v));
+            riseFo = (fa > v) | ((fa == v) & (fb > v));
+            fallBo = (ba < v) | ((ba == v) & (bb < v));
+            riseBo = (ba > v) | ((ba == v) & (bb > v));
         }
+        const uint16_t fallF = odd ? fallFo : static_cast<uint16_t>(fa < v);
+        const uint16_t riseF = odd ? riseFo : static_cast<uint16_t>(fa > v);
+        const uint16_t fallB = odd ? fallBo : static_cast<uint16_t>(ba < v);
+        const uint16_t riseB = odd ? riseBo : static_cast<uint16_t>(ba > v);
         const uint16_t rise = riseF | riseB;
         const uint16_t fall = fallF & fallB;
         const uint16_t verdict = rise ? kNotMax : (fall ? kMax : kWalk);
-        out[x] = cls[x] == c ? verdict : out[x];
+        out[x] = c < kNoClass ? verdict : kNotMax;
     }
 }
 
@@ -203,24 +214,12 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
         // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
         const uint16_t* mrow = magRows[y];
         classRow(mrow, dirRows[y], cls, x0, x1, thr, presentFlags);
-        std::fill(out + x0, out + x1 + 1, kNotMax);
         for (int xb = x0, blk = 0; xb <= x1; xb += kClassBlock, ++blk) {
-            if (!presentFlags[blk])
-                continue;
             const int xe = std::min(xb + kClassBlock - 1, x1);
-            for (int c = 0; c < 8; ++c) {
-                const int* s1 = steps[c][0];
-                const int* s2 = steps[c][1];
-                const uint16_t* f1 = magRows[y + s1[1]] + s1[0];
-                const uint16_t* b1 = magRows[y - s1[1]] - s1[0];
-                if (c & 1)
-                    verdictRow<true, OddRule>(mrow, f1, b1, magRows[y + s2[1]] + s2[0],
-                                              magRows[y - s2[1]] - s2[0], cls, out, xb, xe,
-                                              static_cast<uint16_t>(c));
-                else
-                    verdictRow<false, OddRule>(mrow, f1, b1, f1, b1, cls, out, xb, xe,
-                                               static_cast<uint16_t>(c));
-            }
+            if (presentFlags[blk])
+                fusedVerdictRow<OddRule>(magRows[y - 1], mrow, magRows[y + 1], cls, out, xb, xe);
+            else
+                std::fill(out + xb, out + xe + 1, kNotMax);
         }
         // Plateaus are rare: blocks without one are passed by one vectorised test.
         for (int xb = x0; xb <= x1; xb += 16) {
