@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using quindle::imaging::RowTable;
 
@@ -81,35 +83,80 @@ template <int Sign, bool OddRule, bool Checked>
 
 namespace {
 
-// The inner pixels of one row (at least 3 from every border, so every list step is inside the image),
-// without branches: every list is padded to 4 steps with its last step (reading it again ends the walk
-// on the same value, as a list that runs out does), and the pixels without a direction take the lists of
-// code 16, whose steps stay on the pixel and so never end below it. OddLanes marks the codes of the
-// odd-code rule.
-template <bool OddRule>
-void suppressRowInner(const uint16_t* __restrict mrow, const BYTE* __restrict drow, BYTE* __restrict erow,
-                      int x0, int x1, const int (*lists)[4], int threshold) {
-    for (int x = x0; x <= x1; ++x) {
-        const int m = mrow[x];
-        const int dv = drow[x];
-        const int d = dv < Canny::kDirections ? dv : Canny::kDirections;
-        const int* o = lists[d];
-        const uint16_t* p = mrow + x;
-        const int f0 = p[o[0]], f1 = p[o[1]], f2 = p[o[2]], f3 = p[o[3]];
-        const int b0 = p[-o[0]], b1 = p[-o[1]], b2 = p[-o[2]], b3 = p[-o[3]];
-        bool skipF = f0 == m, skipB = b0 == m;
-        if constexpr (OddRule) {
-            const bool odd = (d & 1) != 0;
-            skipF = skipF || (odd && f0 > m);
-            skipB = skipB || (odd && b0 > m);
+// Verdicts of the first steps of a pixel: 0 not a maximum, 1 a maximum, 2 a plateau that needs the walk.
+constexpr uint16_t kNotMax = 0, kMax = 1, kWalk = 2;
+// Direction class of a pixel: codes d and d + 8 have mirrored lists, so the verdict depends on d mod 8
+// only; class 8 is a pixel without a direction or below the threshold.
+constexpr uint16_t kNoClass = 8;
+
+// Pixels per block of a row; blocks of flat ground (no pixel with a class) are passed over.
+constexpr int kClassBlock = 256;
+
+// The direction classes of one row: d mod 8, or kNoClass; present[b] tells whether block b of the row
+// (from x0) holds a pixel with a class.
+void classRow(const uint16_t* __restrict mrow, const BYTE* __restrict drow, uint16_t* __restrict cls, int x0,
+              int x1, int threshold, bool* present) {
+    const uint16_t thr = static_cast<uint16_t>(std::min(threshold, 65535));
+    for (int xb = x0, b = 0; xb <= x1; xb += kClassBlock, ++b) {
+        const int xe = std::min(xb + kClassBlock - 1, x1);
+        uint16_t any = 0;
+        for (int x = xb; x <= xe; ++x) {
+            const uint16_t d = drow[x];
+            const uint16_t ok = (d < Canny::kDirections) & (mrow[x] >= thr);
+            cls[x] = ok ? static_cast<uint16_t>(d & 7) : kNoClass;
+            any |= ok;
         }
-        int f = f2 != m ? f2 : f3;
-        f = f1 != m ? f1 : f;
-        f = skipF ? f : f0;
-        int b = b2 != m ? b2 : b3;
-        b = b1 != m ? b1 : b;
-        b = skipB ? b : b0;
-        erow[x] = (m >= threshold) & (m > f) & (m > b) ? Canny::kCandidate : 0;
+        present[b] = any != 0;
+    }
+}
+
+// The verdicts of every pixel of one row in a single pass, from the pixel's 8 neighbours: the first step
+// of every class's list is a neighbour, and so is the second step of the odd classes (the diagonal behind
+// the axis neighbour). Per class (forward first, second; backward first, second), with N the neighbour
+// above and so on: 0 N; S. 1 N, NE; S, SW. 2 NE; SW. 3 E, NE; W, SW. 4 E; W. 5 E, SE; W, NW. 6 SE; NW.
+// 7 S, SE; N, NW. Selecting by class lane by lane lets the compiler vectorise the whole pass.
+template <bool OddRule>
+void fusedVerdictRow(const uint16_t* __restrict up, const uint16_t* __restrict mid,
+                     const uint16_t* __restrict dn, const uint16_t* __restrict cls, uint16_t* __restrict out,
+                     int x0, int x1) {
+    for (int x = x0; x <= x1; ++x) {
+        const uint16_t v = mid[x];
+        const uint16_t n = up[x], ne = up[x + 1], nw = up[x - 1];
+        const uint16_t s = dn[x], se = dn[x + 1], sw = dn[x - 1];
+        const uint16_t e = mid[x + 1], w = mid[x - 1];
+        const uint16_t c = cls[x];
+        const uint16_t c01 = c <= 1, c2 = c == 2, c345 = (c >= 3) & (c <= 5), c6 = c == 6;
+        const uint16_t c13 = (c == 1) | (c == 3);
+        uint16_t fa = c6 ? se : s, ba = c6 ? nw : n;
+        fa = c345 ? e : fa;
+        ba = c345 ? w : ba;
+        fa = c2 ? ne : fa;
+        ba = c2 ? sw : ba;
+        fa = c01 ? n : fa;
+        ba = c01 ? s : ba;
+        const uint16_t fb = c13 ? ne : se;
+        const uint16_t bb = c13 ? sw : nw;
+        const uint16_t odd = c & 1;
+        uint16_t fallFo, riseFo, fallBo, riseBo;
+        if constexpr (OddRule) {
+            fallFo = (fa < v) | (fb < v);
+            riseFo = (fa >= v) & (fb > v);
+            fallBo = (ba < v) | (bb < v);
+            riseBo = (ba >= v) & (bb > v);
+        } else {
+            fallFo = (fa < v) | ((fa == v) & (fb < v));
+            riseFo = (fa > v) | ((fa == v) & (fb > v));
+            fallBo = (ba < v) | ((ba == v) & (bb < v));
+            riseBo = (ba > v) | ((ba == v) & (bb > v));
+        }
+        const uint16_t fallF = odd ? fallFo : static_cast<uint16_t>(fa < v);
+        const uint16_t riseF = odd ? riseFo : static_cast<uint16_t>(fa > v);
+        const uint16_t fallB = odd ? fallBo : static_cast<uint16_t>(ba < v);
+        const uint16_t riseB = odd ? riseBo : static_cast<uint16_t>(ba > v);
+        const uint16_t rise = riseF | riseB;
+        const uint16_t fall = fallF & fallB;
+        const uint16_t verdict = rise ? kNotMax : (fall ? kMax : kWalk);
+        out[x] = c < kNoClass ? verdict : kNotMax;
     }
 }
 
@@ -126,10 +173,6 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
     InitNmsOffsets(span16);
 
     // Local copies: the edge rows are bytes and could alias the object's tables.
-    int lists[kDirections + 1][4] = {};
-    for (int d = 0; d < kDirections; ++d)
-        for (int k = 0; k < 4; ++k)
-            lists[d][k] = m_NmsOffsets[d][std::min(k, m_NmsCount[d] - 1)];
     int counts[kDirections];
     int offsets[kDirections][kNmsListRoom];
     int steps[kDirections][kNmsListRoom][2];
@@ -154,15 +197,55 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
             m > walkEnd<-1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h))
             edgeRows[y][x] = kCandidate;
     };
+    std::vector<uint16_t> clsRow(static_cast<size_t>(w)), verdicts(static_cast<size_t>(w));
+    uint16_t* cls = clsRow.data();
+    std::unique_ptr<bool[]> presentBlocks(new bool[static_cast<size_t>(w / kClassBlock + 2)]());
+    bool* presentFlags = presentBlocks.get();
+    uint16_t* out = verdicts.data();
+    const int x0 = 3, x1 = w - 4;
     for (int y = 2; y <= h - 3; ++y) {
-        if (y == 2 || y == h - 3 || w < 7) {
+        if (y == 2 || y == h - 3 || x0 > x1) {
             for (int x = 2; x <= w - 3; ++x)
                 checkedPixel(x, y);
             continue;
         }
         checkedPixel(2, y);
-        suppressRowInner<OddRule>(magRows[y], dirRows[y], edgeRows[y], 3, w - 4, lists, thr);
         checkedPixel(w - 3, y);
+        // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
+        const uint16_t* mrow = magRows[y];
+        classRow(mrow, dirRows[y], cls, x0, x1, thr, presentFlags);
+        for (int xb = x0, blk = 0; xb <= x1; xb += kClassBlock, ++blk) {
+            const int xe = std::min(xb + kClassBlock - 1, x1);
+            if (presentFlags[blk])
+                fusedVerdictRow<OddRule>(magRows[y - 1], mrow, magRows[y + 1], cls, out, xb, xe);
+            else
+                std::fill(out + xb, out + xe + 1, kNotMax);
+        }
+        // Plateaus are rare: blocks without one are passed by one vectorised test.
+        for (int xb = x0; xb <= x1; xb += 16) {
+            const int xe = std::min(xb + 15, x1);
+            uint16_t any = 0;
+            for (int x = xb; x <= xe; ++x)
+                any |= out[x] & kWalk;
+            if (!any)
+                continue;
+            for (int x = xb; x <= xe; ++x) {
+                if (out[x] != kWalk)
+                    continue;
+                const int m = mrow[x];
+                const int d = dirRows[y][x];
+                const uint16_t* p = mrow + x;
+                out[x] =
+                    m > walkEnd<1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w, h) &&
+                            m > walkEnd<-1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w,
+                                                            h)
+                        ? kMax
+                        : kNotMax;
+            }
+        }
+        BYTE* __restrict erow = edgeRows[y];
+        for (int x = x0; x <= x1; ++x)
+            erow[x] = static_cast<BYTE>(out[x] << 7);
     }
 }
 
