@@ -8,6 +8,7 @@
 #include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using quindle::colour::classIndex;
