@@ -259,6 +259,36 @@ public:
     void Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out);
     void Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out);
 
+    // ---- Fields of chains and their order across colour planes -----------------------------------
+    // Divides the spots of a chain between the rectangles r1 and r2 (each grown by half its height, but
+    // never past the middle of the gap to the other) into list1 and list2, each ended by -1 and relinked
+    // as a spot chain; the chain record is not touched. Each list needs room for the chain's nChars spots
+    // and the end mark; the walk stops when a list is full, at a spot met before, and after as many steps
+    // as the buffer has spots. With either count 0 no link changes.
+    void Split_Chain_2_Fields(int bufN, int chain, RECT r1, RECT r2, int* list1, int* list2, int& count1,
+                              int& count2);
+    // Cuts chains of buffers 0 to 2 where their characters jump vertically or bend by more than 20 degrees;
+    // the second part becomes a new chain at the end of the buffer.
+    void SplitNonLinearChains_New();
+    // Traces the box of every long chain that the two-segment line test finds to be two segments.
+    void Separate_NonLinear_Fields();
+    // Pulls in outer top or bottom lines that reach over the body of another chain; chains whose outer
+    // lines lie inside their mode lines get state 6.
+    void FixOverlapHorizontalChains();
+    // Joins the pieces of a field in one plane that a chain of another plane covers; low-contrast copies
+    // get state 5.
+    void Connect_OcolPartialFields();
+    // True when the rectangle holds fewer than 4 spots of chains not in excl, covering at most a sixteenth
+    // of it.
+    bool CheckIfOtherChainsInsideRect(int bufN, int* excl, int nExcl, int x0, int y0, int x1, int y1);
+    // Matching chains of the planes take the widest horizontal extent among them.
+    void Select_Maximal_Fields();
+    // A field found in all three planes gets one common slope and common top and bottom lines.
+    void FixChainSlops_UsingOcol();
+    // Groups the chains of the three planes into fields, numbers them from top to bottom into ColorClass
+    // and, for a 24-bit img, measures their ground and ink colours into ColorB, ColorA and ColorScore.
+    void TopDownLeftRight_FieldsCount(CImage& img);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
