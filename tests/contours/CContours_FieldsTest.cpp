@@ -92,8 +92,9 @@ TEST(CContoursFieldsTest, SplitGrowsEachRectangleOnlyToTheMiddleOfTheGap) {
         const SplitResult r = split(*store, 0, c.r1, c.r2);
         EXPECT_EQ(r.count1, c.list == 1 ? 1 : 0);
         EXPECT_EQ(r.count2, c.list == 2 ? 1 : 0);
-        if (c.list)
+        if (c.list) {
             EXPECT_EQ((c.list == 1 ? r.list1 : r.list2)[0], ids[0]);
+        }
     }
 }
 
