@@ -277,9 +277,11 @@ bool CContours::CheckVlinesCrossing(int /*bufN*/, int x0, int top0, int bot0, in
                 between = (x0 < v.X0 && v.X0 < x1) || (x0 < v.X1 && v.X1 < x1);
             if (!between)
                 continue;
-            // Lines entered by coordinates may run bottom-up.
+            // Lines entered by coordinates may run bottom-up. The overlap counts pixel rows: measured
+            // as a plain difference it could never exceed the mean height of two aligned ends, and a
+            // ruled line right across them would not keep them apart.
             const int y0 = std::min(v.Y0, v.Y1), y1 = std::max(v.Y0, v.Y1);
-            if (std::min(hi, y1) - std::max(lo, y0) > need)
+            if (std::min(hi, y1) - std::max(lo, y0) + 1 > need)
                 return true;
         }
     }
