@@ -92,33 +92,38 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
             const int h = C.Bottom - C.Top;
             float best = kNoGap;
             int next = -1;
-            scanBandAround(c, spots, nSp, C, [&](int q) {
-                // The chain's own head is not "the head of an earlier chain": linking to it would close
-                // a loop and leave the chain without a head.
-                if (q == cur || q == head)
+            quindle::chain_detail::BandUse use;
+            use.colFrom = C.Left;
+            scanBandAround(
+                c, spots, nSp, C,
+                [&](int q) {
+                    // The chain's own head is not "the head of an earlier chain": linking to it would close
+                    // a loop and leave the chain without a head.
+                    if (q == cur || q == head)
+                        return true;
+                    const SPOT_INFO& Q = spots[q];
+                    if (!isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
+                        return true;
+                    if (Q.Left < C.Left || Q.CenterX < C.CenterX || ((Q.Flags ^ C.Flags) & kSideBits))
+                        return true;
+                    if (std::fabs(Q.CenterY - C.CenterY) > std::fabs(Q.CenterX - C.CenterX))
+                        return true;
+                    const int hc = Q.Bottom - Q.Top;
+                    if (h * 0.5f > hc || hc * 0.5f > h)
+                        return true;
+                    const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
+                    if (overlap < h * overlapFactor || std::fabs(Q.GradAv - C.GradAv) > kMaxGradDiff)
+                        return true;
+                    const int gap = Q.Left - C.Right;
+                    if (gap < 0 && -gap > Q.Right - C.Right)
+                        return true;
+                    if (gap < best) {
+                        best = static_cast<float>(gap);
+                        next = q;
+                    }
                     return true;
-                const SPOT_INFO& Q = spots[q];
-                if (!isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
-                    return true;
-                if (Q.Left < C.Left || Q.CenterX < C.CenterX || ((Q.Flags ^ C.Flags) & kSideBits))
-                    return true;
-                if (std::fabs(Q.CenterY - C.CenterY) > std::fabs(Q.CenterX - C.CenterX))
-                    return true;
-                const int hc = Q.Bottom - Q.Top;
-                if (h * 0.5f > hc || hc * 0.5f > h)
-                    return true;
-                const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
-                if (overlap < h * overlapFactor || std::fabs(Q.GradAv - C.GradAv) > kMaxGradDiff)
-                    return true;
-                const int gap = Q.Left - C.Right;
-                if (gap < 0 && -gap > Q.Right - C.Right)
-                    return true;
-                if (gap < best) {
-                    best = static_cast<float>(gap);
-                    next = q;
-                }
-                return true;
-            });
+                },
+                &use);
             if (next < 0 || !(static_cast<float>(sumH) / n * gapFactor > best))
                 break;
             SPOT_INFO& N = spots[next];

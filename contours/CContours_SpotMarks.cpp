@@ -63,18 +63,25 @@ void CContours::Mark_Internal_Spots(int bufN) {
         if (!(S.Right - S.Left + 1 < maxW) || !(S.Bottom - S.Top + 1 <= maxH))
             continue;
         int count = 0;
-        scanBandAround(*this, spots, nSp, S, [&](int q) {
-            const SPOT_INFO& Q = spots[q];
-            if (!(Q.Flags & SF_CLOSED) || (Q.Flags & SF_INTERNAL))
+        quindle::chain_detail::BandUse use;
+        use.colFrom = S.Left + 1;
+        use.colTo = S.Right - 1;
+        use.bottomTo = S.Bottom - 1;
+        scanBandAround(
+            *this, spots, nSp, S,
+            [&](int q) {
+                const SPOT_INFO& Q = spots[q];
+                if (!(Q.Flags & SF_CLOSED) || (Q.Flags & SF_INTERNAL))
+                    return true;
+                if (Q.Kind != kSpotTraced && Q.Kind != kSpotCandidate)
+                    return true;
+                if (S.Left < Q.Left && Q.Right < S.Right && S.Top < Q.Top && Q.Bottom < S.Bottom) {
+                    inner[count++] = q;
+                    return count < kMaxInner;
+                }
                 return true;
-            if (Q.Kind != kSpotTraced && Q.Kind != kSpotCandidate)
-                return true;
-            if (S.Left < Q.Left && Q.Right < S.Right && S.Top < Q.Top && Q.Bottom < S.Bottom) {
-                inner[count++] = q;
-                return count < kMaxInner;
-            }
-            return true;
-        });
+            },
+            &use);
         if (count == 0)
             continue;
         const bool frame = Check4FrameSpot(bufN, static_cast<int>(id), S.Left, S.Top, S.Right, S.Bottom);
@@ -141,30 +148,35 @@ void CContours::MarkDoubleSizeSpots(int bufN) {
         int left[kMaxSideSpots], right[kMaxSideSpots];
         int nLeft = 0, nRight = 0;
         bool sameSize = false;
-        scanBandAround(*this, spots, nSp, S, [&](int q) {
-            const SPOT_INFO& Q = spots[q];
-            if (q == static_cast<int>(id) || !(Q.Flags & SF_CLOSED) || (Q.Flags & SF_INTERNAL) ||
-                Q.Kind != kSpotCandidate || Q.Top > S.Bottom || Q.Bottom < S.Top)
+        quindle::chain_detail::BandUse use;
+        use.colTo = S.Right + reach;
+        scanBandAround(
+            *this, spots, nSp, S,
+            [&](int q) {
+                const SPOT_INFO& Q = spots[q];
+                if (q == static_cast<int>(id) || !(Q.Flags & SF_CLOSED) || (Q.Flags & SF_INTERNAL) ||
+                    Q.Kind != kSpotCandidate || Q.Top > S.Bottom || Q.Bottom < S.Top)
+                    return true;
+                const bool onRight = Q.CenterX >= S.Right && Q.Left <= S.Right + reach;
+                const bool onLeft = Q.CenterX <= S.Left && Q.Right >= S.Left - reach;
+                if (!(onRight || onLeft) || ((Q.Flags ^ S.Flags) & SF_OUTER))
+                    return true;
+                const int ch = height1(Q);
+                const int ov = std::min(Q.Bottom, S.Bottom) - std::max(Q.Top, S.Top) + 1;
+                if (ov >= (ch * 5) >> 3 && ch <= (H * 5) >> 3) {
+                    if (onRight && nRight < kMaxSideSpots)
+                        right[nRight++] = q;
+                    if (onLeft && nLeft < kMaxSideSpots)
+                        left[nLeft++] = q;
+                } else if (std::abs(ch - H) <= 2 && std::abs(Q.Top - S.Top) <= 1 &&
+                           std::abs(Q.Bottom - S.Bottom) <= 1) {
+                    // A neighbour of the same size: S is a character of an ordinary line.
+                    sameSize = true;
+                    return false;
+                }
                 return true;
-            const bool onRight = Q.CenterX >= S.Right && Q.Left <= S.Right + reach;
-            const bool onLeft = Q.CenterX <= S.Left && Q.Right >= S.Left - reach;
-            if (!(onRight || onLeft) || ((Q.Flags ^ S.Flags) & SF_OUTER))
-                return true;
-            const int ch = height1(Q);
-            const int ov = std::min(Q.Bottom, S.Bottom) - std::max(Q.Top, S.Top) + 1;
-            if (ov >= (ch * 5) >> 3 && ch <= (H * 5) >> 3) {
-                if (onRight && nRight < kMaxSideSpots)
-                    right[nRight++] = q;
-                if (onLeft && nLeft < kMaxSideSpots)
-                    left[nLeft++] = q;
-            } else if (std::abs(ch - H) <= 2 && std::abs(Q.Top - S.Top) <= 1 &&
-                       std::abs(Q.Bottom - S.Bottom) <= 1) {
-                // A neighbour of the same size: S is a character of an ordinary line.
-                sameSize = true;
-                return false;
-            }
-            return true;
-        });
+            },
+            &use);
         if (sameSize)
             continue;
         if (nLeft >= 2 && IsItDoubleDeckChars(spots, left, nLeft) < H / 2)
@@ -247,6 +259,8 @@ void CContours::MarkDoubleSizeSpots_4_Recipts(int bufN, int spot, int* list, int
 
 void CContours::SortSpots(int bufN) {
     const int nSp = bufferSpots(*this, bufN);
+    if (nSp == 0)
+        return;
     SPOT_INFO* const spots = pSpots[bufN];
     for (int i = 0; i < nSp; ++i) {
         if (spots[i].Kind != kSpotSorted)

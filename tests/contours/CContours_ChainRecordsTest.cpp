@@ -64,8 +64,9 @@ TEST(CContoursChainRecordsTest, SpotListCutsLoopsAndCapsLongChains) {
         store->FillSpotsList(store->pSpots[0], ids[0]);
         ASSERT_EQ(g_chainSpotList.count, c.expected);
         EXPECT_EQ(listed(), std::vector<int>(ids.begin(), ids.begin() + c.expected));
-        if (c.loopTo >= 0)
+        if (c.loopTo >= 0) {
             EXPECT_EQ(f.spot(ids.back()).NextInChain, -1) << "the loop is cut";
+        }
     }
 }
 
