@@ -210,6 +210,56 @@ public:
     void MarkVerticalCharsCand(int bufN, float stopFactor, float sideFactor);
     void SortSpots(int bufN);
 
+    // ---- Contour painting, threshold maps and printouts -----------------------------------------
+    // The painters follow the chain codes from each spot's start and write only pixels inside the image;
+    // a spot is painted with its own value by SF_OUTER / SF_INNER or its Area sign as stated.
+    // 8-bit images: the spots whose Kind is select (select < 0: whose Flags share a bit with
+    // flagMask), each with the spots reached through StartLink when its Level exceeds 1; the pixel after
+    // the last code included; spots starting outside the image are skipped.
+    void Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img, unsigned char outerValue,
+                                unsigned char innerValue);
+    // Every spot path (start included, the pixel after the last code not), innerValue for Area < 0; one
+    // byte per pixel at byte column x * bits-per-pixel / 8 of any depth.
+    void Draw_All_Contours(int buf, CImage& img, unsigned char innerValue, unsigned char otherValue);
+    // 8-bit: the spots whose Pass is value; pixels below 16 are or-ed with the value (plus 8 for spots
+    // that are not outer), others replaced.
+    void Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned char value);
+    // 8-bit: the character chain from firstSpot through NextInChain; traces a path that does not close.
+    void Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char value);
+    // 8-bit direction map: every path is made 8-connected, then each step code is written where the step
+    // starts.
+    void Draw_HV_vects_OnImage(int buf, CImage& img);
+    // 8-bit: the feature points of the selected spots, in the layout cornerByPointer / cornerByIndex
+    // names; records outside the buffer's corner array are not read.
+    void Draw_Corners(int buf, int select, int flagMask, CImage& img, unsigned char innerValue,
+                      unsigned char outerValue, unsigned char openValue);
+    // img becomes an 8-bit width x height white image with the recognised character of each traced spot
+    // of score above 0.25 written into its box.
+    void Draw_OcrResults(int buf, int width, int height, CImage& img);
+    void Print_All_Contours(int buf);
+    // Threshold maps: src and tImg 8-bit images of one size (otherwise nothing happens), tImg holding 0
+    // where no value is set. The threshold along each path with GradAv >= minGrad is the local grey
+    // less offset, within [min(maxValue, 32), maxValue]; rows are then completed by interpolation. The
+    // plain form sets SF_INVERS of the closed spots whose inner side is the brighter one and, with
+    // exportImage, writes the map to "\results\tImg1.bmp" before the interpolation.
+    void Draw_All_Contours_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int maxValue, int unused,
+                                  float minGrad, bool exportImage);
+    // Receipt forms: painted only inside rect (inclusive; the image when null) less 2 pixels, or inside the
+    // band between the top and bottom lines of a text line; rows start and end at maxValue, and columns
+    // are interpolated between the painted pixels, raising pixels only.
+    void Draw_All_Contours_OnTimg_4Recipts(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                           int unused, float minGrad, const RECT* rect);
+    void Draw_All_Contours_OnTimg_4ReciptsChain(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                                int unused, float minGrad, const CHAIN_INFO* line);
+    // Map built chain by chain (valid chains, strongest gradient first) with a histogram threshold per
+    // chain when packed carries a factor in its upper 16 bits (inverted when its low 16 bits are set).
+    void Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int packed,
+                                        bool takeOpen);
+    // Grey-level maps of the text lines and of the closed spots: the mean grey along each path over a box
+    // around it, gaps along the middle row filled.
+    void Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out);
+    void Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out);
+
     // ---- Joining chains, chain and spot filters --------------------------------------------------
     // Same-line joiners: link each valid chain to its nearest right neighbour on the same text line
     // (unless a stored vertical line, a frame chain or too wide a gap lies between), then merge the
