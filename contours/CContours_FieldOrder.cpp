@@ -42,27 +42,6 @@ INT16 roundY(float y) {
     return static_cast<INT16>(static_cast<int>(y + 0.5f));
 }
 
-// The chain's spots from first along NextInChain, at most capacity of them; a link back to a listed spot
-// is cut at the first spot. Returns the count (0 for a negative first, which is still stored in list[0]).
-int listChainSpots(int first, int* list, int capacity, SPOT_INFO* spots, int limit) {
-    list[0] = first;
-    if (first < 0 || first >= limit)
-        return 0;
-    int n = 1;
-    for (int cur = first; n < capacity;) {
-        const int next = spots[cur].NextInChain;
-        if (next < 0 || next >= limit)
-            break;
-        if (std::find(list, list + n, next) != list + n) {
-            spots[first].NextInChain = -1;
-            break;
-        }
-        list[n++] = next;
-        cur = next;
-    }
-    return n;
-}
-
 struct Overlap {
     float vertical, horizontal;
 };
@@ -420,8 +399,8 @@ void CContours::TopDownLeftRight_FieldsCount(CImage& img) {
             if (f.chain[b] < 0 || !pSpots[b] || !pChains[b])
                 continue;
             SPOT_INFO* const spots = pSpots[b];
-            const int nListed = listChainSpots(pChains[b][f.chain[b]].FirstSpot, listed, kMaxListedSpots,
-                                               spots, spotLimit(*this, spots));
+            const int nListed =
+                Get_Spots_List(pChains[b][f.chain[b]].FirstSpot, listed, kMaxListedSpots, spots);
             for (int i = 0; i < nListed; ++i) {
                 const SPOT_INFO& s = spots[listed[i]];
                 bool joined = false;
