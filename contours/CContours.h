@@ -145,6 +145,67 @@ public:
     // its index along the path; the point after the last code is not painted. Other depths: nothing.
     void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
 
+    // ---- Frame spots, character chains and chain location ----------------------------------------
+    // Frame spots: whether a closed spot is a thin rectangular frame (four long straight sides along
+    // its box, possibly turned a little); a frame enters its left and right sides into the line store.
+    // x0..y1 is the spot's box as the caller passes it.
+    bool Check4FrameSpot(int bufN, int spot, int x0, int y0, int x1, int y1);
+    // First and last peak of hist[from..to] that no neighbour within w beats; -1 for none.
+    int Scan4FirstPeek(int* hist, int from, int to, int w);
+    int Scan4LastPeek(int* hist, int from, int to, int w);
+    // The strongest seven-bin window within five bins of pos in a cyclic direction histogram of n bins.
+    void FindFrameSideLen(int* counts, float* sums, int pos, int n, int& count, float& mean);
+
+    // The spot list (contours/ChainLocation.h): fills it with the chain that begins at spot first,
+    // cutting loops; marks small marks beside much larger spots and measures the typical area.
+    void FillSpotsList(SPOT_INFO* spots, int first);
+    void FilterSpotsListByArea(SPOT_INFO* spots, int* ids, int* areas, int n, int& avgArea, bool& found);
+    void CountSameSpotsArea(int* areas, int n, int i, int direction, int& sum, int& count);
+
+    // Chain parameters: box, line top and bottom, top and bottom lines with slopes and intercepts, and
+    // the buffer's slope statistics. mode bits of the _New forms: 1 initialise the record, 2 fit lines
+    // and count the slope, 4 refill the spot list from firstSpot.
+    void Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool makeValid, float minSlopeGrad);
+    void Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, int mode, float minSlopeGrad,
+                                   int vertical);
+    void ReCalcChainsInfo(int bufN, bool makeValid);
+    void ReCalcChainsInfo_New(int bufN, int mode, float minSlopeGrad);
+    // Slope averages of buffers 0 to 2 without the chains that stray from m_AvSlope.
+    void RemoveAbNormalSlopesFromAv();
+    // Refines avTopY and avBotY of a chain for the glyph readers; the float is not read.
+    void Calc_Chain_Parameters_4_OCR(int bufN, int chain, float unused);
+    int Fix_Chain_2_Rect(int x0, int y0, int x1, int y1, int bufN, int chain);
+    float CalcChainPartialGrad(CHAIN_INFO* chain, int bufN, int count);
+    bool bFilterChain(SPOT_INFO* spots, CHAIN_INFO* chain, int* ids, int n);
+    void FilterTopListByMaxReqY(SPOT_INFO* spots, int* ids, int* keep, int n, int maxY);
+    void FilterBotListByMaxReqY(SPOT_INFO* spots, int* ids, int* keep, int n, int minY);
+    int FindTextLineType(float top, float upper, float lower, float bottom, float& height, float& xHeight,
+                         float& total);
+    bool IsItSameLine(float top1, float upper1, float lower1, float bottom1, float top2, float upper2,
+                      float lower2, float bottom2);
+    void EnlargeChainsApostropheMarked();
+
+    // Chain location: character-sized spots of a buffer grouped left to right into chains, one
+    // CHAIN_INFO record each. PrepareForLocateChars first; the locators need the spot grid of the buffer.
+    void PrepareForLocateChars(int bufN, int width, int height, bool rebuildGrid);
+    void Locate_Characters_Chains_Optimized(int bufN, int scale, int unused, float gapFactor,
+                                            float minSlopeGrad, float overlapFactor);
+    void Locate_Characters_Chains(int bufN, int mode, int scale);
+    void Locate_Characters_Chains_Optimized_HV(int bufN, float scale, int excludeFlags, float gapFactor,
+                                               float minSlopeGrad, float overlapFactor);
+    void Locate_Characters_Chains_Optimized_4_Recipt(int bufN, float scale, int excludeFlags, float gapFactor,
+                                                     float sideFactor, float minGrad, float unused,
+                                                     int findVertical);
+    // Spot marks used by the locators: spots inside small enclosing spots, box-like spots inside stored
+    // boxes, double-size spots holding two stacked characters, and vertical runs of characters.
+    void Mark_Internal_Spots(int bufN);
+    void MarkPartialRects_NearRects(int bufN);
+    void MarkDoubleSizeSpots(int bufN);
+    int IsItDoubleDeckChars(SPOT_INFO* spots, int* list, int n);
+    void MarkDoubleSizeSpots_4_Recipts(int bufN, int spot, int* list, int n);
+    void MarkVerticalCharsCand(int bufN, float stopFactor, float sideFactor);
+    void SortSpots(int bufN);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
