@@ -54,3 +54,16 @@ public:
     BYTE* m_pTable; // 1024 bytes, owned
     int m_nCount;
 };
+
+// Histogram equalisation, in place; the size stays. Tables T[v] = floor(255 * C(v) / N + 0.5) with C the
+// cumulative histogram over N pixels.
+//
+// Whole image: 8-bit images, and each band of 24-bit images; other depths are left unchanged.
+QUINDLE_API void fnQuindle_HistogramEqualization(CImage& img);
+// Sliding (2r + 1) x (2r + 1) window (r clipped to the image), pixels outside the image counted as 255;
+// the last row and column keep their values. 8-bit and 24-bit (per band); r < 1 or r > height / 2 is
+// traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationLocal(CImage& img, int r);
+// Sliding band of n rows, each row mapped through the table of the band centred on it; 8-bit only.
+// Another depth, n < 1 or n > height / 2 is traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationRow(CImage& img, int n);
