@@ -219,8 +219,8 @@ public:
     // Tag candidates: marks above and below the letters of a field, into tagCands / lowTagCands and the
     // global tag store.
     void Clear_TagsCandidate();
-    void Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow, RECT& rect, int topY,
-                                int bottomY, bool bTopLineTest, int chainTop);
+    void Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow, RECT& rect,
+                                int topY, int bottomY, bool bTopLineTest, int chainTop);
     void Find_TagsCandidate(CImage& img, int bufN, int fieldId);
     void bCheckForDecomposedChar(SPOT_INFO* spots, int charSpot, int markSpot, int& kind);
     void SelectMajorityTags(int unused);
@@ -236,7 +236,8 @@ public:
     void ClearTagsAOIs(CImage& img);
 
     // Latin tag clearing on an 8-bit field image whose top-left corner lies at (offX, offY).
-    void ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int, float scale);
+    void ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int,
+                              float scale);
     void ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float scale);
     void ClearLatineTags(CImage& img, int bufN);
     void ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX, int offY, bool bDouble, int bufN,
@@ -341,7 +342,6 @@ private:
     bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
     void releaseBuffers();
     void Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
-    void Get_UpperTag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
 };
 
 QUINDLE_API extern CContours mainContours;

@@ -41,15 +41,24 @@ template <typename F> void forEachGroupPoint(const SPOT_INFO* spots, int s, F&& 
 // Direction in degrees of a step code (130 is 0, 136 is 45, 131 is 90 ... 138 is 315).
 double stepAngleDeg(BYTE code) {
     switch (code) {
-    case kCodeRight: return 0;
-    case kCodeUpRight: return 45;
-    case kCodeUp: return 90;
-    case kCodeUpLeft: return 135;
-    case kCodeLeft: return 180;
-    case kCodeDownLeft: return 225;
-    case kCodeDown: return 270;
-    case kCodeDownRight: return 315;
-    default: return 0;
+    case kCodeRight:
+        return 0;
+    case kCodeUpRight:
+        return 45;
+    case kCodeUp:
+        return 90;
+    case kCodeUpLeft:
+        return 135;
+    case kCodeLeft:
+        return 180;
+    case kCodeDownLeft:
+        return 225;
+    case kCodeDown:
+        return 270;
+    case kCodeDownRight:
+        return 315;
+    default:
+        return 0;
     }
 }
 
@@ -257,7 +266,8 @@ bool CContours::bIsItInternalSpot(int bufA, int a, int bufB, int b) {
             const BYTE c = sp.pPath[k];
             x += kSteps.dx[c];
             y += kSteps.dy[c];
-            const long long d = static_cast<long long>(x - cx) * (x - cx) + static_cast<long long>(y - cy) * (y - cy);
+            const long long d =
+                static_cast<long long>(x - cx) * (x - cx) + static_cast<long long>(y - cy) * (y - cy);
             if (d < best) {
                 best = d, bestDx = x - cx, bestDy = y - cy, bestCode = c, improved = true;
             }

@@ -56,7 +56,8 @@ void CContours::Find_TagsCandidate(CImage& img, int bufN, int fieldId) {
         if (ch.Stat != kChainValid)
             continue;
         RECT box{ch.Left, ch.Top, ch.Right, ch.Bottom};
-        Find_RectTagsCandidate(bufN, fieldId, img, true, false, box, static_cast<int>(ch.TopModeYAtCenter + 0.5f),
+        Find_RectTagsCandidate(bufN, fieldId, img, true, false, box,
+                               static_cast<int>(ch.TopModeYAtCenter + 0.5f),
                                static_cast<int>(ch.BotModeYAtCenter + 0.5f), false, -1);
     }
 }
@@ -78,8 +79,8 @@ void CContours::bCheckForDecomposedChar(SPOT_INFO* spots, int charSpot, int mark
     }
 }
 
-void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow, RECT& rect,
-                                       int topY, int bottomY, bool bTopLineTest, int chainTop) {
+void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow,
+                                       RECT& rect, int topY, int bottomY, bool bTopLineTest, int chainTop) {
     if (!validBuf(bufN) || !pSpots[bufN])
         return;
     SPOT_INFO* spots = pSpots[bufN];
@@ -114,8 +115,8 @@ void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool 
             x1 = std::min<int>(x1, M.Right);
             y1 = std::min<int>(y1, M.Bottom);
         }
-        const bool above = bAbove && upperLim < y1 &&
-                           (open ? (y1 <= mid && y1 - y0 <= half) : (y1 < mid && y1 - y0 < half));
+        const bool above =
+            bAbove && upperLim < y1 && (open ? (y1 <= mid && y1 - y0 <= half) : (y1 < mid && y1 - y0 < half));
         const bool below = bBelow && mid < y0 && y0 < lowerLim && y1 - y0 < half;
         if (!(above || below) || !(rect.left - 2 <= x0 && x1 <= rect.right + 2))
             continue;
@@ -359,7 +360,8 @@ void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool 
                 else if (!narrow)
                     dotLike = true;
                 else if (LW > 10 || 3 * lw > lh)
-                    dotLike = M.nInnerSpots > 0 || (CheckVerticalSymmetry(spots, best) && CheckCircularity(spots, i));
+                    dotLike = M.nInnerSpots > 0 ||
+                              (CheckVerticalSymmetry(spots, best) && CheckCircularity(spots, i));
                 else
                     dotLike = true;
             } else if (S == 5 && dot && narrow) {
@@ -405,7 +407,8 @@ void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool 
                         }
                     } else {
                         cb.right = std::max<LONG>(cb.right, L.Right);
-                        cb.left = S == 9 ? std::max<LONG>(L.Left, cb.left - 3) : std::min<LONG>(cb.left, L.Left);
+                        cb.left =
+                            S == 9 ? std::max<LONG>(L.Left, cb.left - 3) : std::min<LONG>(cb.left, L.Left);
                     }
                     const bool narrowLetter = !open && S == 37 && lh > 1.5 * lw && lw < 13;
                     int threshold = 250;
@@ -530,9 +533,9 @@ void CContours::Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool 
                 kind = kTagDot;
             }
             ej.Kind = em.Kind = static_cast<UINT8>(kind);
-            addTag(fieldId, std::min(mj.Left, mm.Left), std::min(mj.Top, mm.Top), std::max(mj.Right, mm.Right),
-                   std::min<LONG>(std::max(mj.Bottom, mm.Bottom) + 30, bottomY), 1, 0, kind, bufN, ej.MarkSpot,
-                   em.MarkSpot);
+            addTag(fieldId, std::min(mj.Left, mm.Left), std::min(mj.Top, mm.Top),
+                   std::max(mj.Right, mm.Right), std::min<LONG>(std::max(mj.Bottom, mm.Bottom) + 30, bottomY),
+                   1, 0, kind, bufN, ej.MarkSpot, em.MarkSpot);
         } else if (ej.Kind != kTagDiaeresis) {
             addTag(fieldId, mj.Left, mj.Top, mj.Right, mj.Bottom + 30, 1, 0, kTagDot, bufN, ej.MarkSpot, -1);
         }
