@@ -33,7 +33,8 @@ std::vector<BYTE> circleCodes(int cx, int cy, int r, int& sx, int& sy, int& area
         for (size_t i = 0; i < n; ++i) {
             const auto& p = pts[(i + n - 1) % n];
             const auto& q = pts[(i + 1) % n];
-            if (keep[(i + n - 1) % n] && std::max(std::abs(p.first - q.first), std::abs(p.second - q.second)) == 1)
+            if (keep[(i + n - 1) % n] &&
+                std::max(std::abs(p.first - q.first), std::abs(p.second - q.second)) == 1)
                 keep[i] = false, changed = true;
         }
         std::vector<std::pair<int, int>> kept;
@@ -88,8 +89,8 @@ TEST(CContours_MarkTestsTest, DotsAgainstSquares) {
     for (int i : {dot, square, big, tiny})
         sp[i].Level = 1;
     for (int k = 0; k < 64; ++k) {
-        sp[dot].DirAngles[k] = k * 5.625f;                  // climbs evenly round the contour
-        sp[square].DirAngles[k] = 90.0f * (k / 16);         // four straight sides
+        sp[dot].DirAngles[k] = k * 5.625f;          // climbs evenly round the contour
+        sp[square].DirAngles[k] = 90.0f * (k / 16); // four straight sides
         sp[big].DirAngles[k] = k * 5.625f;
         sp[tiny].DirAngles[k] = 90.0f * (k / 16);
     }

@@ -67,10 +67,8 @@ TEST(DiacriticMarkClassifierTest, DrawnStrokesByState) {
         int expected;
     };
     const Case cases[] = {
-        {"acute in Serbia", 39, {{5, 12, 12, 3}}, 2},
-        {"grave in Serbia", 39, {{5, 3, 12, 12}}, 1},
-        {"any mark in Latvia", 26, {{5, 3, 12, 12}}, 3},
-        {"grave in Sweden", 43, {{5, 3, 12, 12}}, 0},
+        {"acute in Serbia", 39, {{5, 12, 12, 3}}, 2},    {"grave in Serbia", 39, {{5, 3, 12, 12}}, 1},
+        {"any mark in Latvia", 26, {{5, 3, 12, 12}}, 3}, {"grave in Sweden", 43, {{5, 3, 12, 12}}, 0},
         {"acute in Belgium", 4, {{5, 12, 12, 3}}, 2},
     };
     for (const Case& c : cases) {
@@ -136,9 +134,8 @@ TEST(MarkShapeRulesTest, SingleBackStrokeByState) {
         int group, state, expected;
     };
     // cx = 8: the stroke's upper left end (bx = 3) lies left of the centre.
-    const Case cases[] = {{3, 39, 1}, {3, 24, 1}, {3, 44, 1}, {3, 11, 1}, {3, 42, 1}, {3, 4, 2},
-                          {3, 14, 2}, {3, 21, 2}, {3, 43, 0}, {3, 26, 3}, {3, 28, 3}, {3, 10, 0},
-                          {3, 13, 0}, {3, 50, 0}};
+    const Case cases[] = {{3, 39, 1}, {3, 24, 1}, {3, 44, 1}, {3, 11, 1}, {3, 42, 1}, {3, 4, 2},  {3, 14, 2},
+                          {3, 21, 2}, {3, 43, 0}, {3, 26, 3}, {3, 28, 3}, {3, 10, 0}, {3, 13, 0}, {3, 50, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         StateScope st(c.group, c.state);

@@ -123,8 +123,8 @@ TEST(OCR_CdetectTagsTest, SplitsTwoDotsOverTwoGlyphs) {
     mainContours.nSpots[0] = 2;
     const RECT field = rc(20, 0, 120, 40);
     // Glyph columns map to image columns at left + 20 - 14.
-    const OCR_RES glyphs[] = {{'a', 1, 0, 0, 10, 30}, {'b', 1, 20, 0, 30, 30}, {'c', 1, 31, 0, 40, 30},
-                              {'d', 1, 41, 0, 50, 30}};
+    const OCR_RES glyphs[] = {
+        {'a', 1, 0, 0, 10, 30}, {'b', 1, 20, 0, 30, 30}, {'c', 1, 31, 0, 40, 30}, {'d', 1, 41, 0, 50, 30}};
     for (int sameGlyph = 0; sameGlyph < 2; ++sameGlyph) {
         SCOPED_TRACE(sameGlyph);
         OCR_CdetectTags s;
