@@ -259,6 +259,8 @@ void CContours::MarkDoubleSizeSpots_4_Recipts(int bufN, int spot, int* list, int
 
 void CContours::SortSpots(int bufN) {
     const int nSp = bufferSpots(*this, bufN);
+    if (nSp == 0)
+        return;
     SPOT_INFO* const spots = pSpots[bufN];
     for (int i = 0; i < nSp; ++i) {
         if (spots[i].Kind != kSpotSorted)

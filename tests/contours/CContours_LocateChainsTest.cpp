@@ -204,6 +204,27 @@ TEST(CContoursLocateChainsTest, HolesOfLettersAreInternalSpots) {
                      SF_INTERNAL);
 }
 
+TEST(CContoursLocateChainsTest, SpotsHoldingManyOthersAreNotCharacters) {
+    // With spots registered at their centres (page layouts), a candidate holding more than four spots
+    // is taken out of the candidates; registered at (Left, Bottom) it stays one.
+    for (const int byCentre : {0, 1}) {
+        SCOPED_TRACE(byCentre);
+        auto store = makeStore();
+        store->bRegisterByCenter = byCentre;
+        SpotFactory f(*store, 0);
+        const int box = f.rect(20, 20, 80, 60);
+        for (int k = 0; k < 5; ++k)
+            f.rect(25 + 10 * k, 30, 30 + 10 * k, 40);
+        f.registerAll(200, 100);
+        for (int i = 0; i < store->nSpots[0]; ++i)
+            f.spot(i).Kind = kSpotCandidate;
+        store->Mark_Internal_Spots(0);
+        EXPECT_EQ(f.spot(box).nInnerSpots, 5);
+        EXPECT_EQ(f.spot(box).Kind, byCentre ? kSpotOpen : kSpotCandidate);
+        EXPECT_FALSE(f.spot(box + 1).Flags & SF_INTERNAL);
+    }
+}
+
 TEST(CContoursLocateChainsTest, FrameAroundTextKeepsTheTextChained) {
     // A printed frame around two words: without the frame test its spots would be taken for the holes
     // of one huge letter.
