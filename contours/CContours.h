@@ -245,6 +245,85 @@ public:
     void ClearLatineTags(CImage& img, int bufN);
     void ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX, int offY, bool bDouble, int bufN,
                                        int topY);
+    // ---- Contour painting, threshold maps and printouts -----------------------------------------
+    // The painters follow the chain codes from each spot's start and write only pixels inside the image;
+    // a spot is painted with its own value by SF_OUTER / SF_INNER or its Area sign as stated.
+    // 8-bit images: the spots whose Kind is select (select < 0: whose Flags share a bit with
+    // flagMask), each with the spots reached through StartLink when its Level exceeds 1; the pixel after
+    // the last code included; spots starting outside the image are skipped.
+    void Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img, unsigned char outerValue,
+                                unsigned char innerValue);
+    // Every spot path (start included, the pixel after the last code not), innerValue for Area < 0; one
+    // byte per pixel at byte column x * bits-per-pixel / 8 of any depth.
+    void Draw_All_Contours(int buf, CImage& img, unsigned char innerValue, unsigned char otherValue);
+    // 8-bit: the spots whose Pass is value; pixels below 16 are or-ed with the value (plus 8 for spots
+    // that are not outer), others replaced.
+    void Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned char value);
+    // 8-bit: the character chain from firstSpot through NextInChain; traces a path that does not close.
+    void Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char value);
+    // 8-bit direction map: every path is made 8-connected, then each step code is written where the step
+    // starts.
+    void Draw_HV_vects_OnImage(int buf, CImage& img);
+    // 8-bit: the feature points of the selected spots, in the layout cornerByPointer / cornerByIndex
+    // names; records outside the buffer's corner array are not read.
+    void Draw_Corners(int buf, int select, int flagMask, CImage& img, unsigned char innerValue,
+                      unsigned char outerValue, unsigned char openValue);
+    // img becomes an 8-bit width x height white image with the recognised character of each traced spot
+    // of score above 0.25 written into its box.
+    void Draw_OcrResults(int buf, int width, int height, CImage& img);
+    void Print_All_Contours(int buf);
+    // Threshold maps: src and tImg 8-bit images of one size (otherwise nothing happens), tImg holding 0
+    // where no value is set. The threshold along each path with GradAv >= minGrad is the local grey
+    // less offset, within [min(maxValue, 32), maxValue]; rows are then completed by interpolation. The
+    // plain form sets SF_INVERS of the closed spots whose inner side is the brighter one and, with
+    // exportImage, writes the map to "\results\tImg1.bmp" before the interpolation.
+    void Draw_All_Contours_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int maxValue, int unused,
+                                  float minGrad, bool exportImage);
+    // Receipt forms: painted only inside rect (inclusive; the image when null) less 2 pixels, or inside the
+    // band between the top and bottom lines of a text line; rows start and end at maxValue, and columns
+    // are interpolated between the painted pixels, raising pixels only.
+    void Draw_All_Contours_OnTimg_4Recipts(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                           int unused, float minGrad, const RECT* rect);
+    void Draw_All_Contours_OnTimg_4ReciptsChain(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                                int unused, float minGrad, const CHAIN_INFO* line);
+    // Map built chain by chain (valid chains, strongest gradient first) with a histogram threshold per
+    // chain when packed carries a factor in its upper 16 bits (inverted when its low 16 bits are set).
+    void Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int packed,
+                                        bool takeOpen);
+    // Grey-level maps of the text lines and of the closed spots: the mean grey along each path over a box
+    // around it, gaps along the middle row filled.
+    void Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out);
+    void Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out);
+
+    // ---- Fields of chains and their order across colour planes -----------------------------------
+    // Divides the spots of a chain between the rectangles r1 and r2 (each grown by half its height, but
+    // never past the middle of the gap to the other) into list1 and list2, each ended by -1 and relinked
+    // as a spot chain; the chain record is not touched. Each list needs room for the chain's nChars spots
+    // and the end mark; the walk stops when a list is full, at a spot met before, and after as many steps
+    // as the buffer has spots. With either count 0 no link changes.
+    void Split_Chain_2_Fields(int bufN, int chain, RECT r1, RECT r2, int* list1, int* list2, int& count1,
+                              int& count2);
+    // Cuts chains of buffers 0 to 2 where their characters jump vertically or bend by more than 20 degrees;
+    // the second part becomes a new chain at the end of the buffer.
+    void SplitNonLinearChains_New();
+    // Traces the box of every long chain that the two-segment line test finds to be two segments.
+    void Separate_NonLinear_Fields();
+    // Pulls in outer top or bottom lines that reach over the body of another chain; chains whose outer
+    // lines lie inside their mode lines get state 6.
+    void FixOverlapHorizontalChains();
+    // Joins the pieces of a field in one plane that a chain of another plane covers; low-contrast copies
+    // get state 5.
+    void Connect_OcolPartialFields();
+    // True when the rectangle holds fewer than 4 spots of chains not in excl, covering at most a sixteenth
+    // of it.
+    bool CheckIfOtherChainsInsideRect(int bufN, int* excl, int nExcl, int x0, int y0, int x1, int y1);
+    // Matching chains of the planes take the widest horizontal extent among them.
+    void Select_Maximal_Fields();
+    // A field found in all three planes gets one common slope and common top and bottom lines.
+    void FixChainSlops_UsingOcol();
+    // Groups the chains of the three planes into fields, numbers them from top to bottom into ColorClass
+    // and, for a 24-bit img, measures their ground and ink colours into ColorB, ColorA and ColorScore.
+    void TopDownLeftRight_FieldsCount(CImage& img);
 
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1

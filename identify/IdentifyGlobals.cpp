@@ -1,6 +1,9 @@
 // The identification pipeline's shared settings and band images.
 #include "IdentifyGlobals.h"
 
+#include "QuindleIdentify.h"
+#include "imaging/edges/Canny.h"
+
 #include "EntryGuard.h"
 #include "InitOrder.h"
 
@@ -17,4 +20,8 @@ CImage g_bandImg[3] QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 8) = {CImage(1, 
 
 void fnQuindle_SetGliphsScale(int scale) {
     QUINDLE_GUARDED_ENTRY_VOID("SetGliphsScale", [&] { g_nGliphsScale = scale; });
+}
+
+void fnQuindle_SetPreventRepeatContoursSw(bool on) {
+    QUINDLE_GUARDED_ENTRY_VOID("SetPreventRepeatContoursSw", [&] { g_Canny.SetPreventRepeatContoursSw(on); });
 }

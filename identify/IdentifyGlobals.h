@@ -3,7 +3,6 @@
 #pragma once
 
 #include "CImage.h"
-#include "QuindleExport.h"
 
 // Glyph scale of the pipelines (set by fnQuindle_SetGliphsScale); 1 at load.
 extern int g_nGliphsScale;
@@ -18,6 +17,3 @@ extern int g_nConnectedDevice;
 // Red, green and blue band images, work images of the pipelines and of several filters (1 x 1, 8-bit,
 // at load). Whoever uses them leaves whatever it wrote.
 extern CImage g_bandImg[3];
-
-// Stores the glyph scale of the pipelines.
-QUINDLE_API void fnQuindle_SetGliphsScale(int scale);

@@ -9,6 +9,8 @@
 #include "CImage.h"
 #include "QuindleExport.h"
 
+#include <cstdint>
+
 // ---- Tilt and rotation -------------------------------------------------------------------------------
 
 // Tilt of a card image in degrees from its straight top and bottom edges (a bright card on a darker
@@ -17,6 +19,7 @@
 //   minStrips  least number of the 16 strips that must meet an edge for that edge to count (as a rule 3)
 // 0 when nothing is measurable: too few strips with an edge, a card running out of the image on two
 // strips or more, no consistent slope, or a mean above 30 degrees.
+// About 0.15 ms on a 24-bit card of 1011 x 638 (TiltRotateBench, one thread): it reads only the borders.
 QUINDLE_API float Find_Image_Tilt(CImage& image, int minStrips);
 
 // Cuts a turned rectangle out of src into dst, straightened: dst's centre samples the source point
@@ -26,6 +29,8 @@ QUINDLE_API float Find_Image_Tilt(CImage& image, int minStrips);
 //   src       8- or 24-bit, not changed
 //   dst       the caller's size and depth, which must equal src's; every pixel is written
 // Nothing is written when the depths differ or are neither 8 nor 24.
+// A card of 1011 x 638 turned by 2 degrees (TiltRotateBench, one thread, a shared machine): 2.3 to 4 ms
+// for 8 bits, about 7 ms for 24; OpenCV's bilinear warpAffine: 2.1 and 3.8 ms.
 QUINDLE_API void RotateImage2Image(CImage& src, float srcX, float srcY, CImage& dst, float angleDeg);
 
 // ---- Timed filters ------------------------------------------------------------------------------------
@@ -54,6 +59,11 @@ QUINDLE_API void fnQuindle_LaplacianOfGaussian_Img(CImage& img);
 //           receives the magnitude histogram
 // Other modes do nothing.
 QUINDLE_API void fnQuindle_SUSAN_Edges(CImage& img, CImage& out, CImage& aux, int* table, int mode);
+// Non-maximum suppression of the Canny detector into out: an 8-bit mag with its 8-bit direction image by
+// the 8-sector suppression; a 16-bit mag with its 16-sector direction image by the ring suppression, then
+// thinned (both stages are written to "\results\VornOcr_nmsImg.bmp" and "..._filt.bmp"). Other depths:
+// nothing.
+QUINDLE_API void fnQuindle_DoNMS(CImage& mag, CImage& dir, CImage& out, int param);
 // JPEG round trip at quality 75 in place; the image library's result (0 on failure).
 QUINDLE_API int fnQuindle_DoJpgSmooth(CImage& img);
 
@@ -71,6 +81,58 @@ QUINDLE_API void fnQuindle_KeepResImg(CImage& img);
 QUINDLE_API void fnQuindle_img_OrgLay(CImage& img);
 QUINDLE_API void fnQuindle_img_ResLay(CImage& img);
 QUINDLE_API void fnQuindle_img_ResLay2(CImage& img);
+
+// ---- Canny edges --------------------------------------------------------------------------------------
+
+// Parameters of fnQuindle_CannyEdges_P; only the histogram is used by fnQuindle_CannyEdges.
+struct CANNY_PARAMS {
+    int32_t threshold;       // low threshold of the non-maximum suppression
+    int32_t size;            // upper bound of the automatic edge threshold; 0 for none
+    int32_t smooth;          // non-zero: 5 x 5 Gaussian of the source first
+    int32_t stretch;         // non-zero (either sign): histogram stretch of an 8-bit source with level 95
+    int32_t reserved1;       // not read
+    int32_t postProcess;     // non-zero: gap closing, closed spots, vertical lines and features of the spots
+    int32_t gradientKind;    // gradient kind 0 to 8 of the Canny detector
+    int32_t reserved2;       // not read
+    uint32_t histogram[256]; // output: smoothed magnitude histogram of the edge candidates (zeroed first)
+};
+
+// Runs edge recipe `mode` (1 to 14) of the library's Canny detector on source, the edges going to buffer 0
+// of the contour store (recipes 1, 2, 3 and 10 leave its spots as they were, 5 empties it), draws the
+// spots of buffer 0 over source and keeps the gradient image (except recipe 7). source (8- or 24-bit) may
+// be changed: stretched, smoothed, turned grey, replaced by the edges (recipes 3, 5, 10) or the magnitude
+// (2), and it gets the contour overlay. Spot limits and table-line settings a recipe sets stay in force.
+// params may be null; otherwise its histogram is zeroed and filled by the recipes that follow edges.
+// Returns the detector's automatic edge threshold of the last run that set it (0 after load; recipes 1,
+// 2, 3 and 5 do not set it); -2 after an internal failure.
+QUINDLE_API int fnQuindle_CannyEdges(CImage& source, CImage& gradient, CImage& edges, int mode,
+                                     CANNY_PARAMS* params);
+// The Canny run into buffer 0 with the parameters of params (4000 spots, no table lines), then the overlay
+// and the kept gradient as above. Returns the edge threshold; a null params runs nothing.
+QUINDLE_API int fnQuindle_CannyEdges_P(CImage& source, CImage& gradient, CImage& edges, CANNY_PARAMS* params);
+
+// ---- Feature matching ---------------------------------------------------------------------------------
+
+// A matched feature: the centre of the matched points in the first image, then in the second.
+struct SFeature {
+    float ax, ay;
+    float bx, by;
+};
+
+// Runs the Canny detector on both images (into buffers 0 and 1 of the contour store; 8-bit sources are
+// stretched in place) and pairs the small spots of the first with overlapping spots of the second of like
+// size and kind, within margin pixels. Records go to out[firstIndex], ... while the index is below count,
+// the capacity on entry; on return count = firstIndex + the number written. Spots carry no feature-point
+// lists, so no pair scores and count returns as firstIndex.
+QUINDLE_API void fnQuindle_LocateMatchFeatures(CImage& first, CImage& second, int margin, SFeature* out,
+                                               int& count, int firstIndex);
+
+// ---- Contours -----------------------------------------------------------------------------------------
+
+// Makes every spot path of buffer bufN (0 to 3; others do nothing) of the contour store 8-connected and
+// draws on the 8-bit img the feature points of all spots (251 to 253), the closed Canny chains (kind 13)
+// in 255 and the line and box spots in 254, with those palette entries set.
+QUINDLE_API void fnQuindle_SmoothContours(int bufN, CImage& img);
 
 // ---- Drawings -----------------------------------------------------------------------------------------
 

@@ -8,7 +8,9 @@
 #include "KeptImages.h"
 #include "Susan.h"
 #include "Trace.h"
+#include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
+#include "imaging/edges/Canny.h"
 
 #include <algorithm>
 
@@ -123,13 +125,28 @@ void fnQuindle_SUSAN_Edges(CImage& img, CImage& out, CImage& aux, int* table, in
         case 3:
             g_Susan.EdgeImage(img, out, 10, false, 2.8f);
             break;
+        case 4:
+            g_Canny.DirectionalCanny8(img, out, aux, 0, reinterpret_cast<uint32_t*>(table), 10);
+            img = aux;
+            break;
         default:
             break;
         }
-        (void)aux;
-        (void)table;
         g_resImg = out;
         Trace("Susan Time = %8.1f\n", elapsedMs(watch));
+    });
+}
+
+void fnQuindle_DoNMS(CImage& mag, CImage& dir, CImage& out, int param) {
+    QUINDLE_GUARDED_ENTRY_VOID("DoNMS", [&] {
+        if (mag.GetBitCount() == 8) {
+            g_Canny.NonMaxSuppress8(mag, dir, out, param);
+        } else if (mag.GetBitCount() == 16) {
+            g_Canny.NonMaxSuppressRings(mag, dir, out, param);
+            out.ExportFile(L"\\results\\VornOcr_nmsImg.bmp");
+            g_Canny.ThinEdges(out);
+            out.ExportFile(L"\\results\\VornOcr_nmsImg_filt.bmp");
+        }
     });
 }
 
@@ -167,6 +184,22 @@ void fnQuindle_img_ResLay(CImage& img) {
 
 void fnQuindle_img_ResLay2(CImage& img) {
     QUINDLE_GUARDED_ENTRY_VOID("img_ResLay2", [&] { img = g_resImg2; });
+}
+
+void fnQuindle_SmoothContours(int bufN, CImage& img) {
+    QUINDLE_GUARDED_ENTRY_VOID("SmoothContours", [&] {
+        if (bufN < 0 || bufN >= CContours::kBuffers)
+            return;
+        const int n = std::min(mainContours.nSpots[bufN], mainContours.maxSpotIdx[bufN] + 1);
+        for (int spot = 0; spot < n; ++spot)
+            mainContours.Minimaize_Contours_Length(bufN, spot);
+        mainContours.Draw_Corners(bufN, -1, 0xFFFF, img, 252, 253, 251);
+        mainContours.Draw_Selected_Contours(bufN, 13, 0, img, 255, 255);
+        mainContours.Draw_Selected_Contours(bufN, -1, 0xE00, img, 254, 254);
+        constexpr COLORREF kColours[5] = {0xC04000, 0x00C010, 0xC0C010, 0x00FFFF, 0x1020E0}; // 251 .. 255
+        for (int i = 0; i < 5; ++i)
+            img.SetPaletteColor(251 + i, kColours[i]);
+    });
 }
 
 bool fnQuindle_DrawCurves(CImage& img, int /*unused*/, int row) {

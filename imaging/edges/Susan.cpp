@@ -322,30 +322,38 @@ void Susan::Smoothing(CImage& image, int t, bool threeByThree, float dt) {
     const BYTE* lut = m_brightness + 256;
     const RowTable<const BYTE> in(copy);
     const RowTable<BYTE> out(image);
-    for (int y = reach; y < h - reach; ++y) {
-        BYTE* o = out[y];
-        for (int x = reach; x < span - reach; ++x) {
-            const int c = in[y][x];
-            const BYTE* bc = lut + c;
-            int64_t area = 0, total = 0;
-            const int* wt = weights.data();
-            for (int dy = -reach; dy <= reach; ++dy) {
-                const BYTE* r = in[y + dy] + x - reach;
-                for (int k = 0; k < side; ++k) {
-                    const int b = r[k];
-                    const int v = wt[k] * bc[-b];
-                    area += v;
-                    total += static_cast<int64_t>(v) * b;
+    // Sums of up to 15 x 15 products of at most 100 x 100 x 255 fit in 32 bits; larger windows take 64.
+    auto smoothRows = [&](auto accumulator) {
+        using Acc = decltype(accumulator);
+        for (int y = reach; y < h - reach; ++y) {
+            BYTE* o = out[y];
+            for (int x = reach; x < span - reach; ++x) {
+                const int c = in[y][x];
+                const BYTE* bc = lut + c;
+                Acc area = 0, total = 0;
+                const int* wt = weights.data();
+                for (int dy = -reach; dy <= reach; ++dy) {
+                    const BYTE* r = in[y + dy] + x - reach;
+                    for (int k = 0; k < side; ++k) {
+                        const int b = r[k];
+                        const Acc v = wt[k] * bc[-b];
+                        area += v;
+                        total += v * b;
+                    }
+                    wt += side;
                 }
-                wt += side;
+                const Acc rest = area - centreWeight;
+                if (rest == 0)
+                    o[x] = static_cast<BYTE>(Median8(in[y - 1], in[y], in[y + 1], x));
+                else
+                    o[x] = static_cast<BYTE>((total - static_cast<Acc>(centreWeight) * c) / rest);
             }
-            const int64_t rest = area - centreWeight;
-            if (rest == 0)
-                o[x] = static_cast<BYTE>(Median8(in[y - 1], in[y], in[y + 1], x));
-            else
-                o[x] = static_cast<BYTE>((total - static_cast<int64_t>(centreWeight) * c) / rest);
         }
-    }
+    };
+    if (side <= 15)
+        smoothRows(int32_t{0});
+    else
+        smoothRows(int64_t{0});
 }
 
 void Susan::MaskImage(CImage& image, CImage& out, int t, bool principle, float radius) {

@@ -2,14 +2,19 @@
 // and the profile plot.
 #include "QuindleFilters.h"
 
+#include "WinPath.h"
+#include "contours/CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"
+#include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
+#include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -329,4 +334,89 @@ TEST(DrawCurvesTest, RefusesRowsItCannotPlotAndOtherDepths) {
         EXPECT_FALSE(fnQuindle_DrawCurves(c.img, 0, c.row));
         EXPECT_TRUE(samePixels(c.img, before));
     }
+}
+
+TEST_F(FilterInterfaceTest, SusanModeFourRunsTheDirectionalCanny) {
+    CImage img = verticalStep(40, 30, 20, 40, 200), out, aux;
+    CImage direct(img), directMag, directEdges;
+    int table[256] = {};
+    uint32_t directTable[256] = {};
+    fnQuindle_SUSAN_Edges(img, out, aux, table, 4);
+    g_Canny.DirectionalCanny8(direct, directMag, directEdges, 0, directTable, 10);
+    EXPECT_TRUE(samePixels(out, directMag));
+    EXPECT_TRUE(samePixels(aux, directEdges));
+    EXPECT_TRUE(samePixels(img, aux)) << "the image becomes the edge image";
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(static_cast<uint32_t>(table[i]), directTable[i]);
+    // A null table is allowed.
+    CImage again = verticalStep(40, 30, 20, 40, 200);
+    fnQuindle_SUSAN_Edges(again, out, aux, nullptr, 4);
+    EXPECT_TRUE(samePixels(again, directEdges));
+}
+
+TEST_F(FilterInterfaceTest, NonMaximumSuppressionByDepth) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "quindle_nms_test";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "results");
+    SetPathBase(base.wstring().c_str());
+
+    // 8 bits: the 8-sector suppression.
+    CImage mag = gray(30, 20, [](int x, int) { return x == 15 ? 200 : x == 14 || x == 16 ? 100 : 10; });
+    CImage dir = constant(30, 20, 4), out, direct;
+    fnQuindle_DoNMS(mag, dir, out, 20);
+    g_Canny.NonMaxSuppress8(mag, dir, direct, 20);
+    EXPECT_TRUE(samePixels(out, direct));
+    EXPECT_FALSE(std::filesystem::exists(base / "results" / "VornOcr_nmsImg.bmp"));
+
+    // 16 bits: ring suppression and thinning, both stages written out.
+    CImage mag16(30, 20, 16), dir16 = constant(30, 20, 4), out16, direct16;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            setPx16(mag16, x, y, static_cast<uint16_t>(x == 15 ? 900 : x == 14 || x == 16 ? 400 : 20));
+    fnQuindle_DoNMS(mag16, dir16, out16, 20);
+    g_Canny.NonMaxSuppressRings(mag16, dir16, direct16, 20);
+    g_Canny.ThinEdges(direct16);
+    EXPECT_TRUE(samePixels(out16, direct16));
+    EXPECT_TRUE(std::filesystem::exists(base / "results" / "VornOcr_nmsImg.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(base / "results" / "VornOcr_nmsImg_filt.bmp"));
+
+    // Other depths: nothing.
+    CImage mag24 = noise(10, 10, 24, 1), out24 = noise(3, 3, 8, 2);
+    const CImage before(out24);
+    fnQuindle_DoNMS(mag24, dir, out24, 20);
+    EXPECT_TRUE(samePixels(out24, before));
+
+    SetPathBase(nullptr);
+    std::filesystem::remove_all(base);
+}
+
+TEST_F(FilterInterfaceTest, SmoothContoursShortensPathsAndDraws) {
+    mainContours.Heap_Clear(2);
+    // A staircase (right, down, right, down ...) becomes diagonal steps; a closed Canny chain is drawn
+    // in 255, a line spot in 254.
+    const int stairs = spot_fixtures::addRawSpot(mainContours, 2, 1, 1, spot_fixtures::codes("RDRDRDRD"));
+    mainContours.pSpots[2][stairs].Kind = 13;
+    const int line = spot_fixtures::addRawSpot(mainContours, 2, 1, 8, spot_fixtures::codes("RRRRRRRR"));
+    mainContours.pSpots[2][line].Flags = SF_HLINE;
+    CImage img = constant(12, 10, 0);
+    fnQuindle_SmoothContours(2, img);
+    EXPECT_EQ(mainContours.pSpots[2][stairs].PathLen, 4u);
+    EXPECT_EQ(px8(img, 1, 1), 255);
+    EXPECT_EQ(px8(img, 3, 3), 255);
+    EXPECT_EQ(px8(img, 5, 5), 255);
+    EXPECT_EQ(px8(img, 2, 1), 0) << "the corner pixels of the old staircase are gone";
+    EXPECT_EQ(px8(img, 1, 8), 254);
+    EXPECT_EQ(px8(img, 9, 8), 254);
+    const RGBQUAD q = img.GetPaletteColor(255);
+    EXPECT_EQ(q.rgbRed, 0xE0);
+    EXPECT_EQ(q.rgbGreen, 0x20);
+    EXPECT_EQ(q.rgbBlue, 0x10);
+
+    // A buffer outside 0..3 does nothing.
+    CImage untouched = constant(6, 6, 9);
+    const CImage before(untouched);
+    fnQuindle_SmoothContours(4, untouched);
+    fnQuindle_SmoothContours(-1, untouched);
+    EXPECT_TRUE(samePixels(untouched, before));
+    mainContours.Heap_Clear(2);
 }
