@@ -210,6 +210,42 @@ public:
     void MarkVerticalCharsCand(int bufN, float stopFactor, float sideFactor);
     void SortSpots(int bufN);
 
+    // ---- Mark shape tests, tag candidates, tall characters and Latin tag clearing ----------------
+    // Shape tests on spots of one buffer (spots is the buffer's spot array); they change nothing.
+    void Get_Spot_RectParams(SPOT_INFO* spots, int s, int& total, int& x0, int& y0, int& x1, int& y1);
+    bool CheckCircularity(SPOT_INFO* spots, int s);
+    bool CheckVerticalSymmetry(SPOT_INFO* spots, int s);
+    bool bIsItDotSpot(SPOT_INFO* spots, int s);
+    bool bCheckForCombinedDotsSpot(float* dirAngles);
+    bool bCheckForSameDir(SPOT_INFO* spots, int mark, int letter, int markBottom, int letterTop);
+    bool bIsItInternalSpot(int bufA, int a, int bufB, int b);
+
+    // Tag candidates: marks above and below the letters of a field, into tagCands / lowTagCands and the
+    // global tag store.
+    void Clear_TagsCandidate();
+    void Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow, RECT& rect,
+                                int topY, int bottomY, bool bTopLineTest, int chainTop);
+    void Find_TagsCandidate(CImage& img, int bufN, int fieldId);
+    void bCheckForDecomposedChar(SPOT_INFO* spots, int charSpot, int markSpot, int& kind);
+    void SelectMajorityTags(int unused);
+
+    // Tall characters: marks merged with their letters cut off the top or bottom of a chain's
+    // characters, classified and kept as tag areas (tagAoiRects / tagCodes).
+    void CutTallChars(int bufN, int fieldId, CImage& img, CHAIN_INFO* chain, bool bTop, bool bBottom,
+                      bool bAddTags, int, int);
+    void AddTagsAOIpInfo(RECT& r, int bufN, int code);
+    void ClearTagsAOIsVect();
+    // Paints every tag area of a 24-bit image with the brightest value it holds in its plane; other
+    // depths are left unchanged. Both arrays are emptied in every case.
+    void ClearTagsAOIs(CImage& img);
+
+    // Latin tag clearing on an 8-bit field image whose top-left corner lies at (offX, offY).
+    void ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int,
+                              float scale);
+    void ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float scale);
+    void ClearLatineTags(CImage& img, int bufN);
+    void ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX, int offY, bool bDouble, int bufN,
+                                       int topY);
     // ---- Contour painting, threshold maps and printouts -----------------------------------------
     // The painters follow the chain codes from each spot's start and write only pixels inside the image;
     // a spot is painted with its own value by SF_OUTER / SF_INNER or its Area sign as stated.
@@ -451,6 +487,7 @@ public:
 private:
     bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
     void releaseBuffers();
+    void Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
 };
 
 QUINDLE_API extern CContours mainContours;

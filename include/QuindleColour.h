@@ -57,6 +57,18 @@ public:
     int m_nCount;
 };
 
+// Histogram equalisation, in place; the size stays. Tables T[v] = floor(255 * C(v) / N + 0.5) with C the
+// cumulative histogram over N pixels.
+//
+// Whole image: 8-bit images, and each band of 24-bit images; other depths are left unchanged.
+QUINDLE_API void fnQuindle_HistogramEqualization(CImage& img);
+// Sliding (2r + 1) x (2r + 1) window (r clipped to the image), pixels outside the image counted as 255;
+// the last row and column keep their values. 8-bit and 24-bit (per band); r < 1 or r > height / 2 is
+// traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationLocal(CImage& img, int r);
+// Sliding band of n rows, each row mapped through the table of the band centred on it; 8-bit only.
+// Another depth, n < 1 or n > height / 2 is traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationRow(CImage& img, int n);
 // ---- Colour classes ------------------------------------------------------------------------------------
 // A colour reduced to 5 bits per channel names one of these classes in the class tables. The hues run red,
 // magenta, blue, cyan, green, yellow in each block: dark 2..7, plain 8..13, light 14..19 (plain + 6 is the
