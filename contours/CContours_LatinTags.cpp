@@ -26,27 +26,27 @@ struct Area {
     int left, top, right, bottom;
 };
 
-int roundScaled(int v, float scale) {
-    return static_cast<int>(v * scale + 0.5f);
+int roundScaled(int v, float tagScale) {
+    return static_cast<int>(v * tagScale + 0.5f);
 }
 
 // A candidate box in document coordinates mapped into the (possibly scaled) field image.
-Area mapBox(const INT16* box, int offX, int offY, int w, int h, float scale) {
+Area mapBox(const INT16* box, int offX, int offY, int w, int h, float tagScale) {
     Area a{std::max(0, box[0] - offX), std::max(0, box[1] - offY), std::min(w - 1, box[2] - offX),
            std::min(h - 1, box[3] - offY)};
-    if (scale != 1.0f) {
-        a.left = roundScaled(a.left, scale), a.top = roundScaled(a.top, scale);
-        a.right = std::min(w - 1, roundScaled(a.right, scale));
-        a.bottom = std::min(h - 1, roundScaled(a.bottom, scale));
+    if (tagScale != 1.0f) {
+        a.left = roundScaled(a.left, tagScale), a.top = roundScaled(a.top, tagScale);
+        a.right = std::min(w - 1, roundScaled(a.right, tagScale));
+        a.bottom = std::min(h - 1, roundScaled(a.bottom, tagScale));
     }
     return a;
 }
 
-void fill(RowTable<BYTE>& rows, int w, int h, int l, int t, int r, int b, BYTE v) {
+void fill(RowTable<BYTE>& pixRows, int w, int h, int l, int t, int r, int b, BYTE v) {
     l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, w - 1), b = std::min(b, h - 1);
     for (int y = t; y <= b; ++y)
         for (int x = l; x <= r; ++x)
-            rows[y][x] = v;
+            pixRows[y][x] = v;
 }
 
 bool isByteImage(const CImage& img) {
@@ -56,7 +56,7 @@ bool isByteImage(const CImage& img) {
 } // namespace
 
 void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int,
-                                     float scale) {
+                                     float tagScale) {
     // 1. Two dots that overlap other marks make them part of the two-dot mark.
     for (int j = 0; j < nTagCands; ++j) {
         TAG_CANDIDATE& tj = tagCands[j];
@@ -84,22 +84,22 @@ void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int off
 
     // 2. Painting.
     const int w = img.GetWidth(), h = img.GetHeight();
-    RowTable<BYTE> rows(img);
+    RowTable<BYTE> pixRows(img);
     for (int i = 0; i < nTagCands; ++i) {
         const TAG_CANDIDATE& e = tagCands[i];
         if (e.Kind == kTagDiaeresis || (!bPairsOnly && e.Kind != 0 && e.Kind != kTagDot)) {
-            const Area a = mapBox(e.Box, offX, offY, w, h, scale);
-            fill(rows, w, h, a.left, a.top, a.right, a.bottom, kMarkPaint);
+            const Area a = mapBox(e.Box, offX, offY, w, h, tagScale);
+            fill(pixRows, w, h, a.left, a.top, a.right, a.bottom, kMarkPaint);
         }
         if (e.Kind != kTagDot)
             continue;
         const Area a = mapBox(e.Box, offX, offY, w, h, 1.0f);
         int cx = std::max((a.left + a.right) >> 1, 2), cy = std::max((a.top + a.bottom) >> 1, 2);
         int margin = 1;
-        if (scale != 1.0f) {
-            cx = static_cast<int>(cx * scale + 0.99f);
-            cy = static_cast<int>(cy * scale + 0.99f);
-            if (scale > 1.0f)
+        if (tagScale != 1.0f) {
+            cx = static_cast<int>(cx * tagScale + 0.99f);
+            cy = static_cast<int>(cy * tagScale + 0.99f);
+            if (tagScale > 1.0f)
                 margin = 2;
         }
         if (!(margin < cy && cy < h - margin))
@@ -114,39 +114,39 @@ void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int off
                 if ((dx == -2 || dx == 2) && (dy == -2 || dy == 2))
                     continue;
                 if (x >= 0 && x < w)
-                    rows[y][x] = kDotPaint;
+                    pixRows[y][x] = kDotPaint;
             }
         }
         if (!validBuf(e.bufN) || !pSpots[e.bufN] || e.MarkSpot >= nSpots[e.bufN] ||
             e.CharSpot >= nSpots[e.bufN])
             continue;
-        const int d = static_cast<int>(4 * scale + 0.5f);
+        const int d = static_cast<int>(4 * tagScale + 0.5f);
         int yb = std::max(0, pSpots[e.bufN][e.MarkSpot].Bottom - offY);
         int yt = std::max(0, pSpots[e.bufN][e.CharSpot].Top - offY);
-        if (scale != 1.0f) {
-            yb = std::min(h - 1, roundScaled(yb, scale));
-            yt = std::min(h - 1, roundScaled(yt, scale));
+        if (tagScale != 1.0f) {
+            yb = std::min(h - 1, roundScaled(yb, tagScale));
+            yt = std::min(h - 1, roundScaled(yt, tagScale));
         }
         if (yt - yb < 5) {
-            fill(rows, w, h, cx - d, cy + 3, cx + d, cy + 4, kGapPaint);
+            fill(pixRows, w, h, cx - d, cy + 3, cx + d, cy + 4, kGapPaint);
         }
     }
 }
 
-void CContours::ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float scale) {
+void CContours::ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float tagScale) {
     if (!isByteImage(img))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
-    RowTable<BYTE> rows(img);
+    RowTable<BYTE> pixRows(img);
     int cutRow = std::max(0, baseY - offY - 1);
-    if (scale != 1.0f)
-        cutRow = roundScaled(cutRow, scale);
+    if (tagScale != 1.0f)
+        cutRow = roundScaled(cutRow, tagScale);
     for (int i = 0; i < nLowTagCands; ++i) {
         const TAG_CANDIDATE& e = lowTagCands[i];
         if (e.Kind == 0)
             continue;
-        const Area a = mapBox(e.Box, offX, offY, w, h, scale);
-        fill(rows, w, h, a.left, std::max(a.top, cutRow), a.right, a.bottom, kMarkPaint);
+        const Area a = mapBox(e.Box, offX, offY, w, h, tagScale);
+        fill(pixRows, w, h, a.left, std::max(a.top, cutRow), a.right, a.bottom, kMarkPaint);
     }
 }
 
@@ -154,7 +154,7 @@ void CContours::ClearLatineTags(CImage& img, int) {
     if (img.GetBitCount() < 8 || img.GetWidth() <= 0 || img.GetHeight() <= 0 || !img.GetBits())
         return;
     const int w = img.GetWidth(), h = img.GetHeight(), bpp = img.GetBitCount() / 8;
-    RowTable<BYTE> rows(img);
+    RowTable<BYTE> pixRows(img);
     for (int i = 0; i < nTagCands; ++i) {
         // Each candidate's mark spot lives in the buffer the candidate was found in.
         const TAG_CANDIDATE& e = tagCands[i];
@@ -168,7 +168,7 @@ void CContours::ClearLatineTags(CImage& img, int) {
         for (int y = t; y <= b; ++y)
             for (int x = l; x <= r; ++x)
                 for (int c = 0; c < bpp; ++c)
-                    rows[y][x * bpp + c] = kTagPaint;
+                    pixRows[y][x * bpp + c] = kTagPaint;
     }
 }
 
@@ -177,7 +177,7 @@ void CContours::ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX
     if (!isByteImage(img))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
-    RowTable<BYTE> rows(img);
+    RowTable<BYTE> pixRows(img);
     int y0 = topY - offY;
     if (bDouble)
         y0 *= 2;
@@ -186,19 +186,19 @@ void CContours::ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX
         if (r >= h)
             continue;
         for (int x = 2; x <= w - 3; ++x) {
-            if (rows[r][x] >= 128)
+            if (pixRows[r][x] >= 128)
                 continue;
             // Trace the stroke upwards, one run per row.
             starts.clear(), ends.clear();
             int prevStart = x;
             for (int yy = r, j = 0; yy > 2; --yy, ++j) {
                 int sx = std::max(0, prevStart - 4 - j);
-                while (sx < w - 2 && rows[yy][sx] >= 128)
+                while (sx < w - 2 && pixRows[yy][sx] >= 128)
                     ++sx;
                 if (sx >= w - 2)
                     break;
                 int ex = sx;
-                while (ex < w - 2 && rows[yy][ex] <= 128)
+                while (ex < w - 2 && pixRows[yy][ex] <= 128)
                     ++ex;
                 if (ex >= w - 2)
                     break;
@@ -238,7 +238,7 @@ void CContours::ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX
             if (kind) {
                 g_detectTags.AddTag(static_cast<uint16_t>(fieldId), &box, 1, 0, static_cast<uint8_t>(kind),
                                     static_cast<uint8_t>(bufN), -1, -1);
-                fill(rows, w, h, tracedX0, r - tracedK, tracedX1, r, kMarkPaint);
+                fill(pixRows, w, h, tracedX0, r - tracedK, tracedX1, r, kMarkPaint);
             }
             x = std::max(x, tracedX1);
         }

@@ -76,7 +76,7 @@ void CContours::ClearTagsAOIs(CImage& img) {
     // The areas are addressed as three-byte pixels; any other image is left alone rather than written
     // past its rows.
     if (img.GetBitCount() == 24 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits()) {
-        quindle::imaging::RowTable<BYTE> rows(img);
+        quindle::imaging::RowTable<BYTE> pixRows(img);
         const int w = img.GetWidth(), h = img.GetHeight();
         const int n = std::min(tagAoiRects.count, tagCodes.count);
         for (int i = 0; i < n; ++i) {
@@ -92,10 +92,10 @@ void CContours::ClearTagsAOIs(CImage& img) {
             BYTE v = 0;
             for (int y = t; y <= b; ++y)
                 for (int x = l; x <= rr; ++x)
-                    v = std::max(v, rows[y][3 * x + byteIdx]);
+                    v = std::max(v, pixRows[y][3 * x + byteIdx]);
             for (int y = t; y <= b; ++y)
                 for (int x = l; x <= rr; ++x)
-                    rows[y][3 * x + byteIdx] = v;
+                    pixRows[y][3 * x + byteIdx] = v;
         }
     }
     ClearTagsAOIsVect();
