@@ -1,9 +1,9 @@
 // The current document of an identification run as the tag finder and the mark classifier see it: its
-// document group, its state within the group's state list, the issuing state of a passport, and the
-// glyph-scale getter.
+// document group, its state within the group's state list and the issuing state of a passport.
 #pragma once
 
 #include "QuindleExport.h"
+#include "QuindleIdentify.h"
 
 // Document group (region index) of the current run; 10 = passports; -1 before any run.
 QUINDLE_API extern int g_docGroup;
@@ -12,8 +12,6 @@ QUINDLE_API extern int g_docState;
 // Issuing-state index of the current passport (used in place of g_docState in group 10); -1 for none.
 QUINDLE_API extern int g_passportState;
 
-// The glyph scale stored by fnQuindle_SetGliphsScale.
-QUINDLE_API int fnQuindle_GetGliphsScale();
 
 // The state whose rules apply: the passport's issuing state in group 10, else the current state.
 inline int workingDocState() {

@@ -5,6 +5,8 @@
 
 // Stores the glyph scale of the pipelines (1 at load).
 QUINDLE_API void fnQuindle_SetGliphsScale(int scale);
+// The glyph scale stored by fnQuindle_SetGliphsScale.
+QUINDLE_API int fnQuindle_GetGliphsScale();
 
 // Sets the prevent-repeat switch of the library's Canny detector: with it on, a Canny run whose image,
 // arguments and settings equal those of the last run into the same contour-store buffer keeps that run's
