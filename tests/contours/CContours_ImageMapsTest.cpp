@@ -4,6 +4,7 @@
 
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"
+#include "support/BoxMeanReference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,35 +39,6 @@ CImage floatImage(int w, int h, const std::function<float(int, int)>& f) {
         for (int x = 0; x < w; ++x)
             setPxF(img, x, y, f(x, y));
     return img;
-}
-
-// The window bounds of the box mean along one axis, written out from the rule: r = min(i, half, n - 1 - i),
-// sums over lo + 1 .. hi with lo = max(i - r - 1, 0) and hi = i + r raised to lo + 1. On an axis of one
-// pixel the pixel itself.
-void referenceAxis(int i, int half, int n, int& first, int& last) {
-    if (n == 1) {
-        first = last = 0;
-        return;
-    }
-    const int r = std::min({i, half, n - 1 - i});
-    const int lo = std::max(i - r - 1, 0);
-    int hi = i + r;
-    if (hi <= lo)
-        hi = lo + 1;
-    first = lo + 1;
-    last = hi;
-}
-
-float referenceMean(const CImage& src, int x, int y, int size) {
-    const int half = std::max(size >> 1, 0);
-    int x0, x1, y0, y1;
-    referenceAxis(x, half, src.GetWidth(), x0, x1);
-    referenceAxis(y, half, src.GetHeight(), y0, y1);
-    long long sum = 0;
-    for (int yy = y0; yy <= y1; ++yy)
-        for (int xx = x0; xx <= x1; ++xx)
-            sum += px8(src, xx, yy);
-    return static_cast<float>(sum) / static_cast<float>((x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
 } // namespace
@@ -124,7 +96,7 @@ TEST(CContoursImageMapsTest, BoxMeansFollowTheBorderRules) {
         ASSERT_EQ(mean.GetHeight(), c.h);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x)
-                ASSERT_NEAR(pxF(mean, x, y), referenceMean(src, x, y, c.size), 1e-3f) << x << "," << y;
+                ASSERT_NEAR(pxF(mean, x, y), reference::boxMean(src, x, y, c.size), 1e-3f) << x << "," << y;
     }
 }
 

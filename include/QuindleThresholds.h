@@ -1,0 +1,43 @@
+// Exported thresholds of grey images: integral-image minima zones and the dynamic (local) thresholds.
+#pragma once
+
+#include "CImage.h"
+#include "QuindleExport.h"
+
+// Settings of fnQuindle_LocateMinimasZones_Int: ten 32-bit fields in this order.
+struct IntegralContorsParams {
+    int bContours;      // level-map path: dark-pixel map into contours of buffer 0 with chain features
+    int bLowLevels;     // level-map path without bContours: the dark-pixel map becomes the source
+    int bGradient;      // take the gradient path
+    int bHighLowLevels; // level-map path without the two above: the dark-and-light map becomes the source
+    int bSmoothGrad;    // smooth and take the gradient; the smoothed source is the pixel value
+    int nSelect;        // factor of the gradient-restricted map (0, 1, 2); >= 0 also the path colour
+    int nKernelSize;    // window of the large mean; 0 chooses it from the image size
+    float fFactor1;     // level-map factors; fFactor2 rounded is the margin of the gradient path
+    float fFactor2;
+    float fFactor3;
+};
+static_assert(sizeof(IntegralContorsParams) == 40, "ten 32-bit fields");
+
+// Ink where a pixel is darker than the mean of a large window plus a margin, the means taken from one
+// integral image.
+//   src        8-bit grey; smoothed in place with bSmoothGrad or bGradient; replaced by the result on the
+//              gradient path (marks: 200 ink, 128 ink added by growth, 10 examined, 0 not ink) and in the
+//              bLowLevels and bHighLowLevels branches (their level maps); drawn upon in the bContours
+//              branch. Another depth only sets the two work images.
+//   gradient   reallocated to 16 bits, cleared; the 3 x 3 gradient magnitude when computed, with the
+//              per-column gradient limits in rows 0 (low) and 1 (high) on the gradient path
+//   direction  reallocated to 8 bits, all 255; the gradient direction when computed
+// Writes "\results\Intgal_avImage.bmp" (blue the pixel value, green the 7-window mean, red the large
+// mean), and on the gradient path also "\results\Intgal_gradImg.bmp", "\results\Intgal_angImg.bmp"
+// and "\results\Intgal_mskImg.bmp"; traces the window size and the time.
+QUINDLE_API void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient, CImage& direction,
+                                                  IntegralContorsParams& params);
+
+// The short form of the dynamic threshold's zones mode: smooth, mark pixels darker than the mean of a
+// kernelSize window (0: from the image height, 10 to 60) plus margin, grow, invert. src (8-bit) is
+// replaced by the inverted mark image (55 ink, 255 background); work16 and work8 are reallocated to
+// the source size (16 bits cleared with the limits in rows 0 and 1; 8 bits, 255). Another depth only
+// sets the two work images.
+QUINDLE_API void fnQuindle_LocateMinimasZones_NewIntImg(CImage& src, CImage& work16, CImage& work8,
+                                                        int kernelSize, float margin);
