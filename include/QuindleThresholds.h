@@ -35,9 +35,9 @@ QUINDLE_API void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient,
                                                   IntegralContorsParams& params);
 
 // The short form of the dynamic threshold's zones mode: smooth, mark pixels darker than the mean of a
-// kernelSize window (0: from the image height, 10 to 60) plus margin, grow, invert. src (8-bit) is
-// replaced by the inverted mark image (55 ink, 255 background); work16 and work8 are reallocated to
-// the source size (16 bits cleared with the limits in rows 0 and 1; 8 bits, 255). Another depth only
-// sets the two work images.
+// kernelSize window (0: from the image height; clamped to 10 to 60) plus margin, grow, invert. src
+// (8-bit) is replaced by the inverted marks (55 ink, 127 grown ink, 245 examined, 255 background);
+// work16 and work8 are reallocated to the source size (16 bits cleared, with the gradient limits in
+// rows 0 and 1; 8 bits, 255). Another depth only sets the two work images.
 QUINDLE_API void fnQuindle_LocateMinimasZones_NewIntImg(CImage& src, CImage& work16, CImage& work8,
                                                         int kernelSize, float margin);
