@@ -41,3 +41,26 @@ QUINDLE_API void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient,
 // rows 0 and 1; 8 bits, 255). Another depth only sets the two work images.
 QUINDLE_API void fnQuindle_LocateMinimasZones_NewIntImg(CImage& src, CImage& work16, CImage& work8,
                                                         int kernelSize, float margin);
+
+// Dynamic thresholds: an 8-bit grey image becomes, in place, ink 10 and background 250 after the
+// 5 x 5 Gaussian of the gradient object. Other depths are left unchanged.
+//
+// Ink lies more than 64 below a bright envelope: two maximum reductions by three, three maximum cross
+// filters and a bilinear expansion (where the expansion does not reach, in the five top rows and left
+// columns and up to four right columns, the envelope is 0 and nothing is ink).
+QUINDLE_API void OptimizeNewDynamic_Thresh(CImage& img);
+
+// Dark and bright envelopes (minimum and maximum reductions, smoothed by three cross filters or, with
+// wideArms, by an arm filter of 4); the threshold is their mid-point where they lie more than 100
+// apart, else 50 below the bright envelope.
+QUINDLE_API void OptimizeDynamic_Thresh_MinMax(CImage& img, bool wideArms);
+
+// Ink below the mean of a window around the pixel, from an integral image; the window never takes in
+// column 0 or row 0, and the mean divides by the pixels summed.
+//   winX, winY  window width and height in pixels in absolute mode, else the number of windows across
+//               and down the image (then at least 1, else nothing changes)
+//   offset      absolute mode: ink below mean - offset; else ink below mean x (100 - offset) / 100
+//   smooth      smooth first; unused is not read
+//   zones       instead, fnQuindle_LocateMinimasZones_NewIntImg with kernel winX and margin offset
+QUINDLE_API void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, bool smooth,
+                                               bool unused, bool absolute, bool zones);
