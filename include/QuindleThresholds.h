@@ -64,3 +64,23 @@ QUINDLE_API void OptimizeDynamic_Thresh_MinMax(CImage& img, bool wideArms);
 //   zones       instead, fnQuindle_LocateMinimasZones_NewIntImg with kernel winX and margin offset
 QUINDLE_API void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, bool smooth,
                                                bool unused, bool absolute, bool zones);
+
+// Glyph cutting at profile valleys: the dark valleys (ink) and bright hills (paper) of a grey line are
+// found, extremes too close in level dropped, and the line is cut half way between neighbouring hill
+// and valley levels, interpolated along the line: ink 10, paper 248.
+//
+// A 24-bit img becomes an 8-bit valley map of its size: 255, ANDed with 7, 3 and 1 where the grey
+// valleys of bytes 0, 1 and 2 (each selected by its flag) lie along the rows and the columns, valleys
+// shallower than minDepth against both neighbouring hills left out. Other depths are left unchanged.
+QUINDLE_API void Mark_Valys(CImage& img, int minDepth, int useByte2, int useByte1, int useByte0);
+// An 8-bit image binarised in place in bands of four rows, each cut by the profile of the mean of
+// itself and the band before it; rows 0 to 3 are not cut, images under 5 rows not at all.
+QUINDLE_API void CutImage_ByVallys(CImage& img);
+// out[0 .. n - 1] = line cut by its own profile, the threshold raised by offset.
+QUINDLE_API void CutSingleLine_ByVallys(unsigned char* line, int n, unsigned char* out, int offset);
+// out[0 .. x1 - x0] = row y of an 8-bit img cut by the profile of the mean of rows y - 4 to y + 3,
+// the threshold raised by offset; img is not changed. Columns outside the image are not written.
+QUINDLE_API void CutLines_ByVallys(CImage& img, int x0, int x1, int y, unsigned char* out, int offset);
+// Traces the mean hill-valley contrast of every second row of an 8-bit image (its middle three
+// quarters); returns 0.
+QUINDLE_API int Find_image_Contrast(CImage& img);
