@@ -140,6 +140,11 @@ public:
     bool LocateDelimiter(int bufN, int left, int top, int right, int bottom);
     void Draw_Delimiters(int bufN, CImage& img, int colour);
 
+    // ---- Spot label image of the edge chains -----------------------------------------------------
+    // Paints the spot's path into a 32-bit label image: each path position gets (spot + 1) << 16 plus
+    // its index along the path; the point after the last code is not painted. Other depths: nothing.
+    void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
+
     // ---- Image maps: integral image, local means, float conversions, level and edge maps -----------
     // Float images (32 bits, one float per pixel) for the integral-image thresholds and the illumination
     // maps (CContours_ImageMaps.cpp). These members use no field of the store. The maps take their size

@@ -1,0 +1,430 @@
+// Direction functions and corners of an unrolled path: the path direction at every point from a local
+// polynomial fit (nine-point least-squares cubic or quadratic in the path parameter), a sliding principal
+// axis or two half-window line fits; the change of direction, the corners and the unwrapped direction
+// function with its fixed-length signature.
+#include "contours/CChains.h"
+
+#include "Trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+
+// Direction of the vector (sx, sy) in degrees, (0, 360], counter-clockwise on the page (y downward).
+float directionRule(float sx, float sy) {
+    if (std::fabs(sx) >= std::fabs(sy)) {
+        const float a = std::atan(sy / sx) * kRadToDeg;
+        if (sx > 0)
+            return a < 0 ? -a : 360.0f - a;
+        return 180.0f - a;
+    }
+    const float a = std::atan(sx / sy) * kRadToDeg;
+    return sy > 0 ? a + 270.0f : a + 90.0f;
+}
+
+int wrapIndex(int j, int n) {
+    j %= n;
+    return j < 0 ? j + n : j;
+}
+
+// Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.
+int nearIndex(int i, int d, int n) {
+    if (n <= 2)
+        return wrapIndex(i + d, n);
+    const int j = i + d;
+    return j < 0 ? j + n : (j >= n ? j - n : j);
+}
+
+int neighbour(int j, int n, bool closed) {
+    if (closed)
+        return wrapIndex(j, n);
+    return std::clamp(j, 0, n - 1);
+}
+
+// Least-squares weights of the nine-point fits over t = k / 4, k = -4..4: the inverses of the normal
+// matrices of {1, t^2} and {t, t^3}.
+constexpr float kA0S0 = 0.2554113f, kA0S2 = -0.3463204f;
+constexpr float kA1S1 = 1.8294052f, kA1S3 = -2.1189675f;
+constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
+constexpr float kA3S3 = 2.8731761f, kA3S1 = -2.1189675f;
+constexpr float kQuadA1 = 0.2666667f; // 1 / sum of t^2
+
+struct KernelSums {
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+};
+
+// Unwraps v against prev: within 180 of it.
+float unwrapAgainst(float v, float prev) {
+    while (v - prev > 180.0f)
+        v -= 360.0f;
+    while (prev - v > 180.0f)
+        v += 360.0f;
+    return v;
+}
+
+} // namespace
+
+// order 3: cubic fit; order 2: quadratic. allCoefficients: write the four coefficients, else only the
+// slope.
+void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    float CHAIN_COORD_PARAMS::*const fx = smoothed ? &CHAIN_COORD_PARAMS::xSm : &CHAIN_COORD_PARAMS::x;
+    float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
+    auto px = [&](int j) { return pts[j].*fx; };
+    auto py = [&](int j) { return pts[j].*fy; };
+    for (int i = 0; i < n; ++i) {
+        // The eight neighbours in pairs at offsets -k and +k; only near the path ends do they wrap or
+        // stop at the end points.
+        const bool inside = i >= 4 && i + 4 < n;
+        KernelSums sx, sy;
+        const float xi = px(i), yi = py(i);
+        for (int k = 1; k <= 4; ++k) {
+            const int back = inside ? i - k : neighbour(i - k, n, closed);
+            const int ahead = inside ? i + k : neighbour(i + k, n, closed);
+            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
+            const float xa = px(ahead) - xi, xb = px(back) - xi;
+            const float ya = py(ahead) - yi, yb = py(back) - yi;
+            sx.s0 += xa + xb, sx.s1 += t * (xa - xb), sx.s2 += t2 * (xa + xb), sx.s3 += t3 * (xa - xb);
+            sy.s0 += ya + yb, sy.s1 += t * (ya - yb), sy.s2 += t2 * (ya + yb), sy.s3 += t3 * (ya - yb);
+        }
+        auto coefficients = [&](const KernelSums& s, float* fit) {
+            fit[0] = kA0S0 * s.s0 + kA0S2 * s.s2;
+            fit[2] = kA2S2 * s.s2 + kA2S0 * s.s0;
+            if (order == 3) {
+                fit[1] = kA1S1 * s.s1 + kA1S3 * s.s3;
+                fit[3] = kA3S3 * s.s3 + kA3S1 * s.s1;
+            } else {
+                fit[1] = kQuadA1 * s.s1;
+                fit[3] = 0;
+            }
+        };
+        float xFit[4], yFit[4];
+        coefficients(sx, xFit);
+        coefficients(sy, yFit);
+        if (allCoefficients) {
+            std::copy(xFit, xFit + 4, pts[i].xFit);
+            std::copy(yFit, yFit + 4, pts[i].yFit);
+        } else {
+            pts[i].xFit[1] = xFit[1];
+            pts[i].yFit[1] = yFit[1];
+        }
+        float slopeX = xFit[1], slopeY = yFit[1];
+        if (slopeX == 0 && slopeY == 0) {
+            const int next = i + 1 < n ? i + 1 : 0;
+            slopeX = px(next) - px(i);
+            slopeY = py(next) - py(i);
+            if (slopeX == 0 && slopeY == 0) {
+                Trace("xSlope=0 , ySlope=0 - Spot:%d pos:%d\n", spot, i);
+                pts[i].ang = i > 0 ? pts[i - 1].ang : 0.0f;
+                continue;
+            }
+        }
+        pts[i].ang = directionRule(slopeX, slopeY);
+    }
+}
+
+void CChains::CalcPathSlops(SPOT_INFO* spots, int spot, int n) {
+    const bool closed = spots && spot >= 0 && (spots[spot].Flags & SF_CLOSED);
+    fitSlopes(spot, n, closed, false, 3, false);
+}
+
+void CChains::CalcPathSlopsSm(SPOT_INFO*, int spot, int n) {
+    fitSlopes(spot, n, m_bClosedPath != 0, true, 3, false);
+}
+
+void CChains::CalcPathSlopsK4_N3(SPOT_INFO*, int spot, int n) {
+    fitSlopes(spot, n, m_bClosedPath != 0, false, 3, true);
+}
+
+void CChains::CalcPathSlopsK4_N3_Sm(SPOT_INFO* spots, int spot, int n) {
+    CalcPathSlopsK4_N3(spots, spot, n);
+}
+
+void CChains::CalcPathSlopsK4_N2(SPOT_INFO*, int spot, int n) {
+    fitSlopes(spot, n, m_bClosedPath != 0, false, 2, true);
+}
+
+void CChains::CalcPathSlops_FirstVer(SPOT_INFO*, int, int n) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    const int h = std::max(g_nVectHalf, 0);
+    const double k = 2.0 * h + 1.0;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    auto addPoint = [&](int j, double sign) {
+        const double x = pts[wrapIndex(j, n)].x, y = pts[wrapIndex(j, n)].y;
+        sx += sign * x, sy += sign * y;
+        sxx += sign * x * x, syy += sign * y * y, sxy += sign * x * y;
+    };
+    for (int j = -h; j <= h; ++j)
+        addPoint(j, 1.0);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            addPoint(i + h, 1.0);
+            addPoint(i - h - 1, -1.0);
+        }
+        const double varX = k * sxx - sx * sx;
+        const double varY = k * syy - sy * sy;
+        const double cov = k * sxy - sx * sy;
+        const int ahead = wrapIndex(i + h, n), behind = wrapIndex(i - h - 1, n);
+        if (varX <= 0 && varY <= 0) {
+            // All points of the window coincide: no direction of its own.
+            pts[i].ang = i > 0 ? pts[i - 1].ang : 0.0f;
+            continue;
+        }
+        if (varX >= varY) {
+            const float a = static_cast<float>(std::atan(cov / varX)) * kRadToDeg;
+            const float dx = pts[ahead].x - pts[behind].x;
+            pts[i].ang = dx > 0 ? (a < 0 ? -a : 360.0f - a) : 180.0f - a;
+        } else {
+            const float a = static_cast<float>(std::atan(cov / varY)) * kRadToDeg;
+            const float dy = pts[ahead].y - pts[behind].y;
+            pts[i].ang = dy > 0 ? a + 270.0f : a + 90.0f;
+        }
+    }
+}
+
+float CChains::Slope2Ang(float Sxx, float Syy, float Sxy, float dx, float dy, float& err) {
+    if (Sxx >= Syy) {
+        // A window of coinciding points has no spread: its slope is taken as 0.
+        const float s = Sxx != 0 ? Sxy / Sxx : 0.0f;
+        err = (s * Sxx - 2.0f * Sxy) * s + Syy;
+        const float a = std::atan(s) * kRadToDeg;
+        if (dx > 0)
+            return a < 0 ? -a : 360.0f - a;
+        return 180.0f - a;
+    }
+    const float s = Sxy / Syy;
+    err = (s * Syy - 2.0f * Sxy) * s + Sxx;
+    const float a = std::atan(s) * kRadToDeg;
+    return dy > 0 ? a + 270.0f : a + 90.0f;
+}
+
+void CChains::CalcPathSlopsSimp(SPOT_INFO*, int, int n) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    const int m = (n >> 6) + 4;
+    for (int i = 0; i < n; ++i) {
+        const CHAIN_COORD_PARAMS& a = pts[wrapIndex(i - 1, n)];
+        const CHAIN_COORD_PARAMS& c = pts[i];
+        const CHAIN_COORD_PARAMS& b = pts[wrapIndex(i + 1, n)];
+        const float cx = (a.x + c.x + b.x) / 3.0f, cy = (a.y + c.y + b.y) / 3.0f;
+        auto halfWindow = [&](int dir, float& err) {
+            float sxx = 0, syy = 0, sxy = 0;
+            for (int k = 0; k < m; ++k) {
+                const CHAIN_COORD_PARAMS& p = pts[wrapIndex(i + dir * k, n)];
+                const float dx = p.x - cx, dy = p.y - cy;
+                sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+            }
+            const CHAIN_COORD_PARAMS& last = pts[wrapIndex(i + dir * (m - 1), n)];
+            return Slope2Ang(sxx, syy, sxy, last.x - cx, last.y - cy, err);
+        };
+        float errF = 0, errB = 0;
+        const float angF = halfWindow(1, errF);
+        float angB = halfWindow(-1, errB) + 180.0f;
+        if (angB - angF > 180.0f)
+            angB -= 360.0f;
+        else if (angF - angB > 180.0f)
+            angB += 360.0f;
+        pts[i].angF = angF, pts[i].errF = errF;
+        pts[i].angB = angB, pts[i].errB = errB;
+        pts[i].ang = errF + errB > 0.1f ? (angF * errB + angB * errF) / (errF + errB) : (angF + angB) * 0.5f;
+    }
+}
+
+void CChains::Normalize_Angles(int n) {
+    n = pointRoom(n);
+    for (int i = 0; i < n; ++i) {
+        float& a = m_pPoints[i].ang;
+        if (!std::isfinite(a))
+            continue;
+        // As many whole turns as needed, in one step: 720 becomes 360 and -360 becomes 0.
+        if (a > 360.0f)
+            a -= 360.0f * std::ceil((a - 360.0f) / 360.0f);
+        else if (a < 0.0f)
+            a += 360.0f * std::ceil(-a / 360.0f);
+    }
+}
+
+namespace {
+
+// a - b brought into [-180, 180] by one turn either way.
+float halfTurnDifference(float a, float b) {
+    float d = a - b;
+    if (d > 180.0f)
+        d -= 360.0f;
+    if (d < -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+// Mean of two directions, turned by half a turn when they lie more than half a turn apart.
+float meanDirection(float a, float b) {
+    float mean = (a + b) * 0.5f;
+    if (std::fabs(a - b) > 180.0f) {
+        mean += 180.0f;
+        if (mean >= 360.0f)
+            mean -= 360.0f;
+    }
+    return mean;
+}
+
+} // namespace
+
+void CChains::CalcPathSlopsGradients(float& total, int n) {
+    total = 0;
+    n = pointRoom(n);
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    for (int i = 0; i < n; ++i) {
+        const float d1 = halfTurnDifference(pts[nearIndex(i, 1, n)].ang, pts[nearIndex(i, -1, n)].ang);
+        const float d2 = halfTurnDifference(pts[nearIndex(i, 2, n)].ang, pts[nearIndex(i, -2, n)].ang);
+        pts[i].dAng = d1 + d2 * 0.5f;
+        total += pts[i].dAng;
+        float back = pts[nearIndex(i, -2, n)].ang + 180.0f;
+        if (back >= 360.0f)
+            back -= 360.0f;
+        pts[i].bisAng = meanDirection(pts[nearIndex(i, 2, n)].ang, back);
+    }
+}
+
+void CChains::CalcPathSlopsGradientsSimp(float& total, int n) {
+    total = 0;
+    n = pointRoom(n);
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    for (int i = 0; i < n; ++i) {
+        const float d1 = halfTurnDifference(pts[nearIndex(i, 1, n)].ang, pts[nearIndex(i, -1, n)].ang);
+        const float d2 = halfTurnDifference(pts[nearIndex(i, 2, n)].ang, pts[nearIndex(i, -2, n)].ang);
+        pts[i].dAng = d1 + d2 * 0.5f;
+        total += pts[i].dAng;
+        pts[i].bisAng = meanDirection(pts[i].angF, pts[i].angB);
+    }
+}
+
+int CChains::Select_Corners(int n, bool, float threshold) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return 0;
+    const CHAIN_COORD_PARAMS* pts = m_pPoints;
+    constexpr int kMaxTurnCorners = 25;
+    int count = 0;
+    auto store = [&](int i) {
+        const CHAIN_COORD_PARAMS& p = pts[i];
+        m_Corners[count++] = {p.x, p.y, p.bisAng, p.dAng, p.ang, i};
+    };
+    for (int i = 0; i < n && count < kMaxTurnCorners; ++i) {
+        const float d = std::fabs(pts[i].dAng);
+        if (d > threshold && std::fabs(pts[wrapIndex(i - 1, n)].dAng) < d &&
+            std::fabs(pts[wrapIndex(i + 1, n)].dAng) <= d) {
+            store(i);
+            ++i; // the point after a corner is not examined
+        }
+    }
+    if (count >= 3)
+        return count;
+
+    // Too few turns: take the points whose directions lie nearest the four diagonals.
+    const int turnCorners = count;
+    for (const float dir : {45.0f, 135.0f, 225.0f, 315.0f}) {
+        int best = 0;
+        float bestDist = 1000.0f;
+        for (int i = 0; i < n; ++i) {
+            const float d = std::fabs(std::fabs(pts[i].ang) - dir);
+            if (d < bestDist)
+                best = i, bestDist = d;
+        }
+        bool nearTurn = false;
+        for (int c = 0; c < turnCorners && !nearTurn; ++c) {
+            const float dx = m_Corners[c].x - pts[best].x, dy = m_Corners[c].y - pts[best].y;
+            nearTurn = dx * dx + dy * dy <= 4.0f;
+        }
+        if (!nearTurn)
+            store(best);
+    }
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int c = 0; c + 1 < count; ++c) {
+            if (m_Corners[c].position > m_Corners[c + 1].position) {
+                std::swap(m_Corners[c], m_Corners[c + 1]);
+                swapped = true;
+            }
+        }
+    }
+    return count;
+}
+
+void CChains::NormalizeDirFunc(int n, bool) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        pts[i].dirFunc = i == 0 ? pts[0].ang : unwrapAgainst(pts[i].ang, pts[i - 1].dirFunc);
+        pts[i].ordX = pts[i].x;
+        pts[i].ordY = pts[i].y;
+        pts[i].mmKind = 0;
+        sum += pts[i].dirFunc;
+    }
+    float mean = static_cast<float>(sum / n);
+    float shift = 0;
+    while (mean >= 270.0f)
+        mean -= 360.0f, shift -= 360.0f;
+    while (mean <= -270.0f)
+        mean += 360.0f, shift += 360.0f;
+    for (int i = 0; i < n; ++i) {
+        pts[i].dirFunc += shift;
+        pts[i].ang = pts[i].dirFunc;
+    }
+}
+
+void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
+    n = pointRoom(n);
+    if (n <= 0 || !out || len <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+
+    // Start at the topmost crossing of the vertical centre line of the spot's box.
+    int start = 0;
+    float bestY = m_fSpotBottom;
+    for (int i = 0; i < n; ++i) {
+        const float xPrev = pts[wrapIndex(i - 1, n)].x, xi = pts[i].x;
+        if (m_fSpotCx >= std::min(xPrev, xi) && m_fSpotCx <= std::max(xPrev, xi) && pts[i].y < bestY) {
+            bestY = pts[i].y;
+            start = i;
+        }
+    }
+
+    const int step = reverse ? -1 : 1;
+    auto value = [&](int j) { return reverse ? pts[j].ang - 180.0f : pts[j].ang; };
+    float prev = value(wrapIndex(start - step, n));
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        const int j = wrapIndex(start + step * k, n);
+        prev = unwrapAgainst(value(j), prev);
+        pts[k].dirFunc = prev;
+        pts[k].ordX = pts[j].x;
+        pts[k].ordY = pts[j].y;
+        sum += prev;
+    }
+    const double mean = sum / n;
+    const float shift = static_cast<float>(360.0 * (std::ceil(mean / 360.0) - 1.0));
+
+    const float stride = static_cast<float>(n) / static_cast<float>(len);
+    for (int k = 0; k < len; ++k) {
+        const float t = static_cast<float>(k) * stride;
+        const int i0 = std::min(static_cast<int>(t), n - 1);
+        const int i1 = i0 + 1 < n ? i0 + 1 : 0;
+        const float f = t - static_cast<float>(i0);
+        const float v1 = pts[i1].dirFunc - shift - (i1 < i0 ? 360.0f : 0.0f);
+        out[k] = (pts[i0].dirFunc - shift) * (1.0f - f) + v1 * f;
+    }
+}
