@@ -126,19 +126,19 @@ void CContours::AvlImage(CImage& integral, CImage& mean, int size) {
     const int* __restrict loP = lo.data();
     const int* __restrict hiP = hi.data();
     for (int y = 0; y < h; ++y) {
-        const Span rows = windowSpan(y, half, h);
-        const uint32_t* __restrict bottom = in[rows.hi];
+        const Span rowSpan = windowSpan(y, half, h);
+        const uint32_t* __restrict bottom = in[rowSpan.hi];
         // Column sums of rows lo + 1 .. hi up to each column (wrapping arithmetic keeps the differences
         // exact while a window's sum fits in 32 bits).
-        if (rows.lo >= 0) {
-            const uint32_t* __restrict top = in[rows.lo];
+        if (rowSpan.lo >= 0) {
+            const uint32_t* __restrict top = in[rowSpan.lo];
             for (int x = 0; x < w; ++x)
                 d[x + 1] = bottom[x] - top[x];
         } else {
             for (int x = 0; x < w; ++x)
                 d[x + 1] = bottom[x];
         }
-        const int rowCount = rows.hi - rows.lo;
+        const int rowCount = rowSpan.hi - rowSpan.lo;
         float* __restrict m = out[y];
         auto general = [&](int x) {
             const uint32_t sum = d[hiP[x]] - d[loP[x]];
