@@ -84,3 +84,23 @@ QUINDLE_API void CutLines_ByVallys(CImage& img, int x0, int x1, int y, unsigned 
 // Traces the mean hill-valley contrast of every second row of an 8-bit image (its middle three
 // quarters); returns 0.
 QUINDLE_API int Find_image_Contrast(CImage& img);
+
+// Marking of minima zones along rows, columns (from the bottom row upward) and the two diagonals.
+//
+// dst (8-bit, the source size) marks the grey minima of an 8-bit src framed within 15 samples by two
+// strong (20 or more) opposed gradient edges of the 4 x 4 gradient: 1 on rows, 2 on columns, 3 on the
+// diagonals rising to the right, 4 on those rising to the left (later scans overwrite), 255 elsewhere;
+// palette entries 1 to 4 red, green, blue, magenta. Other depths leave dst unchanged. Traces the time.
+QUINDLE_API void fnQuindle_MarkMinimasZones(CImage& src, CImage& dst, int unused);
+// The same on the bands of a 24-bit src selected by bands (0 red, 1 green, 2 blue), joined by a vote
+// (two bands when two or more are selected): dst 0 where enough bands are marked, else 255. Other
+// depths leave dst unchanged.
+QUINDLE_API void fnQuindle_MarkMinimasZonesCol(CImage& src, CImage& dst, bool* const bands, int param);
+// dst (8-bit, the source size, 255 first) from the valley runs at least 30 deep along the scan lines of
+// an 8-bit src: small dark regions flooded from the pixels the runs select, then thresholded per strip
+// of 32 columns as the minima zones do (1 and 0 ink, 255, 250 and 251 not); a frame of five pixels at
+// the top and left and six at the bottom and right is 255. Other depths leave dst all 255.
+QUINDLE_API void fnQuindle_MarkMinimasZones_2(CImage& src, CImage& dst, int unused);
+// dst (8-bit, the source size) = the mean depth (low 8 bits) of the valleys of every byte of the pixel
+// whose centre lies on the pixel, where more than two do, else 0. Traces the time.
+QUINDLE_API void fnQuindle_MarkMinimasZones_3(CImage& src, CImage& dst, int unused);
