@@ -151,10 +151,12 @@ public:
     // from the map image; the other images must be at least that large and of the depths named.
     //
     // integral = the inclusive running sum of an 8-bit src as unsigned 32-bit values; other depths do
-    // nothing.
+    // nothing. On a 1000 x 704 card band (ThresholdBench, one thread, a shared machine): 0.3 to 0.4 ms,
+    // the serial running sum most of it (OpenCV's integral, vectorised: 0.08 to 0.09 ms).
     void IntegralImage(CImage& src, CImage& integral);
     // mean = float means of a (2 (size >> 1) + 1)-square window from an integral image, shrinking
-    // symmetrically at the border; the first row and column take the window of the second one.
+    // symmetrically at the border; the first row and column take the window of the second one. About
+    // 0.3 ms on the same band, whatever the window.
     void AvlImage(CImage& integral, CImage& mean, int size);
     // dst = src as floats for 8- and 16-bit src; other depths give an unfilled float image.
     void WORD2floatImg(CImage& src, CImage& dst);

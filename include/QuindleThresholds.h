@@ -38,7 +38,8 @@ QUINDLE_API void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient,
 // kernelSize window (0: from the image height; clamped to 10 to 60) plus margin, grow, invert. src
 // (8-bit) is replaced by the inverted marks (55 ink, 127 grown ink, 245 examined, 255 background);
 // work16 and work8 are reallocated to the source size (16 bits cleared, with the gradient limits in
-// rows 0 and 1; 8 bits, 255). Another depth only sets the two work images.
+// rows 0 and 1; 8 bits, 255). Another depth only sets the two work images. On a 1000 x 704 card band
+// (ThresholdBench, one thread, a shared machine): 12 to 14 ms.
 QUINDLE_API void fnQuindle_LocateMinimasZones_NewIntImg(CImage& src, CImage& work16, CImage& work8,
                                                         int kernelSize, float margin);
 
@@ -62,6 +63,8 @@ QUINDLE_API void OptimizeDynamic_Thresh_MinMax(CImage& img, bool wideArms);
 //   offset      absolute mode: ink below mean - offset; else ink below mean x (100 - offset) / 100
 //   smooth      smooth first; unused is not read
 //   zones       instead, fnQuindle_LocateMinimasZones_NewIntImg with kernel winX and margin offset
+// Absolute mode with a 31 x 31 window on a 1000 x 704 card band (ThresholdBench, one thread): 0.7 ms
+// (OpenCV's adaptiveThreshold, mean, same window: 0.8 ms).
 QUINDLE_API void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, bool smooth,
                                                bool unused, bool absolute, bool zones);
 

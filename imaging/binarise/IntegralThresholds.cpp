@@ -60,6 +60,19 @@ void copyColumnLimits(uint16_t* low, uint16_t* high, int from, int to, int sourc
     }
 }
 
+// Marks 200 where value < mean + margin and the gradient is below the column's low limit, else 0, for
+// x = from .. to. Both tests are evaluated and joined without a branch, so the loop vectorises.
+// Kept out of line: inlined into the caller, g++ loses the restrict promises and keeps the loop scalar.
+[[gnu::noinline]] void markRow(const float* __restrict value, const float* __restrict mean,
+                               const uint16_t* __restrict grad, const uint16_t* __restrict low,
+                               BYTE* __restrict mark, int from, int to, float margin) {
+    for (int x = from; x <= to; ++x) {
+        const int dark = value[x] < mean[x] + margin;
+        const int flat = grad[x] < low[x];
+        mark[x] = static_cast<BYTE>((dark & flat) * 200);
+    }
+}
+
 } // namespace
 
 int integralKernelSize(int given, int m) {
@@ -76,18 +89,28 @@ void estimateGradientLimits(CImage& gradient) {
     const int groups = w / kGroup;
     RowTable<uint16_t> rows(gradient);
 
-    // 32-bit counters: a column group of a tall page holds more than 65,535 samples.
-    std::vector<std::array<uint32_t, kBins>> hist(static_cast<size_t>(groups));
-    for (auto& hg : hist)
-        hg.fill(0);
+    // 32-bit counters: a column group of a tall page holds more than 65,535 samples. Each group counts
+    // into four interleaved tables, so that runs of equal magnitudes (flat paper) do not wait on one
+    // counter.
+    constexpr int kTables = 4;
+    std::vector<uint32_t> counts(static_cast<size_t>(groups) * kTables * kBins, 0);
     for (int y = 10; y <= h - 11; ++y) {
-        const uint16_t* g = rows[y];
+        const uint16_t* __restrict g = rows[y];
         for (int grp = 0; grp < groups; ++grp) {
-            uint32_t* hg = hist[static_cast<size_t>(grp)].data();
-            for (int x = grp * kGroup; x < grp * kGroup + kGroup; ++x)
-                ++hg[std::min<int>(g[x], kBins - 1)];
+            uint32_t* __restrict hg = counts.data() + static_cast<size_t>(grp) * kTables * kBins;
+            const uint16_t* __restrict gg = g + grp * kGroup;
+            for (int x = 0; x < kGroup; x += kTables)
+                for (int t = 0; t < kTables; ++t)
+                    ++hg[t * kBins + std::min<int>(gg[x + t], kBins - 1)];
         }
     }
+    std::vector<std::array<uint32_t, kBins>> hist(static_cast<size_t>(groups));
+    for (int grp = 0; grp < groups; ++grp)
+        for (int b = 0; b < kBins; ++b) {
+            const uint32_t* hg = counts.data() + static_cast<size_t>(grp) * kTables * kBins;
+            hist[static_cast<size_t>(grp)][static_cast<size_t>(b)] =
+                hg[b] + hg[kBins + b] + hg[2 * kBins + b] + hg[3 * kBins + b];
+        }
 
     uint16_t* low = rows[0];
     uint16_t* high = rows[1];
@@ -127,15 +150,8 @@ void markAndGrow(CImage& value, CImage& mean, CImage& mean7, CImage& gradient, f
     RowTable<BYTE> m(mark);
     const std::vector<uint16_t> low(g[0], g[0] + w), high(g[1], g[1] + w);
 
-    for (int y = 2; y <= h - 3; ++y) {
-        const float* __restrict sr = s[y];
-        const float* __restrict ar = a[y];
-        const uint16_t* __restrict gr = g[y];
-        const uint16_t* __restrict lo = low.data();
-        BYTE* __restrict mr = m[y];
-        for (int x = 2; x <= w - 3; ++x)
-            mr[x] = (sr[x] < ar[x] + margin && gr[x] < lo[x]) ? 200 : 0;
-    }
+    for (int y = 2; y <= h - 3; ++y)
+        markRow(s[y], a[y], g[y], low.data(), m[y], 2, w - 3, margin);
 
     // Breadth-first growth: every pixel enters the queue at most once (its mark goes from 0 to 10 as
     // it does), so one index per pixel is room enough.
@@ -148,14 +164,20 @@ void markAndGrow(CImage& value, CImage& mean, CImage& mean7, CImage& gradient, f
             queue.push_back(y * w + x);
         }
     };
-    for (int y = 10; y <= h - 11; ++y)
-        for (int x = 10; x <= w - 11; ++x)
-            if (m[y][x] == 200) {
-                enqueue(x + 1, y);
-                enqueue(x - 1, y);
-                enqueue(x, y - 1);
-                enqueue(x, y + 1);
-            }
+    for (int y = 10; y <= h - 11; ++y) {
+        BYTE* __restrict row = m[y];
+        const BYTE* up = m[y - 1];
+        const BYTE* down = m[y + 1];
+        for (int x = 10; x <= w - 11; ++x) {
+            // Most marked pixels lie inside the marked region, with no unmarked 4-neighbour.
+            if (row[x] != 200 || (row[x + 1] && row[x - 1] && up[x] && down[x]))
+                continue;
+            enqueue(x + 1, y);
+            enqueue(x - 1, y);
+            enqueue(x, y - 1);
+            enqueue(x, y + 1);
+        }
+    }
     for (size_t i = 0; i < queue.size(); ++i) {
         const int x = queue[i] % w, y = queue[i] / w;
         const float v = s[y][x];

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 using quindle::imaging::RowTable;
@@ -293,6 +294,29 @@ template <typename Threshold> void thresholdPixels(CImage& img, Threshold&& thre
     }
 }
 
+// The ink test of the integral mean over a run of pixels whose windows share one pixel count, in the
+// integer type Int (32 bits where the products fit). Window sums are hi[i] - lo[i].
+template <typename Int>
+void thresholdRun(BYTE* __restrict px, const uint32_t* __restrict hi, const uint32_t* __restrict lo, int n,
+                  int64_t count, int offset, int64_t factor, bool absolute) {
+    const Int c = static_cast<Int>(count);
+    if (absolute) {
+        const Int bias = static_cast<Int>(offset) + 1;
+        for (int i = 0; i < n; ++i) {
+            const Int sum = static_cast<Int>(hi[i] - lo[i]);
+            const bool ink = (static_cast<Int>(px[i]) + bias) * c <= sum;
+            px[i] = static_cast<BYTE>(kBackground - ink * (kBackground - kInk));
+        }
+    } else {
+        const Int f = static_cast<Int>(factor);
+        for (int i = 0; i < n; ++i) {
+            const Int sum = static_cast<Int>(hi[i] - lo[i]);
+            const bool ink = 100 * (static_cast<Int>(px[i]) * c + 1) <= sum * f;
+            px[i] = static_cast<BYTE>(kBackground - ink * (kBackground - kInk));
+        }
+    }
+}
+
 } // namespace
 
 void OptimizeNewDynamic_Thresh(CImage& img) {
@@ -355,32 +379,43 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
     if (smooth)
         g_Grad.DoGaussianSmooth(img);
 
-    // The summed-area table, one row of w sums per image row.
-    std::vector<uint32_t> integral(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // The summed-area table, one row of w sums per image row (every entry is written before it is read).
+    std::unique_ptr<uint32_t[]> integral(new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
     RowTable<BYTE> rows(img);
     for (int y = 0; y < h; ++y) {
         const BYTE* __restrict p = rows[y];
-        uint32_t* __restrict cur = integral.data() + static_cast<size_t>(y) * w;
-        const uint32_t* __restrict above = y ? cur - w : nullptr;
+        uint32_t* __restrict cur = integral.get() + static_cast<size_t>(y) * w;
         uint32_t run = 0;
-        for (int x = 0; x < w; ++x) {
-            run += p[x];
-            cur[x] = run + (above ? above[x] : 0);
+        if (y) {
+            const uint32_t* __restrict above = cur - w;
+            for (int x = 0; x < w; ++x) {
+                run += p[x];
+                cur[x] = run + above[x];
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                run += p[x];
+                cur[x] = run;
+            }
         }
     }
 
     const int winW = absolute ? winX : w / winX;
     const int winH = absolute ? winY : h / winY;
     const int hx = std::max(winW / 2, 0), hy = std::max(winH / 2, 0);
-    // Window columns x1 .. x2 per column; column 0 and row 0 never take part (x1, y1 >= 1), as in the
+    // The tests without a division: with q = sum / count (truncated, sum >= 0, count > 0),
+    // p < q - offset  <=>  (p + offset + 1) count <= sum, and with r = sum (100 - offset),
+    // p count < r / 100 (truncated toward zero)  <=>  100 (p count + 1) <= r.
+    const int64_t factor = 100 - static_cast<int64_t>(offset);
+    auto isInk = [&](int p, int64_t sum, int64_t count) {
+        return absolute ? (p + static_cast<int64_t>(offset) + 1) * count <= sum
+                        : 100 * (p * count + 1) <= sum * factor;
+    };
+    // Column sums of rows y1 .. y2, entry x + 1 for column x and entry 0 the empty sum. Windows run
+    // over columns max(x - hx, 1) .. min(x + hx, w - 1): column 0 and row 0 never take part, as in the
     // summed-area formula that reads the sums at x1 - 1 and y1 - 1.
-    std::vector<int> first(static_cast<size_t>(w)), last(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        first[static_cast<size_t>(x)] = std::max(x - hx, 1);
-        last[static_cast<size_t>(x)] = std::min(x + hx, w - 1);
-    }
-    // Column sums of rows y1 .. y2, entry x + 1 for column x and entry 0 the empty sum.
     std::vector<uint32_t> colSums(static_cast<size_t>(w) + 1, 0);
+    const int innerFrom = hx + 1, innerTo = w - 1 - hx;
     for (int y = 0; y < h; ++y) {
         const int y1 = std::max(y - hy, 1), y2 = std::min(y + hy, h - 1);
         BYTE* __restrict p = rows[y];
@@ -389,27 +424,36 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
             std::fill(p, p + w, kBackground);
             continue;
         }
-        const uint32_t* bottom = integral.data() + static_cast<size_t>(y2) * w;
-        const uint32_t* top = integral.data() + static_cast<size_t>(y1 - 1) * w;
+        const uint32_t* bottom = integral.get() + static_cast<size_t>(y2) * w;
+        const uint32_t* top = integral.get() + static_cast<size_t>(y1 - 1) * w;
         uint32_t* __restrict d = colSums.data();
         for (int x = 0; x < w; ++x)
             d[x + 1] = bottom[x] - top[x];
         const int64_t rowsSummed = y2 - y1 + 1;
-        for (int x = 0; x < w; ++x) {
-            const int x1 = first[static_cast<size_t>(x)], x2 = last[static_cast<size_t>(x)];
-            // The number of pixels the window actually sums.
+        // The number of pixels each window actually sums divides the sum.
+        auto general = [&](int x) {
+            const int x1 = std::max(x - hx, 1), x2 = std::min(x + hx, w - 1);
             const int64_t count = static_cast<int64_t>(x2 - x1 + 1) * rowsSummed;
-            if (count <= 0) {
-                p[x] = kBackground;
-                continue;
-            }
-            const int64_t sum = static_cast<uint32_t>(d[x2 + 1] - d[x1]);
-            bool ink;
-            if (absolute)
-                ink = p[x] < sum / count - offset;
+            p[x] = count > 0 && isInk(p[x], static_cast<uint32_t>(d[x2 + 1] - d[x1]), count) ? kInk
+                                                                                             : kBackground;
+        };
+        const int leftEnd = std::min(innerFrom, w);
+        for (int x = 0; x < leftEnd; ++x)
+            general(x);
+        if (innerFrom <= innerTo) {
+            const int64_t count = static_cast<int64_t>(2 * hx + 1) * rowsSummed;
+            const uint32_t* __restrict hiSums = d + innerFrom + hx + 1;
+            const uint32_t* __restrict loSums = d + innerFrom - hx;
+            const int n = innerTo - innerFrom + 1;
+            // In 32 bits where every product fits (sum <= 255 count), which lets the loop vectorise.
+            const int64_t reach = absolute ? (256 + std::abs(static_cast<int64_t>(offset))) * count
+                                           : 100 * (255 * count + 1) + 255 * count * std::abs(factor);
+            if (reach < (int64_t(1) << 31))
+                thresholdRun<int32_t>(p + innerFrom, hiSums, loSums, n, count, offset, factor, absolute);
             else
-                ink = p[x] * count < (sum * (100 - offset)) / 100;
-            p[x] = ink ? kInk : kBackground;
+                thresholdRun<int64_t>(p + innerFrom, hiSums, loSums, n, count, offset, factor, absolute);
         }
+        for (int x = std::max(innerTo + 1, leftEnd); x < w; ++x)
+            general(x);
     }
 }
