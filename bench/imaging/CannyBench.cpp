@@ -1,0 +1,183 @@
+// The Canny driver turning a card (24-bit and one band) and a page into chain-coded spots of the contour
+// store, beside OpenCV's Canny (L2 gradient) followed by findContours on the same pixels, one thread.
+#include "CImage.h"
+#include "QuindleColour.h"
+#include "QuindleImaging.h"
+#include "contours/CContours.h"
+#include "imaging/edges/Canny.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if QUINDLE_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+std::string sharedFile(const std::string& relative) {
+    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
+}
+
+// The first "*_front.png" card of the shared folder.
+std::string firstCard() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.compare(name.size() - 10, 10, "_front.png") == 0)
+            names.push_back("cards/" + name);
+    }
+    std::sort(names.begin(), names.end());
+    return names.empty() ? std::string() : names.front();
+}
+
+// Images by role: "card24" (the card in colour), "card8" (its green band), "page" (the page in grey).
+// Null when the shared folder lacks the file.
+const CImage* benchImage(const std::string& role) {
+    static std::map<std::string, std::unique_ptr<CImage>> cache;
+    if (auto it = cache.find(role); it != cache.end())
+        return it->second.get();
+    auto img = std::make_unique<CImage>();
+    const std::string file = role == "page" ? std::string("pages/eurotext.tif") : firstCard();
+    const std::string path = sharedFile(file);
+    const std::wstring wide(path.begin(), path.end());
+    bool ok = !file.empty() && img->ImportFile(wide.c_str());
+    if (ok && role == "page")
+        ok = img->ColorToGray() && img->GetBitCount() == 8;
+    if (ok && role == "card8") {
+        CImage r, g, b;
+        ok = img->GetBitCount() == 24;
+        if (ok) {
+            Split_Image_RGB(*img, r, g, b);
+            *img = g;
+        }
+    }
+    if (ok && role == "card24")
+        ok = img->GetBitCount() == 24;
+    if (!ok)
+        img.reset();
+    return (cache[role] = std::move(img)).get();
+}
+
+void BM_Edges2Contours(benchmark::State& state, std::string role) {
+    const CImage* original = benchImage(role);
+    if (!original) {
+        state.SkipWithError("image not readable");
+        return;
+    }
+    mainContours.ReInitializMem(4000, 1024);
+    g_Canny.m_nMaxSpots = 4000;
+    g_Canny.SetPreventRepeatContoursSw(false);
+    CImage src, mag, edges;
+    uint32_t hist[256];
+    for (auto _ : state) {
+        // The driver stretches the source in place: every run starts from the original.
+        state.PauseTiming();
+        src = *original;
+        state.ResumeTiming();
+        g_Canny.Edges2Contours(src, mag, edges, 0, hist, 5, 0, 1, 95, false, true, 4);
+        benchmark::DoNotOptimize(mainContours.nSpots[0]);
+        benchmark::DoNotOptimize(edges.GetBits());
+    }
+    long long codes = 0;
+    for (int i = 0; i < mainContours.nSpots[0]; ++i)
+        codes += mainContours.pSpots[0][i].PathLen;
+    state.counters["spots"] = mainContours.nSpots[0];
+    state.counters["codes"] = static_cast<double>(codes);
+    state.counters["threshold"] = g_Canny.m_nEdgeThreshold;
+    state.counters["width"] = original->GetWidth();
+    state.SetItemsProcessed(state.iterations() * original->GetWidth() * original->GetHeight());
+}
+
+// The two stages after the gradient on their own: suppression, and following with its post-processing.
+void BM_CannyStage(benchmark::State& state, std::string role, bool follow) {
+    const CImage* original = benchImage(role);
+    if (!original) {
+        state.SkipWithError("image not readable");
+        return;
+    }
+    mainContours.ReInitializMem(4000, 1024);
+    g_Canny.SetPreventRepeatContoursSw(false);
+    CImage src(*original), mag, edges, work;
+    uint32_t hist[256];
+    // One full run leaves the driver's fields and the store set up for the stage runs.
+    g_Canny.Edges2Contours(src, mag, edges, 0, hist, 5, 0, 1, 95, false, true, 4);
+    src = *original;
+    fnQuindle_HistogramStratch(src, 0.02f, 95);
+    CImage dir;
+    g_Canny.GradMagDir4x4(src, mag, dir);
+    g_Canny.NonMaxSuppress16(mag, dir, edges, 5);
+    for (auto _ : state) {
+        if (follow) {
+            state.PauseTiming();
+            work = edges;
+            mainContours.nSpots[0] = 0;
+            mainContours.InitSpotsSort(src.GetWidth(), src.GetHeight(), 3, 33);
+            state.ResumeTiming();
+            g_Canny.ChainEdges(mag, dir, work, hist, 0, 1, true, false);
+        } else {
+            g_Canny.NonMaxSuppress16(mag, dir, work, 5);
+        }
+        benchmark::DoNotOptimize(work.GetBits());
+    }
+    state.counters["spots"] = mainContours.nSpots[0];
+    state.SetItemsProcessed(state.iterations() * original->GetWidth() * original->GetHeight());
+}
+BENCHMARK_CAPTURE(BM_CannyStage, suppress_card8, std::string("card8"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CannyStage, follow_card8, std::string("card8"), true)->Unit(benchmark::kMillisecond);
+
+#if QUINDLE_BENCH_OPENCV
+void BM_OpenCVCannyFindContours(benchmark::State& state, std::string role) {
+    const CImage* img = benchImage(role);
+    if (!img) {
+        state.SkipWithError("image not readable");
+        return;
+    }
+    cv::setNumThreads(1);
+    const int w = img->GetWidth(), h = img->GetHeight(), bpp = img->GetBitCount() / 8;
+    cv::Mat src(h, w, bpp == 3 ? CV_8UC3 : CV_8UC1);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(src.ptr(y), img->GetPtrXY(0, y), static_cast<size_t>(w) * bpp);
+    cv::Mat edges;
+    std::vector<std::vector<cv::Point>> contours;
+    size_t points = 0;
+    for (auto _ : state) {
+        cv::Canny(src, edges, 50, 150, 3, true);
+        cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+        points = 0;
+        for (const auto& c : contours)
+            points += c.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["spots"] = static_cast<double>(contours.size());
+    state.counters["codes"] = static_cast<double>(points);
+    state.counters["width"] = w;
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+#endif
+
+const bool g_registered = [] {
+    for (const char* role : {"card24", "card8", "page"}) {
+        benchmark::RegisterBenchmark((std::string("BM_Edges2Contours/") + role).c_str(), BM_Edges2Contours,
+                                     std::string(role))
+            ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+        benchmark::RegisterBenchmark((std::string("BM_OpenCVCannyFindContours/") + role).c_str(),
+                                     BM_OpenCVCannyFindContours, std::string(role))
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,303 @@
+// Edge following: walks from strong ridge pixels along the edge in both directions, turns every walk that
+// is long enough into a spot of the bound contour store and registers its ends with the chain geometry,
+// which then closes small gaps, marks closed spots and collects lines. Two followers: seeds by falling
+// magnitude (the main driver) and seeds in raster order (the simple driver).
+#include "Canny.h"
+
+#include "contours/CChains.h"
+#include "contours/CContours.h"
+#include "contours/CSort.h"
+
+#include "CannyWalk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace quindle::imaging::canny_detail;
+
+// The chain-geometry side of a follower: the end grid and the post-processing of the stored spots.
+// The chain object does not offer the internal-loop cut, the closed-spot marks, the line collection and
+// the feature extraction yet; their calls keep their places in hooks that do nothing until it does.
+class FollowerChains {
+public:
+    FollowerChains(const Canny& canny, int width, int height, int span, bool lineSettings)
+        : m_chains(width, height) {
+        m_chains.m_fMinChainGrad = canny.m_fJoinThreshold;
+        m_chains.m_bCornerMode = canny.m_bCornerFeatures;
+        m_chains.m_nSelectMode = canny.m_nSpotSelect;
+        m_chains.m_nBuf = canny.m_nBuffer;
+        m_chains.m_nImgStride = span;
+        m_chains.m_nImgWidth = width;
+        m_chains.m_nImgHeight = height;
+        m_chains.m_pContours = canny.m_pContours;
+        if (lineSettings) {
+            m_chains.m_nMinLineLen = canny.m_nMinLineLength;
+            m_chains.m_nLineAngTol = canny.m_nLineAngle;
+        }
+    }
+
+    void addEnds(int spot, int xf, int yf, int xb, int yb) {
+        m_chains.Add_gChain(spot, xf, yf, CChains::kStartEndTag);
+        m_chains.Add_gChain(spot, xb, yb, CChains::kOtherEndTag);
+    }
+
+    // Hook: cuts a loop off a walk into a spot of its own (advancing spotCount, shortening the lists);
+    // true when it did. Nothing is cut until the chain object has the cut.
+    bool cutInternalLoops(int& /*lenBack*/, int* /*back*/, int& /*lenForward*/, int* /*forward*/,
+                          int& /*spotCount*/, BYTE* /*edges*/, float /*average*/) {
+        return false;
+    }
+
+    // Gap closing between open ends, closed-spot marks, horizontal and vertical lines and path features
+    // of the first nSpots spots of the buffer.
+    void postProcess(CContours& store, int buf, int nSpots, CImage& magnitude, bool joinedSpotFeatures,
+                     bool addLines, bool tableLines, int tableLineParam) {
+        m_chains.m_bTakeMarkedSpots = joinedSpotFeatures ? 1 : 0;
+        SPOT_INFO* spots = store.pSpots[buf];
+        if (spots && nSpots > 0) {
+            CImage labels(m_chains.m_nImgWidth, m_chains.m_nImgHeight, 32);
+            for (int i = 0; i < nSpots; ++i)
+                store.DrawSpotPath32(i, &spots[i], labels);
+            for (int i = 0; i < nSpots; ++i)
+                if (spots[i].Kind != Canny::kKindDiagonal && spots[i].Kind != Canny::kKindClosed)
+                    m_chains.FindCloseEdges(spots, i, labels);
+        }
+        markClosedSpots(store, buf, nSpots);
+        if (addLines)
+            addHVLines(store, buf, nSpots);
+        extractFeatures(store, buf, magnitude, nSpots, tableLines, tableLineParam);
+    }
+
+private:
+    // Hook: CChains::MarkClosedSpots (buf, store, nSpots).
+    void markClosedSpots(CContours&, int, int) {}
+    // Hook: CChains::AddHVlinesToDataBase (buf, store, nSpots).
+    void addHVLines(CContours&, int, int) {}
+    // Hook: CChains::Feature_Extruct (buf, magnitude, store, nSpots, tableLines, tableLineParam).
+    void extractFeatures(CContours&, int, CImage&, int, bool, int) {}
+
+    CChains m_chains;
+};
+
+// The settings that differ between the two followers.
+struct FollowRules {
+    bool gradientOrder; // seeds by falling magnitude (else raster order)
+    int listPoints;     // room of each point list
+    int minLength;      // walks of at most this many points are erased
+    bool rasterClosing; // the raster follower's closed-chain test
+    int maxSpots;       // stop taking seeds at this many spots (0: only the store's capacity)
+    bool postProcess;
+    bool addLines;
+    bool tableLines;
+    int tableLineParam;
+};
+
+// Walks from one seed; stores the walk as spot `stored` of the buffer when it is long enough, erases it
+// otherwise. Returns false when the store refused the spot.
+template <bool ClearCorners>
+bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, const FollowRules& rules,
+                PointList& fwd, PointList& back, int seed, int sx, int sy, int& stored) {
+    BYTE* edge = maps.edge;
+    fwd.count = back.count = 0;
+    fwd.push(sx, sy, seed);
+    edge[seed] = Canny::kChainStart;
+    int n = 1;
+    long long sum = 0;
+    walkHalf<ClearCorners, true>(maps, fwd, 0, n, sum, sx, sy, seed, sx, sy);
+    const int xf = fwd.x(fwd.count - 1), yf = fwd.y(fwd.count - 1);
+    if (n > 1)
+        edge[fwd.index(fwd.count - 1)] = Canny::kChainEnd;
+    walkHalf<ClearCorners, true>(maps, back, 8, n, sum, sx, sy, seed, xf, yf);
+    if (ClearCorners && back.count > 1)
+        edge[back.index(back.count - 1)] = Canny::kChainEnd;
+    const float average = static_cast<float>(sum) / static_cast<float>(n);
+
+    if (n > rules.minLength) {
+        int lenBack = 2 * back.count, lenFwd = 2 * fwd.count;
+        if (chains.cutInternalLoops(lenBack, back.data.get(), lenFwd, fwd.data.get(), stored, edge,
+                                    average)) {
+            back.count = lenBack / 2;
+            fwd.count = lenFwd / 2;
+            n = back.count + fwd.count;
+        }
+    }
+    if (n <= rules.minLength || fwd.count == 0) {
+        for (int i = 0; i < fwd.count; ++i)
+            edge[fwd.index(i)] = 0;
+        for (int i = 0; i < back.count; ++i)
+            edge[back.index(i)] = 0;
+        return true;
+    }
+
+    CContours& store = *canny.m_pContours;
+    SPOT_INFO* spot = store.AddChainFromCoords(canny.m_nBuffer, stored, back.data.get(), 2 * back.count,
+                                               fwd.data.get(), 2 * fwd.count);
+    if (!spot)
+        return false;
+    const int idx = stored++;
+    // The backward end is the seed when there were no backward steps.
+    const int ef = fwd.count - 1;
+    const int xF = fwd.x(ef), yF = fwd.y(ef);
+    const int xB = back.count ? back.x(back.count - 1) : fwd.x(0);
+    const int yB = back.count ? back.y(back.count - 1) : fwd.y(0);
+    chains.addEnds(idx, xF, yF, xB, yB);
+
+    bool closed;
+    if (rules.rasterClosing) {
+        const int ddx = xF - xB + 1, ddy = yF - yB + 1;
+        const int dist = ddx * ddx + ddy * ddy;
+        closed = dist < 25 && dist < (n * n) / 4;
+    } else {
+        const int dist = (xF - xB) * (xF - xB) + (yF - yB) * (yF - yB);
+        closed = dist < 30 && dist < ((n * n) >> 2);
+    }
+    if (closed) {
+        spot->Kind = Canny::kKindClosed;
+        spot->Level = 1;
+    } else {
+        spot->Level = 0;
+        spot->Kind = Canny::kKindOpen;
+        if (static_cast<long long>(spot->PathLen) - 1 <=
+            static_cast<long long>(spot->nDiagDown) + spot->nDiagUp)
+            spot->Kind = Canny::kKindDiagonal;
+    }
+    const int maxX = std::max(canny.m_nWidth - 1, 0);
+    spot->EndX = static_cast<INT16>(std::min(xB, maxX));
+    spot->EndY = static_cast<INT16>(yB);
+    spot->OrgX = static_cast<INT16>(std::min(xF, maxX));
+    spot->OrgY = static_cast<INT16>(yF);
+    spot->EndLink = spot->StartLink = static_cast<INT16>(idx);
+    spot->GradAv = average;
+    return true;
+}
+
+// The follower common to both seed orders.
+void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, uint32_t* histogramOut,
+            int cap, bool capGiven, const FollowRules& rules) {
+    EdgeMaps maps;
+    if (!maps.bind(magnitude, direction, edges))
+        return;
+    canny.m_nPixelCount = maps.width * maps.height;
+    clearBorder(edges);
+
+    {
+        auto hist = std::make_unique<uint32_t[]>(Canny::kHistBins);
+        auto smoothed = std::make_unique<uint32_t[]>(Canny::kHistBins);
+        candidateHistogram(maps, hist.get());
+        canny.FindEdgeThreshold(hist.get(), smoothed.get(), Canny::kThresholdBins);
+        if (histogramOut)
+            std::memcpy(histogramOut, smoothed.get(), 256 * sizeof(uint32_t));
+    }
+    if (capGiven)
+        canny.m_nEdgeThreshold = std::min(cap, canny.m_nEdgeThreshold);
+    const int threshold = canny.m_nEdgeThreshold;
+
+    PointList fwd(rules.listPoints), back(rules.listPoints);
+    FollowerChains chains(canny, canny.m_nWidth, canny.m_nHeight, maps.span, rules.gradientOrder);
+    int stored = 0;
+
+    if (rules.gradientOrder) {
+        // Seeds by falling magnitude / 4, each bucket in raster order from the bottom of the picture; the
+        // bucket of magnitudes 0 to 3 is never visited.
+        CSort seeds;
+        seeds.InitGradSort();
+        // The seeds of a row are gathered without a branch per pixel first.
+        std::unique_ptr<int[]> rowSeeds(new int[static_cast<size_t>(maps.width) + 1]);
+        for (int r = 0; r < maps.height; ++r) {
+            const BYTE* __restrict e = maps.edgeRow(r);
+            const uint16_t* __restrict m = maps.magRow(r);
+            int* __restrict found = rowSeeds.get();
+            int n = 0;
+            // Blocks of 16 pixels without a seed (most of them) are passed by one vectorised test.
+            constexpr int kBlock = 16;
+            int x = 0;
+            for (; x + kBlock <= maps.width; x += kBlock) {
+                int any = 0;
+                for (int k = 0; k < kBlock; ++k)
+                    any |= (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
+                if (!any)
+                    continue;
+                for (int k = 0; k < kBlock; ++k) {
+                    found[n] = x + k;
+                    n += (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
+                }
+            }
+            for (; x < maps.width; ++x) {
+                found[n] = x;
+                n += (e[x] == Canny::kCandidate) & (m[x] >= threshold);
+            }
+            const unsigned short y = static_cast<unsigned short>(maps.height - 1 - r);
+            for (int i = 0; i < n; ++i) {
+                const int x = found[i];
+                seeds.AddGrad(m[x], static_cast<unsigned>(r * maps.span + x), static_cast<unsigned short>(x),
+                              y);
+            }
+        }
+        seeds.StartGradScan();
+        unsigned sx = 0, sy = 0;
+        while (stored < rules.maxSpots) {
+            const int seed = seeds.GetNextGrad(sx, sy);
+            if (seed < 0)
+                break;
+            if (maps.edge[seed] != Canny::kCandidate)
+                continue;
+            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, seed, static_cast<int>(sx),
+                                  static_cast<int>(sy), stored))
+                break;
+        }
+    } else {
+        for (int r = 0; r < maps.height; ++r) {
+            const int y = maps.height - 1 - r;
+            for (int x = 0; x < maps.width; ++x) {
+                const int p = r * maps.span + x;
+                if (maps.edge[p] != Canny::kCandidate || maps.mag[p] < threshold)
+                    continue;
+                if (!followSeed<false>(canny, maps, chains, rules, fwd, back, p, x, y, stored))
+                    break;
+            }
+        }
+    }
+
+    if (rules.postProcess)
+        chains.postProcess(*canny.m_pContours, canny.m_nBuffer, stored, magnitude,
+                           canny.m_bJoinedSpotFeatures, rules.addLines, rules.tableLines,
+                           rules.tableLineParam);
+    finishEdgeImage(edges, maps);
+}
+
+} // namespace
+
+void Canny::ChainEdges(CImage& magnitude, CImage& direction, CImage& edges, uint32_t* histogramOut, int cap,
+                       int chainLengthMode, bool postProcess, bool capGiven) {
+    const int w = magnitude.GetWidth(), h = magnitude.GetHeight();
+    FollowRules rules{};
+    rules.gradientOrder = true;
+    rules.listPoints = (m_bBigImage ? 100 : 50) * (w + h);
+    // The store may ask for longer chains than the mode does.
+    rules.minLength = std::max(chainLengthMode == 2 ? 10 : 5, m_pContours->minChainLen);
+    rules.rasterClosing = false;
+    rules.maxSpots = m_nMaxSpots;
+    rules.postProcess = postProcess;
+    rules.addLines = !m_bTableLines;
+    rules.tableLines = m_bTableLines;
+    rules.tableLineParam = m_nTableLineParam;
+    follow(*this, magnitude, direction, edges, histogramOut, cap, capGiven, rules);
+}
+
+void Canny::ChainEdgesRaster(CImage& magnitude, CImage& direction, CImage& edges, uint32_t* histogramOut) {
+    const int w = magnitude.GetWidth(), h = magnitude.GetHeight();
+    FollowRules rules{};
+    rules.gradientOrder = false;
+    rules.listPoints = 10 * (w + h);
+    rules.minLength = 5;
+    rules.rasterClosing = true;
+    rules.maxSpots = INT32_MAX;
+    rules.postProcess = true;
+    rules.addLines = true;
+    rules.tableLines = false;
+    rules.tableLineParam = 0;
+    follow(*this, magnitude, direction, edges, histogramOut, 0, false, rules);
+}
