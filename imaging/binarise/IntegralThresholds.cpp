@@ -3,6 +3,7 @@
 // the gradient form keeps only flat dark pixels and grows them into pixels of moderate gradient.
 #include "imaging/binarise/IntegralThresholds.h"
 
+#include "contours/CChains.h"
 #include "contours/CContours.h"
 #include "imaging/edges/CGrad.h"
 #include "imaging/edges/ImageAccess.h"
@@ -255,8 +256,10 @@ constexpr COLORREF kContourPalette[16] = {0x009090, 0x8000FF, 0xFFFF00, 0x00C000
                                           0x80C8C8, 0x20C0E8, 0xFF0080, 0x00FFFF, 0x0000E6, 0xC00000,
                                           0xFA9600, 0x60FAC8, 0x609C80, 0x9C6080};
 
-// The bContours branch: the dark-pixel map into contours of buffer 0 at three levels, minimised.
-void contourBranch(CImage& src, CImage& gradient, IntegralContorsParams& params, IntegralMeans& means) {
+// The bContours branch: the dark-pixel map into contours of buffer 0 at three levels, minimised, with
+// their chain features; the paths drawn into the source with nSelect.
+void contourBranch(CImage& src, CImage& gradient, CImage& direction, IntegralContorsParams& params,
+                   IntegralMeans& means) {
     CStopWatch branchWatch;
     const int w = src.GetWidth(), h = src.GetHeight();
     CImage map(w, h, 8);
@@ -278,10 +281,20 @@ void contourBranch(CImage& src, CImage& gradient, IntegralContorsParams& params,
     }
     mainContours.PrepareSimpleCountours(0);
     mainContours.Minimize_All_Spots(0);
-    // The chain features of buffer 0 (CChains::Feature_Extruct over the direction image) and the drawing
-    // of its paths with nSelect belong here; the store does not provide them yet.
+
+    CChains chains(w, h);
+    chains.InitChains(w, h);
+    chains.m_nImgStride = direction.GetSpan() / 2;
+    chains.m_nImgWidth = w;
+    chains.m_nImgHeight = h;
+    chains.m_pContours = &mainContours;
+    chains.m_fMinChainGrad = 20.0f;
+    chains.Feature_Extruct(0, direction, &mainContours, mainContours.nSpots[0], false, 100);
+
     Trace("Edge By Dynamic Integral -  Time = %8.3f\n", branchWatch.ElapsedMicro() / 1000.0);
     src.CropImageBotGrayLevels(16);
+    if (params.nSelect >= 0)
+        mainContours.Draw_All_Contours_IntegralChains(0, src, static_cast<unsigned char>(params.nSelect));
     for (int i = 0; i < 16; ++i)
         src.SetPaletteColor(i, kContourPalette[i]);
 }
@@ -318,7 +331,7 @@ void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient, CImage& dir
         mark.ExportFile(L"\\results\\Intgal_mskImg.bmp");
         replacePixels(src, mark);
     } else if (params.bContours) {
-        contourBranch(src, gradient, params, means);
+        contourBranch(src, gradient, direction, params, means);
     } else if (params.bLowLevels) {
         mainContours.CreateLowLevelsMap(means.value, means.large, src, params.fFactor1, params.fFactor2,
                                         params.fFactor3);

@@ -396,7 +396,7 @@ TEST(IntegralThresholdsTest, ContourBranchFillsBufferZero) {
     CImage grad, dirImg;
     IntegralContorsParams p{};
     p.bContours = 1;
-    p.nSelect = -1;
+    p.nSelect = 1;
     p.nKernelSize = 40;
     p.fFactor1 = -10.0f;
     p.fFactor2 = -30.0f;
@@ -406,9 +406,22 @@ TEST(IntegralThresholdsTest, ContourBranchFillsBufferZero) {
     fnQuindle_LocateMinimasZones_Int(src, grad, dirImg, p);
     EXPECT_GE(mainContours.nSpots[0], 3);
     EXPECT_TRUE(trace.contains("Edge By Dynamic Integral -  Time = "));
+    // The grey levels start at 16; below them only the paths of the second level's spots, drawn with
+    // 1 (outer contours) or 9.
+    int drawn = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_GE(px8(src, x, y), 16);
+        for (int x = 0; x < w; ++x) {
+            const int v = px8(src, x, y);
+            ASSERT_TRUE(v >= 16 || v == 1 || v == 9) << x << "," << y << ": " << v;
+            drawn += v < 16;
+        }
+    EXPECT_GT(drawn, 150); // the outlines of the three blocks, about 60 pixels each
+    // The chain features gave the spots their direction signatures.
+    bool signature = false;
+    for (int i = 0; i < mainContours.nSpots[0]; ++i)
+        for (float a : mainContours.pSpots[0][i].DirAngles)
+            signature |= a != 0.0f;
+    EXPECT_TRUE(signature);
     const RGBQUAD c1 = src.GetPaletteColor(1);
     EXPECT_EQ(c1.rgbRed, 0xFF);
     EXPECT_EQ(c1.rgbBlue, 0x80);
