@@ -456,7 +456,8 @@ void Canny::DirectionalCanny16(CImage& source, CImage& magnitude, CImage& edges,
     const bool tracing = buffer >= 0 && buffer <= 2;
     if (!tracing)
         buffer = 0;
-    m_pContours->Clear_V_Lines(buffer);
+    if (m_pContours)
+        m_pContours->Clear_V_Lines(buffer);
     // The buffer's lines are gone: a repeat of the last main run into it no longer holds.
     m_RepeatKeys[buffer].width = m_RepeatKeys[buffer].height = -1;
     source.Smooth();

@@ -83,7 +83,7 @@ CANNY_RUN_KEY Canny::runKey(CImage& source, int nmsThreshold, int cap, int chain
 
 bool Canny::IsRepeatedRun(CImage& source, int buffer, int nmsThreshold, int cap, int chainLengthMode,
                           int stretchLevel, int gradientKind, bool smooth, bool postProcess) {
-    if (buffer < 0 || buffer >= kBuffers)
+    if (buffer < 0 || buffer >= kBuffers || !m_pContours)
         return false;
     const CANNY_RUN_KEY key =
         runKey(source, nmsThreshold, cap, chainLengthMode, stretchLevel, gradientKind, smooth, postProcess);
@@ -113,7 +113,7 @@ void Canny::Edges2Contours(CImage& source, CImage& magnitude, CImage& edges, int
     if (!following)
         buffer = 0;
     const int bits = source.GetBitCount();
-    if (bits != 8 && bits != 24)
+    if ((bits != 8 && bits != 24) || !m_pContours)
         return;
     CContours& store = *m_pContours;
     // A repeat needs the key of this run and a buffer still as the last run into it left it. An edge
@@ -174,6 +174,8 @@ void Canny::Edges2ContoursSimp(CImage& source, CImage& magnitude, CImage& edges,
     const bool following = buffer >= 0 && buffer <= 2;
     if (!following)
         buffer = 0;
+    if (!m_pContours)
+        return;
     // The buffer gets this run's spots: a repeat of the last main run into it no longer holds.
     m_RepeatKeys[buffer].width = m_RepeatKeys[buffer].height = -1;
     try {

@@ -178,7 +178,7 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
 void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, uint32_t* histogramOut,
             int cap, bool capGiven, const FollowRules& rules) {
     EdgeMaps maps;
-    if (!maps.bind(magnitude, direction, edges))
+    if (!canny.m_pContours || !maps.bind(magnitude, direction, edges))
         return;
     canny.m_nPixelCount = maps.width * maps.height;
     clearBorder(edges);
@@ -231,9 +231,9 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
             }
             const unsigned short y = static_cast<unsigned short>(maps.height - 1 - r);
             for (int i = 0; i < n; ++i) {
-                const int x = found[i];
-                seeds.AddGrad(m[x], static_cast<unsigned>(r * maps.span + x), static_cast<unsigned short>(x),
-                              y);
+                const int sxi = found[i];
+                seeds.AddGrad(m[sxi], static_cast<unsigned>(r * maps.span + sxi),
+                              static_cast<unsigned short>(sxi), y);
             }
         }
         seeds.StartGradScan();
@@ -277,7 +277,7 @@ void Canny::ChainEdges(CImage& magnitude, CImage& direction, CImage& edges, uint
     rules.gradientOrder = true;
     rules.listPoints = (m_bBigImage ? 100 : 50) * (w + h);
     // The store may ask for longer chains than the mode does.
-    rules.minLength = std::max(chainLengthMode == 2 ? 10 : 5, m_pContours->minChainLen);
+    rules.minLength = std::max(chainLengthMode == 2 ? 10 : 5, m_pContours ? m_pContours->minChainLen : 0);
     rules.rasterClosing = false;
     rules.maxSpots = m_nMaxSpots;
     rules.postProcess = postProcess;
