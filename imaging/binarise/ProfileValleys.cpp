@@ -3,6 +3,7 @@
 // between neighbouring hill and valley levels, interpolated linearly along the line (ink 10, paper 248).
 #include "imaging/binarise/ProfileValleys.h"
 
+#include "identify/IdentifyGlobals.h"
 #include "imaging/edges/ImageAccess.h"
 
 #include "QuindleThresholds.h"
@@ -97,7 +98,7 @@ void findLineExtrema(const T* base, int start, int step, int n, PROFILE_EXTREMUM
 // The flat-pair difference of single lines: the capture devices other than the normal scanner give
 // softer profiles and take 20, the scanner 30.
 int singleLineFlatDiff() {
-    return 30;
+    return g_nConnectedDevice != 0 ? 20 : 30;
 }
 
 } // namespace

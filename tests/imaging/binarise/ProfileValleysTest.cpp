@@ -3,6 +3,7 @@
 #include "imaging/binarise/ProfileValleys.h"
 
 #include "contours/TraceCapture.h"
+#include "identify/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
 
 #include "QuindleThresholds.h"
@@ -323,4 +324,33 @@ TEST(ProfileValleysTest, ContrastTraceOfEverySecondRow) {
     EXPECT_TRUE(trace.contains("bestDelY for   2 = 0\n")) << trace.text();
     EXPECT_TRUE(trace.contains("bestDelY for   4 = ")) << trace.text();
     EXPECT_FALSE(trace.contains("bestDelY for   1 ="));
+}
+
+TEST(ProfileValleysTest, CaptureDevicesKeepShallowerValleys) {
+    // Deep valleys (30) between paper (220) and one valley only 25 deep at columns 25 to 29: the scanner
+    // drops extremes closer than 30 in pairs, the other capture devices only those closer than 20.
+    std::vector<unsigned char> line(70, 220);
+    for (int x = 10; x < 15; ++x)
+        line[x] = 30;
+    for (int x = 25; x < 30; ++x)
+        line[x] = 195;
+    for (int x = 40; x < 45; ++x)
+        line[x] = 30;
+    for (int x = 55; x < 60; ++x)
+        line[x] = 30;
+    const int saved = g_nConnectedDevice;
+    for (int device : {0, 1, 5}) {
+        SCOPED_TRACE(device);
+        g_nConnectedDevice = device;
+        std::vector<unsigned char> out(70);
+        CutSingleLine_ByVallys(line.data(), 70, out.data(), 0);
+        EXPECT_EQ(out[27], device == 0 ? 248 : 10);
+        EXPECT_EQ(out[12], 10);
+        EXPECT_EQ(out[20], 248);
+        CImage img = gray(70, 8, [&](int x, int) { return line[x]; });
+        std::vector<unsigned char> row(70);
+        CutLines_ByVallys(img, 0, 69, 4, row.data(), 0);
+        EXPECT_EQ(row[27], device == 0 ? 248 : 10);
+    }
+    g_nConnectedDevice = saved;
 }
