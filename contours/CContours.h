@@ -389,6 +389,43 @@ public:
     void IncreaseByOpenChains(int bufN, int width, int height, float f, float minAvGrey);
     void CalcChainsColor(CImage& img);
 
+    // ---- Image maps: integral image, local means, float conversions, level and edge maps -----------
+    // Float images (32 bits, one float per pixel) for the integral-image thresholds and the illumination
+    // maps (CContours_ImageMaps.cpp). These members use no field of the store. The maps take their size
+    // from the map image; the other images must be at least that large and of the depths named.
+    //
+    // integral = the inclusive running sum of an 8-bit src as unsigned 32-bit values; other depths do
+    // nothing. On a 1000 x 704 card band (ThresholdBench, one thread, a shared machine): 0.3 to 0.4 ms,
+    // the serial running sum most of it (OpenCV's integral, vectorised: 0.08 to 0.09 ms).
+    void IntegralImage(CImage& src, CImage& integral);
+    // mean = float means of a (2 (size >> 1) + 1)-square window from an integral image, shrinking
+    // symmetrically at the border; the first row and column take the window of the second one. About
+    // 0.3 ms on the same band, whatever the window.
+    void AvlImage(CImage& integral, CImage& mean, int size);
+    // dst = src as floats for 8- and 16-bit src; other depths give an unfilled float image.
+    void WORD2floatImg(CImage& src, CImage& dst);
+    // dst = the low 8 bits of every float of a 32-bit src truncated toward zero (0 for values beyond
+    // the 32-bit range); other depths give an unfilled 8-bit image.
+    void float2ByteImg(CImage& src, CImage& dst);
+    // profile[0 .. width - 1] = per column the typical depth of ink-like pixels below their mean, pooled
+    // over 16-column bins within radius bins and smoothed over 15 columns; all 0 for an image narrower
+    // than 16 pixels.
+    void Av2Real_Dif_Map(CImage& real, CImage& average, float* profile, int radius);
+    // True when b[index] >= a[index] + margin while one of the four neighbours (stride apart vertically)
+    // has b < a + margin: a border pixel of the region where b is at least a + margin.
+    bool IsEdgePix(float* a, float* b, int stride, int index, float margin);
+    // Inside a two-pixel frame: map bits 1, 2, 4 for the borders of real >= average + m1, m2, m3, with
+    // the gradient magnitude (16-bit) and direction (8-bit) of real at those pixels; map pixels without
+    // a bit are raised to at least 16.
+    void CreateEdgesMap(CImage& real, CImage& average, CImage& map, CImage& magnitude, CImage& direction,
+                        float m1, float m2, float m3);
+    // map = 64, 128, 192 or 255 as real lies below average + t3, + t2, + t1 or not.
+    void CreateLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2, float t3);
+    // map = 10 where real < t + average - (gradient >> 1) (gradient 16-bit), else 240.
+    void CreateLowLevelsMap_ByGrad(CImage& real, CImage& average, CImage& gradient, CImage& map, float t);
+    // map = 192, 128, 64 or 0 as real lies above average - t3, - t2, - t1 or not.
+    void CreateHighLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2, float t3);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1

@@ -42,4 +42,14 @@ private:
     std::vector<int16_t> m_valleys, m_ridges, m_crossings, m_sMax, m_vMax, m_dMax, m_axis;
 };
 
+// Per-strip levels of the minima zones (MinimaZones.cpp): strips of 32 columns, histograms of 64 bins
+// (grey >> 2) per strip, strip-major.
+struct StripLevels {
+    std::vector<int> ink, background, threshold;
+};
+// The ink level (darkest eighth of inkHist), background level (brightest quarter of otherHist), their
+// spreading over three strips and the thresholds from the strongest contrasts and level.
+StripLevels stripLevels(const std::vector<int>& inkHist, const std::vector<int>& otherHist, int strips,
+                        int width, int level);
+
 } // namespace quindle::binarise

@@ -32,11 +32,6 @@ constexpr BYTE kMaskFlat = 250;
 constexpr BYTE kMaskNoContrast = 251;
 constexpr BYTE kMaskBackground = 255;
 
-// Per-strip levels of one call.
-struct StripLevels {
-    std::vector<int> ink, background, threshold;
-};
-
 // Sums the histograms of strip s and its neighbours into sum (the ends use the three nearest strips;
 // with fewer than three strips each strip counts its own three times).
 void sumNeighbourHist(const std::vector<int>& hist, int strips, int s, int* sum) {
@@ -53,8 +48,10 @@ void sumNeighbourHist(const std::vector<int>& hist, int strips, int s, int* sum)
             sum[b] += hist[static_cast<size_t>(t * kBins + b)];
 }
 
-StripLevels stripLevels(const std::vector<int>& inkHist, const std::vector<int>& otherHist, int strips,
-                        int width, int level) {
+} // namespace
+
+StripLevels quindle::binarise::stripLevels(const std::vector<int>& inkHist, const std::vector<int>& otherHist,
+                                           int strips, int width, int level) {
     StripLevels lv;
     lv.ink.assign(static_cast<size_t>(strips), 255);
     lv.background.assign(static_cast<size_t>(strips), -4);
@@ -138,6 +135,8 @@ StripLevels stripLevels(const std::vector<int>& inkHist, const std::vector<int>&
     }
     return lv;
 }
+
+namespace {
 
 void locateMinimaZones(const CImage& src, CImage& dst, int mode, int level) {
     const int W = src.GetWidth(), H = src.GetHeight();

@@ -1,0 +1,164 @@
+// The integral image, its box means and the integral-image thresholds on one band of a card, beside
+// OpenCV's integral and its mean adaptive threshold over the same window, one thread each.
+#include "CImage.h"
+#include "QuindleColour.h"
+#include "QuindleThresholds.h"
+#include "contours/CContours.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#if QUINDLE_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+// Window of the thresholds: the box means of size 30 span 31 pixels, OpenCV's block size.
+constexpr int kKernel = 30;
+constexpr int kBlock = 31;
+constexpr int kOffset = 10;
+
+// The green band of the first "*_front.png" card of the shared material; empty when there is none.
+const CImage& cardBand() {
+    static const CImage band = [] {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 10 || name.compare(name.size() - 10, 10, "_front.png") != 0)
+                continue;
+            CImage img;
+            if (!img.ImportFile(entry.path().wstring().c_str()) || img.GetBitCount() != 24)
+                continue;
+            CImage r, g, b;
+            Split_Image_RGB(img, r, g, b);
+            return g;
+        }
+        return CImage();
+    }();
+    return band;
+}
+
+bool haveCard(benchmark::State& state) {
+    if (cardBand().GetWidth() > 0)
+        return true;
+    state.SkipWithError("no card image under shared/data/cards");
+    return false;
+}
+
+void setPixels(benchmark::State& state, const CImage& img) {
+    state.SetItemsProcessed(state.iterations() * int64_t(img.GetWidth()) * img.GetHeight());
+    state.counters["width"] = img.GetWidth();
+    state.counters["height"] = img.GetHeight();
+}
+
+void BM_IntegralImage(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    CImage src(cardBand()), integral;
+    for (auto _ : state) {
+        mainContours.IntegralImage(src, integral);
+        benchmark::DoNotOptimize(integral.GetBits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, src);
+}
+BENCHMARK(BM_IntegralImage)->Unit(benchmark::kMillisecond);
+
+void BM_BoxMean(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    CImage src(cardBand()), integral, mean;
+    mainContours.IntegralImage(src, integral);
+    for (auto _ : state) {
+        mainContours.AvlImage(integral, mean, kKernel);
+        benchmark::DoNotOptimize(mean.GetBits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, src);
+}
+BENCHMARK(BM_BoxMean)->Unit(benchmark::kMillisecond);
+
+// The mean threshold of the dynamic thresholds (absolute mode, no smoothing): Bradley and Roth.
+void BM_IntegralMeanThreshold(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& band = cardBand();
+    CImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = band;
+        state.ResumeTiming();
+        OptimizeDynamic_Thresh_IntImg(img, kBlock, kBlock, kOffset, false, false, true, false);
+        benchmark::DoNotOptimize(img.GetBits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, band);
+}
+BENCHMARK(BM_IntegralMeanThreshold)->Unit(benchmark::kMillisecond);
+
+// The short integral form: smoothing, integral image, three means, marking, growth and inversion.
+void BM_IntegralMinimaZones(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& band = cardBand();
+    CImage img, work16, work8;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = band;
+        state.ResumeTiming();
+        fnQuindle_LocateMinimasZones_NewIntImg(img, work16, work8, kKernel, static_cast<float>(-kOffset));
+        benchmark::DoNotOptimize(img.GetBits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, band);
+}
+BENCHMARK(BM_IntegralMinimaZones)->Unit(benchmark::kMillisecond);
+
+#if QUINDLE_BENCH_OPENCV
+
+cv::Mat toMat(const CImage& img) {
+    cv::Mat m(img.GetHeight(), img.GetWidth(), CV_8UC1);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), size_t(img.GetWidth()));
+    return m;
+}
+
+void BM_OpenCV_Integral(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(cardBand());
+    cv::Mat sum;
+    for (auto _ : state) {
+        cv::integral(src, sum, CV_32S);
+        benchmark::DoNotOptimize(sum.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(src.cols) * src.rows);
+}
+BENCHMARK(BM_OpenCV_Integral)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCV_AdaptiveMean(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(cardBand());
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::adaptiveThreshold(src, dst, 250, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, kBlock, kOffset);
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(src.cols) * src.rows);
+}
+BENCHMARK(BM_OpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
+
+#endif
+
+} // namespace
