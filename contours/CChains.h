@@ -10,6 +10,7 @@
 // CChains_NearestEnds.cpp: nearest spot ends; CChains_EdgeChains.cpp: edge chains and internal loops).
 #pragma once
 
+#include "contours/ChainFeatureRecords.h"
 #include "contours/ContourRecords.h"
 
 #include "CTPoint.h"
@@ -18,6 +19,8 @@
 
 class CContours;
 class CImage;
+class Quindle_Tables;
+template <class T> class CVector;
 
 // One spot of an edge chain as the chain scans collect it.
 struct CHAININFO {
@@ -104,10 +107,10 @@ public:
     CHAIN_COORD_PARAMS* GetChainsParRef() { return m_pPoints; }
 
     // ---- Spot reversal, joins and chain scans ------------------------------------------------------
-    // Reverses the spot's path in place, exchanging its end fields, links and direction counters. Does
-    // nothing when the heap's free space cannot hold the path as scratch.
+    // Reverse a spot path in place (CContours::SpotRevers and CContours::FullSpotRevers): the first also
+    // exchanges its end fields, links and direction counters, the second only moves its start to the old
+    // last point.
     void SpotRevers(int buf, CContours* store, int spot);
-    // Reverses the path and moves its start to the old last point; no other field changes.
     void FullSpotRevers(int buf, CContours* store, int spot);
     // Appends to spot a's path up to 50 codes that follow the direction towards the start of spot b.
     void ConnectSpots(CContours* store, int a, int b, int buf);
@@ -185,6 +188,72 @@ public:
                                   unsigned char* edgeMap, float gradAv);
     void AddHVlinesToDataBase(int buf, CContours* store, int nSpots);
 
+    // ---- Path min/max points, area, features and table lines ----------------------------------------
+    // Min/max points of the path in the point buffer (m_nPoints, m_nSpot, m_bOuterSpot, m_bClosedPath,
+    // m_nBuf and m_pContours set by the caller; x, y, ang, dAng, bisAng, xSm, ySm and the fits computed):
+    // extrema of x, y and of x, y rotated by angle degrees, cleaned of wiggles and of extrema on one
+    // straight piece, appended as PATH_MINMAX records at out[count..]. The records are cut at the
+    // buffer's cornerCap; returns the number written and advances count by it.
+    int FindMinMaxPointsByCoords(SPOT_INFO* spots, PATH_MINMAX* out, int& count, float angle);
+    // Extrema of one coordinate array of m_nPoints values (orientation order); out must hold
+    // max(m_nPoints, 16) + 8 records. Returns how many remain after both filters; half is not read.
+    int MarkMinMax4Vect(float* values, float* other, MIN_MAX_INFO* out, int half, int minKind, int maxKind,
+                        int minDir, int maxDir, int axis);
+    // Merges runs of neighbouring extrema whose values differ by less than tol. Returns 0.
+    int FilterNoisyMinMaxPoints(MIN_MAX_INFO* recs, int& count, float tol, float* values);
+    void MergeMinMaxPoints(MIN_MAX_INFO* recs, int& count, int& at, int m, bool compact);
+    // Removes the records marked Deleted, keeping the order of the others.
+    void DeleteMinMax(MIN_MAX_INFO* recs, int& count);
+    // Merges the extrema that lie on one nearly axis-parallel straight piece of the path. Returns 0.
+    int FilterNoisyMinMaxPointsByLins(MIN_MAX_INFO* recs, int& count, float tol, float* values, float* other);
+    void CalcMaxErrors(float* a, float* b, int n, int i, int j, float slope, float& intercept, float& errIn,
+                       float& errOut, int& cntIn, int& cntOut);
+    int InLinesList(STRATE_LINE* lines, int nLines, int from, int to, int inner, float slope, float intercept,
+                    int count, float error);
+    int bLinesContained(STRATE_LINE* a, STRATE_LINE* b);
+    // True when the directions of the points from..to (orientation order, cyclic when from >= to)
+    // spread by less than 20 degrees.
+    int bLinarLine(int from, int to);
+    // Arms of the extremum at position cur of the sorted order; true when its direction code is
+    // adjacent to those of both neighbours.
+    bool FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn,
+                                float& angOut, int& lenIn, int& lenOut, float& angBack2, float& angFwd2,
+                                int& distBack2, int& distFwd2);
+    // Length of the straight run through the arm corner in direction angle; mid its middle index.
+    int CalcLiearLineLen(float angle, int& mid);
+    // Convex (1), concave (2) or undecided (0) at path point `point`, then by the two arm directions.
+    int bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int distFwd2);
+    int bFindInOut2bit(float angIn, int lenIn, float angOut, int lenOut);
+    bool bFindInOut(MIN_MAX_INFO* recs, int* order, int count, int cur);
+    void FindLeftRightAngPos(float* values, int n, int pos, int& left, int& right, float tol);
+    // Diagnostic check of records lying in the middle of a straight edge (trace only).
+    void FixLineCenterPOs(SPOT_INFO* spots, PATH_MINMAX* recs, int count);
+
+    // Area in pixels (path pixels included) enclosed by the spot's path, or by the edge chain it heads,
+    // counted by scan lines; pathLen receives the number of path points walked.
+    int CalcPathArea(SPOT_INFO* spots, int spot, int& pathLen);
+    void AddYcoords(int& y, int& x, CVector<AREA_LINE>& row);
+    void ShrinkYcoords(CVector<AREA_LINE>& row);
+    int CountConnectedLines(int start, int end, CVector<AREA_LINE>& row, short& left, short& mid,
+                            short& right);
+
+    // Features of every selected spot of a buffer: direction signature and min/max points (or corner
+    // records in corner mode) into the store, and with withLines the table and receipt lines.
+    void Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpots, bool withLines,
+                         int maxShortLen);
+    void Feature_Extruct_4_Rot(int buf, CContours* store, int spot, int turns);
+    int Feature_Extruct_4_Tables(int buf, CContours* store, int spot);
+    void LocateSpotChainLines(Quindle_Tables& tables, CHAIN_COORD_PARAMS* points, SPOT_INFO* spotRec,
+                              int spot, int n);
+    // Clamps the line's ends into grad and measures its mean 16-bit gradient along the fitted line.
+    void CalcLineAvGrad(TABLE_LINE& line, CImage& grad);
+    void AddShortLines(CVector<TABLE_LINE>& lines, int i, int& total, int& kindMask, int* list, int& nList,
+                       int maxLen);
+    void AddHVLines4Recipts(int buf, CImage& grad, CContours* store, Quindle_Tables& tables, int first,
+                            int maxLen, int& kind);
+    void AddTableHVLines(int buf, CImage& grad, Quindle_Tables& tables, CContours* store, int minLen);
+    void AddNonCloseHVlines(int buf, CImage& grad, CContours* store, int nSpots, bool flag, int minLen);
+
     // ---- Data --------------------------------------------------------------------------------------
     UINT32** m_pGridRows[kMaxGridRows] = {};
     INT32 m_nGridRows = 0;
@@ -229,10 +298,6 @@ private:
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
-    // Appends to spot a's path the codes of the straight walk from its end to b's start.
-    int appendLineCodes(BYTE* dst, int room, int px, int py, int qx, int qy);
-    // Creates a cut-off loop spot from a part of the traced edge; false when the store refuses it.
-    bool storeLoopSpot(int& nextSpot, int* fwd, int nFwd, int* back, int nBack, int firstEnd, int secondEnd);
-    void markCut(int farOffsetValue, int nearOffsetValue, bool nearExists);
+    // An offset inside the edge map (m_nImgStride x m_nImgHeight bytes).
     bool validMapOffset(int offset) const;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contours/CChains.h"
+#include "contours/ChainCodeSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,65 +13,14 @@ namespace quindle::chains_detail {
 
 // Step of a chain code; false for a byte that is no movement code (133, 134 and all outside 129..138).
 inline bool codeStep(BYTE code, int& dx, int& dy) {
-    switch (code) {
-    case kCodeLeft:
-        dx = -1, dy = 0;
-        return true;
-    case kCodeRight:
-        dx = 1, dy = 0;
-        return true;
-    case kCodeUp:
-        dx = 0, dy = -1;
-        return true;
-    case kCodeDown:
-        dx = 0, dy = 1;
-        return true;
-    case kCodeUpLeft:
-        dx = -1, dy = -1;
-        return true;
-    case kCodeUpRight:
-        dx = 1, dy = -1;
-        return true;
-    case kCodeDownLeft:
-        dx = -1, dy = 1;
-        return true;
-    case kCodeDownRight:
-        dx = 1, dy = 1;
-        return true;
-    default:
-        return false;
-    }
+    dx = chaincode::kSteps.dx[code];
+    dy = chaincode::kSteps.dy[code];
+    return chaincode::kSteps.isStep[code] != 0;
 }
 
-// The code of the opposite step, 0 for a byte that is no movement code.
-inline BYTE oppositeCode(BYTE code) {
-    switch (code) {
-    case kCodeLeft:
-        return kCodeRight;
-    case kCodeRight:
-        return kCodeLeft;
-    case kCodeUp:
-        return kCodeDown;
-    case kCodeDown:
-        return kCodeUp;
-    case kCodeUpLeft:
-        return kCodeDownRight;
-    case kCodeDownRight:
-        return kCodeUpLeft;
-    case kCodeUpRight:
-        return kCodeDownLeft;
-    case kCodeDownLeft:
-        return kCodeUpRight;
-    default:
-        return 0;
-    }
-}
-
-// Code of a king's move (mx, my), indexed 3 my + mx + 4.
+// Code of a king's move (mx, my), both in -1..1.
 inline BYTE kingMoveCode(int mx, int my) {
-    static constexpr BYTE kCodes[9] = {kCodeUpLeft, kCodeUp,       kCodeUpRight, kCodeLeft,     0,
-                                       kCodeRight,  kCodeDownLeft, kCodeDown,    kCodeDownRight};
-    return kCodes[3 * my + mx + 4];
+    return chaincode::kMoveCode[3 * (my + 1) + (mx + 1)];
 }
 
 // Points of a traced edge are packed as x in the low and y in the high 16 bits, both signed.

@@ -14,10 +14,8 @@
 #include <cstring>
 #include <utility>
 
-using quindle::chains_detail::codeStep;
 using quindle::chains_detail::kingMoveCode;
 using quindle::chains_detail::LineWalk;
-using quindle::chains_detail::oppositeCode;
 
 namespace {
 
@@ -38,15 +36,6 @@ int roomAfterPath(const CContours* store, int buf, const SPOT_INFO& s, int wante
     return wanted;
 }
 
-// Scratch for a path of len bytes in the heap's free space, or null when it cannot hold it.
-BYTE* scratchFor(CContours* store, int buf, UINT32 len) {
-    int left = 0;
-    BYTE* scratch = store->Heap_GetFreeSpace(buf, left);
-    if (!scratch || left <= 0 || static_cast<UINT32>(left) < len)
-        return nullptr;
-    return scratch;
-}
-
 // Directions clockwise from up, with their steps and codes.
 constexpr int kDirDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kDirDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -58,58 +47,15 @@ constexpr BYTE kDirCode[8] = {kCodeUp,   kCodeUpRight,  kCodeRight, kCodeDownRig
 // ---------------------------------------------------------------------------------------------------
 // Reversal
 
+// The store reverses paths in place; these are the chain object's entry points to it.
 void CChains::SpotRevers(int buf, CContours* store, int spot) {
-    if (!validSpot(store, buf, spot))
-        return;
-    SPOT_INFO& s = store->pSpots[buf][spot];
-    BYTE* scratch = scratchFor(store, buf, s.PathLen);
-    if (!scratch || !s.pPath)
-        return;
-    UINT32 written = 0;
-    for (UINT32 i = s.PathLen; i-- > 0;) {
-        const BYTE opposite = oppositeCode(s.pPath[i]);
-        if (opposite)
-            scratch[written++] = opposite;
-    }
-    // Bytes that were no movement code are dropped; the path keeps its length with zero bytes, which
-    // the walkers skip, rather than with whatever the scratch held there.
-    std::memset(scratch + written, 0, s.PathLen - written);
-
-    const INT16 oldEndX = s.EndX, oldEndY = s.EndY;
-    s.StartX = oldEndX;
-    s.StartY = oldEndY;
-    s.EndX = s.OrgX;
-    s.EndY = s.OrgY;
-    s.OrgX = oldEndX;
-    s.OrgY = oldEndY;
-    std::swap(s.EndLink, s.StartLink);
-    std::swap(s.nUp, s.nDown);
-    std::swap(s.nRight, s.nLeft);
-    std::memcpy(s.pPath, scratch, s.PathLen);
+    if (store)
+        store->SpotRevers(buf, spot);
 }
 
 void CChains::FullSpotRevers(int buf, CContours* store, int spot) {
-    if (!validSpot(store, buf, spot))
-        return;
-    SPOT_INFO& s = store->pSpots[buf][spot];
-    BYTE* scratch = scratchFor(store, buf, s.PathLen);
-    if (!scratch || !s.pPath)
-        return;
-    int x = s.StartX, y = s.StartY;
-    for (UINT32 i = 0; i < s.PathLen; ++i) {
-        const BYTE code = s.pPath[i];
-        const BYTE opposite = oppositeCode(code);
-        scratch[i] = opposite ? opposite : code;
-        int dx, dy;
-        if (codeStep(code, dx, dy)) {
-            x += dx;
-            y += dy;
-        }
-    }
-    s.StartX = static_cast<INT16>(x);
-    s.StartY = static_cast<INT16>(y);
-    for (UINT32 i = 0; i < s.PathLen; ++i)
-        s.pPath[i] = scratch[s.PathLen - 1 - i];
+    if (store)
+        store->FullSpotRevers(buf, spot);
 }
 
 // ---------------------------------------------------------------------------------------------------

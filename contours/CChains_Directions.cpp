@@ -30,6 +30,14 @@ int wrapIndex(int j, int n) {
     return j < 0 ? j + n : j;
 }
 
+// Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.
+int nearIndex(int i, int d, int n) {
+    if (n <= 2)
+        return wrapIndex(i + d, n);
+    const int j = i + d;
+    return j < 0 ? j + n : (j >= n ? j - n : j);
+}
+
 int neighbour(int j, int n, bool closed) {
     if (closed)
         return wrapIndex(j, n);
@@ -66,18 +74,24 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     if (n <= 0)
         return;
     CHAIN_COORD_PARAMS* pts = m_pPoints;
-    auto px = [&](int j) { return smoothed ? pts[j].xSm : pts[j].x; };
-    auto py = [&](int j) { return smoothed ? pts[j].ySm : pts[j].y; };
+    float CHAIN_COORD_PARAMS::*const fx = smoothed ? &CHAIN_COORD_PARAMS::xSm : &CHAIN_COORD_PARAMS::x;
+    float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
+    auto px = [&](int j) { return pts[j].*fx; };
+    auto py = [&](int j) { return pts[j].*fy; };
     for (int i = 0; i < n; ++i) {
+        // The eight neighbours in pairs at offsets -k and +k; only near the path ends do they wrap or
+        // stop at the end points.
+        const bool inside = i >= 4 && i + 4 < n;
         KernelSums sx, sy;
         const float xi = px(i), yi = py(i);
-        for (int k = -4; k <= 4; ++k) {
-            const int j = neighbour(i + k, n, closed);
-            const float t = static_cast<float>(k) * 0.25f;
-            const float dx = px(j) - xi, dy = py(j) - yi;
-            const float t2 = t * t, t3 = t2 * t;
-            sx.s0 += dx, sx.s1 += t * dx, sx.s2 += t2 * dx, sx.s3 += t3 * dx;
-            sy.s0 += dy, sy.s1 += t * dy, sy.s2 += t2 * dy, sy.s3 += t3 * dy;
+        for (int k = 1; k <= 4; ++k) {
+            const int back = inside ? i - k : neighbour(i - k, n, closed);
+            const int ahead = inside ? i + k : neighbour(i + k, n, closed);
+            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
+            const float xa = px(ahead) - xi, xb = px(back) - xi;
+            const float ya = py(ahead) - yi, yb = py(back) - yi;
+            sx.s0 += xa + xb, sx.s1 += t * (xa - xb), sx.s2 += t2 * (xa + xb), sx.s3 += t3 * (xa - xb);
+            sy.s0 += ya + yb, sy.s1 += t * (ya - yb), sy.s2 += t2 * (ya + yb), sy.s3 += t3 * (ya - yb);
         }
         auto coefficients = [&](const KernelSums& s, float* fit) {
             fit[0] = kA0S0 * s.s0 + kA0S2 * s.s2;
@@ -271,14 +285,14 @@ void CChains::CalcPathSlopsGradients(float& total, int n) {
     n = pointRoom(n);
     CHAIN_COORD_PARAMS* pts = m_pPoints;
     for (int i = 0; i < n; ++i) {
-        const float d1 = halfTurnDifference(pts[wrapIndex(i + 1, n)].ang, pts[wrapIndex(i - 1, n)].ang);
-        const float d2 = halfTurnDifference(pts[wrapIndex(i + 2, n)].ang, pts[wrapIndex(i - 2, n)].ang);
+        const float d1 = halfTurnDifference(pts[nearIndex(i, 1, n)].ang, pts[nearIndex(i, -1, n)].ang);
+        const float d2 = halfTurnDifference(pts[nearIndex(i, 2, n)].ang, pts[nearIndex(i, -2, n)].ang);
         pts[i].dAng = d1 + d2 * 0.5f;
         total += pts[i].dAng;
-        float back = pts[wrapIndex(i - 2, n)].ang + 180.0f;
+        float back = pts[nearIndex(i, -2, n)].ang + 180.0f;
         if (back >= 360.0f)
             back -= 360.0f;
-        pts[i].bisAng = meanDirection(pts[wrapIndex(i + 2, n)].ang, back);
+        pts[i].bisAng = meanDirection(pts[nearIndex(i, 2, n)].ang, back);
     }
 }
 
@@ -287,8 +301,8 @@ void CChains::CalcPathSlopsGradientsSimp(float& total, int n) {
     n = pointRoom(n);
     CHAIN_COORD_PARAMS* pts = m_pPoints;
     for (int i = 0; i < n; ++i) {
-        const float d1 = halfTurnDifference(pts[wrapIndex(i + 1, n)].ang, pts[wrapIndex(i - 1, n)].ang);
-        const float d2 = halfTurnDifference(pts[wrapIndex(i + 2, n)].ang, pts[wrapIndex(i - 2, n)].ang);
+        const float d1 = halfTurnDifference(pts[nearIndex(i, 1, n)].ang, pts[nearIndex(i, -1, n)].ang);
+        const float d2 = halfTurnDifference(pts[nearIndex(i, 2, n)].ang, pts[nearIndex(i, -2, n)].ang);
         pts[i].dAng = d1 + d2 * 0.5f;
         total += pts[i].dAng;
         pts[i].bisAng = meanDirection(pts[i].angF, pts[i].angB);

@@ -145,6 +145,120 @@ public:
     // its index along the path; the point after the last code is not painted. Other depths: nothing.
     void DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels);
 
+    // ---- Frame spots, character chains and chain location ----------------------------------------
+    // Frame spots: whether a closed spot is a thin rectangular frame (four long straight sides along
+    // its box, possibly turned a little); a frame enters its left and right sides into the line store.
+    // x0..y1 is the spot's box as the caller passes it.
+    bool Check4FrameSpot(int bufN, int spot, int x0, int y0, int x1, int y1);
+    // First and last peak of hist[from..to] that no neighbour within w beats; -1 for none.
+    int Scan4FirstPeek(int* hist, int from, int to, int w);
+    int Scan4LastPeek(int* hist, int from, int to, int w);
+    // The strongest seven-bin window within five bins of pos in a cyclic direction histogram of n bins.
+    void FindFrameSideLen(int* counts, float* sums, int pos, int n, int& count, float& mean);
+
+    // The spot list (contours/ChainLocation.h): fills it with the chain that begins at spot first,
+    // cutting loops; marks small marks beside much larger spots and measures the typical area.
+    void FillSpotsList(SPOT_INFO* spots, int first);
+    void FilterSpotsListByArea(SPOT_INFO* spots, int* ids, int* areas, int n, int& avgArea, bool& found);
+    void CountSameSpotsArea(int* areas, int n, int i, int direction, int& sum, int& count);
+
+    // Chain parameters: box, line top and bottom, top and bottom lines with slopes and intercepts, and
+    // the buffer's slope statistics. mode bits of the _New forms: 1 initialise the record, 2 fit lines
+    // and count the slope, 4 refill the spot list from firstSpot.
+    void Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool makeValid, float minSlopeGrad);
+    void Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, int mode, float minSlopeGrad,
+                                   int vertical);
+    void ReCalcChainsInfo(int bufN, bool makeValid);
+    void ReCalcChainsInfo_New(int bufN, int mode, float minSlopeGrad);
+    // Slope averages of buffers 0 to 2 without the chains that stray from m_AvSlope.
+    void RemoveAbNormalSlopesFromAv();
+    // Refines avTopY and avBotY of a chain for the glyph readers; the float is not read.
+    void Calc_Chain_Parameters_4_OCR(int bufN, int chain, float unused);
+    int Fix_Chain_2_Rect(int x0, int y0, int x1, int y1, int bufN, int chain);
+    float CalcChainPartialGrad(CHAIN_INFO* chain, int bufN, int count);
+    bool bFilterChain(SPOT_INFO* spots, CHAIN_INFO* chain, int* ids, int n);
+    void FilterTopListByMaxReqY(SPOT_INFO* spots, int* ids, int* keep, int n, int maxY);
+    void FilterBotListByMaxReqY(SPOT_INFO* spots, int* ids, int* keep, int n, int minY);
+    int FindTextLineType(float top, float upper, float lower, float bottom, float& height, float& xHeight,
+                         float& total);
+    bool IsItSameLine(float top1, float upper1, float lower1, float bottom1, float top2, float upper2,
+                      float lower2, float bottom2);
+    void EnlargeChainsApostropheMarked();
+
+    // Chain location: character-sized spots of a buffer grouped left to right into chains, one
+    // CHAIN_INFO record each. PrepareForLocateChars first; the locators need the spot grid of the buffer.
+    // Records stop one short of the buffer's chain capacity. Speed (grid rebuilt and the main locator):
+    // about 2 million spots per second on the collected contours of 300-DPI card fronts (0.8 ms for
+    // 1,550 spots), 0.9 million on a page.
+    void PrepareForLocateChars(int bufN, int width, int height, bool rebuildGrid);
+    void Locate_Characters_Chains_Optimized(int bufN, int scale, int unused, float gapFactor,
+                                            float minSlopeGrad, float overlapFactor);
+    void Locate_Characters_Chains(int bufN, int mode, int scale);
+    void Locate_Characters_Chains_Optimized_HV(int bufN, float scale, int excludeFlags, float gapFactor,
+                                               float minSlopeGrad, float overlapFactor);
+    void Locate_Characters_Chains_Optimized_4_Recipt(int bufN, float scale, int excludeFlags, float gapFactor,
+                                                     float sideFactor, float minGrad, float unused,
+                                                     int findVertical);
+    // Spot marks used by the locators: spots inside small enclosing spots, box-like spots inside stored
+    // boxes, double-size spots holding two stacked characters, and vertical runs of characters.
+    void Mark_Internal_Spots(int bufN);
+    void MarkPartialRects_NearRects(int bufN);
+    void MarkDoubleSizeSpots(int bufN);
+    int IsItDoubleDeckChars(SPOT_INFO* spots, int* list, int n);
+    void MarkDoubleSizeSpots_4_Recipts(int bufN, int spot, int* list, int n);
+    void MarkVerticalCharsCand(int bufN, float stopFactor, float sideFactor);
+    void SortSpots(int bufN);
+
+    // ---- Contour painting, threshold maps and printouts -----------------------------------------
+    // The painters follow the chain codes from each spot's start and write only pixels inside the image;
+    // a spot is painted with its own value by SF_OUTER / SF_INNER or its Area sign as stated.
+    // 8-bit images: the spots whose Kind is select (select < 0: whose Flags share a bit with
+    // flagMask), each with the spots reached through StartLink when its Level exceeds 1; the pixel after
+    // the last code included; spots starting outside the image are skipped.
+    void Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img, unsigned char outerValue,
+                                unsigned char innerValue);
+    // Every spot path (start included, the pixel after the last code not), innerValue for Area < 0; one
+    // byte per pixel at byte column x * bits-per-pixel / 8 of any depth.
+    void Draw_All_Contours(int buf, CImage& img, unsigned char innerValue, unsigned char otherValue);
+    // 8-bit: the spots whose Pass is value; pixels below 16 are or-ed with the value (plus 8 for spots
+    // that are not outer), others replaced.
+    void Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned char value);
+    // 8-bit: the character chain from firstSpot through NextInChain; traces a path that does not close.
+    void Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char value);
+    // 8-bit direction map: every path is made 8-connected, then each step code is written where the step
+    // starts.
+    void Draw_HV_vects_OnImage(int buf, CImage& img);
+    // 8-bit: the feature points of the selected spots, in the layout cornerByPointer / cornerByIndex
+    // names; records outside the buffer's corner array are not read.
+    void Draw_Corners(int buf, int select, int flagMask, CImage& img, unsigned char innerValue,
+                      unsigned char outerValue, unsigned char openValue);
+    // img becomes an 8-bit width x height white image with the recognised character of each traced spot
+    // of score above 0.25 written into its box.
+    void Draw_OcrResults(int buf, int width, int height, CImage& img);
+    void Print_All_Contours(int buf);
+    // Threshold maps: src and tImg 8-bit images of one size (otherwise nothing happens), tImg holding 0
+    // where no value is set. The threshold along each path with GradAv >= minGrad is the local grey
+    // less offset, within [min(maxValue, 32), maxValue]; rows are then completed by interpolation. The
+    // plain form sets SF_INVERS of the closed spots whose inner side is the brighter one and, with
+    // exportImage, writes the map to "\results\tImg1.bmp" before the interpolation.
+    void Draw_All_Contours_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int maxValue, int unused,
+                                  float minGrad, bool exportImage);
+    // Receipt forms: painted only inside rect (inclusive; the image when null) less 2 pixels, or inside the
+    // band between the top and bottom lines of a text line; rows start and end at maxValue, and columns
+    // are interpolated between the painted pixels, raising pixels only.
+    void Draw_All_Contours_OnTimg_4Recipts(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                           int unused, float minGrad, const RECT* rect);
+    void Draw_All_Contours_OnTimg_4ReciptsChain(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
+                                                int unused, float minGrad, const CHAIN_INFO* line);
+    // Map built chain by chain (valid chains, strongest gradient first) with a histogram threshold per
+    // chain when packed carries a factor in its upper 16 bits (inverted when its low 16 bits are set).
+    void Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int packed,
+                                        bool takeOpen);
+    // Grey-level maps of the text lines and of the closed spots: the mean grey along each path over a box
+    // around it, gaps along the middle row filled.
+    void Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out);
+    void Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1

@@ -66,6 +66,67 @@ bool contrastNormal(BYTE code, Normal& n) {
     }
 }
 
+struct SpotBox {
+    int left, top, right, bottom, spot;
+};
+
+// nested[a] is 1 when box a lies inside another box of the list (edges on edges count as inside;
+// two equal boxes lie inside each other). Every box that holds a is registered in the grid cell of a's
+// top-left corner, so each box is compared only with the boxes covering that cell. Lists whose boxes
+// would fill the grid many times over are compared pairwise.
+std::vector<BYTE> nestedBoxes(const std::vector<SpotBox>& boxes) {
+    const size_t n = boxes.size();
+    std::vector<BYTE> nested(n, 0);
+    if (n < 2)
+        return nested;
+    auto holds = [](const SpotBox& out, const SpotBox& in) {
+        return in.left >= out.left && in.right <= out.right && in.top >= out.top && in.bottom <= out.bottom;
+    };
+    int maxX = 0, maxY = 0;
+    for (const SpotBox& b : boxes) {
+        maxX = std::max(maxX, b.right);
+        maxY = std::max(maxY, b.bottom);
+    }
+    // Cells of 2^shift pixels, at most 64K of them.
+    int shift = 4;
+    while ((static_cast<long long>(maxX >> shift) + 1) * ((maxY >> shift) + 1) > 65536)
+        ++shift;
+    const int cols = (maxX >> shift) + 1, rows = (maxY >> shift) + 1;
+    long long entries = 0;
+    for (const SpotBox& b : boxes)
+        entries += static_cast<long long>((b.right >> shift) - (b.left >> shift) + 1) *
+                   ((b.bottom >> shift) - (b.top >> shift) + 1);
+    if (entries > 16 * static_cast<long long>(n) + (1 << 20)) {
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n && !nested[a]; ++b)
+                nested[a] = b != a && holds(boxes[b], boxes[a]);
+        return nested;
+    }
+    // Cell lists in one array: start[c] .. start[c + 1] - 1 are the boxes covering cell c.
+    std::vector<int> start(static_cast<size_t>(cols) * rows + 1, 0);
+    auto forCells = [&](const SpotBox& b, auto&& fn) {
+        for (int r = b.top >> shift; r <= b.bottom >> shift; ++r)
+            for (int c = b.left >> shift; c <= b.right >> shift; ++c)
+                fn(static_cast<size_t>(r) * cols + c);
+    };
+    for (const SpotBox& b : boxes)
+        forCells(b, [&](size_t cell) { ++start[cell + 1]; });
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<int> fillAt(start.begin(), start.end() - 1);
+    std::vector<int> members(static_cast<size_t>(entries));
+    for (size_t i = 0; i < n; ++i)
+        forCells(boxes[i], [&](size_t cell) { members[fillAt[cell]++] = static_cast<int>(i); });
+    for (size_t a = 0; a < n; ++a) {
+        const SpotBox& in = boxes[a];
+        const size_t cell = static_cast<size_t>(in.top >> shift) * cols + (in.left >> shift);
+        for (int k = start[cell]; k < start[cell + 1] && !nested[a]; ++k) {
+            const size_t b = static_cast<size_t>(members[k]);
+            nested[a] = b != a && holds(boxes[b], in);
+        }
+    }
+    return nested;
+}
 } // namespace
 
 void CContours::Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1, int y1) {
@@ -167,27 +228,18 @@ int CContours::IsIt_Invers_Field(int buf) {
     if (!validBuf(buf) || !pSpots[buf])
         return 0;
     const int n = std::min(nSpots[buf], maxSpotIdx[buf] + 1);
-    struct Box {
-        int left, top, right, bottom, spot;
-    };
-    std::vector<Box> boxes;
+    std::vector<SpotBox> boxes;
     for (int i = 0; i < n; ++i) {
         const SPOT_INFO& s = pSpots[buf][i];
         if ((s.Flags & (SF_CLOSED | SF_TRACED)) == (SF_CLOSED | SF_TRACED))
             boxes.push_back({s.Left, s.Top, s.Right, s.Bottom, i});
     }
+    const std::vector<BYTE> nested = nestedBoxes(boxes);
     long long inverse = 0, normal = 0;
     for (size_t a = 0; a < boxes.size(); ++a) {
-        const Box& in = boxes[a];
-        bool nested = false;
-        for (size_t b = 0; b < boxes.size() && !nested; ++b) {
-            const Box& out = boxes[b];
-            nested = b != a && in.left >= out.left && in.right <= out.right && in.top >= out.top &&
-                     in.bottom <= out.bottom;
-        }
-        if (nested)
+        if (nested[a])
             continue;
-        const SPOT_INFO& s = pSpots[buf][in.spot];
+        const SPOT_INFO& s = pSpots[buf][boxes[a].spot];
         const long long g = static_cast<long long>(s.GradAv);
         if (s.Flags & SF_INVERS)
             inverse += static_cast<long long>(s.PathLen >> 3) * g;

@@ -68,6 +68,9 @@ public:
     int GetNextBoxSpot();
     // Column-by-column walk of the current box, also usable after a row-mode set-up.
     int GetNextBoxSpotByColumns();
+    // True when the spot grid exists and its cells hold ids (not counts), so that rows[r][c] may be read
+    // as a count followed by that many ids.
+    bool HoldsIds() const { return scannable(); }
 
     INT32 bGradReady = 0;
     INT32 gradBucket = 0;

@@ -53,6 +53,15 @@ public:
         m_block.Reallocate(static_cast<size_t>(count) * sizeof(T));
     }
 
+    // Sets the element count to n (0 for n < 0) with a single reallocation; elements past the old count
+    // are zero. For work vectors that are filled through GetData instead of one Add per element.
+    void SetSize(int n) {
+        if (n < 0)
+            n = 0;
+        m_block.Reallocate(static_cast<size_t>(n) * sizeof(T));
+        count = n;
+    }
+
     void RemoveAll() {
         m_block.Reallocate(0);
         count = 0;

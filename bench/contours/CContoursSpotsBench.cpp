@@ -72,3 +72,30 @@ void BM_MinimizeAllSpots(benchmark::State& state) {
 BENCHMARK(BM_MinimizeAllSpots)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// A full buffer of traced character outlines spread over a card: the nesting test of the inverted
+// print decision compares every pair.
+void BM_IsItInversField(benchmark::State& state) {
+    auto store = std::make_unique<CContours>();
+    const int spots = 4000;
+    for (int s = 0; s < spots; ++s) {
+        SPOT_INFO& r = store->pSpots[0][s];
+        std::memset(&r, 0, sizeof r);
+        r.Left = static_cast<UINT16>((s * 37) % 1000);
+        r.Top = static_cast<UINT16>((s * 53) % 620);
+        r.Right = static_cast<UINT16>(r.Left + 6 + s % 9);
+        r.Bottom = static_cast<UINT16>(r.Top + 10 + s % 7);
+        r.Flags = SF_CLOSED | SF_TRACED | ((s % 5) ? 0 : SF_INVERS);
+        r.PathLen = 60;
+        r.GradAv = 40;
+    }
+    store->nSpots[0] = spots;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->IsIt_Invers_Field(0));
+    state.SetItemsProcessed(state.iterations() * spots);
+}
+BENCHMARK(BM_IsItInversField)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace spot_fixtures;
 
 namespace {
@@ -272,5 +274,51 @@ TEST(CContoursSpotGreyTest, BackgroundLineTests) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(c.bCheckBgLine(mid, 1, 6, k.n, k.bg, k.level), k.expected);
+    }
+}
+
+TEST(CContoursSpotGreyTest, InverseFieldNestingMatchesPairwiseReference) {
+    // One inverted spot X outweighs all others together, so the answer is 1 exactly when X is not
+    // nested in another traced spot. Boxes of all sizes, repeated boxes, and lists of huge boxes that
+    // take the pairwise path.
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        auto store = makeStore();
+        const bool huge = trial % 10 == 9;
+        const int n = huge ? 100 : 1 + static_cast<int>(rng() % 400);
+        for (int i = 0; i < n; ++i) {
+            const int i0 = addRawSpot(*store, 0, 0, 0, std::vector<BYTE>(16, kCodeRight));
+            SPOT_INFO& s = store->pSpots[0][i0];
+            const int w = huge ? 3000 + static_cast<int>(rng() % 1000)
+                               : (rng() % 8 == 0 ? 1 + rng() % 600 : 1 + rng() % 30);
+            const int h = huge ? 3000 + static_cast<int>(rng() % 1000)
+                               : (rng() % 8 == 0 ? 1 + rng() % 400 : 1 + rng() % 30);
+            s.Left = static_cast<UINT16>(rng() % 1000);
+            s.Top = static_cast<UINT16>(rng() % 600);
+            s.Right = static_cast<UINT16>(s.Left + w - 1);
+            s.Bottom = static_cast<UINT16>(s.Top + h - 1);
+            if (i > 0 && rng() % 20 == 0) {
+                const SPOT_INFO& twin = store->pSpots[0][rng() % i];
+                s.Left = twin.Left;
+                s.Top = twin.Top;
+                s.Right = twin.Right;
+                s.Bottom = twin.Bottom;
+            }
+            s.Flags = SF_CLOSED | (rng() % 6 ? SF_TRACED : 0);
+            s.GradAv = 1;
+        }
+        const int x = static_cast<int>(rng() % n);
+        SPOT_INFO& sx = store->pSpots[0][x];
+        sx.Flags = SF_CLOSED | SF_TRACED | SF_INVERS;
+        sx.PathLen = 1u << 20;
+        sx.GradAv = 100;
+        bool nested = false;
+        for (int b = 0; b < n && !nested; ++b) {
+            const SPOT_INFO& o = store->pSpots[0][b];
+            nested = b != x && (o.Flags & SF_TRACED) && sx.Left >= o.Left && sx.Right <= o.Right &&
+                     sx.Top >= o.Top && sx.Bottom <= o.Bottom;
+        }
+        EXPECT_EQ(store->IsIt_Invers_Field(0), nested ? 0 : 1);
     }
 }

@@ -83,3 +83,15 @@ TEST(CVectorTest, CopiesAreIndependentAndRemoveAllEmpties) {
     a.Add(3);
     EXPECT_EQ(contents(a), std::vector<int>{3});
 }
+
+TEST(CVectorTest, SetSizeKeepsTheLeadingElementsAndZeroesNewOnes) {
+    CVector<int> v = numbered(3);
+    v.SetSize(5);
+    EXPECT_EQ(contents(v), (std::vector<int>{0, 1, 2, 0, 0}));
+    v.SetSize(2);
+    EXPECT_EQ(contents(v), (std::vector<int>{0, 1}));
+    v.SetSize(-4);
+    EXPECT_EQ(v.count, 0);
+    v.Add(9);
+    EXPECT_EQ(contents(v), std::vector<int>{9});
+}

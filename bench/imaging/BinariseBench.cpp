@@ -1,0 +1,287 @@
+// Binarisation and morphology on a card band: local-minima zones, ridge amplification (both
+// families), and erosion and dilation beside OpenCV's erode and dilate with the same structuring
+// element (OpenCV held to one thread, as the library runs on one).
+#include "CImage.h"
+#include "QuindleBinarise.h"
+#include "QuindleColour.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#if QUINDLE_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+// The first card front of the shared material, 24-bit; empty when the material is absent.
+const CImage& cardImage() {
+    static const CImage img = [] {
+        CImage c;
+        const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
+        std::error_code ec;
+        std::vector<std::filesystem::path> fronts;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_front.png") == 0)
+                fronts.push_back(e.path());
+        }
+        std::sort(fronts.begin(), fronts.end());
+        if (!fronts.empty())
+            c.ImportFile(fronts.front().wstring().c_str());
+        return c;
+    }();
+    return img;
+}
+
+// Its green band.
+const CImage& cardBand() {
+    static const CImage band = [] {
+        CImage r, g, b;
+        CImage src(cardImage());
+        Split_Image_RGB(src, r, g, b);
+        return g;
+    }();
+    return band;
+}
+
+// The band cut at 128 into a two-level mask (ink 0, paper 250).
+const CImage& cardMask() {
+    static const CImage mask = [] {
+        CImage m(cardBand());
+        for (int y = 0; y < m.GetHeight(); ++y) {
+            BYTE* p = m.GetPtrXY(0, y);
+            for (int x = 0; x < m.GetWidth(); ++x)
+                p[x] = p[x] < 128 ? 0 : 250;
+        }
+        return m;
+    }();
+    return mask;
+}
+
+bool haveCard(benchmark::State& state) {
+    if (cardImage().GetBitCount() == 24)
+        return true;
+    state.SkipWithError("no card image in the shared data");
+    return false;
+}
+
+void setPixels(benchmark::State& state, const CImage& img) {
+    state.SetItemsProcessed(state.iterations() * img.GetWidth() * img.GetHeight());
+}
+
+// Mode 20 first classifier, 84 the second; level 40.
+void BM_LocateMinimasZones(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    CImage src(cardBand()), dst;
+    for (auto _ : state) {
+        fnQuindle_LocateMinimasZones(src, dst, static_cast<int>(state.range(0)), 40);
+        benchmark::DoNotOptimize(dst.GetBits());
+    }
+    setPixels(state, src);
+}
+BENCHMARK(BM_LocateMinimasZones)->Arg(20)->Arg(84)->Unit(benchmark::kMillisecond);
+
+void BM_AmplifyRidges(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& band = cardBand();
+    CImage img, mark(band.GetWidth(), band.GetHeight(), 8);
+    const RECT rect{0, 0, band.GetWidth() - 1, band.GetHeight()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = band;
+        state.ResumeTiming();
+        fnQuindle_AmplifyRidges(img, mark, rect);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, band);
+}
+BENCHMARK(BM_AmplifyRidges)->Unit(benchmark::kMillisecond);
+
+void BM_AmplifyRidges_4Color(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& card = cardImage();
+    CImage img;
+    bool bands[3] = {true, true, true};
+    const RECT rect{0, 0, card.GetWidth() - 1, card.GetHeight() - 1};
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = card;
+        state.ResumeTiming();
+        fnQuindle_AmplifyRidges_4Color(img, rect, bands);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, card);
+}
+BENCHMARK(BM_AmplifyRidges_4Color)->Unit(benchmark::kMillisecond);
+
+// The profile family on the whole 24-bit card: 0 rows, 1 columns.
+void BM_AmplifyProfileRidges(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& card = cardImage();
+    CImage img;
+    const RECT rect{0, 0, card.GetWidth() - 1, card.GetHeight() - 1};
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = card;
+        state.ResumeTiming();
+        if (state.range(0) == 0)
+            fnQuindle_Amplify_Vertical_Ridges(img, rect, 0);
+        else
+            fnQuindle_Amplify_Horizontal_Ridges(img, rect, 0);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, card);
+}
+BENCHMARK(BM_AmplifyProfileRidges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Grey-level erosion (minimum) and dilation (maximum) by element size 1..4; 0 erosion, 1 dilation.
+void BM_GrayMorphology(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& band = cardBand();
+    const int size = static_cast<int>(state.range(0));
+    CImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = band;
+        state.ResumeTiming();
+        if (state.range(1) == 0)
+            ImageErosionGrayLevel(img, size, 230);
+        else
+            ImageDilationGrayLevel(img, size, 230);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, band);
+}
+BENCHMARK(BM_GrayMorphology)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"size", "dilate"})
+    ->Unit(benchmark::kMillisecond);
+
+// Two-level erosion (the ink grows by the element) on the cut band.
+void BM_TwoLevelErosion(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& mask = cardMask();
+    const int size = static_cast<int>(state.range(0));
+    CImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = mask;
+        state.ResumeTiming();
+        ImageErosion(img, size);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, mask);
+}
+BENCHMARK(BM_TwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_ClrDirth(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& mask = cardMask();
+    CImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = mask;
+        state.ResumeTiming();
+        ImageClrDirth(img, 20, 0);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, mask);
+}
+BENCHMARK(BM_ClrDirth)->Unit(benchmark::kMillisecond);
+
+void BM_Thinning(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    const CImage& mask = cardMask();
+    CImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = mask;
+        state.ResumeTiming();
+        ImageThinning(img, 8);
+        benchmark::DoNotOptimize(img.GetBits());
+    }
+    setPixels(state, mask);
+}
+BENCHMARK(BM_Thinning)->Unit(benchmark::kMillisecond);
+
+#if QUINDLE_BENCH_OPENCV
+// The library's elements as OpenCV kernels: the centre never takes part.
+cv::Mat kernelOf(int size) {
+    cv::Mat k = cv::Mat::zeros(size >= 3 && size <= 4 ? 5 : 3, size >= 3 && size <= 4 ? 5 : 3, CV_8U);
+    const int c = k.rows / 2;
+    auto on = [&](int dx, int dy) { k.at<uchar>(c + dy, c + dx) = 1; };
+    on(1, 0), on(-1, 0), on(0, 1), on(0, -1);
+    if (size >= 2 && size <= 4)
+        on(1, 1), on(-1, 1), on(1, -1), on(-1, -1);
+    if (size == 3)
+        on(2, 0), on(-2, 0), on(0, 2), on(0, -2);
+    if (size == 4)
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if ((dx || dy) && !(std::abs(dx) == 2 && std::abs(dy) == 2))
+                    on(dx, dy);
+    return k;
+}
+
+cv::Mat asMat(const CImage& img) {
+    cv::Mat m(img.GetHeight(), img.GetWidth(), CV_8U);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), static_cast<size_t>(img.GetWidth()));
+    return m;
+}
+
+void BM_OpenCVMorphology(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = asMat(cardBand());
+    const cv::Mat kernel = kernelOf(static_cast<int>(state.range(0)));
+    cv::Mat dst;
+    for (auto _ : state) {
+        if (state.range(1) == 0)
+            cv::erode(src, dst, kernel);
+        else
+            cv::dilate(src, dst, kernel);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetItemsProcessed(state.iterations() * src.cols * src.rows);
+}
+BENCHMARK(BM_OpenCVMorphology)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"size", "dilate"})
+    ->Unit(benchmark::kMillisecond);
+
+// Growing dark ink on the cut band is OpenCV's erode of the mask.
+void BM_OpenCVTwoLevelErosion(benchmark::State& state) {
+    if (!haveCard(state))
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = asMat(cardMask());
+    const cv::Mat kernel = kernelOf(static_cast<int>(state.range(0)));
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::erode(src, dst, kernel);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetItemsProcessed(state.iterations() * src.cols * src.rows);
+}
+BENCHMARK(BM_OpenCVTwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace

@@ -1,0 +1,362 @@
+// Morphology of 8-bit ink images: two thinnings by contour-pixel removal (8-neighbour crossing number),
+// erosion and dilation with small structuring elements in a two-level and a grey-level form, and three
+// widenings of strokes. Ink is dark: below 128; background above 128.
+#include "QuindleBinarise.h"
+
+#include "Trace.h"
+#include "imaging/edges/ImageAccess.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using quindle::imaging::hasByteRows;
+using quindle::imaging::RowTable;
+
+namespace {
+
+constexpr BYTE kRemoved = 250;
+
+bool isInkImage(const CImage& img) {
+    return img.GetBitCount() == 8 && hasByteRows(img);
+}
+
+// The signed byte step from a row to the one below it.
+int rowStepOf(const CImage& img) {
+    int step = 0;
+    img.GetPtrXY(0, 0, &step);
+    return step;
+}
+
+// Crossing table over the eight neighbours N, NE, E, SE, S, SW, W, NW as bits 0..7: the number of
+// neighbours set (B) and the number of 0 -> 1 steps around the circle (A).
+struct Crossing {
+    std::array<BYTE, 256> count{}, transitions{};
+    constexpr Crossing() {
+        for (int m = 0; m < 256; ++m) {
+            count[static_cast<size_t>(m)] = static_cast<BYTE>(std::popcount(static_cast<unsigned>(m)));
+            int a = 0;
+            for (int i = 0; i < 8; ++i)
+                a += !((m >> i) & 1) && ((m >> ((i + 1) & 7)) & 1);
+            transitions[static_cast<size_t>(m)] = static_cast<BYTE>(a);
+        }
+    }
+};
+constexpr Crossing kCrossing;
+
+// Neighbour offsets N, NE, E, SE, S, SW, W, NW for a row step.
+std::array<ptrdiff_t, 8> ringOffsets(ptrdiff_t rs) {
+    return {-rs, -rs + 1, 1, rs + 1, rs, rs - 1, -1, -rs - 1};
+}
+
+template <int Below> inline int ringPattern(const BYTE* p, const std::array<ptrdiff_t, 8>& off) {
+    int m = 0;
+    for (int i = 0; i < 8; ++i)
+        m |= (p[off[static_cast<size_t>(i)]] < Below) << i;
+    return m;
+}
+
+// Structuring elements (the centre never included) and the frame each keeps from the image edges.
+struct Element {
+    std::vector<std::array<int, 2>> offsets; // dx, dy
+    int margin;
+};
+
+Element elementOf(int size) {
+    Element e;
+    e.offsets = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+    e.margin = 1;
+    if (size == 2 || size == 3) {
+        e.offsets.insert(e.offsets.end(), {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}});
+        if (size == 3) {
+            e.offsets.insert(e.offsets.end(), {{2, 0}, {-2, 0}, {0, 2}, {0, -2}});
+            e.margin = 2;
+        }
+    } else if (size == 4) {
+        e.offsets.clear();
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if ((dx || dy) && !(std::abs(dx) == 2 && std::abs(dy) == 2))
+                    e.offsets.push_back({dx, dy});
+        e.margin = 2;
+    }
+    return e;
+}
+
+enum class ElementOp { Min, Max, InkTouchingBackground, BackgroundTouchingInk };
+
+// A row pass in blocks of 16 bytes of fixed count, which g++ vectorises at -O2 (its cheap cost model
+// takes no loop of unknown count), with a scalar tail.
+template <typename F> inline void byteRow(int n, F&& f) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            f(i + k);
+    for (; i < n; ++i)
+        f(i);
+}
+
+// acc[i] folded with one shifted source row s[i]. Kept out of line: inlined into its caller, g++ loses the
+// restrict qualifiers and no longer vectorises the passes.
+[[gnu::noinline]] void foldRow(ElementOp op, BYTE* __restrict acc, const BYTE* __restrict s, int n) {
+    switch (op) {
+    case ElementOp::Min:
+        byteRow(n, [=](int i) { acc[i] = std::min(acc[i], s[i]); });
+        break;
+    case ElementOp::Max:
+        byteRow(n, [=](int i) { acc[i] = std::max(acc[i], s[i]); });
+        break;
+    case ElementOp::InkTouchingBackground:
+        byteRow(n, [=](int i) { acc[i] = static_cast<BYTE>(acc[i] | (s[i] > 128)); });
+        break;
+    case ElementOp::BackgroundTouchingInk:
+        byteRow(n, [=](int i) { acc[i] = static_cast<BYTE>(acc[i] | (s[i] < 128)); });
+        break;
+    }
+}
+
+// The output row from the centre row c and the folded row acc.
+[[gnu::noinline]] void finishRow(ElementOp op, BYTE* __restrict d, const BYTE* __restrict c,
+                                 const BYTE* __restrict acc, int n) {
+    switch (op) {
+    case ElementOp::Min:
+    case ElementOp::Max:
+        std::memcpy(d, acc, static_cast<size_t>(n));
+        break;
+    case ElementOp::InkTouchingBackground:
+        byteRow(n, [=](int i) { d[i] = (c[i] < 128) & (acc[i] != 0) ? kRemoved : c[i]; });
+        break;
+    case ElementOp::BackgroundTouchingInk:
+        byteRow(n, [=](int i) { d[i] = (c[i] > 128) & (acc[i] != 0) ? BYTE{10} : c[i]; });
+        break;
+    }
+}
+
+// Applies an element operation to the pixels inside the element's frame, reading every neighbour from
+// a copy of the image. Each element offset is one vectorised pass over a row.
+void applyElement(CImage& img, const Element& e, ElementOp op) {
+    const int W = img.GetWidth(), H = img.GetHeight(), m = e.margin;
+    if (W <= 2 * m || H <= 2 * m)
+        return;
+    const CImage copy(img);
+    const RowTable<const BYTE> src(copy);
+    const RowTable<BYTE> dst(img);
+    const int n = W - 2 * m;
+    std::vector<BYTE> acc(static_cast<size_t>(n));
+    const BYTE init = op == ElementOp::Min ? 255 : 0;
+    for (int y = m; y < H - m; ++y) {
+        std::fill(acc.begin(), acc.end(), init);
+        for (const auto& o : e.offsets)
+            foldRow(op, acc.data(), src[y + o[1]] + m + o[0], n);
+        finishRow(op, dst[y] + m, src[y] + m, acc.data(), n);
+    }
+}
+
+// Non-zero when a pixel of the row is neither a nor b.
+[[gnu::noinline]] int outsidePair(const BYTE* __restrict p, int n, BYTE a, BYTE b) {
+    BYTE any = 0;
+    byteRow(n, [&](int i) { any = static_cast<BYTE>(any | ((p[i] != a) & (p[i] != b))); });
+    return any;
+}
+
+// True when the image holds more than two distinct grey levels: the first level, the first other level
+// met, and then one pass that looks for a third.
+bool isGreyLevel(const CImage& img) {
+    const RowTable<const BYTE> rows(img);
+    const int W = img.GetWidth(), H = img.GetHeight();
+    const BYTE a = rows[0][0];
+    BYTE b = a;
+    for (int y = 0; y < H && b == a; ++y)
+        for (int x = 0; x < W; ++x)
+            if (rows[y][x] != a) {
+                b = rows[y][x];
+                break;
+            }
+    for (int y = 0; y < H; ++y)
+        if (outsidePair(rows[y], W, a, b))
+            return true;
+    return false;
+}
+
+// The four axis neighbours of every ink pixel of the copy with x0 <= x < x1 and y0 <= y < y1 become 0;
+// the ink is judged on the copy, so a widened pixel does not widen further in the same call.
+void widen(CImage& img, int x0, int x1, int y0, int y1) {
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const CImage copy(img);
+    const RowTable<const BYTE> src(copy);
+    const RowTable<BYTE> dst(img);
+    for (int y = y0; y < y1; ++y) {
+        const BYTE* __restrict s = src[y];
+        BYTE* __restrict up = dst[y - 1];
+        BYTE* __restrict mid = dst[y];
+        BYTE* __restrict down = dst[y + 1];
+        for (int x = x0; x < x1; ++x) {
+            if (s[x] < 128) {
+                up[x] = 0;
+                down[x] = 0;
+                mid[x - 1] = 0;
+                mid[x + 1] = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ImageThinning(CImage& img, int maxPasses) {
+    if (!isInkImage(img))
+        return;
+    const int W = img.GetWidth(), H = img.GetHeight();
+    const ptrdiff_t rs = rowStepOf(img);
+    const auto ring = ringOffsets(rs);
+    // The ring with the axis neighbours replaced by the pixels two steps out.
+    const std::array<ptrdiff_t, 8> wide = {-2 * rs, -rs + 1, 2, rs + 1, 2 * rs, rs - 1, -2, -rs - 1};
+    const RowTable<BYTE> rows(img);
+    std::vector<BYTE*> removed;
+    int passes = 0;
+    while (passes < maxPasses) {
+        ++passes;
+        removed.clear();
+        for (int y = 2; y <= H - 3; ++y) {
+            BYTE* row = rows[y];
+            for (int x = 2; x <= W - 3; ++x) {
+                BYTE* p = row + x;
+                if (*p >= 128)
+                    continue;
+                const int b = ringPattern<128>(p, ring);
+                const int count = kCrossing.count[static_cast<size_t>(b)];
+                if (count < 2 || count > 6 || kCrossing.transitions[static_cast<size_t>(b)] != 1)
+                    continue;
+                const int c = ringPattern<128>(p, wide);
+                if (kCrossing.transitions[static_cast<size_t>(c)] == 1 &&
+                    kCrossing.count[static_cast<size_t>(c)] > 2)
+                    removed.push_back(p);
+            }
+        }
+        for (BYTE* p : removed)
+            *p = kRemoved;
+        if (removed.empty())
+            break;
+    }
+    if (maxPasses > 8)
+        Trace("Total Iterations = %d\n", passes);
+}
+
+void ImageThinning0(CImage& img, int maxPasses) {
+    if (!isInkImage(img))
+        return;
+    const int W = img.GetWidth(), H = img.GetHeight();
+    const auto ring = ringOffsets(rowStepOf(img));
+    const RowTable<BYTE> rows(img);
+    // Every pass judges the image left by the one before; removals are written once the pass is done.
+    std::vector<BYTE*> removed;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        removed.clear();
+        for (int y = 1; y <= H - 2; ++y) {
+            BYTE* row = rows[y];
+            for (int x = 1; x <= W - 2; ++x) {
+                BYTE* p = row + x;
+                if (*p >= 128)
+                    continue;
+                const int b = ringPattern<129>(p, ring);
+                const int count = kCrossing.count[static_cast<size_t>(b)];
+                if (count >= 2 && count <= 6 && kCrossing.transitions[static_cast<size_t>(b)] == 1)
+                    removed.push_back(p);
+            }
+        }
+        for (BYTE* p : removed)
+            *p = kRemoved;
+        if (removed.empty())
+            break;
+    }
+}
+
+void ImageErosion(CImage& img) {
+    if (!isInkImage(img))
+        return;
+    applyElement(img, elementOf(1), ElementOp::InkTouchingBackground);
+}
+
+void ImageErosion(CImage& img, int size) {
+    if (!isInkImage(img))
+        return;
+    if (isGreyLevel(img))
+        ImageErosionGrayLevel(img, size, 230);
+    else
+        applyElement(img, elementOf(size), ElementOp::BackgroundTouchingInk);
+}
+
+void ImageDilation(CImage& img, int size) {
+    if (!isInkImage(img))
+        return;
+    if (isGreyLevel(img))
+        ImageDilationGrayLevel(img, size, 230);
+    else
+        applyElement(img, elementOf(size), ElementOp::InkTouchingBackground);
+}
+
+void ImageErosionGrayLevel(CImage& img, int size, int) {
+    if (!isInkImage(img))
+        return;
+    applyElement(img, elementOf(size), ElementOp::Min);
+}
+
+void ImageDilationGrayLevel(CImage& img, int size, int) {
+    if (!isInkImage(img))
+        return;
+    applyElement(img, elementOf(size), ElementOp::Max);
+}
+
+void ImageWidenning(CImage& img) {
+    if (!isInkImage(img))
+        return;
+    widen(img, 1, img.GetWidth() - 1, 1, img.GetHeight() - 1);
+}
+
+void ImageWidenning_AOI(CImage& img, RECT& rect) {
+    if (!isInkImage(img))
+        return;
+    // Kept one pixel from every edge, so that the neighbours written stay inside the image.
+    const int x0 = std::max<int>(rect.left, 1), x1 = std::min<int>(rect.right, img.GetWidth() - 1);
+    const int y0 = std::max<int>(rect.top, 1), y1 = std::min<int>(rect.bottom, img.GetHeight() - 1);
+    widen(img, x0, x1, y0, y1);
+}
+
+void ImageWidenningSpacial(CImage& img) {
+    if (!isInkImage(img))
+        return;
+    const int W = img.GetWidth(), H = img.GetHeight();
+    if (W < 7 || H < 3)
+        return;
+    const CImage copy(img);
+    const RowTable<const BYTE> src(copy);
+    const RowTable<BYTE> dst(img);
+    for (int y = 1; y <= H - 2; ++y) {
+        const BYTE* __restrict n = src[y - 1];
+        const BYTE* __restrict c = src[y];
+        const BYTE* __restrict s = src[y + 1];
+        BYTE* __restrict up = dst[y - 1];
+        BYTE* __restrict mid = dst[y];
+        BYTE* __restrict down = dst[y + 1];
+        for (int x = 3; x <= W - 4; ++x) {
+            if (c[x] >= 128)
+                continue;
+            // A vertical stroke here: widen sideways where no other stroke lies two and three pixels out.
+            if (n[x] < 128 || s[x] < 128) {
+                if (c[x - 2] > 128 && c[x - 3] > 128)
+                    mid[x - 1] = 0;
+                if (c[x + 2] > 128 && c[x + 3] > 128)
+                    mid[x + 1] = 0;
+            }
+            if (c[x - 1] < 128 || c[x + 1] < 128) {
+                up[x] = 0;
+                down[x] = 0;
+            }
+        }
+    }
+}

@@ -1,0 +1,99 @@
+// Exported binarisation, morphology and ridge tools: local-minima zones, thinning, widening, erosion
+// and dilation, dirt removal, ridge amplification, and the strip stretch of wide colour images.
+// Every operation works in place or into a caller's image and reports nothing; a depth it does not take
+// or an empty image leaves the images as they were unless stated otherwise.
+#pragma once
+
+#include "CHills_Detection.h"
+#include "CImage.h"
+#include "QuindleExport.h"
+#include "WinTypes.h"
+
+// ---- Local-minima zones
+
+// Ink mask of an 8-bit grey image from the shape of the grey profile along eight rays of five pixels
+// around each pixel, with ink, background and threshold levels estimated per strip of 32 columns.
+//   src    8-bit, read only (src and dst may be the same image)
+//   dst    reallocated to 8 bits of the source size: 0 and 1 ink, 2 ink added by growth, 248 local
+//          maximum, 250 flat, 251 strip without contrast, 255 background, margin or undecided; all 255
+//          when src is not 8-bit
+//   mode   below 64: first classifier and finishing step; 64 and up: the second; mode & 63 is the
+//          growth tolerance in grey levels
+//   level  per cent of the mean strong contrast for the threshold (255: one eighth), and grey levels
+//          below the strip background for the growth limit (251..255 count as -5..-1 there)
+// Speed: about 20 Mpixel/s (25 to 35 ms for a 1000 x 631 card band) with either classifier.
+QUINDLE_API void fnQuindle_LocateMinimasZones(CImage& src, CImage& dst, int mode, int level);
+// The same on the selected bands of a 24-bit image (bands[0] blue, [1] green, [2] red), joined by a vote:
+// dst (8-bit) is 0 where at least two selected bands (one, when one band is selected) found ink, else 255.
+// dst is not touched when src is not 24-bit; no selected band, or a null bands, gives all 255.
+QUINDLE_API void fnQuindle_LocateMinimasZonesCol(CImage& src, CImage& dst, bool* const bands, int mode,
+                                                 int level);
+
+// ---- Morphology of 8-bit ink images (ink dark, below 128; background above 128)
+//
+// Structuring elements by size (the centre never included) with the frame the operation keeps from
+// the image edges: 1 the four axis neighbours (frame 1); 2 the eight neighbours (1); 3 the eight and
+// the pixels two steps along each axis (2); 4 the 5 x 5 square without centre and corners (2); any other
+// size as 1. Every pass judges all pixels on the image as it was before the pass.
+// Speed on a 1000 x 631 card band, element 2: grey-level 2.8 to 3.6 Gpixel/s (OpenCV's erode and
+// dilate with the same element: 6.6 to 8.9), two-level 1.8 Gpixel/s; dirt removal 1.4 ms; eight
+// thinning passes 8 ms.
+
+// Thinning to one-pixel strokes in up to maxPasses passes (fewer when a pass removes nothing); removed
+// pixels become 250. Traces "Total Iterations = %d\n" when maxPasses is above 8.
+QUINDLE_API void ImageThinning(CImage& img, int maxPasses);
+// A simpler thinning: every contour pixel (2..6 ink neighbours, one run of them) is removed per pass.
+QUINDLE_API void ImageThinning0(CImage& img, int maxPasses);
+// Ink pixels with a background pixel among their four axis neighbours become 250.
+QUINDLE_API void ImageErosion(CImage& img);
+// Two-level images: background pixels touching ink within the element become 10 (the ink grows). Images
+// of more than two grey levels: the minimum over the element (ImageErosionGrayLevel).
+QUINDLE_API void ImageErosion(CImage& img, int size);
+// Two-level images: ink pixels touching background within the element become 250 (the ink shrinks).
+// Images of more than two grey levels: the maximum over the element (ImageDilationGrayLevel).
+QUINDLE_API void ImageDilation(CImage& img, int size);
+// Each pixel inside the frame becomes the minimum (maximum) of its element; the last argument is unused.
+QUINDLE_API void ImageErosionGrayLevel(CImage& img, int size, int);
+QUINDLE_API void ImageDilationGrayLevel(CImage& img, int size, int);
+// The four axis neighbours of every ink pixel (inside the one-pixel frame) become 0.
+QUINDLE_API void ImageWidenning(CImage& img);
+// The same for the ink pixels with left <= x < right and top <= y < bottom, the rectangle clipped to
+// keep one pixel from every image edge.
+QUINDLE_API void ImageWidenning_AOI(CImage& img, RECT& rect);
+// Widens strokes across their direction: the side neighbours of a vertical stroke when no other stroke
+// lies two and three pixels away, the pixels above and below a horizontal one.
+QUINDLE_API void ImageWidenningSpacial(CImage& img);
+// Removes dark blobs (pixels below 32, 8-connected when height <= 0, else 4-connected): a blob of fewer
+// than minSize pixels, or with height > 0 one spanning fewer than height - 6 rows, becomes 250. Blobs
+// end at the image edges.
+QUINDLE_API void ImageClrDirth(CImage& img, int minSize, int height);
+
+// ---- Ridge amplification
+//
+// Rectangles are inclusive (right and bottom belong to them).
+
+// 24-bit images: short bright humps between two dark dips (dips at 160 or below, the hump at least 8
+// above both, the dips under 10 samples apart) in the row profiles of each channel are marked; marks
+// of fewer than three pixels are dropped, and every channel of a marked pixel is multiplied by 1.4
+// (at most 255). The rectangle is clipped to the image; other depths are left unchanged. The last
+// argument is unused. Speed: about 25 ms for a whole 1000 x 631 card, either direction.
+QUINDLE_API void fnQuindle_Amplify_Vertical_Ridges(CImage& img, RECT rect, int);
+// The same on the column profiles of the rectangle.
+QUINDLE_API void fnQuindle_Amplify_Horizontal_Ridges(CImage& img, RECT rect, int);
+// 8-bit images: pixels brighter than those one (by 6) and two (by more than 15) rows above and below
+// are marked 255 in mark (reallocated to 8 bits of the image size when it is not), and a marked pixel
+// with marked neighbours on both sides is raised to the brighter of the pixels five columns left and
+// right of it. The rectangle is kept five pixels from every edge. Other depths change nothing.
+// Speed: about 2 ms for a 1000 x 631 card band (13 ms for the colour form on all three channels).
+QUINDLE_API void fnQuindle_AmplifyRidges(CImage& img, CImage& mark, RECT rect);
+// The same per selected channel of a 24-bit image (bands[0..2] for bytes 0..2) with a stricter ridge
+// test (above its neighbours at distance 1, by more than 15 at 2 and by more than 20 at 3).
+QUINDLE_API void fnQuindle_AmplifyRidges_4Color(CImage& img, RECT rect, bool* const bands);
+
+// ---- Strip stretch of wide colour images
+
+// 24-bit images at least five times as wide as high: each strip of the image's height in width is
+// stretched by the brightness histogram of itself and its neighbours (frac cut at each end, a span of at
+// least 255 - level), then the image is smoothed by the 5 x 5 Gaussian. Narrower 24-bit images get
+// fnQuindle_HistogramStratch(img, frac, level). Other depths are left unchanged.
+QUINDLE_API void ImageHistogramStratch_ByStrips_Color(CImage& img, float frac, int level);
