@@ -18,9 +18,8 @@ namespace {
 
 using namespace quindle::imaging::canny_detail;
 
-// The chain-geometry side of a follower: the end grid and the post-processing of the stored spots.
-// The chain object does not offer the internal-loop cut, the closed-spot marks, the line collection and
-// the feature extraction yet; their calls keep their places in hooks that do nothing until it does.
+// The chain-geometry side of a follower: the end grid, the cut of loops off a walk, and the
+// post-processing of the stored spots.
 class FollowerChains {
 public:
     FollowerChains(const Canny& canny, int width, int height, int span, bool lineSettings)
@@ -44,11 +43,12 @@ public:
         m_chains.Add_gChain(spot, xb, yb, CChains::kOtherEndTag);
     }
 
-    // Hook: cuts a loop off a walk into a spot of its own (advancing spotCount, shortening the lists);
-    // true when it did. Nothing is cut until the chain object has the cut.
-    bool cutInternalLoops(int& /*lenBack*/, int* /*back*/, int& /*lenForward*/, int* /*forward*/,
-                          int& /*spotCount*/, BYTE* /*edges*/, float /*average*/) {
-        return false;
+    // Cuts a loop off a walk into a spot of its own (advancing spotCount and shortening the lists, whose
+    // lengths count ints); true when it did. The path of a walk ends on its backward half.
+    bool cutInternalLoops(int& lenBack, int* back, int& lenForward, int* forward, int& spotCount, BYTE* edges,
+                          float average) {
+        return m_chains.Check_for_internal_loops(spotCount, back, lenBack, forward, lenForward, edges,
+                                                 average);
     }
 
     // Gap closing between open ends, closed-spot marks, horizontal and vertical lines and path features
@@ -65,20 +65,13 @@ public:
                 if (spots[i].Kind != Canny::kKindDiagonal && spots[i].Kind != Canny::kKindClosed)
                     m_chains.FindCloseEdges(spots, i, labels);
         }
-        markClosedSpots(store, buf, nSpots);
+        m_chains.MarkClosedSpots(buf, &store, nSpots);
         if (addLines)
-            addHVLines(store, buf, nSpots);
-        extractFeatures(store, buf, magnitude, nSpots, tableLines, tableLineParam);
+            m_chains.AddHVlinesToDataBase(buf, &store, nSpots);
+        m_chains.Feature_Extruct(buf, magnitude, &store, nSpots, tableLines, tableLineParam);
     }
 
 private:
-    // Hook: CChains::MarkClosedSpots (buf, store, nSpots).
-    void markClosedSpots(CContours&, int, int) {}
-    // Hook: CChains::AddHVlinesToDataBase (buf, store, nSpots).
-    void addHVLines(CContours&, int, int) {}
-    // Hook: CChains::Feature_Extruct (buf, magnitude, store, nSpots, tableLines, tableLineParam).
-    void extractFeatures(CContours&, int, CImage&, int, bool, int) {}
-
     CChains m_chains;
 };
 
