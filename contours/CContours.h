@@ -16,6 +16,7 @@
 #include "QuindleExport.h"
 #include "WinTypes.h"
 
+class CChains;
 class CImage;
 class CStringArray;
 
@@ -209,6 +210,42 @@ public:
     void MarkVerticalCharsCand(int bufN, float stopFactor, float sideFactor);
     void SortSpots(int bufN);
 
+    // ---- Mark shape tests, tag candidates, tall characters and Latin tag clearing ----------------
+    // Shape tests on spots of one buffer (spots is the buffer's spot array); they change nothing.
+    void Get_Spot_RectParams(SPOT_INFO* spots, int s, int& total, int& x0, int& y0, int& x1, int& y1);
+    bool CheckCircularity(SPOT_INFO* spots, int s);
+    bool CheckVerticalSymmetry(SPOT_INFO* spots, int s);
+    bool bIsItDotSpot(SPOT_INFO* spots, int s);
+    bool bCheckForCombinedDotsSpot(float* dirAngles);
+    bool bCheckForSameDir(SPOT_INFO* spots, int mark, int letter, int markBottom, int letterTop);
+    bool bIsItInternalSpot(int bufA, int a, int bufB, int b);
+
+    // Tag candidates: marks above and below the letters of a field, into tagCands / lowTagCands and the
+    // global tag store.
+    void Clear_TagsCandidate();
+    void Find_RectTagsCandidate(int bufN, int fieldId, CImage& img, bool bAbove, bool bBelow, RECT& rect,
+                                int topY, int bottomY, bool bTopLineTest, int chainTop);
+    void Find_TagsCandidate(CImage& img, int bufN, int fieldId);
+    void bCheckForDecomposedChar(SPOT_INFO* spots, int charSpot, int markSpot, int& kind);
+    void SelectMajorityTags(int unused);
+
+    // Tall characters: marks merged with their letters cut off the top or bottom of a chain's
+    // characters, classified and kept as tag areas (tagAoiRects / tagCodes).
+    void CutTallChars(int bufN, int fieldId, CImage& img, CHAIN_INFO* chain, bool bTop, bool bBottom,
+                      bool bAddTags, int, int);
+    void AddTagsAOIpInfo(RECT& r, int bufN, int code);
+    void ClearTagsAOIsVect();
+    // Paints every tag area of a 24-bit image with the brightest value it holds in its plane; other
+    // depths are left unchanged. Both arrays are emptied in every case.
+    void ClearTagsAOIs(CImage& img);
+
+    // Latin tag clearing on an 8-bit field image whose top-left corner lies at (offX, offY).
+    void ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int,
+                              float scale);
+    void ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float scale);
+    void ClearLatineTags(CImage& img, int bufN);
+    void ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX, int offY, bool bDouble, int bufN,
+                                       int topY);
     // ---- Contour painting, threshold maps and printouts -----------------------------------------
     // The painters follow the chain codes from each spot's start and write only pixels inside the image;
     // a spot is painted with its own value by SF_OUTER / SF_INNER or its Area sign as stated.
@@ -258,6 +295,99 @@ public:
     // around it, gaps along the middle row filled.
     void Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out);
     void Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out);
+
+    // ---- Fields of chains and their order across colour planes -----------------------------------
+    // Divides the spots of a chain between the rectangles r1 and r2 (each grown by half its height, but
+    // never past the middle of the gap to the other) into list1 and list2, each ended by -1 and relinked
+    // as a spot chain; the chain record is not touched. Each list needs room for the chain's nChars spots
+    // and the end mark; the walk stops when a list is full, at a spot met before, and after as many steps
+    // as the buffer has spots. With either count 0 no link changes.
+    void Split_Chain_2_Fields(int bufN, int chain, RECT r1, RECT r2, int* list1, int* list2, int& count1,
+                              int& count2);
+    // Cuts chains of buffers 0 to 2 where their characters jump vertically or bend by more than 20 degrees;
+    // the second part becomes a new chain at the end of the buffer.
+    void SplitNonLinearChains_New();
+    // Traces the box of every long chain that the two-segment line test finds to be two segments.
+    void Separate_NonLinear_Fields();
+    // Pulls in outer top or bottom lines that reach over the body of another chain; chains whose outer
+    // lines lie inside their mode lines get state 6.
+    void FixOverlapHorizontalChains();
+    // Joins the pieces of a field in one plane that a chain of another plane covers; low-contrast copies
+    // get state 5.
+    void Connect_OcolPartialFields();
+    // True when the rectangle holds fewer than 4 spots of chains not in excl, covering at most a sixteenth
+    // of it.
+    bool CheckIfOtherChainsInsideRect(int bufN, int* excl, int nExcl, int x0, int y0, int x1, int y1);
+    // Matching chains of the planes take the widest horizontal extent among them.
+    void Select_Maximal_Fields();
+    // A field found in all three planes gets one common slope and common top and bottom lines.
+    void FixChainSlops_UsingOcol();
+    // Groups the chains of the three planes into fields, numbers them from top to bottom into ColorClass
+    // and, for a 24-bit img, measures their ground and ink colours into ColorB, ColorA and ColorScore.
+    void TopDownLeftRight_FieldsCount(CImage& img);
+
+    // ---- Joining chains, chain and spot filters --------------------------------------------------
+    // Same-line joiners: link each valid chain to its nearest right neighbour on the same text line
+    // (unless a stored vertical line, a frame chain or too wide a gap lies between), then merge the
+    // linked runs into their first chain (the others get kChainMerged). True when anything merged.
+    bool ConnectChains_OfSameLine(int bufN, int scale, float gapFactor, float minOverlap);
+    bool ConnectChains_OfSameLine_Pass(int bufN, int scale, float gapFactor, float minOverlap);
+    bool ConnectChains_OfSameLine_New(int bufN, int scale, float gapFactor, float minOverlap);
+    void Connect2Chains(int bufN, CHAIN_INFO* chains, SPOT_INFO* spots, int a, int b);
+    // Obstacles between two facing chain ends (x0 with rows top0..bot0, x1 with top1..bot1) in the line
+    // stores of buffers 0 to 2; bufN is not read.
+    bool CheckVlinesCrossing(int bufN, int x0, int top0, int bot0, int x1, int top1, int bot1);
+    bool CheckVlinesCrossing_Enhanced(int x0, int top0, int bot0, int x1, int top1, int bot1);
+    bool CheckHVlinesCrossing(RECT& r, int& xCross, int& yCross, int minLen);
+    int GetFrameChainOccluding(int x0, int y0, int x1, int y1);
+
+    // Open contours and broken characters taken back into chains.
+    void ConnectNonCloseContours2Chains(int bufN, CImage& img, int minChars);
+    void SetSpotBoundRect(int bufN, int spot, int& x0, int y0, int& x1, int y1, CChains& chains);
+    void SortSpotsByDist(int* ids, int* keys, int n, bool ascending);
+    void AddNonCloseSpots2Chain(int bufN, CHAIN_INFO* chain, int width, int height, float unused,
+                                float gapFactor);
+    void AddSideNonCloseContours(int bufN, bool bAngleAndCandidates, float refSlope, float gapFactor);
+    void SortSpotsUpWard(SPOT_INFO* spots, int* list, int n);
+    void SortSpotsBackWard(SPOT_INFO* spots, int* list, int n);
+    void ConnectSemiChars_Chains(int bufN);
+    void MergeDoubleDeckerChars(int bufN);
+    int FindNearestFirstSpot(int bufN, int x0, int y0, int x1, int y1);
+    int FindNearestChainSpots(int bufN, int spot, int x0, int y0, int x1, int y1, int& last);
+
+    // Chain filters: each moves valid chains of the range firstChain..nChains-1 to a cancelling state.
+    void Cancel_Internal_Chains(int bufN);
+    void Cancel_Internal_Chains_Enhanced(int bufN, bool unused);
+    void Cancel_BigOuter_Chains(int bufN);
+    // histOut, when given, receives 190 values: the smoothed 64-bin histogram with two interpolated
+    // values between neighbouring bins.
+    void Cancel_SmallAndLowContrast_Chains(int bufN, int minChars, int minPop, int mode, float thrValue,
+                                           int* histOut);
+    void Cancel_SmallAndLowContrast_Chains_New(int bufN, int minChars, int minPop, int mode, float thrValue,
+                                               int* histOut);
+    void Cancel_LowContrastSamePlaceChains();
+    void Cancel_Sloppy_Chains(int bufN, float maxSlope);
+    void Cancel_Sloppy_Chains_Dif(int bufN, float maxDiff, float refSlope);
+    bool DeleteNonStandartSlops_Chains(float refSlope, float maxDeg);
+    void CancelSmallChainsInMiddleOfOtherChains(int bufN);
+    // The chain's spots from first along NextInChain into list (at most capacity); a link that leads
+    // back to a listed spot is cut. Returns the count, 0 for a negative first.
+    int Get_Spots_List(int first, int* list, int capacity, SPOT_INFO* spots);
+    bool isInternal(SPOT_INFO* spots, int* outer, int nOuter, int* inner, int nInner);
+
+    // Spot filters and chain services.
+    void CancelLowGradsSpots(int bufN, int& peak, int& threshold);
+    void Cancel_Wide_and_Short_Spots(int bufN);
+    void Replace_Internal_Spots_New(int bufN);
+    // Iterates the chains cancelled as too sloped: bNext 0 starts over. Returns bNext, -1 at the end.
+    int GetSlopedChain(int bNext, int bufN, int minChars, float minGrad, RECT& box, float& angle);
+    int IsChain_Inverted(int bufN, int chain);
+    int CountStartChains(int bufN);
+    void Init_Buf(int bufN);
+    void Build_SpotsAreaDistributionFunc();
+    void BuildGradsHistogram(int bufN);
+    void IncreaseByOpenChains(int bufN, int width, int height, float f, float minAvGrey);
+    void CalcChainsColor(CImage& img);
 
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
@@ -357,6 +487,7 @@ public:
 private:
     bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
     void releaseBuffers();
+    void Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
 };
 
 QUINDLE_API extern CContours mainContours;

@@ -1,5 +1,7 @@
 // Exported colour-band and copy tools: band split and combine, pasting and cutting between images, the
-// infrared-into-red copies, the clipboard copy, and the histogram transformer object.
+// infrared-into-red copies, the clipboard copy, and the histogram transformer object; the colour classes
+// with their class maps and histograms, the field colour clustering, the visible-band test and the
+// colour maps.
 #pragma once
 
 #include "CImage.h"
@@ -54,3 +56,104 @@ public:
     BYTE* m_pTable; // 1024 bytes, owned
     int m_nCount;
 };
+
+// Histogram equalisation, in place; the size stays. Tables T[v] = floor(255 * C(v) / N + 0.5) with C the
+// cumulative histogram over N pixels.
+//
+// Whole image: 8-bit images, and each band of 24-bit images; other depths are left unchanged.
+QUINDLE_API void fnQuindle_HistogramEqualization(CImage& img);
+// Sliding (2r + 1) x (2r + 1) window (r clipped to the image), pixels outside the image counted as 255;
+// the last row and column keep their values. 8-bit and 24-bit (per band); r < 1 or r > height / 2 is
+// traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationLocal(CImage& img, int r);
+// Sliding band of n rows, each row mapped through the table of the band centred on it; 8-bit only.
+// Another depth, n < 1 or n > height / 2 is traced and changes nothing.
+QUINDLE_API void fnQuindle_HistogramEqualizationRow(CImage& img, int n);
+// ---- Colour classes ------------------------------------------------------------------------------------
+// A colour reduced to 5 bits per channel names one of these classes in the class tables. The hues run red,
+// magenta, blue, cyan, green, yellow in each block: dark 2..7, plain 8..13, light 14..19 (plain + 6 is the
+// light variant, plain - 6 the dark one). Greys by brightness: eBLACK, eGRAY, eGRAY1, eGRAY2, eGRAY3,
+// eWHITE. No table yields eNOCOL: it marks the absence of a class. Sets of classes travel as 32-bit masks
+// with bit c for class c.
+enum COLOR_CLASS {
+    eBLACK = 0,
+    eGRAY,
+    eDARKRED,
+    eDARKMAG,
+    eDARKBLUE,
+    eDARKCYAN,
+    eDARKGREEN,
+    eDARKYEL,
+    eRED,
+    eMAGENTA,
+    eBLUE,
+    eCYAN,
+    eGREEN,
+    eYELLOW,
+    eLIGHTRED,
+    eLIGHTMAG,
+    eLIGHTBLUE,
+    eLIGHTCYAN,
+    eLIGHTGRN,
+    eLIGHTYELL,
+    eGRAY1,
+    eGRAY2,
+    eGRAY3,
+    eWHITE,
+    eNOCOL,
+    eNCOLORS
+};
+
+// Statistics of one colour class over a set of pixels: Share is the class's part of the pixels with 200
+// for all of them; the others are the mean red, green and blue and the means of their squares.
+struct COLOR_CLASS_STAT {
+    INT32 Share;
+    INT32 Red, Green, Blue;
+    INT32 Red2, Green2, Blue2;
+};
+
+// Builds the main class table (hue, saturation and value) and the class means, once per process; later
+// calls return at once.
+QUINDLE_API void Init_ColorClasses_LUT();
+// Builds the basic class table (red, green, blue, yellow, white from channel differences), once per
+// process. The class means are not touched.
+QUINDLE_API void Init_BasicColorClasses_LUT();
+
+// dst (8-bit) gets the class display palette in entries 0..24, is filled with eNOCOL and receives the main
+// class of every src pixel of the inclusive area, clipped to both images. src 8-bit (a value v is the
+// colour v, v, v) or 24-bit; for any other depth dst is only prepared. Nothing happens unless dst is
+// 8-bit. Needs Init_ColorClasses_LUT first. Traces "Colors Mapping Time %8.3f\n" (milliseconds).
+QUINDLE_API void ColorClasses_MapImage(CImage& src, CImage& dst, RECT* area);
+// The class with the largest count among the 25, eWHITE left out; eWHITE when no other count is positive.
+// Ties keep the lower class.
+QUINDLE_API int Get_Dominant_ColorClass(const UINT32 counts[25]);
+// Adds the basic class of every pixel of the inclusive area (clipped to the image) of a 24-bit image to
+// counts, which are not cleared. Other depths add nothing. Needs Init_BasicColorClasses_LUT first.
+QUINDLE_API void ColorClasses_Histogram_Aoi(CImage& img24, RECT* area, UINT32 counts[25]);
+
+// ---- Field colours, visible band and colour maps ---------------------------------------------------------
+// The ground (background) and ink classes of one text field of a 24-bit image and the ink's stroke width.
+// The field is the inclusive rectangle; it is measured with 2 columns and 5 rows of margin on each side,
+// clipped to the image, and smoothed first when smooth is set. stats receives per class the statistics of
+// the field's pixels (the ground's colour from its margin pixels), ground and ink the two classes (ink
+// eNOCOL when no class stands out). Returns the typical length in pixels of the ink runs along rows and
+// columns, or -1 with stats, ground and ink untouched for a field under 8 or over 256 rows high, over 256
+// or under 1 column wide, one that misses the image, or an image that is not 24-bit.
+// Needs Init_ColorClasses_LUT first; it does not build the table.
+QUINDLE_API float Field_Colors_Clustering(CImage& img24, RECT* field, COLOR_CLASS_STAT stats[25], int* ground,
+                                          UINT32* ink, bool smooth);
+// Whether text of the colour descriptor text (class, red, green, blue; class 255 undefined) stays visible
+// over ground in one band (0 red, 1 green, 2 blue), and with what weight (-10..35). contrast is the
+// line's contrast measure. weight is 0 and the answer false for a band outside 0..2 or a null descriptor.
+QUINDLE_API bool fnQuindle_IsItVisibleBand(int band, unsigned char* text, unsigned char* ground,
+                                           float contrast, int& weight);
+// Replaces an 8- or 24-bit image by its 8-bit colour-class map (building the class table). Other depths
+// and empty images are left unchanged.
+QUINDLE_API void fnQuindle_DoColorMapImg(CImage& img);
+// Replaces a 24-bit image by a 512 x 512 chart of the chromaticities it holds: rows red against green,
+// columns blue against green; cells no pixel falls into are white. Other depths are left unchanged.
+QUINDLE_API void fnQuindle_DoColorMap2DImg(CImage& img);
+// Light smoothing of an 8- or 24-bit image, per byte: (the four diagonal neighbours + 2 x the four direct
+// ones + 20 x the centre) / 32, rounded down. The border rows and columns are kept; images under 3 rows,
+// and other depths, are left unchanged.
+QUINDLE_API void SoftSmooth(CImage& img);

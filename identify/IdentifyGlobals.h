@@ -1,0 +1,19 @@
+// Settings and work images of the document identification pipeline that the image filters share with
+// it: glyph scale, the angles of the last straightening, the colour band images and the capture device.
+#pragma once
+
+#include "CImage.h"
+
+// Glyph scale of the pipelines (set by fnQuindle_SetGliphsScale); 1 at load.
+extern int g_nGliphsScale;
+// Rotation angle (degrees) of the last document straightened by a pipeline; 0 at load.
+extern float g_fLastRotationAngle;
+// Fine tilt angle (degrees) measured after that rotation; 0 at load.
+extern float g_fIdFineAngle;
+// Set by the pipelines when the two angles above describe the current document; false at load.
+extern bool g_bLastAnglesValid;
+// Capture device of the images: 0 normal scanner, 1 to 5 the other capture devices; 0 at load.
+extern int g_nConnectedDevice;
+// Red, green and blue band images, work images of the pipelines and of several filters (1 x 1, 8-bit,
+// at load). Whoever uses them leaves whatever it wrote.
+extern CImage g_bandImg[3];

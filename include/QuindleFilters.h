@@ -1,0 +1,143 @@
+// Exported image-filter interface: card tilt and rotation, the timed single-image filters with the kept
+// images, the colour layers, the SUSAN operators and the profile plot.
+//
+// Filters take the image by reference and change it in place. A depth a filter does not handle leaves the
+// images unchanged (the timed filters still trace their time and keep their result). "Kept" means the
+// named image is copied into the kept result image, which fnQuindle_img_ResLay hands back.
+#pragma once
+
+#include "CImage.h"
+#include "QuindleExport.h"
+
+#include <cstdint>
+
+// ---- Tilt and rotation -------------------------------------------------------------------------------
+
+// Tilt of a card image in degrees from its straight top and bottom edges (a bright card on a darker
+// background): positive when the edges descend to the right, so rotating by the result straightens it.
+//   image      8- or 24-bit; other depths give 0
+//   minStrips  least number of the 16 strips that must meet an edge for that edge to count (as a rule 3)
+// 0 when nothing is measurable: too few strips with an edge, a card running out of the image on two
+// strips or more, no consistent slope, or a mean above 30 degrees.
+// About 0.15 ms on a 24-bit card of 1011 x 638 (TiltRotateBench, one thread): it reads only the borders.
+QUINDLE_API float Find_Image_Tilt(CImage& image, int minStrips);
+
+// Cuts a turned rectangle out of src into dst, straightened: dst's centre samples the source point
+// (srcX, srcY) and dst's rows run along angleDeg through the source (positive: along lines descending to
+// the right, the sign of Find_Image_Tilt). Bilinear; dst pixels whose source lies outside (or on the
+// source's first or last row or last column) become 250.
+//   src       8- or 24-bit, not changed
+//   dst       the caller's size and depth, which must equal src's; every pixel is written
+// Nothing is written when the depths differ or are neither 8 nor 24.
+// A card of 1011 x 638 turned by 2 degrees (TiltRotateBench, one thread, a shared machine): 2.3 to 4 ms
+// for 8 bits, about 7 ms for 24; OpenCV's bilinear warpAffine: 2.1 and 3.8 ms.
+QUINDLE_API void RotateImage2Image(CImage& src, float srcX, float srcY, CImage& dst, float angleDeg);
+
+// ---- Timed filters ------------------------------------------------------------------------------------
+
+// 5 x 5 Gaussian of the gradient object: 8 and 16 bits directly, 24 bits band by band.
+QUINDLE_API void fnQuindle_DoGaussianSmooth(CImage& img);
+// The gradient object's 5 x 5 gradient smoothing (8-bit).
+QUINDLE_API void fnQuindle_DoGradientSmooth(CImage& img);
+// Edge marking of the gradient object with threshold 10.
+QUINDLE_API void fnQuindle_MarkEdges(CImage& img);
+// Rotates img by the tilt measured on the kept input image (not on img); kept: img. Returns 0.
+QUINDLE_API int fnQuindle_img_Rotate(CImage& img);
+// The gradient object's running gradient; kept: img.
+QUINDLE_API void fnQuindle_RuningGrad_Img(CImage& img, int param);
+// The gradient image of the given type (0 to 11, 20 to 25, 32 to 38; others do nothing); kept: mag.
+QUINDLE_API void fnQuindle_Grad_Img(CImage& src, CImage& mag, CImage& dir, int type);
+// 3 x 3 Laplacian of the image into itself.
+QUINDLE_API void fnQuindle_Laplacian_Img(CImage& img);
+// 7 x 7 Laplacian of Gaussian of the image into itself.
+QUINDLE_API void fnQuindle_LaplacianOfGaussian_Img(CImage& img);
+// SUSAN operators on an 8-bit image; kept: out.
+//   mode 1  structure-preserving smoothing of img (t 20, distance 1.4); out = the smoothed img
+//   mode 2  USAN response over a circular mask of radius 2 into out (t 10)
+//   mode 3  SUSAN edges: out the edge response / 11, img white with the edges black (t 10)
+//   mode 4  the directional Canny of 8 sectors: gradient into out, edges into aux, img = aux; table
+//           receives the magnitude histogram
+// Other modes do nothing.
+QUINDLE_API void fnQuindle_SUSAN_Edges(CImage& img, CImage& out, CImage& aux, int* table, int mode);
+// Non-maximum suppression of the Canny detector into out: an 8-bit mag with its 8-bit direction image by
+// the 8-sector suppression; a 16-bit mag with its 16-sector direction image by the ring suppression, then
+// thinned (both stages are written to "\results\VornOcr_nmsImg.bmp" and "..._filt.bmp"). Other depths:
+// nothing.
+QUINDLE_API void fnQuindle_DoNMS(CImage& mag, CImage& dir, CImage& out, int param);
+// JPEG round trip at quality 75 in place; the image library's result (0 on failure).
+QUINDLE_API int fnQuindle_DoJpgSmooth(CImage& img);
+
+// ---- Colour layers and kept images -------------------------------------------------------------------
+
+// A 24-bit img becomes its red (green, blue) band and the current layer 0 (1, 2); other depths change
+// nothing, the current layer included.
+QUINDLE_API void fnQuindle_img_REDLay(CImage& img);
+QUINDLE_API void fnQuindle_img_GREENLay(CImage& img);
+QUINDLE_API void fnQuindle_img_BLUELay(CImage& img);
+// Copies img into the kept input image (Keep) or the kept result image (KeepResImg).
+QUINDLE_API void fnQuindle_KeepImg(CImage& img);
+QUINDLE_API void fnQuindle_KeepResImg(CImage& img);
+// img becomes a copy of the kept input, the kept result, or the second result image (always 1 x 1, 24-bit).
+QUINDLE_API void fnQuindle_img_OrgLay(CImage& img);
+QUINDLE_API void fnQuindle_img_ResLay(CImage& img);
+QUINDLE_API void fnQuindle_img_ResLay2(CImage& img);
+
+// ---- Canny edges --------------------------------------------------------------------------------------
+
+// Parameters of fnQuindle_CannyEdges_P; only the histogram is used by fnQuindle_CannyEdges.
+struct CANNY_PARAMS {
+    int32_t threshold;       // low threshold of the non-maximum suppression
+    int32_t size;            // upper bound of the automatic edge threshold; 0 for none
+    int32_t smooth;          // non-zero: 5 x 5 Gaussian of the source first
+    int32_t stretch;         // non-zero (either sign): histogram stretch of an 8-bit source with level 95
+    int32_t reserved1;       // not read
+    int32_t postProcess;     // non-zero: gap closing, closed spots, vertical lines and features of the spots
+    int32_t gradientKind;    // gradient kind 0 to 8 of the Canny detector
+    int32_t reserved2;       // not read
+    uint32_t histogram[256]; // output: smoothed magnitude histogram of the edge candidates (zeroed first)
+};
+
+// Runs edge recipe `mode` (1 to 14) of the library's Canny detector on source, the edges going to buffer 0
+// of the contour store (recipes 1, 2, 3 and 10 leave its spots as they were, 5 empties it), draws the
+// spots of buffer 0 over source and keeps the gradient image (except recipe 7). source (8- or 24-bit) may
+// be changed: stretched, smoothed, turned grey, replaced by the edges (recipes 3, 5, 10) or the magnitude
+// (2), and it gets the contour overlay. Spot limits and table-line settings a recipe sets stay in force.
+// params may be null; otherwise its histogram is zeroed and filled by the recipes that follow edges.
+// Returns the detector's automatic edge threshold of the last run that set it (0 after load; recipes 1,
+// 2, 3 and 5 do not set it); -2 after an internal failure.
+QUINDLE_API int fnQuindle_CannyEdges(CImage& source, CImage& gradient, CImage& edges, int mode,
+                                     CANNY_PARAMS* params);
+// The Canny run into buffer 0 with the parameters of params (4000 spots, no table lines), then the overlay
+// and the kept gradient as above. Returns the edge threshold; a null params runs nothing.
+QUINDLE_API int fnQuindle_CannyEdges_P(CImage& source, CImage& gradient, CImage& edges, CANNY_PARAMS* params);
+
+// ---- Feature matching ---------------------------------------------------------------------------------
+
+// A matched feature: the centre of the matched points in the first image, then in the second.
+struct SFeature {
+    float ax, ay;
+    float bx, by;
+};
+
+// Runs the Canny detector on both images (into buffers 0 and 1 of the contour store; 8-bit sources are
+// stretched in place) and pairs the small spots of the first with overlapping spots of the second of like
+// size and kind, within margin pixels. Records go to out[firstIndex], ... while the index is below count,
+// the capacity on entry; on return count = firstIndex + the number written. Spots carry no feature-point
+// lists, so no pair scores and count returns as firstIndex.
+QUINDLE_API void fnQuindle_LocateMatchFeatures(CImage& first, CImage& second, int margin, SFeature* out,
+                                               int& count, int firstIndex);
+
+// ---- Contours -----------------------------------------------------------------------------------------
+
+// Makes every spot path of buffer bufN (0 to 3; others do nothing) of the contour store 8-connected and
+// draws on the 8-bit img the feature points of all spots (251 to 253), the closed Canny chains (kind 13)
+// in 255 and the line and box spots in 254, with those palette entries set.
+QUINDLE_API void fnQuindle_SmoothContours(int bufN, CImage& img);
+
+// ---- Drawings -----------------------------------------------------------------------------------------
+
+// Plots the blue, green and red profiles of image row `row` into the bottom 256 rows of a 24-bit image
+// (value 0 on the last row, 255 on row height - 256), after filling those rows white. The second argument
+// has no effect. False, drawing nothing, when row is negative or below height - 256 (so always for images
+// lower than 256 rows) or when the image is not 24-bit.
+QUINDLE_API bool fnQuindle_DrawCurves(CImage& img, int unused, int row);
