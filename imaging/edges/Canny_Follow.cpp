@@ -81,7 +81,7 @@ struct FollowRules {
     int listPoints;     // room of each point list
     int minLength;      // walks of at most this many points are erased
     bool rasterClosing; // the raster follower's closed-chain test
-    int maxSpots;       // stop taking seeds at this many spots (0: only the store's capacity)
+    int maxSpots;       // stop taking seeds at this many spots (the store may refuse sooner)
     bool postProcess;
     bool addLines;
     bool tableLines;
@@ -117,7 +117,7 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
             n = back.count + fwd.count;
         }
     }
-    if (n <= rules.minLength || fwd.count == 0) {
+    if (n <= rules.minLength) {
         for (int i = 0; i < fwd.count; ++i)
             edge[fwd.index(i)] = 0;
         for (int i = 0; i < back.count; ++i)
@@ -131,9 +131,10 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
     if (!spot)
         return false;
     const int idx = stored++;
-    // The backward end is the seed when there were no backward steps.
-    const int ef = fwd.count - 1;
-    const int xF = fwd.x(ef), yF = fwd.y(ef);
+    // The backward end is the seed when there were no backward steps; after a loop cut the forward half
+    // may be gone, and the path then starts at the first backward point.
+    const int xF = fwd.count ? fwd.x(fwd.count - 1) : back.x(0);
+    const int yF = fwd.count ? fwd.y(fwd.count - 1) : back.y(0);
     const int xB = back.count ? back.x(back.count - 1) : fwd.x(0);
     const int yB = back.count ? back.y(back.count - 1) : fwd.y(0);
     chains.addEnds(idx, xF, yF, xB, yB);
@@ -141,11 +142,12 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
     bool closed;
     if (rules.rasterClosing) {
         const int ddx = xF - xB + 1, ddy = yF - yB + 1;
-        const int dist = ddx * ddx + ddy * ddy;
-        closed = dist < 25 && dist < (n * n) / 4;
+        const long long dist = static_cast<long long>(ddx) * ddx + static_cast<long long>(ddy) * ddy;
+        closed = dist < 25 && dist < static_cast<long long>(n) * n / 4;
     } else {
-        const int dist = (xF - xB) * (xF - xB) + (yF - yB) * (yF - yB);
-        closed = dist < 30 && dist < ((n * n) >> 2);
+        const long long dist =
+            static_cast<long long>(xF - xB) * (xF - xB) + static_cast<long long>(yF - yB) * (yF - yB);
+        closed = dist < 30 && dist < ((static_cast<long long>(n) * n) >> 2);
     }
     if (closed) {
         spot->Kind = Canny::kKindClosed;
