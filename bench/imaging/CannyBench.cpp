@@ -1,5 +1,7 @@
 // The Canny driver turning a card (24-bit and one band) and a page into chain-coded spots of the contour
-// store, beside OpenCV's Canny (L2 gradient) followed by findContours on the same pixels, one thread.
+// store, with and without the chain post-processing, beside OpenCV's Canny (L2 gradient, thresholds 50
+// and 150) followed by findContours on the same pixels, one thread; and the suppression and following
+// stages of a card band on their own.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleImaging.h"
@@ -69,7 +71,7 @@ const CImage* benchImage(const std::string& role) {
     return (cache[role] = std::move(img)).get();
 }
 
-void BM_Edges2Contours(benchmark::State& state, std::string role) {
+void BM_Edges2Contours(benchmark::State& state, std::string role, bool postProcess) {
     const CImage* original = benchImage(role);
     if (!original) {
         state.SkipWithError("image not readable");
@@ -85,7 +87,7 @@ void BM_Edges2Contours(benchmark::State& state, std::string role) {
         state.PauseTiming();
         src = *original;
         state.ResumeTiming();
-        g_Canny.Edges2Contours(src, mag, edges, 0, hist, 5, 0, 1, 95, false, true, 4);
+        g_Canny.Edges2Contours(src, mag, edges, 0, hist, 5, 0, 1, 95, false, postProcess, 4);
         benchmark::DoNotOptimize(mainContours.nSpots[0]);
         benchmark::DoNotOptimize(edges.GetBits());
     }
@@ -168,8 +170,13 @@ void BM_OpenCVCannyFindContours(benchmark::State& state, std::string role) {
 
 const bool g_registered = [] {
     for (const char* role : {"card24", "card8", "page"}) {
+        // With the chain post-processing (gap closing, closed-spot marks, lines, path features), and
+        // without it: the detector alone, the work OpenCV's pair does.
         benchmark::RegisterBenchmark((std::string("BM_Edges2Contours/") + role).c_str(), BM_Edges2Contours,
-                                     std::string(role))
+                                     std::string(role), true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Edges2ContoursNoPost/") + role).c_str(),
+                                     BM_Edges2Contours, std::string(role), false)
             ->Unit(benchmark::kMillisecond);
 #if QUINDLE_BENCH_OPENCV
         benchmark::RegisterBenchmark((std::string("BM_OpenCVCannyFindContours/") + role).c_str(),

@@ -93,7 +93,7 @@ public:
     // Edge image = the magnitude's size, 8-bit; 128 where the magnitude is >= threshold and a strict
     // maximum across the edge (plateaus passed over along the direction lists, never beyond the image);
     // odd codes pass a larger axis neighbour in favour of the diagonal behind it. Rows and columns within
-    // 2 of the border stay 0.
+    // 2 of the border stay 0. About 2.5 to 3 ms for a card band (CannyBench).
     void NonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges, int threshold);
     // The same without the odd-code rule.
     void NonMaxSuppress16Plain(CImage& magnitude, CImage& direction, CImage& edges, int threshold);
@@ -119,6 +119,11 @@ public:
     // With the prevent-repeat switch on, a run whose arguments, settings, source sample and buffer are
     // those of the last run into the buffer returns at once. A failure inside (a full grid cell of the
     // store, memory) is traced and ends the run with the spots stored so far; nothing is thrown.
+    // Measured (CannyBench, one thread, a shared machine; kind 4, NMS threshold 5, stretch 95): a card of
+    // 1000 x 631 in 24 bits 21 ms (14 ms without the chain post-processing, whose path features are most
+    // of the difference), its green band 15 ms (9 ms), a page of 1024 x 800 12 ms (7.7 ms); the stretch
+    // and the gradient are about 5 ms of a band. OpenCV's Canny (L2) with findContours on the same
+    // pixels: 19, 7.2 and 3.6 ms.
     void Edges2Contours(CImage& source, CImage& magnitude, CImage& edges, int buffer, uint32_t* histogramOut,
                         int nmsThreshold, int cap, int chainLengthMode, int stretchLevel, bool smooth,
                         bool postProcess, int gradientKind);

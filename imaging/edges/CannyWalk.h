@@ -77,8 +77,9 @@ inline void clearBorder(CImage& edges) {
 }
 
 // Histogram (kHistBins) of the magnitudes of the candidates; magnitudes beyond the last bin count there.
-// A candidate is about every fourth pixel, so a branch per pixel would mispredict often: every pixel adds
-// 0 or 1, into four interleaved tables so that neighbours of equal magnitude do not wait on each other.
+// On a card about every fourth pixel is a candidate, so a branch per pixel would mispredict often: every
+// pixel adds 0 or 1, into four interleaved tables so that neighbours of equal magnitude do not wait on
+// each other.
 inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
     constexpr int kTables = 4;
     std::unique_ptr<uint32_t[]> counts(new uint32_t[kTables * Canny::kHistBins]());
@@ -86,11 +87,20 @@ inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
     for (int r = 0; r < maps.height; ++r) {
         const BYTE* __restrict e = maps.edgeRow(r);
         const uint16_t* __restrict m = maps.magRow(r);
+        // Blocks without a candidate (most of a page) are passed by one vectorised test.
+        constexpr int kBlock = 32;
         int x = 0;
-        for (; x + kTables <= maps.width; x += kTables)
-            for (int t = 0; t < kTables; ++t)
-                c[t * Canny::kHistBins + std::min<int>(m[x + t], Canny::kHistBins - 1)] +=
-                    e[x + t] == Canny::kCandidate;
+        for (; x + kBlock <= maps.width; x += kBlock) {
+            int any = 0;
+            for (int k = 0; k < kBlock; ++k)
+                any |= e[x + k] == Canny::kCandidate;
+            if (!any)
+                continue;
+            for (int k = 0; k < kBlock; k += kTables)
+                for (int t = 0; t < kTables; ++t)
+                    c[t * Canny::kHistBins + std::min<int>(m[x + k + t], Canny::kHistBins - 1)] +=
+                        e[x + k + t] == Canny::kCandidate;
+        }
         for (; x < maps.width; ++x)
             c[std::min<int>(m[x], Canny::kHistBins - 1)] += e[x] == Canny::kCandidate;
     }

@@ -18,9 +18,8 @@ namespace {
 
 using namespace quindle::imaging::canny_detail;
 
-// The chain-geometry side of a follower: the end grid and the post-processing of the stored spots.
-// The chain object does not offer the internal-loop cut, the closed-spot marks, the line collection and
-// the feature extraction yet; their calls keep their places in hooks that do nothing until it does.
+// The chain-geometry side of a follower: the end grid, the cut of loops off a walk, and the
+// post-processing of the stored spots.
 class FollowerChains {
 public:
     FollowerChains(const Canny& canny, int width, int height, int span, bool lineSettings)
@@ -44,11 +43,12 @@ public:
         m_chains.Add_gChain(spot, xb, yb, CChains::kOtherEndTag);
     }
 
-    // Hook: cuts a loop off a walk into a spot of its own (advancing spotCount, shortening the lists);
-    // true when it did. Nothing is cut until the chain object has the cut.
-    bool cutInternalLoops(int& /*lenBack*/, int* /*back*/, int& /*lenForward*/, int* /*forward*/,
-                          int& /*spotCount*/, BYTE* /*edges*/, float /*average*/) {
-        return false;
+    // Cuts a loop off a walk into a spot of its own (advancing spotCount and shortening the lists, whose
+    // lengths count ints); true when it did. The path of a walk ends on its backward half.
+    bool cutInternalLoops(int& lenBack, int* back, int& lenForward, int* forward, int& spotCount, BYTE* edges,
+                          float average) {
+        return m_chains.Check_for_internal_loops(spotCount, back, lenBack, forward, lenForward, edges,
+                                                 average);
     }
 
     // Gap closing between open ends, closed-spot marks, horizontal and vertical lines and path features
@@ -65,20 +65,13 @@ public:
                 if (spots[i].Kind != Canny::kKindDiagonal && spots[i].Kind != Canny::kKindClosed)
                     m_chains.FindCloseEdges(spots, i, labels);
         }
-        markClosedSpots(store, buf, nSpots);
+        m_chains.MarkClosedSpots(buf, &store, nSpots);
         if (addLines)
-            addHVLines(store, buf, nSpots);
-        extractFeatures(store, buf, magnitude, nSpots, tableLines, tableLineParam);
+            m_chains.AddHVlinesToDataBase(buf, &store, nSpots);
+        m_chains.Feature_Extruct(buf, magnitude, &store, nSpots, tableLines, tableLineParam);
     }
 
 private:
-    // Hook: CChains::MarkClosedSpots (buf, store, nSpots).
-    void markClosedSpots(CContours&, int, int) {}
-    // Hook: CChains::AddHVlinesToDataBase (buf, store, nSpots).
-    void addHVLines(CContours&, int, int) {}
-    // Hook: CChains::Feature_Extruct (buf, magnitude, store, nSpots, tableLines, tableLineParam).
-    void extractFeatures(CContours&, int, CImage&, int, bool, int) {}
-
     CChains m_chains;
 };
 
@@ -88,7 +81,7 @@ struct FollowRules {
     int listPoints;     // room of each point list
     int minLength;      // walks of at most this many points are erased
     bool rasterClosing; // the raster follower's closed-chain test
-    int maxSpots;       // stop taking seeds at this many spots (0: only the store's capacity)
+    int maxSpots;       // stop taking seeds at this many spots (the store may refuse sooner)
     bool postProcess;
     bool addLines;
     bool tableLines;
@@ -124,7 +117,7 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
             n = back.count + fwd.count;
         }
     }
-    if (n <= rules.minLength || fwd.count == 0) {
+    if (n <= rules.minLength) {
         for (int i = 0; i < fwd.count; ++i)
             edge[fwd.index(i)] = 0;
         for (int i = 0; i < back.count; ++i)
@@ -138,9 +131,10 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
     if (!spot)
         return false;
     const int idx = stored++;
-    // The backward end is the seed when there were no backward steps.
-    const int ef = fwd.count - 1;
-    const int xF = fwd.x(ef), yF = fwd.y(ef);
+    // The backward end is the seed when there were no backward steps; after a loop cut the forward half
+    // may be gone, and the path then starts at the first backward point.
+    const int xF = fwd.count ? fwd.x(fwd.count - 1) : back.x(0);
+    const int yF = fwd.count ? fwd.y(fwd.count - 1) : back.y(0);
     const int xB = back.count ? back.x(back.count - 1) : fwd.x(0);
     const int yB = back.count ? back.y(back.count - 1) : fwd.y(0);
     chains.addEnds(idx, xF, yF, xB, yB);
@@ -148,11 +142,12 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
     bool closed;
     if (rules.rasterClosing) {
         const int ddx = xF - xB + 1, ddy = yF - yB + 1;
-        const int dist = ddx * ddx + ddy * ddy;
-        closed = dist < 25 && dist < (n * n) / 4;
+        const long long dist = static_cast<long long>(ddx) * ddx + static_cast<long long>(ddy) * ddy;
+        closed = dist < 25 && dist < static_cast<long long>(n) * n / 4;
     } else {
-        const int dist = (xF - xB) * (xF - xB) + (yF - yB) * (yF - yB);
-        closed = dist < 30 && dist < ((n * n) >> 2);
+        const long long dist =
+            static_cast<long long>(xF - xB) * (xF - xB) + static_cast<long long>(yF - yB) * (yF - yB);
+        closed = dist < 30 && dist < ((static_cast<long long>(n) * n) >> 2);
     }
     if (closed) {
         spot->Kind = Canny::kKindClosed;

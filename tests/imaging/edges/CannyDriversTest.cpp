@@ -418,7 +418,8 @@ TEST(CannyDriversTest, SimpleDriverBuffersDepthsAndKinds) {
         d.canny->Edges2ContoursSimp(src, mag, edges, c.buffer, hist, 5, c.kind);
         // The buffer (buffer 0 for one outside 0..2) is emptied and refilled by the raster follower.
         EXPECT_EQ(d.count(fill.buffer) > 0, c.spots);
-        if (c.spots)
+        if (c.spots) {
             EXPECT_EQ(d.spots(fill.buffer)[0].Kind, Canny::kKindClosed);
+        }
     }
 }
