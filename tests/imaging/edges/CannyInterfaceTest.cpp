@@ -268,7 +268,11 @@ TEST_F(CannyInterfaceTest, ParameterBlock) {
         char head[64];
         std::snprintf(head, sizeof head,
                       "Canny( 4)  -  Total Spots = %d   Canny Time = ", mainContours.nSpots[0]);
-        EXPECT_EQ(trace.text().rfind(head, 0), 0u) << "the gradient kind stands where the mode would";
+        // The chain post-processing traces its own timing first; the run's line follows it.
+        const std::string text = trace.text();
+        const size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos) << "the gradient kind stands where the mode would";
+        EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << "the run's trace starts a line";
     }
 
     // The cap bounds the threshold; a null block runs nothing.
