@@ -6,6 +6,8 @@
 #include "contours/CChains.h"
 #include "contours/CContours.h"
 
+#include "support/PathWalk.h"
+
 #include "CImage.h"
 
 #include <gtest/gtest.h>
@@ -157,40 +159,7 @@ inline int addSpot(CContours& store, int buf, const Points& pts, bool closed = f
 
 // All points of a spot path from its start (PathLen + 1 of them); bytes that are no step repeat nothing.
 inline Points replay(const SPOT_INFO& s) {
-    Points pts{{s.StartX, s.StartY}};
-    int x = s.StartX, y = s.StartY;
-    for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            --y;
-            break;
-        case kCodeDown:
-            ++y;
-            break;
-        case kCodeUpLeft:
-            --x, --y;
-            break;
-        case kCodeUpRight:
-            ++x, --y;
-            break;
-        case kCodeDownLeft:
-            --x, ++y;
-            break;
-        case kCodeDownRight:
-            ++x, ++y;
-            break;
-        default:
-            continue;
-        }
-        pts.emplace_back(x, y);
-    }
-    return pts;
+    return path_walk::pathPoints(s);
 }
 
 // The points into the chain object's point buffer (x, y only), as an unrolled path.
