@@ -3,6 +3,7 @@
 // directions, changes of direction, corners, direction function).
 #include "contours/CChains.h"
 #include "contours/CContours.h"
+#include "contours/ChainCodeSteps.h"
 
 #include "CImage.h"
 
@@ -20,9 +21,6 @@ constexpr int kCardW = 1011, kCardH = 638;
 // Writes a spot through consecutive 8-connected points, as the edge pipeline leaves it: start, end,
 // box, 50 codes of room behind the path.
 int addEdge(CContours& store, int buf, const std::vector<std::pair<int, int>>& pts) {
-    static constexpr BYTE kCodes[3][3] = {{kCodeUpLeft, kCodeUp, kCodeUpRight},
-                                          {kCodeLeft, 0, kCodeRight},
-                                          {kCodeDownLeft, kCodeDown, kCodeDownRight}};
     int left = 0;
     BYTE* at = store.Heap_GetFreeSpace(buf, left);
     const int idx = store.nSpots[buf];
@@ -31,7 +29,8 @@ int addEdge(CContours& store, int buf, const std::vector<std::pair<int, int>>& p
     int n = 0;
     int l = pts[0].first, r = l, t = pts[0].second, b = t;
     for (size_t i = 1; i < pts.size(); ++i) {
-        at[n++] = kCodes[pts[i].second - pts[i - 1].second + 1][pts[i].first - pts[i - 1].first + 1];
+        const int dx = pts[i].first - pts[i - 1].first, dy = pts[i].second - pts[i - 1].second;
+        at[n++] = quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)];
         l = std::min(l, pts[i].first), r = std::max(r, pts[i].first);
         t = std::min(t, pts[i].second), b = std::max(b, pts[i].second);
     }

@@ -4,6 +4,7 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +19,7 @@ namespace {
 constexpr int kThreshold = 128;
 constexpr int kBuf = 0;
 
-std::string sharedFile(const std::string& relative) {
-    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
-}
+using bench_images::sharedFile;
 
 CContours& store() {
     static std::unique_ptr<CContours> s = [] {
@@ -40,9 +39,7 @@ struct Collected {
 // Collects the image into the buffer (its paths stay in the buffer's heap) and keeps the records.
 std::unique_ptr<Collected> collect(const std::string& name) {
     CImage img;
-    const std::string path = sharedFile(name);
-    const std::wstring wide(path.begin(), path.end());
-    if (!img.ImportFile(wide.c_str()) || !img.ColorToGray() || img.GetBitCount() != 8)
+    if (!bench_images::importSharedGrey(img, name))
         return nullptr;
     CContours& c = store();
     CImage tags(img.GetWidth(), img.GetHeight(), 8);

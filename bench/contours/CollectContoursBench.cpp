@@ -4,6 +4,7 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +24,8 @@ namespace {
 
 constexpr int kThreshold = 128;
 
-std::string sharedFile(const char* relative) {
-    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
-}
+using bench_images::setPixelsProcessed;
+using bench_images::sharedFile;
 
 // A card-like grey picture (1011 x 638, an ID-1 card at 300 DPI): a shaded background with rows of
 // dark letter-sized blocks, some with holes, and a frame line.
@@ -58,9 +58,7 @@ const CImage* benchImage(const std::string& name) {
         img = std::make_unique<CImage>(syntheticCard());
     } else {
         img = std::make_unique<CImage>();
-        const std::string path = sharedFile(name.c_str());
-        const std::wstring wide(path.begin(), path.end());
-        if (!img->ImportFile(wide.c_str()) || !img->ColorToGray() || img->GetBitCount() != 8)
+        if (!bench_images::importSharedGrey(*img, name))
             img.reset();
     }
     return (cache[name] = std::move(img)).get();
@@ -94,7 +92,7 @@ void BM_CollectContours(benchmark::State& state, std::string name) {
     }
     state.counters["spots"] = contours.nSpots[0];
     state.counters["codes"] = contours.heapInd[0];
-    state.SetItemsProcessed(state.iterations() * w * h);
+    setPixelsProcessed(state, w, h);
 }
 
 #if QUINDLE_BENCH_OPENCV
@@ -106,12 +104,7 @@ void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
     }
     cv::setNumThreads(1);
     const int w = grey->GetWidth(), h = grey->GetHeight();
-    // Top row first: the step walks the bottom-up rows.
-    int step = 0;
-    const BYTE* top = grey->GetPtrXY(0, 0, &step);
-    cv::Mat src(h, w, CV_8UC1);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(src.ptr(y), top + static_cast<std::ptrdiff_t>(y) * step, static_cast<size_t>(w));
+    const cv::Mat src = bench_images::toMat(*grey);
     cv::Mat bin;
     std::vector<std::vector<cv::Point>> contours;
     size_t points = 0;
@@ -126,7 +119,7 @@ void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
     }
     state.counters["spots"] = static_cast<double>(contours.size());
     state.counters["codes"] = static_cast<double>(points);
-    state.SetItemsProcessed(state.iterations() * w * h);
+    setPixelsProcessed(state, w, h);
 }
 #endif
 

@@ -5,30 +5,24 @@
 
 #include "CImage.h"
 #include "Trace.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kThreshold = 128;
 
-std::string sharedFile(const char* relative) {
-    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
-}
+using bench_images::setPixelsProcessed;
 
 // The grey card image, or a synthetic card of letter-sized blocks when the shared folder is missing.
 std::unique_ptr<CImage> cardImage() {
     auto img = std::make_unique<CImage>();
-    const std::string path = sharedFile("cards/id_card_td1_a_front.png");
-    const std::wstring wide(path.begin(), path.end());
-    if (std::filesystem::exists(path) && img->ImportFile(wide.c_str()) && img->ColorToGray() &&
-        img->GetBitCount() == 8)
+    if (bench_images::importSharedGrey(*img, "cards/id_card_td1_a_front.png"))
         return img;
     img = std::make_unique<CImage>(1011, 638, 8);
     for (int y = 0; y < 638; ++y) {
@@ -93,7 +87,7 @@ void BM_FeatureExtruct(benchmark::State& state) {
     state.counters["spots"] = c.store->nSpots[0];
     state.counters["minmax"] = c.store->nCorners[2][0];
     state.counters["lines"] = c.store->tableLines[0].count;
-    state.SetItemsProcessed(state.iterations() * w * h);
+    setPixelsProcessed(state, w, h);
 }
 BENCHMARK(BM_FeatureExtruct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +100,7 @@ void BM_ThresholdMapFromContours(benchmark::State& state) {
         c.store->Draw_All_Contours_OnTimg(0, *c.grey, map, 20, 180, 0, 0.0f, false);
         benchmark::DoNotOptimize(map.GetBits()[0]);
     }
-    state.SetItemsProcessed(state.iterations() * w * h);
+    setPixelsProcessed(state, w, h);
 }
 BENCHMARK(BM_ThresholdMapFromContours)->Unit(benchmark::kMillisecond);
 

@@ -4,13 +4,11 @@
 #include "CImage.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,21 +19,16 @@
 
 namespace {
 
+using bench_images::setPixelsProcessed;
+using bench_images::toMat;
+
 // The first card front of the shared material, 24-bit; empty when the material is absent.
 const CImage& cardImage() {
     static const CImage img = [] {
         CImage c;
-        const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
-        std::error_code ec;
-        std::vector<std::filesystem::path> fronts;
-        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-            const std::string name = e.path().filename().string();
-            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_front.png") == 0)
-                fronts.push_back(e.path());
-        }
-        std::sort(fronts.begin(), fronts.end());
+        const std::vector<std::string> fronts = bench_images::sharedCardFronts();
         if (!fronts.empty())
-            c.ImportFile(fronts.front().wstring().c_str());
+            bench_images::importShared(c, fronts.front());
         return c;
     }();
     return img;
@@ -73,10 +66,6 @@ bool haveCard(benchmark::State& state) {
     return false;
 }
 
-void setPixels(benchmark::State& state, const CImage& img) {
-    state.SetItemsProcessed(state.iterations() * img.GetWidth() * img.GetHeight());
-}
-
 // Mode 20 first classifier, 84 the second; level 40.
 void BM_LocateMinimasZones(benchmark::State& state) {
     if (!haveCard(state))
@@ -86,7 +75,7 @@ void BM_LocateMinimasZones(benchmark::State& state) {
         fnQuindle_LocateMinimasZones(src, dst, static_cast<int>(state.range(0)), 40);
         benchmark::DoNotOptimize(dst.GetBits());
     }
-    setPixels(state, src);
+    setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_LocateMinimasZones)->Arg(20)->Arg(84)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +92,7 @@ void BM_AmplifyRidges(benchmark::State& state) {
         fnQuindle_AmplifyRidges(img, mark, rect);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, band);
+    setPixelsProcessed(state, band);
 }
 BENCHMARK(BM_AmplifyRidges)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +110,7 @@ void BM_AmplifyRidges_4Color(benchmark::State& state) {
         fnQuindle_AmplifyRidges_4Color(img, rect, bands);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, card);
+    setPixelsProcessed(state, card);
 }
 BENCHMARK(BM_AmplifyRidges_4Color)->Unit(benchmark::kMillisecond);
 
@@ -142,7 +131,7 @@ void BM_AmplifyProfileRidges(benchmark::State& state) {
             fnQuindle_Amplify_Horizontal_Ridges(img, rect, 0);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, card);
+    setPixelsProcessed(state, card);
 }
 BENCHMARK(BM_AmplifyProfileRidges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +152,7 @@ void BM_GrayMorphology(benchmark::State& state) {
             ImageDilationGrayLevel(img, size, 230);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, band);
+    setPixelsProcessed(state, band);
 }
 BENCHMARK(BM_GrayMorphology)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
@@ -184,7 +173,7 @@ void BM_TwoLevelErosion(benchmark::State& state) {
         ImageErosion(img, size);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, mask);
+    setPixelsProcessed(state, mask);
 }
 BENCHMARK(BM_TwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -200,7 +189,7 @@ void BM_ClrDirth(benchmark::State& state) {
         ImageClrDirth(img, 20, 0);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, mask);
+    setPixelsProcessed(state, mask);
 }
 BENCHMARK(BM_ClrDirth)->Unit(benchmark::kMillisecond);
 
@@ -216,7 +205,7 @@ void BM_Thinning(benchmark::State& state) {
         ImageThinning(img, 8);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    setPixels(state, mask);
+    setPixelsProcessed(state, mask);
 }
 BENCHMARK(BM_Thinning)->Unit(benchmark::kMillisecond);
 
@@ -239,18 +228,11 @@ cv::Mat kernelOf(int size) {
     return k;
 }
 
-cv::Mat asMat(const CImage& img) {
-    cv::Mat m(img.GetHeight(), img.GetWidth(), CV_8U);
-    for (int y = 0; y < img.GetHeight(); ++y)
-        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), static_cast<size_t>(img.GetWidth()));
-    return m;
-}
-
 void BM_OpenCVMorphology(benchmark::State& state) {
     if (!haveCard(state))
         return;
     cv::setNumThreads(1);
-    const cv::Mat src = asMat(cardBand());
+    const cv::Mat src = toMat(cardBand());
     const cv::Mat kernel = kernelOf(static_cast<int>(state.range(0)));
     cv::Mat dst;
     for (auto _ : state) {
@@ -260,7 +242,7 @@ void BM_OpenCVMorphology(benchmark::State& state) {
             cv::dilate(src, dst, kernel);
         benchmark::DoNotOptimize(dst.data);
     }
-    state.SetItemsProcessed(state.iterations() * src.cols * src.rows);
+    setPixelsProcessed(state, src.cols, src.rows);
 }
 BENCHMARK(BM_OpenCVMorphology)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
@@ -272,14 +254,14 @@ void BM_OpenCVTwoLevelErosion(benchmark::State& state) {
     if (!haveCard(state))
         return;
     cv::setNumThreads(1);
-    const cv::Mat src = asMat(cardMask());
+    const cv::Mat src = toMat(cardMask());
     const cv::Mat kernel = kernelOf(static_cast<int>(state.range(0)));
     cv::Mat dst;
     for (auto _ : state) {
         cv::erode(src, dst, kernel);
         benchmark::DoNotOptimize(dst.data);
     }
-    state.SetItemsProcessed(state.iterations() * src.cols * src.rows);
+    setPixelsProcessed(state, src.cols, src.rows);
 }
 BENCHMARK(BM_OpenCVTwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 #endif

@@ -3,11 +3,11 @@
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "imaging/edges/CGrad.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -76,7 +76,7 @@ const CImage& cardGreen() {
 }
 
 void setPixels(benchmark::State& state, const CImage& img) {
-    state.SetItemsProcessed(state.iterations() * int64_t(img.GetWidth()) * img.GetHeight());
+    bench_images::setPixelsProcessed(state, img);
     state.counters["width"] = img.GetWidth();
     state.counters["height"] = img.GetHeight();
 }
@@ -113,14 +113,7 @@ BENCHMARK_CAPTURE(BM_GradKind4, colour, true)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
 
-cv::Mat toMat(const CImage& img) {
-    const int type = img.GetBitCount() == 24 ? CV_8UC3 : CV_8UC1;
-    cv::Mat m(img.GetHeight(), img.GetWidth(), type);
-    const size_t bytes = size_t(img.GetWidth()) * (img.GetBitCount() / 8);
-    for (int y = 0; y < img.GetHeight(); ++y)
-        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), bytes);
-    return m;
-}
+using bench_images::toMat;
 
 void BM_OpenCV_Filter2D(benchmark::State& state, bool colour) {
     cv::setNumThreads(1);
@@ -137,7 +130,7 @@ void BM_OpenCV_Filter2D(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(src.cols) * src.rows);
+    bench_images::setPixelsProcessed(state, src.cols, src.rows);
 }
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, colour, true)->Unit(benchmark::kMillisecond);
@@ -154,7 +147,7 @@ void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(gy.data);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(src.cols) * src.rows);
+    bench_images::setPixelsProcessed(state, src.cols, src.rows);
 }
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, colour, true)->Unit(benchmark::kMillisecond);

@@ -3,11 +3,11 @@
 #include "CImage.h"
 #include "QuindleFilters.h"
 #include "imaging/edges/Susan.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -54,9 +54,7 @@ const CImage& tiltedBand() {
     return band;
 }
 
-void setPixels(benchmark::State& state, int w, int h) {
-    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
-}
+using bench_images::setPixelsProcessed;
 
 void BM_FindImageTilt(benchmark::State& state) {
     CImage img(tiltedCard());
@@ -66,7 +64,7 @@ void BM_FindImageTilt(benchmark::State& state) {
         benchmark::DoNotOptimize(angle);
     }
     state.counters["angle"] = angle;
-    setPixels(state, kW, kH);
+    setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK(BM_FindImageTilt)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +76,7 @@ void BM_RotateImage2Image(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(dst.GetBits());
         benchmark::ClobberMemory();
     }
-    setPixels(state, kW, kH);
+    setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK_CAPTURE(BM_RotateImage2Image, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RotateImage2Image, colour, true)->Unit(benchmark::kMillisecond);
@@ -93,7 +91,7 @@ void BM_SusanEdges(benchmark::State& state) {
         benchmark::DoNotOptimize(out.GetBits());
         benchmark::ClobberMemory();
     }
-    setPixels(state, kW, kH);
+    setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK(BM_SusanEdges)->Unit(benchmark::kMillisecond);
 
@@ -107,20 +105,13 @@ void BM_SusanSmoothing(benchmark::State& state) {
         benchmark::DoNotOptimize(img.GetBits());
         benchmark::ClobberMemory();
     }
-    setPixels(state, kW, kH);
+    setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK(BM_SusanSmoothing)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
 
-cv::Mat toMat(const CImage& img) {
-    const int type = img.GetBitCount() == 24 ? CV_8UC3 : CV_8UC1;
-    cv::Mat m(img.GetHeight(), img.GetWidth(), type);
-    const size_t bytes = size_t(img.GetWidth()) * (img.GetBitCount() / 8);
-    for (int y = 0; y < img.GetHeight(); ++y)
-        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), bytes);
-    return m;
-}
+using bench_images::toMat;
 
 // The same mapping as RotateImage2Image about the centre: destination to source, bilinear, constant 250.
 void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
@@ -136,7 +127,7 @@ void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
-    setPixels(state, kW, kH);
+    setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, colour, true)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,9 @@
 // Rotation and scaling of a card-sized (1011 x 638) 24-bit image, with OpenCV's warpAffine and resize on
 // the same pixels as the yardstick (OpenCV held to one thread, as the library runs on one).
 #include "CImage.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -12,6 +11,8 @@
 #endif
 
 namespace {
+
+using bench_images::setPixelsProcessed;
 
 constexpr int kCardW = 1011;
 constexpr int kCardH = 638;
@@ -44,7 +45,7 @@ void BM_CImageRotate(benchmark::State& state) {
         img.Rotate(degrees);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * kCardW * kCardH);
+    setPixelsProcessed(state, kCardW, kCardH);
 }
 BENCHMARK(BM_CImageRotate)->Arg(35)->Arg(-125)->Unit(benchmark::kMillisecond);
 
@@ -60,26 +61,15 @@ void BM_CImageScale(benchmark::State& state) {
         img.Scale(w, h);
         benchmark::DoNotOptimize(img.GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * kCardW * kCardH);
+    setPixelsProcessed(state, kCardW, kCardH);
 }
 BENCHMARK(BM_CImageScale)->Arg(50)->Arg(33)->Arg(150)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
-// The card's pixels as an OpenCV matrix, top row first (the step walks the bottom-up rows).
-cv::Mat cardMat() {
-    const CImage& img = cardImage();
-    int step = 0;
-    const BYTE* top = img.GetPtrXY(0, 0, &step);
-    cv::Mat m(kCardH, kCardW, CV_8UC3);
-    for (int y = 0; y < kCardH; ++y)
-        std::memcpy(m.ptr(y), top + static_cast<std::ptrdiff_t>(y) * step, static_cast<size_t>(kCardW) * 3);
-    return m;
-}
-
 void BM_OpenCVWarpAffine(benchmark::State& state) {
     cv::setNumThreads(1);
     const double degrees = static_cast<double>(state.range(0)) / 10.0;
-    const cv::Mat src = cardMat();
+    const cv::Mat src = bench_images::toMat(cardImage());
     const cv::Mat rot =
         cv::getRotationMatrix2D(cv::Point2f((kCardW - 1) / 2.0f, (kCardH - 1) / 2.0f), degrees, 1.0);
     cv::Mat dst;
@@ -88,7 +78,7 @@ void BM_OpenCVWarpAffine(benchmark::State& state) {
                        cv::Scalar::all(255));
         benchmark::DoNotOptimize(dst.data);
     }
-    state.SetItemsProcessed(state.iterations() * kCardW * kCardH);
+    setPixelsProcessed(state, kCardW, kCardH);
 }
 BENCHMARK(BM_OpenCVWarpAffine)->Arg(35)->Arg(-125)->Unit(benchmark::kMillisecond);
 
@@ -97,13 +87,13 @@ void BM_OpenCVResize(benchmark::State& state) {
     const int w = static_cast<int>(kCardW * state.range(0) / 100),
               h = static_cast<int>(kCardH * state.range(0) / 100);
     const int interpolation = state.range(0) < 100 ? cv::INTER_AREA : cv::INTER_LINEAR;
-    const cv::Mat src = cardMat();
+    const cv::Mat src = bench_images::toMat(cardImage());
     cv::Mat dst;
     for (auto _ : state) {
         cv::resize(src, dst, cv::Size(w, h), 0, 0, interpolation);
         benchmark::DoNotOptimize(dst.data);
     }
-    state.SetItemsProcessed(state.iterations() * kCardW * kCardH);
+    setPixelsProcessed(state, kCardW, kCardH);
 }
 BENCHMARK(BM_OpenCVResize)->Arg(50)->Arg(33)->Arg(150)->Unit(benchmark::kMillisecond);
 #endif

@@ -5,6 +5,7 @@
 #include "documents/Quindle_Tables.h"
 
 #include "CImage.h"
+#include "support/PathWalk.h"
 #include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
@@ -45,32 +46,7 @@ int addClosed(CContours& store, int buf, int x, int y, const std::string& text, 
     r.Left = r.Right = static_cast<UINT16>(x);
     r.Top = r.Bottom = static_cast<UINT16>(y);
     for (BYTE c : codes(text)) {
-        switch (c) {
-        case kCodeLeft:
-            --px;
-            break;
-        case kCodeRight:
-            ++px;
-            break;
-        case kCodeUp:
-            --py;
-            break;
-        case kCodeDown:
-            ++py;
-            break;
-        case kCodeUpLeft:
-            --px, --py;
-            break;
-        case kCodeUpRight:
-            ++px, --py;
-            break;
-        case kCodeDownLeft:
-            --px, ++py;
-            break;
-        default:
-            ++px, ++py;
-            break;
-        }
+        path_walk::step(c, px, py);
         r.Left = std::min<UINT16>(r.Left, px), r.Right = std::max<UINT16>(r.Right, px);
         r.Top = std::min<UINT16>(r.Top, py), r.Bottom = std::max<UINT16>(r.Bottom, py);
     }

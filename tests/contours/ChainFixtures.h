@@ -5,6 +5,10 @@
 
 #include "contours/CChains.h"
 #include "contours/CContours.h"
+#include "contours/ChainCodeSteps.h"
+
+#include "support/PathWalk.h"
+#include "support/SpotFixtures.h"
 
 #include "CImage.h"
 
@@ -25,12 +29,9 @@ using Points = std::vector<Pt>;
 // The code of the king's move from a to b (neighbours), 0 when they are not neighbours.
 inline BYTE moveCode(Pt a, Pt b) {
     const int dx = b.first - a.first, dy = b.second - a.second;
-    static constexpr BYTE kCodes[3][3] = {{kCodeUpLeft, kCodeUp, kCodeUpRight},
-                                          {kCodeLeft, 0, kCodeRight},
-                                          {kCodeDownLeft, kCodeDown, kCodeDownRight}};
     if (std::abs(dx) > 1 || std::abs(dy) > 1)
         return 0;
-    return kCodes[dy + 1][dx + 1];
+    return quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)];
 }
 
 // Points of a straight king-move line from (x0, y0) to (x1, y1), both included.
@@ -120,18 +121,9 @@ inline int addSpot(CContours& store, int buf, const Points& pts, bool closed = f
     if (closed)
         all.push_back(pts.front());
     const std::vector<BYTE> codes = codesThrough(all);
-    int left = 0;
-    BYTE* at = store.Heap_GetFreeSpace(buf, left);
-    const int idx = store.nSpots[buf];
+    const int idx = spot_fixtures::addRawSpot(store, buf, pts.front().first, pts.front().second, codes, room);
     SPOT_INFO& s = store.pSpots[buf][idx];
-    std::memset(&s, 0, sizeof s);
-    std::memcpy(at, codes.data(), codes.size());
-    std::memset(at + codes.size(), 0, room);
-    store.Heap_AllocSpace(buf, static_cast<int>(codes.size()) + room);
-    s.pPath = at;
-    s.PathLen = static_cast<UINT32>(codes.size());
-    s.StartX = s.OrgX = static_cast<INT16>(pts.front().first);
-    s.StartY = s.OrgY = static_cast<INT16>(pts.front().second);
+    std::memset(s.pPath + codes.size(), 0, room);
     s.EndX = static_cast<INT16>(all.back().first);
     s.EndY = static_cast<INT16>(all.back().second);
     int l = pts[0].first, r = l, t = pts[0].second, b = t;
@@ -147,50 +139,14 @@ inline int addSpot(CContours& store, int buf, const Points& pts, bool closed = f
     }
     s.nHorz = static_cast<UINT16>(s.nRight + s.nLeft);
     s.nVert = static_cast<UINT16>(s.nUp + s.nDown);
-    s.EndLink = s.StartLink = -1;
-    s.PrevInChain = s.NextInChain = -1;
     s.CenterX = (l + r) * 0.5f;
     s.CenterY = (t + b) * 0.5f;
-    store.nSpots[buf] = idx + 1;
     return idx;
 }
 
 // All points of a spot path from its start (PathLen + 1 of them); bytes that are no step repeat nothing.
 inline Points replay(const SPOT_INFO& s) {
-    Points pts{{s.StartX, s.StartY}};
-    int x = s.StartX, y = s.StartY;
-    for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            --y;
-            break;
-        case kCodeDown:
-            ++y;
-            break;
-        case kCodeUpLeft:
-            --x, --y;
-            break;
-        case kCodeUpRight:
-            ++x, --y;
-            break;
-        case kCodeDownLeft:
-            --x, ++y;
-            break;
-        case kCodeDownRight:
-            ++x, ++y;
-            break;
-        default:
-            continue;
-        }
-        pts.emplace_back(x, y);
-    }
-    return pts;
+    return path_walk::pathPoints(s);
 }
 
 // The points into the chain object's point buffer (x, y only), as an unrolled path.

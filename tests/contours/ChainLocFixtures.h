@@ -6,11 +6,12 @@
 #include "contours/CContours.h"
 #include "contours/ChainLocation.h"
 
+#include "support/SpotFixtures.h"
+
 #include "CImage.h"
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,7 @@ namespace chainloc_fixtures {
 constexpr DWORD kOuter = SF_CLOSED | SF_OUTER | SF_TRACED;
 constexpr DWORD kInner = SF_CLOSED | SF_INNER | SF_TRACED;
 
-inline std::unique_ptr<CContours> makeStore() {
-    return std::make_unique<CContours>();
-}
+using spot_fixtures::makeStore;
 
 // An inclusive box.
 struct Box {
@@ -62,22 +61,10 @@ public:
 
     // A spot with the given path from (x, y); box, flags and the rest are cleared.
     int path(int x, int y, const std::vector<BYTE>& codes) {
-        int left = 0;
-        BYTE* at = m_store.Heap_GetFreeSpace(m_buf, left);
-        const int idx = m_store.nSpots[m_buf];
-        SPOT_INFO& s = m_store.pSpots[m_buf][idx];
-        std::memset(&s, 0, sizeof s);
-        if (!codes.empty())
-            std::memcpy(at, codes.data(), codes.size());
-        m_store.Heap_AllocSpace(m_buf, static_cast<int>(codes.size()));
-        s.pPath = at;
-        s.PathLen = static_cast<UINT32>(codes.size());
-        s.StartX = s.OrgX = static_cast<INT16>(x);
-        s.StartY = s.OrgY = static_cast<INT16>(y);
-        s.EndLink = s.StartLink = -1;
-        s.PrevInChain = s.NextInChain = s.ChainIndex = s.OuterSpot = -1;
+        const int idx = spot_fixtures::addRawSpot(m_store, m_buf, x, y, codes);
+        SPOT_INFO& s = spot(idx);
+        s.ChainIndex = s.OuterSpot = -1;
         s.InnerSpot[0] = s.InnerSpot[1] = s.InnerSpot[2] = -1;
-        m_store.nSpots[m_buf] = idx + 1;
         return idx;
     }
 

@@ -4,6 +4,8 @@
 
 #include "contours/CContours.h"
 
+#include "support/PathWalk.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -80,42 +82,7 @@ inline std::vector<BYTE> codes(const std::string& text) {
 
 // End point of a path walked from its start.
 inline void walkEnd(const SPOT_INFO& s, int& x, int& y) {
-    x = s.StartX;
-    y = s.StartY;
-    for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            --y;
-            break;
-        case kCodeDown:
-            ++y;
-            break;
-        case kCodeUpLeft:
-            --x;
-            --y;
-            break;
-        case kCodeUpRight:
-            ++x;
-            --y;
-            break;
-        case kCodeDownLeft:
-            --x;
-            ++y;
-            break;
-        case kCodeDownRight:
-            ++x;
-            ++y;
-            break;
-        default:
-            break;
-        }
-    }
+    path_walk::pathEnd(s, x, y);
 }
 
 // A point list entry pair for AddChainFromCoords: the packed point and a value that is not read.
