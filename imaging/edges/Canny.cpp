@@ -48,7 +48,7 @@ Canny::Canny(CContours* contours)
     : m_nMaxSpots(4000), m_nKernelSize(0), m_nKernelHalf(0), m_fKernelSigma(1.4f), m_Kernel{},
       m_bMagTableReady(false), m_bBigImage(false), m_MagTable{}, m_nNmsSpan(-1),
       m_bNmsReady(false), m_NmsCount{}, m_NmsOffsets{}, m_Rings{}, m_nMinimaCount(0), m_Minima{},
-      m_nFirstPeak(1), m_nEdgeThreshold(10), m_nPixelCount(0), m_bPreventRepeat(false), m_RepeatKeys{},
+      m_nFirstPeak(1), m_nEdgeThreshold(0), m_nPixelCount(0), m_bPreventRepeat(false), m_RepeatKeys{},
       m_nBuffer(0), m_nWidth(0), m_nHeight(0), m_pSpots(nullptr), m_pContours(contours),
       m_fJoinThreshold(0.0f), m_bJoinedSpotFeatures(false), m_bTableLines(false), m_bCornerFeatures(0),
       m_nSpotSelect(1), m_nTableLineParam(0), m_nMinLineLength(25), m_nLineAngle(20), m_NmsSteps{},
