@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct CardSpec {
+struct CardDrawing {
     int width = 1000, height = 640;
     double angleDeg = 0;             // positive: the card turned clockwise (edges descend to the right)
     double cx = 500, cy = 320;       // card centre in the image
@@ -26,7 +26,7 @@ struct CardSpec {
 
 // A bright rectangle on a dark background, turned about its centre; a pixel is card when its centre lies
 // inside the turned rectangle.
-CImage drawCard(const CardSpec& c) {
+CImage drawCard(const CardDrawing& c) {
     CImage img(c.width, c.height, c.bits);
     const double a = c.angleDeg * kPi / 180.0, cs = std::cos(a), sn = std::sin(a);
     for (int y = 0; y < c.height; ++y) {
@@ -58,10 +58,10 @@ TEST(FindImageTiltTest, TurnedCardsMeasureTheirAngle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CardSpec spec;
-        spec.angleDeg = c.angle;
-        spec.bits = c.bits;
-        CImage img = drawCard(spec);
+        CardDrawing card;
+        card.angleDeg = c.angle;
+        card.bits = c.bits;
+        CImage img = drawCard(card);
         const CImage before(img);
         EXPECT_NEAR(Find_Image_Tilt(img, 3), c.angle, 0.1);
         EXPECT_TRUE(samePixels(img, before)) << "the measure must not change the image";
@@ -71,9 +71,9 @@ TEST(FindImageTiltTest, TurnedCardsMeasureTheirAngle) {
 TEST(FindImageTiltTest, StraightCardMeasuresExactlyZero) {
     for (int bits : {8, 24}) {
         SCOPED_TRACE(bits);
-        CardSpec spec;
-        spec.bits = bits;
-        CImage img = drawCard(spec);
+        CardDrawing card;
+        card.bits = bits;
+        CImage img = drawCard(card);
         EXPECT_EQ(Find_Image_Tilt(img, 3), 0.0f);
     }
 }
@@ -83,12 +83,12 @@ TEST(FindImageTiltTest, CardRunningOutAtTheTopIsMeasuredByItsBottomEdge) {
     // row 0 (saturated), and only the three rightmost strips see the edge. Were the top edge counted, its
     // fit over three points would fail and count as zero, halving the mean; it is left out, and the bottom
     // edge alone gives the angle.
-    CardSpec spec;
-    spec.angleDeg = 2.0;
-    spec.halfH = 300;
-    spec.cy = 300 / std::cos(2.0 * kPi / 180.0) - 250 * std::tan(2.0 * kPi / 180.0);
-    spec.card = 255;
-    CImage img = drawCard(spec);
+    CardDrawing card;
+    card.angleDeg = 2.0;
+    card.halfH = 300;
+    card.cy = 300 / std::cos(2.0 * kPi / 180.0) - 250 * std::tan(2.0 * kPi / 180.0);
+    card.card = 255;
+    CImage img = drawCard(card);
     ASSERT_EQ(*img.GetPtrXY(725, 0), 255) << "fixture: the card covers row 0 at strip 12";
     ASSERT_EQ(*img.GetPtrXY(775, 0), 20) << "fixture: row 0 is background at strip 13";
     EXPECT_NEAR(Find_Image_Tilt(img, 3), 2.0, 0.1);
@@ -99,9 +99,9 @@ TEST(FindImageTiltTest, UnsupportedOrEmptyImagesGiveZero) {
         const char* name;
         CImage img;
     };
-    CardSpec spec;
-    spec.angleDeg = 2.0;
-    CImage oneBit = drawCard(spec);
+    CardDrawing card;
+    card.angleDeg = 2.0;
+    CImage oneBit = drawCard(card);
     oneBit.DitherTo1Bit();
     std::vector<Case> cases;
     cases.push_back({"1-bit card", oneBit});
@@ -119,21 +119,21 @@ TEST(FindImageTiltTest, SideVariantMeasuresTheSameSign) {
     // A card narrower than the image, its side edges inside the 700 columns scanned from each border.
     for (double angle : {2.0, -2.0}) {
         SCOPED_TRACE(angle);
-        CardSpec spec;
-        spec.width = 1100;
-        spec.height = 700;
-        spec.cx = 550;
-        spec.cy = 350;
-        spec.halfW = 450;
-        spec.halfH = 400; // taller than the image: only the sides show
-        spec.angleDeg = angle;
-        CImage img = drawCard(spec);
+        CardDrawing card;
+        card.width = 1100;
+        card.height = 700;
+        card.cx = 550;
+        card.cy = 350;
+        card.halfW = 450;
+        card.halfH = 400; // taller than the image: only the sides show
+        card.angleDeg = angle;
+        CImage img = drawCard(card);
         EXPECT_NEAR(Find_Image_Tilt_BySides(img, 3), angle, 0.15);
     }
     CImage grey = constant(1100, 700, 100);
     EXPECT_EQ(Find_Image_Tilt_BySides(grey, 3), 0.0f) << "24-bit only";
     // Height 200: every scanned row is row 100, so all points share one coordinate; no slope, no fault.
-    CardSpec flat;
+    CardDrawing flat;
     flat.width = 1100;
     flat.height = 200;
     flat.cx = 550;
@@ -146,16 +146,16 @@ TEST(FindImageTiltTest, SideVariantMeasuresTheSameSign) {
 }
 
 TEST(FindImageTiltTest, ColumnVariantGivesAngleSlopeAndOffsets) {
-    CardSpec spec;
-    spec.angleDeg = 1.5;
-    CImage img = drawCard(spec);
+    CardDrawing card;
+    card.angleDeg = 1.5;
+    CImage img = drawCard(card);
     float slope = -7, top = -7, bottom = -7;
     EXPECT_NEAR(Find_Image_Tilt_TopBottom(img, 6, slope, top, bottom), 1.5, 0.1);
     EXPECT_NEAR(slope, std::tan(1.5 * kPi / 180.0), 0.002);
     // The fitted edges at column 0: the last dark row above the card and below it.
-    const double t = std::tan(1.5 * kPi / 180.0), halfH = spec.halfH / std::cos(1.5 * kPi / 180.0);
-    EXPECT_NEAR(top, spec.cy - halfH - spec.cx * t, 2.0);
-    EXPECT_NEAR(bottom, spec.cy + halfH - spec.cx * t, 2.0);
+    const double t = std::tan(1.5 * kPi / 180.0), halfH = card.halfH / std::cos(1.5 * kPi / 180.0);
+    EXPECT_NEAR(top, card.cy - halfH - card.cx * t, 2.0);
+    EXPECT_NEAR(bottom, card.cy + halfH - card.cx * t, 2.0);
 
     // An 8-bit image is refused with the outputs untouched.
     CImage grey = constant(1000, 640, 100);
