@@ -426,6 +426,33 @@ public:
     // map = 192, 128, 64 or 0 as real lies above average - t3, - t2, - t1 or not.
     void CreateHighLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2, float t3);
 
+    // ---- Delimiters and pin dots ------------------------------------------------------------------
+    // Fills the buffer's delimiter list from its small spots: dots (19, 20, 26), commas (22, 25) and minus
+    // signs (24) beside or inside the valid chains, colons (21) and semicolons (23) from stacked pairs.
+    // img is the 8-bit image the spots were taken from (bClamp first lowers its values above 247 to 247),
+    // scale its enlargement (1, or 2 for a double-size image; 0 counts as 1), aspectFactor scales the
+    // roundness threshold of dots. Spots found get the candidate's kind in Kind; candidates inside or
+    // around another traced spot's box are dropped again and their spots get Kind 3.
+    void MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bool bClamp, float aspectFactor);
+    // Whether the spot stands apart from the other strong spots of its line (rows lineTop..lineBottom)
+    // as a delimiter of this kind must.
+    bool bIsItSeparateSpotInChain(int bufN, int spot, int kind, int lineTop, int lineBottom);
+    // Always true: the place of a pixel check of minus signs.
+    bool bIsItSeparatePerimeter(CImage& img, int& left, int& top, int& right, int& bottom);
+    // Does nothing.
+    void MarkStrudelsCandidates(int, CImage&, int, bool);
+    // True for a chain of one spot whose Kind marks a delimiter (19 or more).
+    bool IsItDelimiterChain(int bufN, int chain);
+    // Paints the dots (kinds 19, 20, 26) into an 8-bit glyph image enlarged by the glyph scale and turned
+    // by glyphSin / glyphCos about its centre: a 5 x 5 square without corners of value 9 each.
+    void DrawDelimitersOnGlyphImg(int bufN, CImage& glyphImg);
+    // Scans an 8-bit image for isolated dark dots a few pixels wide (dot-matrix pins) and adds each as a
+    // delimiter candidate of kind 24 (bAsDelimiters) or as a closed spot of Kind 30 with a 12-step ring
+    // path while the buffer has room. Other depths change nothing. The _0 form is an earlier, simpler
+    // probe of the same scan. Speed: about 140 Mpixel/s (4.5 ms for a 1011 x 638 card).
+    void FindAndAddPinDotsDelimiters(int bufN, CImage& img, bool bAsDelimiters);
+    void FindAndAddPinDotsDelimiters_0(int bufN, CImage& img, bool bAsDelimiters);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1

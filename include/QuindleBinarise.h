@@ -9,6 +9,8 @@
 #include "QuindleExport.h"
 #include "WinTypes.h"
 
+template <class T> class CVector;
+
 // ---- Local-minima zones
 
 // Ink mask of an 8-bit grey image from the shape of the grey profile along eight rays of five pixels
@@ -97,3 +99,18 @@ QUINDLE_API void fnQuindle_AmplifyRidges_4Color(CImage& img, RECT rect, bool* co
 // least 255 - level), then the image is smoothed by the 5 x 5 Gaussian. Narrower 24-bit images get
 // fnQuindle_HistogramStratch(img, frac, level). Other depths are left unchanged.
 QUINDLE_API void ImageHistogramStratch_ByStrips_Color(CImage& img, float frac, int level);
+
+// ---- Shape tests of small contours (delimiter search)
+//
+// A direction curve holds 64 samples of a contour's direction in degrees (0..360) at equal steps around
+// it. Curves of fewer than 64 samples fail every test.
+
+// True when the summed curve a + b - 360 has two to four sharp turns (each more than 30 above or below
+// its neighbouring turns) and b never rises by more than 10 between two of its samples 0..32.
+QUINDLE_API bool bCheckCurveForComma(CVector<float>& a, CVector<float>& b);
+// True when b has the shape of the direction curve of a minus sign (a bar: straight sides falling
+// through two half turns); a is not read.
+QUINDLE_API bool bCheckCurveForMinus(CVector<float>& a, CVector<float>& b);
+// Pixel test of a dot candidate centred on (x, y) with box sides sizeA and sizeB: false when img is not
+// 8-bit or a side is 500 or more, true otherwise.
+QUINDLE_API bool bCheckPixelsForDot(CImage& img, int x, int y, int sizeA, int sizeB);
