@@ -72,9 +72,9 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
                                          float aspectFactor) {
     if (!validBuf(bufN) || !pSpots[bufN])
         return;
-    // Some callers pass a flag as the scale; 0 would zero every scaled limit and turn every spot into a
+    // Some callers pass a flag as the spotScale; 0 would zero every scaled limit and turn every spot into a
     // dot candidate.
-    const int scale = std::max(imgScale, 1);
+    const int spotScale = std::max(imgScale, 1);
     const int width = img.GetWidth(), height = img.GetHeight();
     if (bClamp && img.GetBitCount() == 8) {
         for (int y = 0; y < height; ++y) {
@@ -119,7 +119,7 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
         const float r = kDotTables.R[m];
 
         if (r * aspectFactor < static_cast<float>(k) / static_cast<float>(m) && r < roundness &&
-            (roundness < 1.15f || (m <= 5 * scale && roundness < 1.2f))) {
+            (roundness < 1.15f || (m <= 5 * spotScale && roundness < 1.2f))) {
             // A round contour's direction falls evenly from 360 to 0 along its path.
             float e = 0, q = 0, slope = 0, icpt = 0;
             if (sp.Flags & SF_TRACED) {
@@ -128,14 +128,14 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
                 mat.LinearRegression(xs, ys, &slope, &icpt, 0);
                 e = mat.FitError(xs, ys, -1.0f, 360.0f, &q);
             }
-            if (g.n < 8 * scale) {
+            if (g.n < 8 * spotScale) {
                 e = q = 0;
-            } else if (g.n <= 32 * scale) {
+            } else if (g.n <= 32 * spotScale) {
                 e *= kDotTables.F[m], q *= kDotTables.F[m];
-                if (scale == 2)
+                if (spotScale == 2)
                     e *= 0.5f, q *= 0.3f;
             }
-            if ((e > 125 || q > 450) && g.n >= 64 * scale) {
+            if ((e > 125 || q > 450) && g.n >= 64 * spotScale) {
                 auto angle = [&](int i) {
                     if (i < 0)
                         return sp.DirAngles[i + 64] + 360.0f;
@@ -196,7 +196,7 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
 
     for (int s = 0; s < nSp; ++s) {
         const SPOT_INFO& sp = spots[s];
-        if (!((sp.Flags & SF_TRACED) || sp.PathLen < static_cast<UINT32>(8 * scale)) || sp.GradAv < 50)
+        if (!((sp.Flags & SF_TRACED) || sp.PathLen < static_cast<UINT32>(8 * spotScale)) || sp.GradAv < 50)
             continue;
         GroupBox g{};
         Get_Spot_RectParams(spots, s, g.n, g.x0, g.y0, g.x1, g.y1);
@@ -209,9 +209,9 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
             if (c.Stat != kChainValid)
                 continue;
             const int hc = c.Bottom - c.Top;
-            if (hc < 12 * scale || (g.y1 - g.y0 < 15 * scale && hc < 16 * scale))
+            if (hc < 12 * spotScale || (g.y1 - g.y0 < 15 * spotScale && hc < 16 * spotScale))
                 continue;
-            if (g.y1 < c.Top - 4 * scale || g.y0 > c.Bottom + 4 * scale)
+            if (g.y1 < c.Top - 4 * spotScale || g.y0 > c.Bottom + 4 * spotScale)
                 continue;
             if (g.x1 < c.Left) {
                 if (c.Left - g.x1 < rightGap)

@@ -194,9 +194,11 @@ TEST_F(FindDelimitersTest, CandidateInsideALetterIsRemoved) {
     run();
     EXPECT_EQ(kinds(), std::vector<int>{28});
     EXPECT_EQ(b->spot(s).Kind, 3);
-    for (int i = 0; i < store->nSpots[kBuf]; ++i)
-        if (i != s)
+    for (int i = 0; i < store->nSpots[kBuf]; ++i) {
+        if (i != s) {
             EXPECT_EQ(b->spot(i).Kind, before[static_cast<size_t>(i)]) << "spot " << i;
+        }
+    }
 }
 
 TEST_F(FindDelimitersTest, ScaleZeroCountsAsOne) {
