@@ -229,17 +229,7 @@ void CSort::Add_gCount(int x, int y) {
 void CSort::FreeSpotsSort() {
     if (!bSpotsReady)
         return;
-    for (int r = 0; r < nRows; ++r) {
-        UINT32** row = rows[r];
-        for (int c = 0; c < nCols; ++c) {
-            if (row[c]) {
-                release(row[c]);
-                --nCells;
-            }
-        }
-        release(row);
-        rows[r] = nullptr;
-    }
+    quindle::contours_detail::releaseCellRows(rows, nRows, nCols, nCells);
     nRows = nCols = 0;
     m_use = CellUse::kNone;
     m_all.setEmpty();

@@ -216,17 +216,7 @@ int CSort2D::GetNextXY() {
 void CSort2D::FreeXYSort() {
     if (!bReady)
         return;
-    for (int r = 0; r < nRows; ++r) {
-        UINT32** row = rows[r];
-        for (int c = 0; c < nCols; ++c) {
-            if (row[c]) {
-                release(row[c]);
-                --nCells;
-            }
-        }
-        release(row);
-        rows[r] = nullptr;
-    }
+    quindle::contours_detail::releaseCellRows(rows, nRows, nCols, nCells);
     nRows = nCols = 0;
     bReady = 0;
 }

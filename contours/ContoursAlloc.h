@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quindle::contours_detail {
 
@@ -12,6 +13,22 @@ void release(void* p) noexcept;
 
 // The framework's out-of-memory text, for the allocation traces (at most maxChars with the zero).
 void memoryErrorText(wchar_t* buffer, unsigned maxChars) noexcept;
+
+// Releases every cell of a grid's nRows x nCols rows and the row arrays themselves, nulling the row
+// table and counting each released cell off nCells.
+template <class Count> void releaseCellRows(uint32_t** rows[], int nRows, int nCols, Count& nCells) noexcept {
+    for (int r = 0; r < nRows; ++r) {
+        uint32_t** row = rows[r];
+        for (int c = 0; c < nCols; ++c) {
+            if (row[c]) {
+                release(row[c]);
+                --nCells;
+            }
+        }
+        release(row);
+        rows[r] = nullptr;
+    }
+}
 
 // Test hook: after n further successful allocations every allocation fails; n < 0 (the default)
 // lets all succeed.
