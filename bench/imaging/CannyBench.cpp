@@ -8,6 +8,8 @@
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
 
+#include "support/BenchImages.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,21 +27,11 @@
 
 namespace {
 
-std::string sharedFile(const std::string& relative) {
-    return std::string(QUINDLE_SHARED_DATA_DIR) + "/" + relative;
-}
+using bench_images::sharedFile;
 
-// The first "*_front.png" card of the shared folder.
+// The first "*_front.png" card of the shared folder, by name.
 std::string firstCard() {
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 10 && name.compare(name.size() - 10, 10, "_front.png") == 0)
-            names.push_back("cards/" + name);
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = bench_images::sharedCardFronts();
     return names.empty() ? std::string() : names.front();
 }
 

@@ -4,6 +4,7 @@
 #include "QuindleColour.h"
 #include "QuindleThresholds.h"
 #include "contours/CContours.h"
+#include "support/BenchImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,12 +123,7 @@ BENCHMARK(BM_IntegralMinimaZones)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
 
-cv::Mat toMat(const CImage& img) {
-    cv::Mat m(img.GetHeight(), img.GetWidth(), CV_8UC1);
-    for (int y = 0; y < img.GetHeight(); ++y)
-        std::memcpy(m.ptr(y), img.GetPtrXY(0, y), size_t(img.GetWidth()));
-    return m;
-}
+using bench_images::toMat;
 
 void BM_OpenCV_Integral(benchmark::State& state) {
     if (!haveCard(state))
