@@ -426,6 +426,25 @@ public:
     // map = 192, 128, 64 or 0 as real lies above average - t3, - t2, - t1 or not.
     void CreateHighLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2, float t3);
 
+    // ---- Quarter-turn rotation of a buffer --------------------------------------------------------
+    // Turns what buffer buf holds by turns quarter turns clockwise (modulo 4; zero or negative turns, an
+    // empty buffer and a buffer index outside 0..3 do nothing) as if its image, w wide and h high, had
+    // been turned: spots with their paths, boxes, centres, counters, direction angles and feature
+    // points, the table lines, chains, stored lines and delimiter candidates of buf, the barcode line
+    // ends and, for buffer 0, the tag areas and barcode line records. Each spot counts its turns in
+    // SF_TURNS. imgWidth and imgHeight are not changed: a caller that turns again passes the turned
+    // size. Nothing is allocated and no path is traced again.
+    void Rotate_Spots90ClockWise(int buf, int turns, int w, int h);
+    // Turns the point (x, y) of an image w x h clockwise by t (1 to 3) quarter turns: t = 1 gives
+    // (h - 1 - y, x), t = 2 (w - 1 - x, h - 1 - y), t = 3 (y, w - 1 - x). The integer forms compute in
+    // 16 bits (the 8-bit form in 8 bits) and wrap; the 32-bit form sign-extends the 16-bit result.
+    // Other t leave the point as it is.
+    static void RotatePt90ClockWise(int t, INT16& x, INT16& y, int w, int h);
+    static void RotatePt90ClockWise(int t, INT32& x, INT32& y, int w, int h);
+    static void RotatePt90ClockWise(int t, UINT16& x, UINT16& y, int w, int h);
+    static void RotatePt90ClockWise(int t, float& x, float& y, int w, int h);
+    static void RotatePt90ClockWise(int t, BYTE& x, BYTE& y, int w, int h);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1
