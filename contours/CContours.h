@@ -445,6 +445,19 @@ public:
     static void RotatePt90ClockWise(int t, float& x, float& y, int w, int h);
     static void RotatePt90ClockWise(int t, BYTE& x, BYTE& y, int w, int h);
 
+    // ---- Debug drawing and printing of chains ---------------------------------------------------
+    // These change nothing in the store. Drawing is clipped to the image; chain walks through
+    // NextInChain stop at a spot met before, at an index outside the buffer and after as many steps as
+    // the buffer has spots.
+    //
+    // Every valid chain (Sel 1, Stat 1) from firstChain on: unless mode as a signed byte is negative, an
+    // X at each spot centre (253 at the first, colour at the others) joined by lines in colour; mode 1
+    // and mode 3 trace the chain's box; then the box framed in colour and the average top and bottom
+    // lines along the chain's slope in colour + 1.
+    void Draw_Characters_Chain(int buf, CImage& img, unsigned char colour, int mode);
+    // Frames the box of every valid chain from firstChain on in colour (0x00RRGGBB on 24-bit images).
+    void Draw_Full_Img_Chains(int buf, CImage& img, UINT32 colour);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1

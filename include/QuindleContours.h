@@ -9,7 +9,7 @@
 QUINDLE_API void Image_Threshold(CImage& img, unsigned char t);
 
 // Contours of the 8-bit img at level t into buffer 0 (spots of at least minArea pixels); img becomes a
-// picture of the result: grey levels cut at 249, outer paths in 254 (yellow), inner paths in 255 (cyan).
+// picture of the result: grey levels cut at 249, paths of holes in 254 (yellow), the others in 255 (cyan).
 // Other depths collect nothing; img is only recoloured.
 QUINDLE_API void Image_Segmentation(CImage& img, unsigned char t, int minArea);
 
@@ -22,13 +22,14 @@ QUINDLE_API void Image_Segmentation_For_yGrad(CImage& img, unsigned char t, int 
 QUINDLE_API void Image_Segmentation_Col(CImage& img, int buf, unsigned char t);
 
 // Card frames: img gets a light frame of 3 pixels, then one collection pass into buffer buf per entry of
-// levels up to the first entry that is not positive (the first pass clears the buffer; spots wider than
-// width / 8 and higher than height / 8 only, of at least minArea pixels). With draw, the spots of buf
-// are drawn over img in 254 and 255. A buffer index outside 0..3 or a null levels does nothing.
+// levels up to the first entry that is not positive (the first pass clears the buffer, each further one
+// appends; the collection's size filter takes minArea and an eighth of the image's width and height).
+// With draw, the spots of buf are drawn over img in 254 and 255. A buffer index outside 0..3 or a null
+// levels does nothing.
 QUINDLE_API void Image_Segmentation_For_Frame(CImage& img, int buf, int* levels, int minArea, bool draw);
 
-// Debug picture of buffer buf of the store. 8-bit img: mode 2 draws all contours (254 outer, 255 inner),
+// Debug picture of buffer buf of the store. 8-bit img: mode 2 draws all contours (254 holes, 255 others),
 // other modes the character chains (Draw_Characters_Chain with colour 253 and the mode); palette entries
 // 253 to 255 are set. 24-bit img: the boxes of the valid chains of buffers 0, 1, 2 in red, green, blue.
-// Other depths, or a buffer index outside 0..3: nothing.
+// Other depths: nothing; on 8-bit images a buffer index outside 0..3 only sets the palette.
 QUINDLE_API void Draw_Segmentation_Res(CImage& img, int buf, int mode);
