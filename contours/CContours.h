@@ -457,6 +457,28 @@ public:
     void Draw_Characters_Chain(int buf, CImage& img, unsigned char colour, int mode);
     // Frames the box of every valid chain from firstChain on in colour (0x00RRGGBB on 24-bit images).
     void Draw_Full_Img_Chains(int buf, CImage& img, UINT32 colour);
+    // The field boxes of the valid chains that are not vertical, for RGB inspection images: unless bit 7
+    // of mode is set, an X in markColour at each spot centre at least 4 pixels inside the image, joined
+    // in boxColour ^ 0xFFFFFF; mode & 127 traces the field box; the sloped box (LTRB) in boxColour; with
+    // mode & 0x1000 the line-top and bottom lines parallel to its top edge (markColour on 8-bit images,
+    // else 0xF0F040). Edges whose ends leave the image are not drawn.
+    void Draw_Characters_Chain_Enhanced(int buf, CImage& img, UINT32 boxColour, int markColour, UINT32 mode);
+    // 24-bit images only: every path pixel (the start, then one pixel per code) of the spots whose Kind is
+    // kind (kind < 0: whose Flags share a bit with flagMask), in colourA when Area >= 1, else colourB.
+    void Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImage& img, RGBQUAD colourA,
+                                   RGBQUAD colourB);
+    // The vertical lines (Kind 14) of the line stores of all four buffers whose Spot is below limit.
+    void Draw_Vlines(CImage& img, int limit, int colour);
+    // Traces the points of a spot's path, one line per code with the point before the step and a last
+    // line with the end point; a bad buffer or spot index traces nothing.
+    void Print_Spot_Coords(int buf, int spot);
+    // Traces every chain record of the buffer from 0 (also those before firstChain).
+    void Print_All_Chains(int buf);
+    // out becomes an 8-bit image of src's size holding, around the traced closed contours, a weighted
+    // mean of the grey values of the 8-bit src along them (less a margin growing with the distance), 0
+    // where no contour is near; src of another depth leaves out all 0. Each contour pixel spreads over a
+    // 21 x 21 window centred on it, weights 64 / distance.
+    void Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out);
 
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
