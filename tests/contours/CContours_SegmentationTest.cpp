@@ -188,3 +188,15 @@ TEST(CContoursSegmentationTest, OtherDepthsCollectNothing) {
         EXPECT_EQ(mainContours.nSpots[2], 0);
     }
 }
+
+TEST(CContoursSegmentationTest, YGradSelectsAndDrawsHorizontalCandidates) {
+    CImage img = drawBoxes(40, 30, {{5, 5, 24, 7, 30}, {8, 15, 30, 17, 30}});
+    Image_Segmentation_For_yGrad(img, 128, 3);
+    ASSERT_GT(mainContours.nSpots[0], 0);
+    for (int s = 0; s < mainContours.nSpots[0]; ++s)
+        EXPECT_EQ(mainContours.pSpots[0][s].Kind, 7) << s;
+    // img became the tag layer with the candidates drawn over it.
+    EXPECT_GT(countPixels(img, 254) + countPixels(img, 255), 0);
+    EXPECT_EQ(img.GetPaletteColor(255).rgbRed, 0xFF);
+    EXPECT_EQ(img.GetPaletteColor(255).rgbBlue, 0x00);
+}

@@ -150,3 +150,13 @@ TEST(ContourFiltersTest, RotateWithBadArgumentsTurnsNothing) {
         EXPECT_EQ(out.GetHeight(), 20);
     }
 }
+
+TEST(ContourFiltersTest, RotateWithNothingRecordedGivesAnEmptyImage) {
+    const int w = mainContours.imgWidth, h = mainContours.imgHeight;
+    mainContours.imgWidth = mainContours.imgHeight = 0;
+    CImage out(3, 3, 24);
+    fnQuindle_RotateSpots90ClockWise(out, 0, 1);
+    EXPECT_EQ(out.GetWidth() * out.GetHeight(), 0);
+    mainContours.imgWidth = w;
+    mainContours.imgHeight = h;
+}
