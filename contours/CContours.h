@@ -453,6 +453,60 @@ public:
     void FindAndAddPinDotsDelimiters(int bufN, CImage& img, bool bAsDelimiters);
     void FindAndAddPinDotsDelimiters_0(int bufN, CImage& img, bool bAsDelimiters);
 
+    // ---- Quarter-turn rotation of a buffer --------------------------------------------------------
+    // Turns what buffer buf holds by turns quarter turns clockwise (modulo 4; zero or negative turns, an
+    // empty buffer and a buffer index outside 0..3 do nothing) as if its image, w wide and h high, had
+    // been turned: spots with their paths, boxes, centres, counters, direction angles and feature
+    // points, the table lines, chains, stored lines and delimiter candidates of buf, the barcode line
+    // ends and, for buffer 0, the tag areas and barcode line records. Each spot counts its turns in
+    // SF_TURNS. imgWidth and imgHeight are not changed: a caller that turns again passes the turned
+    // size. Nothing is allocated and no path is traced again.
+    void Rotate_Spots90ClockWise(int buf, int turns, int w, int h);
+    // Turns the point (x, y) of an image w x h clockwise by t (1 to 3) quarter turns: t = 1 gives
+    // (h - 1 - y, x), t = 2 (w - 1 - x, h - 1 - y), t = 3 (y, w - 1 - x). The integer forms compute in
+    // 16 bits (the 8-bit form in 8 bits) and wrap; the 32-bit form sign-extends the 16-bit result.
+    // Other t leave the point as it is.
+    static void RotatePt90ClockWise(int t, INT16& x, INT16& y, int w, int h);
+    static void RotatePt90ClockWise(int t, INT32& x, INT32& y, int w, int h);
+    static void RotatePt90ClockWise(int t, UINT16& x, UINT16& y, int w, int h);
+    static void RotatePt90ClockWise(int t, float& x, float& y, int w, int h);
+    static void RotatePt90ClockWise(int t, BYTE& x, BYTE& y, int w, int h);
+
+    // ---- Debug drawing and printing of chains ---------------------------------------------------
+    // These change nothing in the store. Drawing is clipped to the image; chain walks through
+    // NextInChain stop at a spot met before, at an index outside the buffer and after as many steps as
+    // the buffer has spots.
+    //
+    // Every valid chain (Sel 1, Stat 1) from firstChain on: unless mode as a signed byte is negative, an
+    // X at each spot centre (253 at the first, colour at the others) joined by lines in colour; mode 1
+    // and mode 3 trace the chain's box; then the box framed in colour and the average top and bottom
+    // lines along the chain's slope in colour + 1.
+    void Draw_Characters_Chain(int buf, CImage& img, unsigned char colour, int mode);
+    // Frames the box of every valid chain from firstChain on in colour (0x00RRGGBB on 24-bit images).
+    void Draw_Full_Img_Chains(int buf, CImage& img, UINT32 colour);
+    // The field boxes of the valid chains that are not vertical, for RGB inspection images: unless bit 7
+    // of mode is set, an X in markColour at each spot centre at least 4 pixels inside the image, joined
+    // in boxColour ^ 0xFFFFFF; mode & 127 traces the field box; the sloped box (LTRB) in boxColour; with
+    // mode & 0x1000 the line-top and bottom lines parallel to its top edge (markColour on 8-bit images,
+    // else 0xF0F040). Edges whose ends leave the image are not drawn.
+    void Draw_Characters_Chain_Enhanced(int buf, CImage& img, UINT32 boxColour, int markColour, UINT32 mode);
+    // 24-bit images only: every path pixel (the start, then one pixel per code) of the spots whose Kind is
+    // kind (kind < 0: whose Flags share a bit with flagMask), in colourA when Area >= 1, else colourB.
+    void Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImage& img, RGBQUAD colourA,
+                                   RGBQUAD colourB);
+    // The vertical lines (Kind 14) of the line stores of all four buffers whose Spot is below limit.
+    void Draw_Vlines(CImage& img, int limit, int colour);
+    // Traces the points of a spot's path, one line per code with the point before the step and a last
+    // line with the end point; a bad buffer or spot index traces nothing.
+    void Print_Spot_Coords(int buf, int spot);
+    // Traces every chain record of the buffer from 0 (also those before firstChain).
+    void Print_All_Chains(int buf);
+    // out becomes an 8-bit image of src's size holding, around the traced closed contours, a weighted
+    // mean of the grey values of the 8-bit src along them (less a margin growing with the distance), 0
+    // where no contour is near; src of another depth leaves out all 0. Each contour pixel spreads over a
+    // 21 x 21 window centred on it, weights 64 / distance.
+    void Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out);
+
     // ---- Data ------------------------------------------------------------------------------------
     INT32 maxSpotIdx[kBuffers] = {-1, -1, -1, -1};  // spot capacity - 1
     INT32 maxChainIdx[kBuffers] = {-1, -1, -1, -1}; // chain capacity - 1

@@ -134,6 +134,22 @@ QUINDLE_API void fnQuindle_LocateMatchFeatures(CImage& first, CImage& second, in
 // in 255 and the line and box spots in 254, with those palette entries set.
 QUINDLE_API void fnQuindle_SmoothContours(int bufN, CImage& img);
 
+// Segments img into the contour store at threshold (its low byte) and replaces img by a picture of buffer
+// band. 8-bit img: the contours of img into buffer 0 (spots of more than 7 pixels), drawn over img with its
+// grey levels cut at 249; callers pass band 0. 24-bit img: byte band of every pixel (0 blue, 1 green,
+// 2 red) becomes an 8-bit image whose contours go into buffer band with its character chains; img becomes
+// that band image with the contours drawn over it. Paths of holes are drawn in 254, others in 255, with
+// the palette set. A band outside 0..2 is refused: nothing changes. Other depths only get the drawing of
+// the chain boxes.
+QUINDLE_API void fnQuindle_Contour(CImage& img, int threshold, int band);
+
+// Turns buffer bufN (0 to 3) of the contour store by turns clockwise quarter turns (see
+// CContours::Rotate_Spots90ClockWise) from the size the store records; after an odd number of turns the
+// recorded width and height are exchanged. img becomes a black 8-bit image of the recorded size with the
+// contours of buffer 0 drawn over it (Draw_Contours_Overlay). A buffer index outside 0..3 or a count of
+// turns that is not positive turns nothing.
+QUINDLE_API void fnQuindle_RotateSpots90ClockWise(CImage& img, int bufN, int turns);
+
 // ---- Drawings -----------------------------------------------------------------------------------------
 
 // Plots the blue, green and red profiles of image row `row` into the bottom 256 rows of a 24-bit image
