@@ -99,6 +99,25 @@ void paintColumns(BYTE* row, int width, int x0, int x1, BYTE value) {
         row[x] = value;
 }
 
+// Paints a frame into an 8-bit image: the outer depth rows and columns take outer, the ring just inside
+// them inner. Whole rows are painted over rowBytes bytes.
+void paintFrame(CImage& img, int depth, BYTE outer, BYTE inner, int rowBytes) {
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int y = 0; y < depth && y < h; ++y) {
+        paintRow(img, y, outer, rowBytes);
+        paintRow(img, h - 1 - y, outer, rowBytes);
+    }
+    paintRow(img, depth, inner, rowBytes);
+    paintRow(img, h - 1 - depth, inner, rowBytes);
+    for (int y = depth; y < h - depth; ++y) {
+        BYTE* row = img.GetPtrXY(0, y);
+        paintColumns(row, w, 0, depth, outer);
+        paintColumns(row, w, w - depth, w, outer);
+        paintColumns(row, w, depth, depth + 1, inner);
+        paintColumns(row, w, w - 1 - depth, w - depth, inner);
+    }
+}
+
 } // namespace
 
 void CContours::Cut_Image(CImage& img, int t) {
@@ -124,40 +143,14 @@ void CContours::Cut_Image(CImage& img, int t) {
 void CContours::Fill_Frame(CImage& img, int n) {
     if (img.GetBitCount() != 8 || !img.GetBits() || n < 0)
         return;
-    const int w = img.GetWidth(), h = img.GetHeight(), span = img.GetSpan();
-    for (int y = 0; y < n && y < h; ++y) {
-        paintRow(img, y, 0, span);
-        paintRow(img, h - 1 - y, 0, span);
-    }
-    paintRow(img, n, 255, span);
-    paintRow(img, h - 1 - n, 255, span);
-    for (int y = n; y < h - n; ++y) {
-        BYTE* row = img.GetPtrXY(0, y);
-        paintColumns(row, w, 0, n, 0);
-        paintColumns(row, w, w - n, w, 0);
-        paintColumns(row, w, n, n + 1, 255);
-        paintColumns(row, w, w - 1 - n, w - n, 255);
-    }
+    paintFrame(img, n, 0, 255, img.GetSpan());
 }
 
 void CContours::Fill_SimpleFrame(CImage& img, int n) {
     if (img.GetBitCount() != 8 || !img.GetBits() || n <= 0)
         return;
-    const int w = img.GetWidth(), h = img.GetHeight();
-    const int m = n - 1; // rows and columns painted 240; the next one in is painted 0
-    for (int y = 0; y < m && y < h; ++y) {
-        paintRow(img, y, 240, w);
-        paintRow(img, h - 1 - y, 240, w);
-    }
-    paintRow(img, m, 0, w);
-    paintRow(img, h - 1 - m, 0, w);
-    for (int y = m; y < h - m; ++y) {
-        BYTE* row = img.GetPtrXY(0, y);
-        paintColumns(row, w, 0, m, 240);
-        paintColumns(row, w, w - m, w, 240);
-        paintColumns(row, w, m, m + 1, 0);
-        paintColumns(row, w, w - 1 - m, w - m, 0);
-    }
+    // The outer n - 1 rows and columns are painted 240, the next one in 0.
+    paintFrame(img, n - 1, 240, 0, img.GetWidth());
 }
 
 void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned char t) {
