@@ -157,3 +157,12 @@ QUINDLE_API void fnQuindle_RotateSpots90ClockWise(CImage& img, int bufN, int tur
 // has no effect. False, drawing nothing, when row is negative or below height - 256 (so always for images
 // lower than 256 rows) or when the image is not 24-bit.
 QUINDLE_API bool fnQuindle_DrawCurves(CImage& img, int unused, int row);
+
+// ---- Band masks of an area ----------------------------------------------------------------------------
+
+// out becomes the 8-bit mask of the inclusive aoi (clipped to mask) of a 24-bit band mask: 255 where every
+// selected byte (bands[0] blue, [1] green, [2] red) is non-zero, or with anyMode where any selected byte is,
+// else 0; the last column of out is always 255. A mask that is not 24-bit, a null band set or an aoi
+// that misses the mask leave out unchanged.
+QUINDLE_API void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3],
+                                                    bool anyMode);
