@@ -201,3 +201,11 @@ QUINDLE_API void fnQuindle_img_Erosion(CImage& img);
 // Reads the file name + ".bmp" and writes it as name + ".jpg", whatever the length of name. Nothing is
 // written when the bitmap cannot be read, nor for a null name.
 QUINDLE_API void fnQuindle_img2jpg(wchar_t* name);
+// ---- Band masks of an area ----------------------------------------------------------------------------
+
+// out becomes the 8-bit mask of the inclusive aoi (clipped to mask) of a 24-bit band mask: 255 where every
+// selected byte (bands[0] blue, [1] green, [2] red) is non-zero, or with anyMode where any selected byte is,
+// else 0; the last column of out is always 255. A mask that is not 24-bit, a null band set or an aoi
+// that misses the mask leave out unchanged.
+QUINDLE_API void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3],
+                                                    bool anyMode);
