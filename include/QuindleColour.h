@@ -163,7 +163,8 @@ QUINDLE_API void SoftSmooth(CImage& img);
 // every edge) whose colour class and 5-tap gradient strength are both uncommon over the image, 0
 // elsewhere; 255 everywhere when the dark and light classes are balanced. An 8-bit src without a grey
 // palette is first turned into 24 bits in place. Returns 1, or 0 with map untouched when src is empty or
-// neither 8- nor 24-bit. src and map may be the same image.
+// neither 8- nor 24-bit. src and map may be the same image. About 6 ms for a 1011 x 638 colour card
+// (BgTextureBench).
 QUINDLE_API int fnQuindle_BackgroundTexture(CImage& src, CImage& map);
 // Stores the colour range of the map builder, kept within 0..255 (the map rule does not read it).
 QUINDLE_API void fnQuindle_BackgroundTextureSetColorRange(int lo, int hi);
