@@ -184,3 +184,15 @@ QUINDLE_API void Min3Filter(CImage src, CImage& dst);
 // orientation works: each band reduced by ReduceMin3, merged by ReduceMinBand, then Min3Filter. Other
 // depths leave dst unchanged.
 QUINDLE_API void SplitAndReduceMin3(CImage& src, CImage& dst);
+// ---- Background-texture map
+// map becomes an 8-bit image of src's size and resolution, 255 around the pixels (two pixels in from
+// every edge) whose colour class and 5-tap gradient strength are both uncommon over the image, 0
+// elsewhere; 255 everywhere when the dark and light classes are balanced. An 8-bit src without a grey
+// palette is first turned into 24 bits in place. Returns 1, or 0 with map untouched when src is empty or
+// neither 8- nor 24-bit. src and map may be the same image. About 6 ms for a 1011 x 638 colour card
+// (BgTextureBench).
+QUINDLE_API int fnQuindle_BackgroundTexture(CImage& src, CImage& map);
+// Stores the colour range of the map builder, kept within 0..255 (the map rule does not read it).
+QUINDLE_API void fnQuindle_BackgroundTextureSetColorRange(int lo, int hi);
+// Stores the gradient range, kept within 0..765: strengths outside it count as uncommon.
+QUINDLE_API void fnQuindle_BackgroundTextureSetGradientRange(int lo, int hi);
