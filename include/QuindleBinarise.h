@@ -114,3 +114,19 @@ QUINDLE_API bool bCheckCurveForMinus(CVector<float>& a, CVector<float>& b);
 // Pixel test of a dot candidate centred on (x, y) with box sides sizeA and sizeB: false when img is not
 // 8-bit or a side is 500 or more, true otherwise.
 QUINDLE_API bool bCheckPixelsForDot(CImage& img, int x, int y, int sizeA, int sizeB);
+
+// ---- Input tests and the min-max gradient
+
+// True when fewer than limit pixels of an 8-bit image are ink (below 128); always true for other depths
+// (an 8-bit image without pixels: true when limit is positive).
+QUINDLE_API bool isImageEmpty(CImage& img, int limit);
+// -1, flags untouched, for an image that is neither 8- nor 24-bit. Otherwise 0 with sizeFlag set for a
+// small image (long side above 1400 and short side under 700, or long side under 1400 and short side
+// under 450; a long side of exactly 1400 never) and greyFlag for an 8-bit image with a grey palette;
+// an 8-bit image is turned into 24 bits through its palette.
+QUINDLE_API int AnalyseImageType(CImage& img, bool& sizeFlag, bool& greyFlag);
+// 8-bit images: every pixel at least b from the edges becomes the maximum minus the minimum of its
+// neighbourhood (the pixel itself left out). kind 2: the 8 neighbours (b 1); 3: those and the 4 pixels
+// two steps along the axes (b 2); 4: the 5 x 5 square without centre and corners (b 2); any other kind:
+// the 4 axis neighbours (b 1). The border keeps its values; other depths are left unchanged.
+QUINDLE_API void MinMaxGradient(CImage& img, int kind);
