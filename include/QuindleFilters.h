@@ -157,3 +157,10 @@ QUINDLE_API void fnQuindle_RotateSpots90ClockWise(CImage& img, int bufN, int tur
 // has no effect. False, drawing nothing, when row is negative or below height - 256 (so always for images
 // lower than 256 rows) or when the image is not 24-bit.
 QUINDLE_API bool fnQuindle_DrawCurves(CImage& img, int unused, int row);
+
+// ---- Line-scan correction -----------------------------------------------------------------------------
+
+// Streak correction of a line-scan image (DoLineScanSmooth): an 8-bit image as one band, a 24-bit image
+// band by band (tracing "Correct Color %d" for bytes 0, 1, 2). Other depths are left unchanged. Traces the
+// time.
+QUINDLE_API void fnQuindle_LineScanCorrection(CImage& img);
