@@ -130,3 +130,14 @@ QUINDLE_API int AnalyseImageType(CImage& img, bool& sizeFlag, bool& greyFlag);
 // two steps along the axes (b 2); 4: the 5 x 5 square without centre and corners (b 2); any other kind:
 // the 4 axis neighbours (b 1). The border keeps its values; other depths are left unchanged.
 QUINDLE_API void MinMaxGradient(CImage& img, int kind);
+
+// ---- Magnetic-stripe test
+
+// 1 when an 8- or 24-bit card image shows a horizontal magnetic stripe: a band of dark rows (mean below
+// 60; in 24-bit images over the neutral pixels only, rows with 10% or more coloured pixels never dark)
+// of more than a tenth and at most 35% of the height, with a sharp edge above and below it (mean vertical
+// difference above 25, straight over more than half the width) and not touching the top or bottom. Dark
+// rows must make up 10% to 32% of the height. Other depths give 0. narrow: no smoothing of the row means
+// and edges searched within a twelfth of the band (else 5 rows of smoothing and a quarter of the band).
+// With draw, a found stripe's first and last rows are drawn across img (LineRGB, 0xFF0000).
+QUINDLE_API int fnQuindle_IsHMagneticStrip(CImage& img, bool draw, bool narrow);
