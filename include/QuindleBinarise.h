@@ -141,3 +141,25 @@ QUINDLE_API void MinMaxGradient(CImage& img, int kind);
 // and edges searched within a twelfth of the band (else 5 rows of smoothing and a quarter of the band).
 // With draw, a found stripe's first and last rows are drawn across img (LineRGB, 0xFF0000).
 QUINDLE_API int fnQuindle_IsHMagneticStrip(CImage& img, bool draw, bool narrow);
+
+// ---- Frames, envelopes and region expansion
+
+// 8-bit field images: finds the frame lines around the content from the peaks of the dark-pixel (below
+// 128) counts per column and per row, against thresholds set by margin, and erases each line with every
+// dark pixel 4-connected to it (to 255). Two column (row) peaks yield at most one line, the greater
+// one: as left (top) line when it comes first, as right (bottom) line otherwise, so two equal peaks give
+// only the right (bottom) line. Other depths are left unchanged.
+QUINDLE_API void fnQuindle_Remove_Frames(CImage& img, int margin);
+// Every pixel off the image border that differs from value and has a 4-neighbour equal to value (in the
+// image as it was) takes value. One byte per pixel is read and written; images under 8 bits and values
+// outside 0..255 change nothing.
+QUINDLE_API void fnQuindle_ClearImgEnvalope(CImage& img, int value);
+// For every pixel at least r from the edges that was dark (below 128), the diagonal of 2r + 1 pixels from
+// its lower left to its upper right becomes 0. One byte per pixel; a negative r changes nothing.
+QUINDLE_API void fnQuindle_WideImg(CImage& img, int r);
+// 24-bit images, byte plane 0..2 of the inclusive rectangle (kept 2 pixels inside the image): its two top
+// and two bottom rows become 0; then up to passes passes (at least one): passes 0 to 2 set every non-zero
+// pixel with a zero 4-neighbour to 0, later passes give every zero pixel of the inner rows with a non-zero
+// 4-neighbour the largest of its 8 neighbours. A pass that changes nothing ends it. Other depths and planes
+// change nothing.
+QUINDLE_API void fnQuindle_Expand_Timg(RECT rect, CImage& img, int plane, int passes);
