@@ -176,10 +176,12 @@ QUINDLE_API void fnQuindle_FindPinDotsSpots(CImage& img);
 // from its values to the mean of its flat surroundings in the same band (pixels two and three columns
 // away, spread at most 8), fitted over the values seen; with fewer than 8 distinct values it is kept.
 // Images up to 4 pixels wide, and a band that does not fit the pixels, are left unchanged.
+// Speed: 4.7 ms for the three bands of a 24-bit 1011 x 638 scan with eight streak columns.
 QUINDLE_API void DoLineScanSmooth(CImage& img, int byteOffset, int step);
 // 8-bit images: the sizes of the largest 8-connected areas of pixels equal to value, of more than 50
 // pixels each, in descending order (equal sizes in the order of their first pixel, top row first). count
 // carries in the capacity of sizes and returns the number written: at most that capacity and at most 10.
 // Returns the sum of the sizes written; 0 with count 0 for other depths, a value outside 0..255, images of
 // at most 3 pixels or a null sizes.
+// Speed: about 6.4 ms on a 1011 x 638 class map (OpenCV's connected components with statistics: 6.3 ms).
 QUINDLE_API int FindBiggestBlobsOnColorsImg(CImage& img, int value, int* sizes, unsigned& count);
