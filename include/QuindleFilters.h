@@ -201,6 +201,7 @@ QUINDLE_API void fnQuindle_img_Erosion(CImage& img);
 // Reads the file name + ".bmp" and writes it as name + ".jpg", whatever the length of name. Nothing is
 // written when the bitmap cannot be read, nor for a null name.
 QUINDLE_API void fnQuindle_img2jpg(wchar_t* name);
+
 // ---- Line-scan correction -----------------------------------------------------------------------------
 
 // Streak correction of a line-scan image (DoLineScanSmooth): an 8-bit image as one band, a 24-bit image
