@@ -209,3 +209,10 @@ QUINDLE_API void fnQuindle_img2jpg(wchar_t* name);
 // that misses the mask leave out unchanged.
 QUINDLE_API void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3],
                                                     bool anyMode);
+
+// ---- Line-scan correction -----------------------------------------------------------------------------
+
+// Streak correction of a line-scan image (DoLineScanSmooth): an 8-bit image as one band, a 24-bit image
+// band by band (tracing "Correct Color %d" for bytes 0, 1, 2). Other depths are left unchanged. Traces the
+// time.
+QUINDLE_API void fnQuindle_LineScanCorrection(CImage& img);

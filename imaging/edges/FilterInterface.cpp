@@ -6,6 +6,7 @@
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "KeptImages.h"
+#include "QuindleColour.h"
 #include "Susan.h"
 #include "Trace.h"
 #include "contours/CContours.h"
@@ -56,6 +57,22 @@ void fnQuindle_MarkEdges(CImage& img) {
         watch.Start();
         g_Grad.MarkEdges(img, 10);
         Trace("Edes Time = %8.3f\n", elapsedMs(watch));
+    });
+}
+
+void fnQuindle_LineScanCorrection(CImage& img) {
+    static CStopWatch watch;
+    QUINDLE_GUARDED_ENTRY_VOID("LineScanCorrection", [&] {
+        watch.Start();
+        if (img.GetBitCount() == 8) {
+            DoLineScanSmooth(img, 0, 1);
+        } else if (img.GetBitCount() == 24) {
+            for (int band = 0; band < 3; ++band) {
+                Trace("Correct Color %d\n", band);
+                DoLineScanSmooth(img, band, 3);
+            }
+        }
+        Trace("Line Scan Correction Time = %8.3f\n", elapsedMs(watch));
     });
 }
 
