@@ -157,3 +157,36 @@ QUINDLE_API void fnQuindle_DoColorMap2DImg(CImage& img);
 // ones + 20 x the centre) / 32, rounded down. The border rows and columns are kept; images under 3 rows,
 // and other depths, are left unchanged.
 QUINDLE_API void SoftSmooth(CImage& img);
+
+// ---- Colour-space conversions --------------------------------------------------------------------------
+// Whole-image conversions of a 24-bit image in place; every other depth and an empty image are left
+// unchanged. The three bytes of a converted pixel hold (byte 2, byte 1, byte 0):
+//   HSV  H, S, V          HLS  H, S, L          (all on 0..255, hue 0..255 for the full circle)
+//   Lab  2.5 L, a + 127, b + 127 (rounded, clamped)     YCbCr  Y, Cb, Cr (BT.709 studio range)
+// HSV, HLS and YCbCr values are truncated when stored, so a round trip may move a channel by a few levels.
+QUINDLE_API void Image_RGB_2_HSV(CImage& img);
+QUINDLE_API void Image_HSV_2_RGB(CImage& img);
+QUINDLE_API void Image_RGB_2_HLS(CImage& img);
+QUINDLE_API void Image_HLS_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_Lab(CImage& img);
+QUINDLE_API void image_Lab_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_YCbCr(CImage& img);
+QUINDLE_API void image_YCbCr_2_RGB(CImage& img);
+// Through HLS: the hue is shifted with one wrap of 255, saturation and lightness are shifted and kept in
+// 0..255. 24-bit only; all shifts 0 still converts there and back.
+QUINDLE_API void Image_Colors_Shift(CImage& img, int hueShift, int saturationShift, int lightnessShift);
+// Image_Colors_Shift when any shift is non-zero, then, with stretch, fnQuindle_HistogramStratch with
+// fraction 0.1 and level 95.
+QUINDLE_API void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int lightnessShift,
+                                         bool stretch);
+// 8-bit: histogram equalisation. 24-bit: equalisation of the HSV value channel only. Other depths:
+// nothing.
+QUINDLE_API void SorbrelPostProcess(CImage& img);
+// Replaces the image by the 256 x 256 24-bit reference plane: pixel (x, y) = blue x, green 128, red y.
+QUINDLE_API void fnQuindle_UVcol_Space(CImage& img);
+// A 24-bit image becomes an 8-bit palette image (the library's dither palette). Other depths: nothing.
+QUINDLE_API void MapBasicColors(CImage& img);
+// A 24-bit image is reduced to the dither palette, an 8-bit image keeps its own; the palette is then sorted
+// by ascending R^2 + G^2 + B^2 and the pixel indices rewritten so that the picture is unchanged. The result
+// is kept as the filter interface's result image; traces "Time %8.3f\n". Other depths: nothing.
+QUINDLE_API void Image_Clustering(CImage& img);
