@@ -190,3 +190,45 @@ QUINDLE_API void MapBasicColors(CImage& img);
 // by ascending R^2 + G^2 + B^2 and the pixel indices rewritten so that the picture is unchanged. The result
 // is kept as the filter interface's result image; traces "Time %8.3f\n". Other depths: nothing.
 QUINDLE_API void Image_Clustering(CImage& img);
+
+// ---- Colour-pixel filters ------------------------------------------------------------------------------
+// Areas are passed as the Win32 rectangle record.
+typedef RECT tagRECT;
+
+// Whole-image filters of a 24-bit image: every pixel of the member's colour takes, per channel, the
+// maximum over the columns x - 5 .. x + 4 of every second row from y - 4 to y + 4 (as the scan has left
+// them). They return the share of replaced pixels in percent and trace it, then "Time %8.3f\n". Other
+// depths and empty images: unchanged, 0.
+//   Green      (G > 80 and G - R > 15 and G - B > 15) or (G - R > 30 and G - B > 30)
+//   Brown      G - B > 40 and R - B > 40          DarkBrown  G - B > 25 and R - B > 25
+//   Cyan       B - R > 20, G - R > 20, |G - B| <= 9
+//   DarkCyan   G > B > R, G - R > 10, G > 160      Blue       B - G > 25 and B - R > 60
+QUINDLE_API float Filter_Green_Pixels(CImage& img);
+QUINDLE_API float Filter_Brown_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkBrown_Pixels(CImage& img);
+QUINDLE_API float Filter_Cyan_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkCyan_Pixels(CImage& img);
+QUINDLE_API float Filter_Blue_Pixels(CImage& img);
+// Yellow pixels (G - B > 15, R - B > 15, |G - R| < 15) take the column maxima of every third row and
+// second column, widened over 5 columns. 24-bit only.
+QUINDLE_API void Filter_Yellow_Pixels(CImage& img);
+// Area filters of a 24-bit image: the area is clipped to the image and its pixels in the rows top ..
+// bottom and the columns left .. right - 1 that match the member's rule take their column's background,
+// the per-channel maximum of the column (over its inner rows top + 3 .. bottom - 3 and widened over 9
+// columns for Black and Red, over all rows for Green and Blue, over the inner rows of every second column
+// widened over 5 for Yellow; an area under 7 rows uses all its rows). Other depths and areas without a
+// replaceable pixel: unchanged.
+QUINDLE_API void Filter_Black_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Red_Pixels_Aoi(CImage& img, tagRECT area);
+// Red by colour class (eRED, eLIGHTRED, eDARKRED); builds the class table.
+QUINDLE_API void Filter_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Green_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Blue_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Yellow_Pixels_Aoi(CImage& img, tagRECT area);
+// Coloured pixels of a 24-bit image take the paper colour (per channel the brightest hill of the
+// histogram, or 250 when it has fewer than two hills); greys and dark warm pixels stay.
+QUINDLE_API void Filter_Colored_Pixels(CImage& img);
+// Pixels of the count given classes, in the clipped area (columns left .. right - 1), take the blend of
+// the nearest brighter pixels of other classes above and below in their column (searched from 3 to 42
+// rows away; the nearer weighs more); a pixel with no such pixel on either side stays. 24-bit only.
+QUINDLE_API void Filter_SelectedColors_Aoi(CImage& img, tagRECT area, int* classes, int count);
