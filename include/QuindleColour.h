@@ -232,3 +232,48 @@ QUINDLE_API void Filter_Colored_Pixels(CImage& img);
 // the nearest brighter pixels of other classes above and below in their column (searched from 3 to 42
 // rows away; the nearer weighs more); a pixel with no such pixel on either side stays. 24-bit only.
 QUINDLE_API void Filter_SelectedColors_Aoi(CImage& img, tagRECT area, int* classes, int count);
+
+// ---- Colour extractors and area colour tests -----------------------------------------------------------
+// Extractors turn a 24-bit image (or the area widened by 2 and clipped, without its widened bottom row and
+// right column) into grey pixels in which one ink stays dark. Other depths and empty areas: unchanged.
+//   Red_Tulk         G + B - R, clamped
+//   Red_Scanner      red (R > 96, R > 1.5 G, R > 1.5 B) black, the rest 250; black and (60,60,60) stay
+//   Red_Aoi_Scanner  red (R > 96, R > 1.25 G, R > 1.5 B) and cyan-grey (R <= 90, G, B >= 90) stay, the
+//                    rest 250
+//   Green, Blue      the colour black, the rest 250; black stays
+//   Green/Blue_Aoi   pixels of the hue's three classes their darkest channel, the others their brightest
+//   Black_Aoi        the brightest channel
+QUINDLE_API void Extruct_Red_Pixels_Tulk(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Scanner(CImage& img);
+QUINDLE_API void Extruct_Green_Pixels(CImage& img);
+QUINDLE_API void Extruct_Blue_Pixels(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Black_Pixels_Aoi(CImage& img, tagRECT area);
+// A 24-bit image becomes 8-bit: the brightest channel of each pixel.
+QUINDLE_API void Extruct_Black_Pixels(CImage& img);
+// Dark ink by its distance d from the mean colour of eBLACK: pixels of eBLACK or eDARKBLUE below the
+// threshold of their 32-column strip become grey min(d / 64, 255), all others white. percent (0..50) moves
+// the threshold from the far end of the strip's distances (0) to the near one (50). 24-bit only.
+QUINDLE_API void Extruct_Black_Pixels_New(CImage& img, float percent);
+
+// Share of the widened area's pixels of a yellow class (0 when none, or not 24-bit).
+QUINDLE_API float Is_Aoi_Yellow(CImage& img, tagRECT area);
+// True when the red classes cover more than limit of the widened area.
+QUINDLE_API bool Is_Aoi_RED(CImage& img, tagRECT area, float limit);
+// 2 when eDARKRED covers more than limit of the area (clipped to all but the last row and column), else 0;
+// 0 for an area that misses the image.
+QUINDLE_API int IsRegionDarkRed(CImage& img, tagRECT area, float limit);
+// Sets yellow and cyan to 1 when a peak of the 6-bit colour histogram of a 24-bit image is of that colour,
+// else 0.
+QUINDLE_API void Color_Histogram(CImage& img, int& yellow, int& cyan);
+// dst becomes the 8-bit class image of src (8- or 24-bit) scaled to an eighth of its size. False, with
+// dst unchanged, for another depth or a source under 8 x 8 pixels.
+QUINDLE_API bool CreateSmallColorsImg(CImage& src, CImage& dst);
+// Ink pixels (below 128) of an 8-bit mask whose colour pixel (24-bit, or 8-bit grey) has a class outside
+// the set (bit c for class c) become 250. Only the part of the mask the colour image covers is changed.
+QUINDLE_API void fnQuindle_MarkColorsOnMinimaZone(CImage& colour, CImage& mask, unsigned long classes);
