@@ -277,3 +277,18 @@ QUINDLE_API bool CreateSmallColorsImg(CImage& src, CImage& dst);
 // Ink pixels (below 128) of an 8-bit mask whose colour pixel (24-bit, or 8-bit grey) has a class outside
 // the set (bit c for class c) become 250. Only the part of the mask the colour image covers is changed.
 QUINDLE_API void fnQuindle_MarkColorsOnMinimaZone(CImage& colour, CImage& mask, unsigned long classes);
+
+// ---- Line removal in areas -----------------------------------------------------------------------------
+// A thin vertical line crossing a field of a 24-bit image, expected at column linePos from the left of the
+// area widened by 2: it is located in the 10 rows above and below the (widened) area, and when both bands
+// show it at columns at most 2 apart, its 5-pixel strip is repainted with the colour 6 pixels beside it,
+// except pixels darker than the line by 20 or more in a channel (text crossing it). Traces
+// "TopLinePos\t= %d [%3d,%3d,%3d] , BotLinePos = %d [%3d,%3d,%3d]\n" when a line is found. Nothing happens
+// for other depths, an area without rows or columns after widening, an image too low for the bands, or a
+// line nearer than 6 pixels to the image's side.
+QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos);
+// Removes a horizontal line from an 8-bit ink mask (ink below 128) near row: the row of the 32 from
+// row - 16 to row + 15 with the most ink is a line when its ink covers half the width or more; with its
+// neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
+// where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
+QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);
