@@ -249,7 +249,8 @@ int CContours::ConnectChains_forPlates(int buf, int width, int height, float fac
         for (const PlatePair& pr : topList) {
             if (nCommon == 3)
                 break;
-            if (holds(botList, pr.q.spot) && std::find(common, common + nCommon, pr.q.spot) == common + nCommon)
+            if (holds(botList, pr.q.spot) &&
+                std::find(common, common + nCommon, pr.q.spot) == common + nCommon)
                 common[nCommon++] = pr.q.spot;
         }
         if (nCommon < 3) {

@@ -50,7 +50,8 @@ void CContours::Rotate_Point_2_Point(float s, float c, float x, float y, float c
 }
 
 // Rounds as the in-place integer form does, so that both integer forms give one point.
-void CContours::Rotate_Point_2_Point(float s, float c, short x, short y, int cx, int cy, int& outX, int& outY) {
+void CContours::Rotate_Point_2_Point(float s, float c, short x, short y, int cx, int cy, int& outX,
+                                     int& outY) {
     const float dx = static_cast<float>(x - cx), dy = static_cast<float>(y - cy);
     outX = clampTo(cx + roundedOffset(dx * c - dy * s), imgWidth - 1);
     outY = clampTo(cy + roundedOffset(dx * s + dy * c), imgHeight - 1);

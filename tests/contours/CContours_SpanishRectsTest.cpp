@@ -61,9 +61,15 @@ TEST(CContoursSpanishRectsTest, OutlinesDrawnInTheLineStore) {
     constexpr float R = kLeft + kW, B = kTop + kH;
     constexpr float kPerimeter = 2.0f * (kW + kH);
     const RectCase cases[] = {
-        {"whole outline", uprightOutline, 0, 1.0f, {{kLeft, kTop + 1}, {R, kTop + 1}, {R, B - 1}, {kLeft, B - 1}}},
+        {"whole outline",
+         uprightOutline,
+         0,
+         1.0f,
+         {{kLeft, kTop + 1}, {R, kTop + 1}, {R, B - 1}, {kLeft, B - 1}}},
         {"tilted outline: corners where the sides cross",
-         [](CContours& c) { outline(c, {40, 30}, {1055, 40}, {1045, 389}, {30, 379}); },
+         [](CContours& c) {
+             outline(c, {40, 30}, {1055, 40}, {1045, 389}, {30, 379});
+         },
          0,
          1.0f,
          {{40, 31}, {1055, 41}, {1045, 388}, {30, 378}}},
@@ -208,11 +214,7 @@ TEST(CContoursSpanishRectsTest, SideFilterKeepsTheLineNearerTheMiddle) {
     };
     const int cx = 500, cy = 200, W = 1000, H = 300;
     const Case cases[] = {
-        {"two full rules: the inner stays",
-         kVLineVertical,
-         {{10, 50, 10, 350}, {14, 52, 14, 348}},
-         {1},
-         297},
+        {"two full rules: the inner stays", kVLineVertical, {{10, 50, 10, 350}, {14, 52, 14, 348}}, {1}, 297},
         {"a piece overlapping less than half of both stays",
          kVLineVertical,
          {{10, 50, 10, 200}, {10, 150, 10, 349}},

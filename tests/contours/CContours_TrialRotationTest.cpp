@@ -44,7 +44,8 @@ struct Snapshot {
             SCOPED_TRACE(testing::Message() << "buffer " << b);
             ASSERT_EQ(chains[b].size(), o.chains[b].size());
             for (size_t i = 0; i < chains[b].size(); ++i)
-                EXPECT_EQ(std::memcmp(&chains[b][i], &o.chains[b][i], sizeof(CHAIN_INFO)), 0) << "chain " << i;
+                EXPECT_EQ(std::memcmp(&chains[b][i], &o.chains[b][i], sizeof(CHAIN_INFO)), 0)
+                    << "chain " << i;
             EXPECT_EQ(boxes[b], o.boxes[b]);
             EXPECT_EQ(avSlope[b], o.avSlope[b]);
             EXPECT_EQ(contrastAv[b], o.contrastAv[b]);
@@ -65,7 +66,8 @@ void drawSlopedLines(CContours& c, float slope) {
         for (int line = 0; line < 2; ++line) {
             std::vector<int> ids;
             for (int i = 0; i < 8; ++i) {
-                const int x = 150 + 30 * i, y = 120 + 80 * line + static_cast<int>(std::lround(slope * 30 * i));
+                const int x = 150 + 30 * i,
+                          y = 120 + 80 * line + static_cast<int>(std::lround(slope * 30 * i));
                 ids.push_back(cb.spots().rect(x, y, x + 13, y + 20));
             }
             cb.chainOf(ids);
@@ -104,7 +106,8 @@ TEST(CContoursTrialRotationTest, IntegerPointTurnRoundsAndClamps) {
         EXPECT_EQ(x, c.wantX);
         EXPECT_EQ(y, c.wantY);
         int ox = -1, oy = -1;
-        store->Rotate_Point_2_Point(s, co, static_cast<short>(c.x), static_cast<short>(c.y), c.cx, c.cy, ox, oy);
+        store->Rotate_Point_2_Point(s, co, static_cast<short>(c.x), static_cast<short>(c.y), c.cx, c.cy, ox,
+                                    oy);
         EXPECT_EQ(ox, c.wantX);
         EXPECT_EQ(oy, c.wantY);
     }
