@@ -114,3 +114,29 @@ QUINDLE_API bool bCheckCurveForMinus(CVector<float>& a, CVector<float>& b);
 // Pixel test of a dot candidate centred on (x, y) with box sides sizeA and sizeB: false when img is not
 // 8-bit or a side is 500 or more, true otherwise.
 QUINDLE_API bool bCheckPixelsForDot(CImage& img, int x, int y, int sizeA, int sizeB);
+
+// ---- Uneven illumination, colour sharpening and signature extraction
+
+// Flattens uneven lighting of an 8- or 24-bit image in place. The central 80 % of the image (its green
+// band for 24 bits) is measured: when the brightest 5 % of its left and right halves, and of its upper and
+// lower halves, differ by more than 20 and less than 90 levels, all four lie below 200 and one below 100,
+// every band is histogram-equalised and, when the bright level of the whole centre is above 140, also
+// stretched by 16 tiles (2 % dark and 50 % light cut). Otherwise, and for other depths, nothing changes.
+// Speed (IlluminationBench, one thread, a shared machine): about 24 ms for an unevenly lit 1011 x 638
+// colour card (OpenCV's equalisation and CLAHE of the three bands: 14 ms).
+QUINDLE_API void AdjustNonHomogenousImage(CImage& img);
+// Replaces a 24-bit image by an 8-bit one: green x (red / its local mean) x (blue / its local mean),
+// capped at 255, the means over a window of two thirds of the height less a margin (10 to 60 pixels).
+// Where a local mean is 0 the band counts as equal to it. The resolution is kept. Other depths are left
+// unchanged. Traces "Sharppen By Color Time  = %8.3f\n" (milliseconds). About 15 ms for a 1011 x 638
+// card (OpenCV's box filters and float products for the same weighting: 21 ms).
+QUINDLE_API void fnQuindle_SharpImageByColors(CImage& img);
+// Replaces the image of a signature field, 8- or 24-bit (the red plane is read) at 290 to 310 DPI, by an
+// 8-bit black-on-white signature: 0 ink, 255 background, 250 removed specks. The field is binarised by a
+// threshold surface along its Canny contours, the ink box is grown to the field's proportions and scaled
+// to about half the field's size, a white border of 2 pixels (3 on the right and bottom) is added and the
+// result binarised once more; the resolution scales with the width. Leaves g_Canny's spot limit at 4000
+// and the contour store sized for 4000 spots and 1024 chains. Another resolution or depth, an empty
+// image or one whose ink box cannot be formed is left unchanged. Traces "Total Time %8.3f\n".
+// About 2.5 ms for a 600 x 200 field (SignatureBench).
+QUINDLE_API void fnOCR_Extruct_Signature(CImage& img);

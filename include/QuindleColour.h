@@ -157,3 +157,42 @@ QUINDLE_API void fnQuindle_DoColorMap2DImg(CImage& img);
 // ones + 20 x the centre) / 32, rounded down. The border rows and columns are kept; images under 3 rows,
 // and other depths, are left unchanged.
 QUINDLE_API void SoftSmooth(CImage& img);
+
+// ---- Reductions ---------------------------------------------------------------------------------------
+// Size reductions that keep dark detail. Halving gives ((w + 1) / 2) x ((h + 1) / 2), reduction to a
+// third ((w + 2) / 3) x ((h + 2) / 3); the destination is reallocated (zero-filled) and the pixels that
+// no complete block feeds (the last column or row of odd sizes) stay 0. src and dst may be one image.
+
+// Halving by the minimum of each 2 x 2 block, per byte. dst takes src's depth; only 24-bit sources are
+// filled (other depths give a zero image of half size).
+QUINDLE_API void ReduceMin2(CImage& src, CImage& dst);
+// Halving by the mean of each 2 x 2 block, (a + b + c + d) / 4 rounded down, per byte, for 8- and 24-bit
+// sources; other depths give a zero image of half size and src's depth.
+QUINDLE_API void ReduceAv2(CImage& src, CImage& dst);
+// 8-bit to a third: dst(k, j) = the minimum of the five pixels (3k + 1, 3j + 1), (3k + 2, 3j + 1),
+// (3k, 3j + 2), (3k + 1, 3j + 2), (3k + 2, 3j + 2) (the block's top row and the left pixel of its middle
+// row take no part). Other depths leave dst unchanged.
+QUINDLE_API void ReduceMin3(CImage& src, CImage& dst);
+// Three 8-bit band images of one size into an 8-bit dst: a pixel whose brightest band stands more than 10
+// above the truncated mean of the three keeps that brightest value, others their darkest. Nothing
+// happens for a null pointer or bands that are not 8-bit images of one size.
+QUINDLE_API void ReduceMinBand(CImage* bands, CImage& dst);
+// dst = src with every pixel off the border the minimum of itself, its right neighbour and the three
+// pixels below it (8-bit; other depths leave dst unchanged).
+QUINDLE_API void Min3Filter(CImage src, CImage& dst);
+// A 24-bit image to the 8-bit, dark-preserving grey image of a third of its size on which the automatic
+// orientation works: each band reduced by ReduceMin3, merged by ReduceMinBand, then Min3Filter. Other
+// depths leave dst unchanged.
+QUINDLE_API void SplitAndReduceMin3(CImage& src, CImage& dst);
+// ---- Background-texture map
+// map becomes an 8-bit image of src's size and resolution, 255 around the pixels (two pixels in from
+// every edge) whose colour class and 5-tap gradient strength are both uncommon over the image, 0
+// elsewhere; 255 everywhere when the dark and light classes are balanced. An 8-bit src without a grey
+// palette is first turned into 24 bits in place. Returns 1, or 0 with map untouched when src is empty or
+// neither 8- nor 24-bit. src and map may be the same image. About 6 ms for a 1011 x 638 colour card
+// (BgTextureBench).
+QUINDLE_API int fnQuindle_BackgroundTexture(CImage& src, CImage& map);
+// Stores the colour range of the map builder, kept within 0..255 (the map rule does not read it).
+QUINDLE_API void fnQuindle_BackgroundTextureSetColorRange(int lo, int hi);
+// Stores the gradient range, kept within 0..765: strengths outside it count as uncommon.
+QUINDLE_API void fnQuindle_BackgroundTextureSetGradientRange(int lo, int hi);

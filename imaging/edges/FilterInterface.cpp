@@ -10,6 +10,7 @@
 #include "Trace.h"
 #include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
+#include "imaging/colour/BandMasks.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>
@@ -152,6 +153,11 @@ void fnQuindle_DoNMS(CImage& mag, CImage& dir, CImage& out, int param) {
 
 int fnQuindle_DoJpgSmooth(CImage& img) {
     return QUINDLE_GUARDED_ENTRY("DoJpgSmooth", 0, [&] { return img.JpgSmooth(img, 75) ? 1 : 0; });
+}
+
+void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3], bool anyMode) {
+    QUINDLE_GUARDED_ENTRY_VOID("Collect_Dynamic_AOI_Data",
+                               [&] { Merge_BandMasks_Aoi(mask, out, &aoi, bands, anyMode); });
 }
 
 void fnQuindle_img_REDLay(CImage& img) {
