@@ -524,7 +524,8 @@ public:
     // round each turned offset to the nearest pixel (halves upward) before adding the centre.
     void Rotate_Point(float s, float c, short& x, short& y, int cx, int cy);
     void Rotate_Point(float s, float c, float& x, float& y, float cx, float cy);
-    void Rotate_Point_2_Point(float s, float c, float x, float y, float cx, float cy, float& outX, float& outY);
+    void Rotate_Point_2_Point(float s, float c, float x, float y, float cx, float cy, float& outX,
+                              float& outY);
     void Rotate_Point_2_Point(float s, float c, short x, short y, int cx, int cy, int& outX, int& outY);
     // Least-squares line y = slope x + offset through the points i < n with y[i] >= 0. Slope 1000 (a
     // vertical line) when the x do not spread; slope and offset 0 when no point is usable.
