@@ -202,7 +202,6 @@ TEST(CContoursTrialRotationTest, RepeatedKeepAndUnmatchedRecover) {
     drawSlopedLines(*store, 0.1f);
 
     // Recover without a saved copy changes nothing.
-    const Snapshot start(*store);
     store->Rotate_Chains_Info(0.2f, 300, 200);
     const Snapshot turned(*store);
     store->Recover_Chains_Info();
@@ -222,5 +221,4 @@ TEST(CContoursTrialRotationTest, RepeatedKeepAndUnmatchedRecover) {
     store->Recover_Chains_Info();
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(store->pSavedChains[b], nullptr);
-    (void)start;
 }
