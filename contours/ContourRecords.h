@@ -236,3 +236,9 @@ static_assert(std::is_trivially_copyable_v<SPOT_INFO> && std::is_trivially_copya
                   std::is_trivially_copyable_v<TABLE_LINE> && std::is_trivially_copyable_v<VLINE_INFO> &&
                   std::is_trivially_copyable_v<CAND_SPOT_INFO> && std::is_trivially_copyable_v<TAG_CANDIDATE>,
               "store records are plain data");
+
+// A point in floating-point pixel coordinates (corners of the Spanish layout rectangle).
+struct F_POINT {
+    float x;
+    float y;
+};
