@@ -191,3 +191,25 @@ QUINDLE_API void fnQuindle_WideImg(CImage& img, int r);
 // 4-neighbour the largest of its 8 neighbours. A pass that changes nothing ends it. Other depths and planes
 // change nothing.
 QUINDLE_API void fnQuindle_Expand_Timg(RECT rect, CImage& img, int plane, int passes);
+
+// ---- Separation of touching characters and middle bars
+//
+// Repairs of an 8-bit one-line glyph image (dark ink on light paper) before recognition. Cut pixels
+// become 255. Images of another depth, or under 5 rows or 11 columns, are left unchanged. The text band
+// is by default rows (H - 28) / 3 + 14 to H - floor((H - 28) / 4).
+// On a 1000 x 48 text line (TouchingCharsBench, one thread): DisconnectChars with a measured band about
+// 0.14 ms, DelMidBars 0.06 ms, DelMidBars_New 0.05 ms.
+
+// Cuts thin horizontal strokes (no taller than maxStroke rows) that join neighbouring characters, where
+// the column ink profile shows a character boundary. relaxed: strokes of 3 columns or more qualify (else
+// 6) and the cuts reach at least 10 rows each side (else 5); measureBand measures the text band from the
+// image instead of the default.
+QUINDLE_API void DisconnectChars(CImage& img, int maxStroke, bool relaxed, bool measureBand);
+// Detaches horizontal bars (no taller than maxBar rows, more than 6 columns long) crossing the text band
+// by whitening short vertical cuts at both of their ends. tallCut: the cuts reach at least 10 rows each
+// side of the bar (else 5); measureBand measures the band, narrowed towards its middle.
+QUINDLE_API void DelMidBars(CImage& img, int maxBar, bool tallCut, bool measureBand);
+// A variant that finds the text band from the row darkness; large lowers the band's bottom by 4 rows
+// instead of 2 and makes the cuts 8 rows each side (else 5). The last argument has no effect. Images under
+// 21 rows are left unchanged. Every candidate column is traced.
+QUINDLE_API void DelMidBars_New(CImage& img, int maxBar, bool large, bool unused);
