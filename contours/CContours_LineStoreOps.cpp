@@ -282,14 +282,20 @@ void CContours::Locate_HLines_Chains(int bufN) {
     SPOT_INFO* const s = pSpots[bufN];
 
     // The neighbour of a piece is searched in index order, skipping the spots that end above its band
-    // and stopping at the first that begins below it. Running maxima of Bottom and Top give the same
-    // window by two binary searches (for spot boxes, Top <= Bottom), so a buffer of thousands of pieces
-    // is not scanned from its start at every step.
-    std::vector<int> maxBottom(static_cast<size_t>(n)), maxTop(static_cast<size_t>(n));
-    int mb = 0, mt = 0;
+    // and stopping at the first that begins below it. The running maximum of Top gives that stop by a
+    // binary search (for spot boxes, Top <= Bottom); blocks of kBlock spots that all end above the band
+    // are passed over whole, so a buffer of thousands of pieces is not read spot by spot at every step.
+    // (A running maximum of Bottom would not do: the inside of the image frame, a tall spot stored
+    // first, would keep it at the bottom of the image.)
+    constexpr int kBlockShift = 5, kBlock = 1 << kBlockShift;
+    std::vector<int> maxTop(static_cast<size_t>(n)),
+        blockBottom(static_cast<size_t>((n + kBlock - 1) >> kBlockShift));
+    int mt = 0;
     for (int j = 0; j < n; ++j) {
-        mb = std::max<int>(mb, s[j].Bottom), mt = std::max<int>(mt, s[j].Top);
-        maxBottom[static_cast<size_t>(j)] = mb, maxTop[static_cast<size_t>(j)] = mt;
+        mt = std::max<int>(mt, s[j].Top);
+        maxTop[static_cast<size_t>(j)] = mt;
+        int& bb = blockBottom[static_cast<size_t>(j >> kBlockShift)];
+        bb = (j & (kBlock - 1)) ? std::max<int>(bb, s[j].Bottom) : s[j].Bottom;
     }
     // reached[j] == i: spot j is already part of the walk that starts at i.
     std::vector<int> reached(static_cast<size_t>(n), -1);
@@ -303,15 +309,16 @@ void CContours::Locate_HLines_Chains(int bufN) {
         int cur = i;
         for (;;) {
             const double lo = s[cur].CenterY - kRunRowTolerance, hi = s[cur].CenterY + kRunRowTolerance;
-            const int from = static_cast<int>(
-                std::partition_point(maxBottom.begin(), maxBottom.end(), [lo](int v) { return v < lo; }) -
-                maxBottom.begin());
             const int to = static_cast<int>(
                 std::partition_point(maxTop.begin(), maxTop.end(), [hi](int v) { return v <= hi; }) -
                 maxTop.begin());
             const int curRight = s[cur].Right;
             int best = -1, bestGap = kMaxRunSearch;
-            for (int j = from; j < to; ++j) {
+            for (int j = 0; j < to; ++j) {
+                if ((j & (kBlock - 1)) == 0 && blockBottom[static_cast<size_t>(j >> kBlockShift)] < lo) {
+                    j += kBlock - 1;
+                    continue;
+                }
                 const SPOT_INFO& c = s[j];
                 if (c.Bottom < lo || c.Left < curRight ||
                     (c.Kind != kSpotHLinePiece && c.Kind != kSpotHLineRun) ||

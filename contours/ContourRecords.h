@@ -251,6 +251,6 @@ constexpr UINT16 kSpotHLineRun = 10;
 
 static_assert(std::is_trivially_copyable_v<SPOT_INFO> && std::is_trivially_copyable_v<CHAIN_INFO> &&
                   std::is_trivially_copyable_v<TABLE_LINE> && std::is_trivially_copyable_v<VLINE_INFO> &&
-                  std::is_trivially_copyable_v<CAND_SPOT_INFO> && std::is_trivially_copyable_v<TAG_CANDIDATE> &&
-                  std::is_trivially_copyable_v<VLINE_POINT>,
+                  std::is_trivially_copyable_v<CAND_SPOT_INFO> &&
+                  std::is_trivially_copyable_v<TAG_CANDIDATE> && std::is_trivially_copyable_v<VLINE_POINT>,
               "store records are plain data");

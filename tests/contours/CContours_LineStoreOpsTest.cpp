@@ -692,3 +692,111 @@ TEST(CContoursLineStoreOpsTest, RunWalksStopAtLoopsInTheLinks) {
     EXPECT_EQ(f.s(x).PrevInChain, q);
     EXPECT_FLOAT_EQ(f.s(q).GradAv, 3.0f);
 }
+
+namespace {
+
+// The runs by the plain rules, every neighbour search scanning the buffer from its first spot.
+struct RunResult {
+    std::vector<int> prev, next, kind;
+    std::vector<float> length;
+    int runs = 0;
+};
+
+RunResult referenceRuns(std::vector<SPOT_INFO> s) {
+    const int n = static_cast<int>(s.size());
+    int runs = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i].Kind != 7 || s[i].PrevInChain != -1)
+            continue;
+        std::vector<bool> reached(size_t(n), false);
+        reached[size_t(i)] = true;
+        int count = 1, cur = i;
+        for (;;) {
+            int best = -1, bestGap = 200;
+            for (int j = 0; j < n; ++j) {
+                if (s[j].Bottom < s[cur].CenterY - 3.0)
+                    continue;
+                if (s[j].Top > s[cur].CenterY + 3.0)
+                    break;
+                if (s[j].Left >= s[cur].Right && (s[j].Kind == 7 || s[j].Kind == 10) && !reached[size_t(j)] &&
+                    s[j].Left - s[cur].Right < bestGap)
+                    bestGap = s[j].Left - s[cur].Right, best = j;
+            }
+            if (best < 0 || bestGap > 100)
+                break;
+            const int p = s[best].PrevInChain;
+            if (p != -1) {
+                if (std::fabs(s[best].CenterY - s[p].CenterY) > std::fabs(s[best].CenterY - s[cur].CenterY)) {
+                    s[cur].NextInChain = INT16(best), s[p].NextInChain = -1, s[best].PrevInChain = INT16(cur);
+                    for (int k = best; k >= 0 && !reached[size_t(k)]; k = s[k].NextInChain)
+                        reached[size_t(k)] = true, ++count;
+                }
+                break;
+            }
+            s[cur].NextInChain = INT16(best), s[best].PrevInChain = INT16(cur);
+            if (s[best].NextInChain != -1) {
+                if (s[best].Kind == 10)
+                    s[best].Kind = 7, --runs;
+                count += int(s[best].GradAv);
+                break;
+            }
+            ++count, reached[size_t(best)] = true, cur = best;
+        }
+        if (count >= 5)
+            s[i].Kind = 10, ++runs;
+        s[i].GradAv = float(count);
+    }
+    RunResult r;
+    for (const SPOT_INFO& x : s) {
+        r.prev.push_back(x.PrevInChain), r.next.push_back(x.NextInChain), r.kind.push_back(x.Kind);
+        r.length.push_back(x.PrevInChain == -1 ? x.GradAv : 0.0f);
+    }
+    r.runs = runs;
+    return r;
+}
+
+} // namespace
+
+TEST(CContoursLineStoreOpsTest, RunsMatchAPlainScanOnACrowdedBuffer) {
+    // The inside of an image frame first (a spot as tall as the image), then some 270 pieces in order of
+    // their Top: dashes of varied length and gap on drifting rows, as a y-gradient image of a form gives.
+    RunFixture f;
+    f.piece(2, 2, 500, 300);
+    struct P {
+        int l, t, r, b;
+    };
+    std::vector<P> pieces;
+    unsigned seed = 12345;
+    auto rnd = [&](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % unsigned(m));
+    };
+    for (int row = 0; row < 20; ++row) {
+        for (int x = 5; x < 490;) {
+            const int w = 3 + rnd(25), t = 10 + row * 14 + rnd(5);
+            pieces.push_back({x, t, x + w, t + 1 + rnd(3)});
+            x += w + rnd(row % 4 == 0 ? 130 : 30);
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const P& a, const P& b) { return a.t < b.t; });
+    for (const P& p : pieces)
+        f.piece(p.l, p.t, p.r, p.b);
+    const int n = f.store->nSpots[0];
+    ASSERT_GT(n, 250);
+    const RunResult expected =
+        referenceRuns(std::vector<SPOT_INFO>(f.store->pSpots[0], f.store->pSpots[0] + n));
+    f.store->Locate_HLines_Chains(0);
+    RunResult actual;
+    for (int i = 0; i < n; ++i) {
+        const SPOT_INFO& x = f.s(i);
+        actual.prev.push_back(x.PrevInChain), actual.next.push_back(x.NextInChain),
+            actual.kind.push_back(x.Kind);
+        actual.length.push_back(x.PrevInChain == -1 ? x.GradAv : 0.0f);
+    }
+    EXPECT_EQ(actual.prev, expected.prev);
+    EXPECT_EQ(actual.next, expected.next);
+    EXPECT_EQ(actual.kind, expected.kind);
+    EXPECT_EQ(actual.length, expected.length);
+    EXPECT_EQ(f.store->nHLineChains, expected.runs);
+    EXPECT_GT(expected.runs, 5);
+}
