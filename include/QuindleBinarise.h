@@ -114,3 +114,80 @@ QUINDLE_API bool bCheckCurveForMinus(CVector<float>& a, CVector<float>& b);
 // Pixel test of a dot candidate centred on (x, y) with box sides sizeA and sizeB: false when img is not
 // 8-bit or a side is 500 or more, true otherwise.
 QUINDLE_API bool bCheckPixelsForDot(CImage& img, int x, int y, int sizeA, int sizeB);
+
+// ---- Uneven illumination, colour sharpening and signature extraction
+
+// Flattens uneven lighting of an 8- or 24-bit image in place. The central 80 % of the image (its green
+// band for 24 bits) is measured: when the brightest 5 % of its left and right halves, and of its upper and
+// lower halves, differ by more than 20 and less than 90 levels, all four lie below 200 and one below 100,
+// every band is histogram-equalised and, when the bright level of the whole centre is above 140, also
+// stretched by 16 tiles (2 % dark and 50 % light cut). Otherwise, and for other depths, nothing changes.
+// Speed (IlluminationBench, one thread, a shared machine): about 24 ms for an unevenly lit 1011 x 638
+// colour card (OpenCV's equalisation and CLAHE of the three bands: 14 ms).
+QUINDLE_API void AdjustNonHomogenousImage(CImage& img);
+// Replaces a 24-bit image by an 8-bit one: green x (red / its local mean) x (blue / its local mean),
+// capped at 255, the means over a window of two thirds of the height less a margin (10 to 60 pixels).
+// Where a local mean is 0 the band counts as equal to it. The resolution is kept. Other depths are left
+// unchanged. Traces "Sharppen By Color Time  = %8.3f\n" (milliseconds). About 15 ms for a 1011 x 638
+// card (OpenCV's box filters and float products for the same weighting: 21 ms).
+QUINDLE_API void fnQuindle_SharpImageByColors(CImage& img);
+// Replaces the image of a signature field, 8- or 24-bit (the red plane is read) at 290 to 310 DPI, by an
+// 8-bit black-on-white signature: 0 ink, 255 background, 250 removed specks. The field is binarised by a
+// threshold surface along its Canny contours, the ink box is grown to the field's proportions and scaled
+// to about half the field's size, a white border of 2 pixels (3 on the right and bottom) is added and the
+// result binarised once more; the resolution scales with the width. Leaves g_Canny's spot limit at 4000
+// and the contour store sized for 4000 spots and 1024 chains. Another resolution or depth, an empty
+// image or one whose ink box cannot be formed is left unchanged. Traces "Total Time %8.3f\n".
+// About 2.5 ms for a 600 x 200 field (SignatureBench).
+QUINDLE_API void fnOCR_Extruct_Signature(CImage& img);
+// ---- Input tests and the min-max gradient
+
+// True when fewer than limit pixels of an 8-bit image are ink (below 128); always true for other depths
+// (an 8-bit image without pixels: true when limit is positive).
+QUINDLE_API bool isImageEmpty(CImage& img, int limit);
+// -1, flags untouched, for an image that is neither 8- nor 24-bit. Otherwise 0 with sizeFlag set for a
+// small image (long side above 1400 and short side under 700, or long side under 1400 and short side
+// under 450; a long side of exactly 1400 never) and greyFlag for an 8-bit image with a grey palette;
+// an 8-bit image is turned into 24 bits through its palette.
+QUINDLE_API int AnalyseImageType(CImage& img, bool& sizeFlag, bool& greyFlag);
+// 8-bit images: every pixel at least b from the edges becomes the maximum minus the minimum of its
+// neighbourhood (the pixel itself left out). kind 2: the 8 neighbours (b 1); 3: those and the 4 pixels
+// two steps along the axes (b 2); 4: the 5 x 5 square without centre and corners (b 2); any other kind:
+// the 4 axis neighbours (b 1). The border keeps its values; other depths are left unchanged.
+// Speed on a 1011 x 638 card: 0.24 ms (kind 1), 0.32 ms (2), 0.75 ms (4); OpenCV's morphological gradient
+// with the same neighbourhood 0.18, 0.26 and 0.49 ms.
+QUINDLE_API void MinMaxGradient(CImage& img, int kind);
+
+// ---- Magnetic-stripe test
+
+// 1 when an 8- or 24-bit card image shows a horizontal magnetic stripe: a band of dark rows (mean below
+// 60; in 24-bit images over the neutral pixels only, rows with 10% or more coloured pixels never dark)
+// of more than a tenth and at most 35% of the height, with a sharp edge above and below it (mean vertical
+// difference above 25, straight over more than half the width) and not touching the top or bottom. Dark
+// rows must make up 10% to 32% of the height. Other depths give 0. narrow: no smoothing of the row means
+// and edges searched within a twelfth of the band (else 5 rows of smoothing and a quarter of the band).
+// With draw, a found stripe's first and last rows are drawn across img (LineRGB, 0xFF0000).
+// Speed: about 0.26 ms on an 8-bit 1011 x 638 card with a stripe.
+QUINDLE_API int fnQuindle_IsHMagneticStrip(CImage& img, bool draw, bool narrow);
+
+// ---- Frames, envelopes and region expansion
+
+// 8-bit field images: finds the frame lines around the content from the peaks of the dark-pixel (below
+// 128) counts per column and per row, against thresholds set by margin, and erases each line with every
+// dark pixel 4-connected to it (to 255). Two column (row) peaks yield at most one line, the greater
+// one: as left (top) line when it comes first, as right (bottom) line otherwise, so two equal peaks give
+// only the right (bottom) line. Other depths are left unchanged.
+QUINDLE_API void fnQuindle_Remove_Frames(CImage& img, int margin);
+// Every pixel off the image border that differs from value and has a 4-neighbour equal to value (in the
+// image as it was) takes value. One byte per pixel is read and written; images under 8 bits and values
+// outside 0..255 change nothing.
+QUINDLE_API void fnQuindle_ClearImgEnvalope(CImage& img, int value);
+// For every pixel at least r from the edges that was dark (below 128), the diagonal of 2r + 1 pixels from
+// its lower left to its upper right becomes 0. One byte per pixel; a negative r changes nothing.
+QUINDLE_API void fnQuindle_WideImg(CImage& img, int r);
+// 24-bit images, byte plane 0..2 of the inclusive rectangle (kept 2 pixels inside the image): its two top
+// and two bottom rows become 0; then up to passes passes (at least one): passes 0 to 2 set every non-zero
+// pixel with a zero 4-neighbour to 0, later passes give every zero pixel of the inner rows with a non-zero
+// 4-neighbour the largest of its 8 neighbours. A pass that changes nothing ends it. Other depths and planes
+// change nothing.
+QUINDLE_API void fnQuindle_Expand_Timg(RECT rect, CImage& img, int plane, int passes);

@@ -157,3 +157,206 @@ QUINDLE_API void fnQuindle_DoColorMap2DImg(CImage& img);
 // ones + 20 x the centre) / 32, rounded down. The border rows and columns are kept; images under 3 rows,
 // and other depths, are left unchanged.
 QUINDLE_API void SoftSmooth(CImage& img);
+
+// ---- Reductions ---------------------------------------------------------------------------------------
+// Size reductions that keep dark detail. Halving gives ((w + 1) / 2) x ((h + 1) / 2), reduction to a
+// third ((w + 2) / 3) x ((h + 2) / 3); the destination is reallocated (zero-filled) and the pixels that
+// no complete block feeds (the last column or row of odd sizes) stay 0. src and dst may be one image.
+
+// Halving by the minimum of each 2 x 2 block, per byte. dst takes src's depth; only 24-bit sources are
+// filled (other depths give a zero image of half size).
+QUINDLE_API void ReduceMin2(CImage& src, CImage& dst);
+// Halving by the mean of each 2 x 2 block, (a + b + c + d) / 4 rounded down, per byte, for 8- and 24-bit
+// sources; other depths give a zero image of half size and src's depth.
+QUINDLE_API void ReduceAv2(CImage& src, CImage& dst);
+// 8-bit to a third: dst(k, j) = the minimum of the five pixels (3k + 1, 3j + 1), (3k + 2, 3j + 1),
+// (3k, 3j + 2), (3k + 1, 3j + 2), (3k + 2, 3j + 2) (the block's top row and the left pixel of its middle
+// row take no part). Other depths leave dst unchanged.
+QUINDLE_API void ReduceMin3(CImage& src, CImage& dst);
+// Three 8-bit band images of one size into an 8-bit dst: a pixel whose brightest band stands more than 10
+// above the truncated mean of the three keeps that brightest value, others their darkest. Nothing
+// happens for a null pointer or bands that are not 8-bit images of one size.
+QUINDLE_API void ReduceMinBand(CImage* bands, CImage& dst);
+// dst = src with every pixel off the border the minimum of itself, its right neighbour and the three
+// pixels below it (8-bit; other depths leave dst unchanged).
+QUINDLE_API void Min3Filter(CImage src, CImage& dst);
+// A 24-bit image to the 8-bit, dark-preserving grey image of a third of its size on which the automatic
+// orientation works: each band reduced by ReduceMin3, merged by ReduceMinBand, then Min3Filter. Other
+// depths leave dst unchanged.
+QUINDLE_API void SplitAndReduceMin3(CImage& src, CImage& dst);
+// ---- Background-texture map
+// map becomes an 8-bit image of src's size and resolution, 255 around the pixels (two pixels in from
+// every edge) whose colour class and 5-tap gradient strength are both uncommon over the image, 0
+// elsewhere; 255 everywhere when the dark and light classes are balanced. An 8-bit src without a grey
+// palette is first turned into 24 bits in place. Returns 1, or 0 with map untouched when src is empty or
+// neither 8- nor 24-bit. src and map may be the same image. About 6 ms for a 1011 x 638 colour card
+// (BgTextureBench).
+QUINDLE_API int fnQuindle_BackgroundTexture(CImage& src, CImage& map);
+// Stores the colour range of the map builder, kept within 0..255 (the map rule does not read it).
+QUINDLE_API void fnQuindle_BackgroundTextureSetColorRange(int lo, int hi);
+// Stores the gradient range, kept within 0..765: strengths outside it count as uncommon.
+QUINDLE_API void fnQuindle_BackgroundTextureSetGradientRange(int lo, int hi);
+// ---- Pin dots, line-scan correction and colour blobs -----------------------------------------------------
+
+// Finds the pin dots of dot-matrix print (GetDelimiters lists of the contour store, buffers 0 to 2 emptied
+// first) and marks each with a 3 x 3 square of 255: an 8-bit image in its pixels (buffer 0); a 24-bit image
+// band by band (its bands go to the identification work images), the red byte for buffer 0, green for 1,
+// blue for 2. Other depths only empty the lists. Traces the time and the three candidate counts.
+QUINDLE_API void fnQuindle_FindPinDots(CImage& img);
+// 8-bit images: the Canny contours of the image (stretched in place first) into buffer 0 of the contour
+// store with its pin dots added as small closed spots (Kind 30), all drawn over the image, whose grey
+// levels are cut at 249 for the palette entries 250 to 255. Empties the candidate list of buffer 0; other
+// depths change nothing else.
+QUINDLE_API void fnQuindle_FindPinDotsSpots(CImage& img);
+// Streak correction of one band of a line-scan image: the band is byte byteOffset of pixels step bytes
+// apart (8-bit: 0, 1; band k of a 24-bit image: k, 3). A column (2 .. width - 3) that is strictly darker
+// than both its horizontal neighbours in at least 80% of the rows is remapped by the least-squares line
+// from its values to the mean of its flat surroundings in the same band (pixels two and three columns
+// away, spread at most 8), fitted over the values seen; with fewer than 8 distinct values it is kept.
+// Images up to 4 pixels wide, and a band that does not fit the pixels, are left unchanged.
+// Speed: 4.7 ms for the three bands of a 24-bit 1011 x 638 scan with eight streak columns.
+QUINDLE_API void DoLineScanSmooth(CImage& img, int byteOffset, int step);
+// 8-bit images: the sizes of the largest 8-connected areas of pixels equal to value, of more than 50
+// pixels each, in descending order (equal sizes in the order of their first pixel, top row first). count
+// carries in the capacity of sizes and returns the number written: at most that capacity and at most 10.
+// Returns the sum of the sizes written; 0 with count 0 for other depths, a value outside 0..255, images of
+// at most 3 pixels or a null sizes.
+// Speed: about 6.4 ms on a 1011 x 638 class map (OpenCV's connected components with statistics: 6.3 ms).
+QUINDLE_API int FindBiggestBlobsOnColorsImg(CImage& img, int value, int* sizes, unsigned& count);
+
+// ---- Colour-space conversions --------------------------------------------------------------------------
+// Whole-image conversions of a 24-bit image in place; every other depth and an empty image are left
+// unchanged. The three bytes of a converted pixel hold (byte 2, byte 1, byte 0):
+//   HSV  H, S, V          HLS  H, S, L          (all on 0..255, hue 0..255 for the full circle)
+//   Lab  2.5 L, a + 127, b + 127 (rounded, clamped)     YCbCr  Y, Cb, Cr (BT.709 studio range)
+// HSV, HLS and YCbCr values are truncated when stored, so a round trip may move a channel by a few levels.
+// Speed on a 1011 x 638 card, one thread: HSV and HLS about 80 Mpixel/s each way, L*a*b* about 15,
+// YCbCr about 250.
+QUINDLE_API void Image_RGB_2_HSV(CImage& img);
+QUINDLE_API void Image_HSV_2_RGB(CImage& img);
+QUINDLE_API void Image_RGB_2_HLS(CImage& img);
+QUINDLE_API void Image_HLS_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_Lab(CImage& img);
+QUINDLE_API void image_Lab_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_YCbCr(CImage& img);
+QUINDLE_API void image_YCbCr_2_RGB(CImage& img);
+// Through HLS: the hue is shifted with one wrap of 255, saturation and lightness are shifted and kept in
+// 0..255. 24-bit only; all shifts 0 still converts there and back.
+QUINDLE_API void Image_Colors_Shift(CImage& img, int hueShift, int saturationShift, int lightnessShift);
+// Image_Colors_Shift when any shift is non-zero, then, with stretch, fnQuindle_HistogramStratch with
+// fraction 0.1 and level 95.
+QUINDLE_API void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int lightnessShift,
+                                         bool stretch);
+// 8-bit: histogram equalisation. 24-bit: equalisation of the HSV value channel only. Other depths:
+// nothing.
+QUINDLE_API void SorbrelPostProcess(CImage& img);
+// Replaces the image by the 256 x 256 24-bit reference plane: pixel (x, y) = blue x, green 128, red y.
+QUINDLE_API void fnQuindle_UVcol_Space(CImage& img);
+// A 24-bit image becomes an 8-bit palette image (the library's dither palette). Other depths: nothing.
+QUINDLE_API void MapBasicColors(CImage& img);
+// A 24-bit image is reduced to the dither palette, an 8-bit image keeps its own; the palette is then sorted
+// by ascending R^2 + G^2 + B^2 and the pixel indices rewritten so that the picture is unchanged. The result
+// is kept as the filter interface's result image; traces "Time %8.3f\n". Other depths: nothing.
+QUINDLE_API void Image_Clustering(CImage& img);
+
+// ---- Colour-pixel filters ------------------------------------------------------------------------------
+// Areas are passed as the Win32 rectangle record.
+typedef RECT tagRECT;
+
+// Whole-image filters of a 24-bit image: every pixel of the member's colour takes, per channel, the
+// maximum over the columns x - 5 .. x + 4 of every second row from y - 4 to y + 4 (as the scan has left
+// them). They return the share of replaced pixels in percent and trace it, then "Time %8.3f\n". Other
+// depths and empty images: unchanged, 0.
+//   Green      (G > 80 and G - R > 15 and G - B > 15) or (G - R > 30 and G - B > 30)
+//   Brown      G - B > 40 and R - B > 40          DarkBrown  G - B > 25 and R - B > 25
+//   Cyan       B - R > 20, G - R > 20, |G - B| <= 9
+//   DarkCyan   G > B > R, G - R > 10, G > 160      Blue       B - G > 25 and B - R > 60
+QUINDLE_API float Filter_Green_Pixels(CImage& img);
+QUINDLE_API float Filter_Brown_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkBrown_Pixels(CImage& img);
+QUINDLE_API float Filter_Cyan_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkCyan_Pixels(CImage& img);
+QUINDLE_API float Filter_Blue_Pixels(CImage& img);
+// Yellow pixels (G - B > 15, R - B > 15, |G - R| < 15) take the column maxima of every third row and
+// second column, widened over 5 columns. 24-bit only.
+QUINDLE_API void Filter_Yellow_Pixels(CImage& img);
+// Area filters of a 24-bit image: the area is clipped to the image and its pixels in the rows top ..
+// bottom and the columns left .. right - 1 that match the member's rule take their column's background,
+// the per-channel maximum of the column (over its inner rows top + 3 .. bottom - 3 and widened over 9
+// columns for Black and Red, over all rows for Green and Blue, over the inner rows of every second column
+// widened over 5 for Yellow; an area under 7 rows uses all its rows). Other depths and areas without a
+// replaceable pixel: unchanged.
+QUINDLE_API void Filter_Black_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Red_Pixels_Aoi(CImage& img, tagRECT area);
+// Red by colour class (eRED, eLIGHTRED, eDARKRED); builds the class table.
+QUINDLE_API void Filter_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Green_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Blue_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Yellow_Pixels_Aoi(CImage& img, tagRECT area);
+// Coloured pixels of a 24-bit image take the paper colour (per channel the brightest hill of the
+// histogram, or 250 when it has fewer than two hills); greys and dark warm pixels stay.
+QUINDLE_API void Filter_Colored_Pixels(CImage& img);
+// Pixels of the count given classes, in the clipped area (columns left .. right - 1), take the blend of
+// the nearest brighter pixels of other classes above and below in their column (searched from 3 to 42
+// rows away; the nearer weighs more); a pixel with no such pixel on either side stays. 24-bit only.
+QUINDLE_API void Filter_SelectedColors_Aoi(CImage& img, tagRECT area, int* classes, int count);
+
+// ---- Colour extractors and area colour tests -----------------------------------------------------------
+// Extractors turn a 24-bit image (or the area widened by 2 and clipped, without its widened bottom row and
+// right column) into grey pixels in which one ink stays dark. Other depths and empty areas: unchanged.
+//   Red_Tulk         G + B - R, clamped
+//   Red_Scanner      red (R > 96, R > 1.5 G, R > 1.5 B) black, the rest 250; black and (60,60,60) stay
+//   Red_Aoi_Scanner  red (R > 96, R > 1.25 G, R > 1.5 B) and cyan-grey (R <= 90, G, B >= 90) stay, the
+//                    rest 250
+//   Green, Blue      the colour black, the rest 250; black stays
+//   Green/Blue_Aoi   pixels of the hue's three classes their darkest channel, the others their brightest
+//   Black_Aoi        the brightest channel
+QUINDLE_API void Extruct_Red_Pixels_Tulk(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Scanner(CImage& img);
+QUINDLE_API void Extruct_Green_Pixels(CImage& img);
+QUINDLE_API void Extruct_Blue_Pixels(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Black_Pixels_Aoi(CImage& img, tagRECT area);
+// A 24-bit image becomes 8-bit: the brightest channel of each pixel.
+QUINDLE_API void Extruct_Black_Pixels(CImage& img);
+// Dark ink by its distance d from the mean colour of eBLACK: pixels of eBLACK or eDARKBLUE below the
+// threshold of their 32-column strip become grey min(d / 64, 255), all others white. percent (0..50) moves
+// the threshold from the far end of the strip's distances (0) to the near one (50). 24-bit only.
+QUINDLE_API void Extruct_Black_Pixels_New(CImage& img, float percent);
+
+// Share of the widened area's pixels of a yellow class (0 when none, or not 24-bit).
+QUINDLE_API float Is_Aoi_Yellow(CImage& img, tagRECT area);
+// True when the red classes cover more than limit of the widened area.
+QUINDLE_API bool Is_Aoi_RED(CImage& img, tagRECT area, float limit);
+// 2 when eDARKRED covers more than limit of the area (clipped to all but the last row and column), else 0;
+// 0 for an area that misses the image.
+QUINDLE_API int IsRegionDarkRed(CImage& img, tagRECT area, float limit);
+// Sets yellow and cyan to 1 when a peak of the 6-bit colour histogram of a 24-bit image is of that colour,
+// else 0.
+QUINDLE_API void Color_Histogram(CImage& img, int& yellow, int& cyan);
+// dst becomes the 8-bit class image of src (8- or 24-bit) scaled to an eighth of its size. False, with
+// dst unchanged, for another depth or a source under 8 x 8 pixels.
+QUINDLE_API bool CreateSmallColorsImg(CImage& src, CImage& dst);
+// Ink pixels (below 128) of an 8-bit mask whose colour pixel (24-bit, or 8-bit grey) has a class outside
+// the set (bit c for class c) become 250. Only the part of the mask the colour image covers is changed.
+QUINDLE_API void fnQuindle_MarkColorsOnMinimaZone(CImage& colour, CImage& mask, unsigned long classes);
+
+// ---- Line removal in areas -----------------------------------------------------------------------------
+// A thin vertical line crossing a field of a 24-bit image, expected at column linePos from the left of the
+// area widened by 2: it is located in the 10 rows above and below the (widened) area, and when both bands
+// show it at columns at most 2 apart, its 5-pixel strip is repainted with the colour 6 pixels beside it,
+// except pixels darker than the line by 20 or more in a channel (text crossing it). Traces
+// "TopLinePos\t= %d [%3d,%3d,%3d] , BotLinePos = %d [%3d,%3d,%3d]\n" when a line is found. Nothing happens
+// for other depths, an area without rows or columns after widening, an image too low for the bands, or a
+// line nearer than 6 pixels to the image's side.
+QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos);
+// Removes a horizontal line from an 8-bit ink mask (ink below 128) near row: the row of the 32 from
+// row - 16 to row + 15 with the most ink is a line when its ink covers half the width or more; with its
+// neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
+// where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
+QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);

@@ -157,3 +157,62 @@ QUINDLE_API void fnQuindle_RotateSpots90ClockWise(CImage& img, int bufN, int tur
 // has no effect. False, drawing nothing, when row is negative or below height - 256 (so always for images
 // lower than 256 rows) or when the image is not 24-bit.
 QUINDLE_API bool fnQuindle_DrawCurves(CImage& img, int unused, int row);
+
+// ---- Region copies ------------------------------------------------------------------------------------
+
+// Copies the source pixels with left <= x < right and top <= y < bottom into dst so that source pixel
+// (left, top) lands on destination pixel (dx, dy); rows and columns outside either image are skipped, so
+// any part of the rectangle that fits is copied. Nothing is copied unless both images have the same depth
+// and the rectangle is not empty.
+//   1 and 4 bits       an exact copy of every bit or nibble; the other pixels of a touched byte stay
+//   8, 16, 24, 32 bits each byte becomes the smaller of itself and the source byte, so dark ink pasted on
+//                      a white ground, or two overlapping cut-outs, never lighten each other
+// src may be dst itself: the source is then read as it was before the paste.
+// A 995 x 622 paste (RegionCopyBench, one thread, a shared machine): about 0.03 ms for 8 bits and 0.09 ms
+// for 24, OpenCV's cv::min over the same regions 0.02 and 0.08 ms.
+QUINDLE_API void fnQuindle_CopyImg2Img(CImage& dst, int dx, int dy, CImage& src, int left, int top, int right,
+                                       int bottom);
+// The same rectangle copy between two 8-bit images, each destination pixel taking the source value.
+// Other depths copy nothing.
+QUINDLE_API void fnQuindle_CopyBwImg2BwImg(CImage& dst, int dx, int dy, CImage& src, int left, int top,
+                                           int right, int bottom);
+
+// ---- Conversions and histograms -----------------------------------------------------------------------
+
+// Keeps img as the kept input image, then makes it 8-bit grey: a 24- (or 32-) bit image the mean of its
+// blue, green and red bytes; an 8-bit palette image the brightness ranks of its palette colours, with a
+// grey-ramp palette (so a grey-ramp image keeps its values). Each palette entry is traced as
+// "Col:%3d [%3d,%3d,%3d],%3d - %5d\n" (index, red, green, blue, brightness, pixel count). Other depths are
+// only kept.
+QUINDLE_API void fnQuindle_img_RGB2BW(CImage& img);
+// A 24-bit img becomes 16-bit, each pixel (red² + green² + blue²) / 3 (at most 65,025). Other depths are
+// left unchanged. Traces "Col2 -> BW16 time = %5.1f\n" with its milliseconds, whatever the depth.
+QUINDLE_API void fnQuindle_img_Col2_to_Bw(CImage& img);
+// A 24-bit img becomes the 256 x 256 8-bit histogram of its colour ratios: pixel (x, y) counts (at most
+// 255) the pixels with x = 128 + 128 ln(red / green) and y = 128 + 128 ln(blue / green), truncated and
+// clamped to 0..255 (green taken as at least 1; a zero red or blue counts in 0). Grey pixels land on
+// (128, 128). Other depths are left unchanged.
+QUINDLE_API void fnQuindle_img_UVhisto_Ref(CImage& img);
+// Marks the skeleton of the ink (values below 128) of an 8-bit img in palette entry 16 (red 240, green 64,
+// blue 0) over the grey image, from a copy thinned by ImageThinning in up to 10 passes. An image already
+// marked (entry 16 of that colour) is first turned back into its ink mask: 16 becomes ink 0, all else 250,
+// so calling it again marks the skeleton of the same ink. Traces "Time %8.3f\n". Other depths: nothing.
+QUINDLE_API void fnQuindle_img_Erosion(CImage& img);
+// Reads the file name + ".bmp" and writes it as name + ".jpg", whatever the length of name. Nothing is
+// written when the bitmap cannot be read, nor for a null name.
+QUINDLE_API void fnQuindle_img2jpg(wchar_t* name);
+// ---- Band masks of an area ----------------------------------------------------------------------------
+
+// out becomes the 8-bit mask of the inclusive aoi (clipped to mask) of a 24-bit band mask: 255 where every
+// selected byte (bands[0] blue, [1] green, [2] red) is non-zero, or with anyMode where any selected byte is,
+// else 0; the last column of out is always 255. A mask that is not 24-bit, a null band set or an aoi
+// that misses the mask leave out unchanged.
+QUINDLE_API void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3],
+                                                    bool anyMode);
+
+// ---- Line-scan correction -----------------------------------------------------------------------------
+
+// Streak correction of a line-scan image (DoLineScanSmooth): an 8-bit image as one band, a 24-bit image
+// band by band (tracing "Correct Color %d" for bytes 0, 1, 2). Other depths are left unchanged. Traces the
+// time.
+QUINDLE_API void fnQuindle_LineScanCorrection(CImage& img);

@@ -6,10 +6,12 @@
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "KeptImages.h"
+#include "QuindleColour.h"
 #include "Susan.h"
 #include "Trace.h"
 #include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
+#include "imaging/colour/BandMasks.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>
@@ -55,6 +57,22 @@ void fnQuindle_MarkEdges(CImage& img) {
         watch.Start();
         g_Grad.MarkEdges(img, 10);
         Trace("Edes Time = %8.3f\n", elapsedMs(watch));
+    });
+}
+
+void fnQuindle_LineScanCorrection(CImage& img) {
+    static CStopWatch watch;
+    QUINDLE_GUARDED_ENTRY_VOID("LineScanCorrection", [&] {
+        watch.Start();
+        if (img.GetBitCount() == 8) {
+            DoLineScanSmooth(img, 0, 1);
+        } else if (img.GetBitCount() == 24) {
+            for (int band = 0; band < 3; ++band) {
+                Trace("Correct Color %d\n", band);
+                DoLineScanSmooth(img, band, 3);
+            }
+        }
+        Trace("Line Scan Correction Time = %8.3f\n", elapsedMs(watch));
     });
 }
 
@@ -152,6 +170,11 @@ void fnQuindle_DoNMS(CImage& mag, CImage& dir, CImage& out, int param) {
 
 int fnQuindle_DoJpgSmooth(CImage& img) {
     return QUINDLE_GUARDED_ENTRY("DoJpgSmooth", 0, [&] { return img.JpgSmooth(img, 75) ? 1 : 0; });
+}
+
+void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, RECT aoi, bool bands[3], bool anyMode) {
+    QUINDLE_GUARDED_ENTRY_VOID("Collect_Dynamic_AOI_Data",
+                               [&] { Merge_BandMasks_Aoi(mask, out, &aoi, bands, anyMode); });
 }
 
 void fnQuindle_img_REDLay(CImage& img) {

@@ -420,3 +420,35 @@ TEST_F(FilterInterfaceTest, SmoothContoursShortensPathsAndDraws) {
     EXPECT_TRUE(samePixels(untouched, before));
     mainContours.Heap_Clear(2);
 }
+
+TEST_F(FilterInterfaceTest, CollectDynamicAoiDataMergesTheAreaOfABandMask) {
+    // Red set in the left half, green in the top half, blue nowhere.
+    CImage mask(8, 6, 24);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            px24(mask, x, y, 2) = x < 4 ? 255 : 0;
+            px24(mask, x, y, 1) = y < 3 ? 255 : 0;
+        }
+    bool redGreen[3] = {false, true, true};
+    CImage out;
+    fnQuindle_Collect_Dynamic_AOI_Data(mask, out, RECT{2, 1, 9, 4}, redGreen, false);
+    ASSERT_EQ(out.GetWidth(), 6); // clipped at the mask's right edge
+    ASSERT_EQ(out.GetHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool both = 2 + x < 4 && 1 + y < 3;
+            EXPECT_EQ(px8(out, x, y), x == 5 || both ? 255 : 0) << x << "," << y;
+        }
+    fnQuindle_Collect_Dynamic_AOI_Data(mask, out, RECT{2, 1, 9, 4}, redGreen, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool either = 2 + x < 4 || 1 + y < 3;
+            EXPECT_EQ(px8(out, x, y), x == 5 || either ? 255 : 0) << x << "," << y;
+        }
+    // A grey mask or no band set leaves out as it was.
+    CImage grey = constant(8, 6, 255);
+    const CImage before(out);
+    fnQuindle_Collect_Dynamic_AOI_Data(grey, out, RECT{0, 0, 3, 3}, redGreen, false);
+    fnQuindle_Collect_Dynamic_AOI_Data(mask, out, RECT{0, 0, 3, 3}, nullptr, false);
+    EXPECT_TRUE(samePixels(out, before));
+}

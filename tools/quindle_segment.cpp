@@ -1,0 +1,86 @@
+// Command-line host: finds the text lines of a page or card image with the library's segmentation, writes
+// the image with the lines drawn on it and prints how many lines it found and their boxes.
+//
+//   quindle_segment INPUT OUTPUT [--threshold T]
+//
+// An 8-bit grey image is segmented as one plane; a 24-bit image per colour plane (a line printed in
+// dark ink shows in all three planes and is listed once per plane). Images of other depths, and 8-bit
+// colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels
+// count as ink (1 to 255, default 128).
+#include "tools/TextLines.h"
+
+#include "CImage.h"
+#include "CString.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: quindle_segment INPUT OUTPUT [--threshold T]   (T from 1 to 255)\n");
+    return 2;
+}
+
+bool parseThreshold(const char* text, int& threshold) {
+    char* end = nullptr;
+    const long t = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || t < 1 || t > 255)
+        return false;
+    threshold = static_cast<int>(t);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int threshold = 128;
+    if (argc == 5) {
+        if (std::strcmp(argv[3], "--threshold") != 0 || !parseThreshold(argv[4], threshold))
+            return usage();
+    } else if (argc != 3) {
+        return usage();
+    }
+
+    CImage img;
+    if (!img.ImportFile(CString(argv[1]))) {
+        std::fprintf(stderr, "cannot read image: %s\n", argv[1]);
+        return 1;
+    }
+    const int bitsRead = img.GetBitCount();
+    if (bitsRead != 24 && !img.ColorToGray(0)) {
+        std::fprintf(stderr, "cannot convert a %d-bit image to grey\n", bitsRead);
+        return 1;
+    }
+    std::printf("read %s: %d x %d, %d bits per pixel", argv[1], img.GetWidth(), img.GetHeight(), bitsRead);
+    if (img.GetBitCount() != bitsRead)
+        std::printf(" (segmented as 8-bit grey)");
+    std::printf("\n");
+
+    const std::vector<quindle_tools::TextLine> lines =
+        quindle_tools::findTextLines(img, static_cast<unsigned char>(threshold));
+    const char* const planeNames[2][3] = {{"grey", "", ""}, {"red", "green", "blue"}};
+    const int colour = img.GetBitCount() == 24;
+    int perPlane[3] = {};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const quindle_tools::TextLine& l = lines[i];
+        ++perPlane[l.plane];
+        std::printf("line %3zu  %-5s  left %4d  top %4d  right %4d  bottom %4d  slope %7.4f\n", i + 1,
+                    planeNames[colour][l.plane], l.left, l.top, l.right, l.bottom,
+                    static_cast<double>(l.slope));
+    }
+    if (colour)
+        std::printf("%zu text lines (red %d, green %d, blue %d)\n", lines.size(), perPlane[0], perPlane[1],
+                    perPlane[2]);
+    else
+        std::printf("%zu text lines\n", lines.size());
+
+    quindle_tools::drawTextLines(img);
+    if (!img.ExportFile(CString(argv[2]))) {
+        std::fprintf(stderr, "cannot write image: %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("wrote %s\n", argv[2]);
+    return 0;
+}
