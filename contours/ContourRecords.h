@@ -232,6 +232,11 @@ struct TAG_CANDIDATE {
     INT16 Box[4];
 };
 
+static_assert(std::is_trivially_copyable_v<SPOT_INFO> && std::is_trivially_copyable_v<CHAIN_INFO> &&
+                  std::is_trivially_copyable_v<TABLE_LINE> && std::is_trivially_copyable_v<VLINE_INFO> &&
+                  std::is_trivially_copyable_v<CAND_SPOT_INFO> && std::is_trivially_copyable_v<TAG_CANDIDATE>,
+              "store records are plain data");
+
 // ---- Imaginary column lines and horizontal runs
 // One chain end in a 16 x 16-pixel cell of the column-line grids; a cell holds up to 32 records and its
 // first record carries the cell's count in n.
@@ -249,8 +254,4 @@ struct VLINE_POINT {
 constexpr UINT16 kSpotHLinePiece = 7;
 constexpr UINT16 kSpotHLineRun = 10;
 
-static_assert(std::is_trivially_copyable_v<SPOT_INFO> && std::is_trivially_copyable_v<CHAIN_INFO> &&
-                  std::is_trivially_copyable_v<TABLE_LINE> && std::is_trivially_copyable_v<VLINE_INFO> &&
-                  std::is_trivially_copyable_v<CAND_SPOT_INFO> &&
-                  std::is_trivially_copyable_v<TAG_CANDIDATE> && std::is_trivially_copyable_v<VLINE_POINT>,
-              "store records are plain data");
+static_assert(std::is_trivially_copyable_v<VLINE_POINT>, "grid records are plain data");
