@@ -53,7 +53,8 @@ std::string firstDifference(const CImage& a, const CImage& b) {
 }
 
 bool sameBytes(const CImage& a, const CImage& b) {
-    return a.GetSize() == b.GetSize() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
+    return a.GetSize() == b.GetSize() &&
+           (a.GetSize() == 0 || std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0);
 }
 
 // Two solid glyphs (rows 18 to 36, too tall to be strokes) around a horizontal stroke of the given rows.
