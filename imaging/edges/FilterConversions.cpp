@@ -6,13 +6,13 @@
 #include "EntryGuard.h"
 #include "KeptImages.h"
 #include "QuindleBinarise.h"
+#include "QuindleColour.h"
 #include "Trace.h"
-#include "imaging/edges/FilterConversions.h"
-#include "imaging/edges/ImageAccess.h"
 #include "documents/VehicleDocGlobals.h"
 #include "identify/IdentifyGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
-#include "QuindleColour.h"
+#include "imaging/edges/FilterConversions.h"
+#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,20 +183,22 @@ void fnQuindle_img_UVhisto_Full(CImage& img) {
         }
         img.Reallocate(w, h, 8, 0);
         uint32_t counts[256] = {};
-        const RowTable<const BYTE> band[3] = {RowTable<const BYTE>(static_cast<const CImage&>(g_bandImg[0])),
-                                              RowTable<const BYTE>(static_cast<const CImage&>(g_bandImg[1])),
-                                              RowTable<const BYTE>(static_cast<const CImage&>(g_bandImg[2]))};
-        const RowTable<const BYTE> bg[3] = {
-            RowTable<const BYTE>(static_cast<const CImage&>(g_PlaneGlyphImages[0])),
-            RowTable<const BYTE>(static_cast<const CImage&>(g_PlaneGlyphImages[1])),
-            RowTable<const BYTE>(static_cast<const CImage&>(g_PlaneGlyphImages[2]))};
+        const auto rowsOf = [](const CImage& image) { return RowTable<const BYTE>(image); };
+        const RowTable<const BYTE> band[3] = {rowsOf(g_bandImg[0]), rowsOf(g_bandImg[1]),
+                                              rowsOf(g_bandImg[2])};
+        const RowTable<const BYTE> envelope[3] = {
+            rowsOf(g_PlaneGlyphImages[0]), rowsOf(g_PlaneGlyphImages[1]), rowsOf(g_PlaneGlyphImages[2])};
         const RowTable<BYTE> out(img);
         for (int y = 0; y < h; ++y) {
-            const BYTE *__restrict r = band[0][y], *__restrict g = band[1][y], *__restrict bl = band[2][y];
-            const BYTE *__restrict br = bg[0][y], *__restrict bgr = bg[1][y], *__restrict bb = bg[2][y];
+            const BYTE* __restrict red = band[0][y];
+            const BYTE* __restrict green = band[1][y];
+            const BYTE* __restrict blue = band[2][y];
+            const BYTE* __restrict redBg = envelope[0][y];
+            const BYTE* __restrict greenBg = envelope[1][y];
+            const BYTE* __restrict blueBg = envelope[2][y];
             BYTE* __restrict d = out[y];
             for (int x = 0; x < w; ++x) {
-                const int dark = (br[x] - r[x]) + (bgr[x] - g[x]) + (bb[x] - bl[x]);
+                const int dark = (redBg[x] - red[x]) + (greenBg[x] - green[x]) + (blueBg[x] - blue[x]);
                 const int clamped = std::clamp(dark, 0, 255);
                 ++counts[clamped];
                 d[x] = static_cast<BYTE>(255 - clamped);

@@ -244,8 +244,8 @@ void fnQuindle_LocateCharsViaGradOptimized(CImage& img, CImage& grad, CImage& ed
                 mainContours.Cancel_Internal_Chains_Enhanced(layer, false);
                 mainContours.ConnectNonCloseContours2Chains(layer, img, 1);
                 if (!noConnect) {
-                    for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(layer, 1, 2.5f, 0.7f);
-                         ++round)
+                    for (int round = 0;
+                         round < 4 && mainContours.ConnectChains_OfSameLine(layer, 1, 2.5f, 0.7f); ++round)
                         mainContours.Cancel_Internal_Chains_Enhanced(layer, false);
                 }
                 mainContours.Cancel_SmallAndLowContrast_Chains_New(layer, 5, 50, 1, 40.0f, counts);
@@ -257,8 +257,8 @@ void fnQuindle_LocateCharsViaGradOptimized(CImage& img, CImage& grad, CImage& ed
                 mainContours.Find_TagsCandidate(img, layer, 0);
             } else {
                 RECT whole = {0, 0, w, h};
-                mainContours.Find_RectTagsCandidate(layer, 0, copy, true, true, whole, h / 10, h - h / 10, false,
-                                                    -1);
+                mainContours.Find_RectTagsCandidate(layer, 0, copy, true, true, whole, h / 10, h - h / 10,
+                                                    false, -1);
             }
             if (draw) {
                 Draw_Segmentation_Res(img, layer, 3);

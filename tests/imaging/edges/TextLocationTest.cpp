@@ -413,8 +413,8 @@ TEST_F(TextLocationTest, LocateCharsKeepsTheMaskAndDrawsChainsOnTheImage) {
     CImage img = greyPage(320, 180, glyphs, 215, 35);
     TraceCapture trace;
     fnQuindle_LocateChars(img);
-    for (const char* text : {"Rotation Time  = ", "DynamicEnvTime = ", "ThreshTime     = ", "SegTime        = ",
-                             "Select Time    = ", "Total Time "})
+    for (const char* text : {"Rotation Time  = ", "DynamicEnvTime = ", "ThreshTime     = ",
+                             "SegTime        = ", "Select Time    = ", "Total Time "})
         EXPECT_TRUE(trace.contains(text)) << text;
     EXPECT_EQ(validChains(0), 3);
     // The kept copy is the plain mask; the image has the chain boxes drawn over it.
