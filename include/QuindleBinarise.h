@@ -247,3 +247,28 @@ QUINDLE_API void fnQuindle_GetMidData(CImage& src, CImage& dst, int band);
 // Diagnosis of a date field: writes the 8-bit image to "\results\CalDOB.bmp" and traces its row and
 // column darkness profiles; the image is not changed.
 QUINDLE_API void Clean_California_DOB(CImage& img);
+
+// ---- Dirt removal of glyph-line images (8-bit, ink below 128)
+//
+// The tracers follow the outline of every dark shape that starts in the top rows 0..N (bottom rows
+// height - 1 - N .. height - 1) and erase the outline (top 251, bottom 250) when the shape stays within a
+// band along that edge and extends to the right of its start; shapes inside the band are peeled layer by
+// layer. N is clipped to the image; the result is true when a shape was erased in the last row scanned.
+// False, with nothing changed, for another depth or a negative N.
+
+// Band down to N + (height - N) / 4; outlines of at most 512 positions.
+QUINDLE_API bool fnQuindle_Remove_Top_Dirth(CImage& img, int N);
+// Band down to row L (clipped to 1 .. height - 1); the erased shapes are also cleared inside by region
+// growing, except those starting on row 0.
+QUINDLE_API bool fnQuindle_Remove_Top_Dirth_New(CImage& img, int N, int L);
+// Band up to height - N - (height - N) / 4.
+QUINDLE_API bool fnQuindle_Remove_Bot_Dirth(CImage& img, int N);
+// Band up to row L (a row index from the top, clipped to 1 .. height - 1), with region growing.
+QUINDLE_API bool fnQuindle_Remove_Bot_Dirth_New(CImage& img, int N, int L);
+// Clears (254) the rows at the top and bottom whose smoothed ink count is below a quarter of the
+// largest; row 0 is never cleared from the bottom. Images of height 4 or less are left unchanged.
+QUINDLE_API void fnQuindle_RemoveTopBotDirth_ByHisto(CImage& img, bool top, bool bottom);
+// The histogram cut, then everything above the first ink-free row found going up from the middle row
+// (and from the first ink-free row found going down from it, or the last row when there is none) becomes
+// 250.
+QUINDLE_API void fnQuindle_RemoveTopBotDirth_ByHisto_Tulk(CImage& img, bool top, bool bottom);
