@@ -258,3 +258,140 @@ QUINDLE_API void fnQuindle_Laplasian_On_Soble(CImage& img);
 // each but the first and last of its profile, become 200 in an otherwise 0 image. Depths that give no map
 // are left unchanged.
 QUINDLE_API void fnQuindle_Laplasian_On_MaxMin(CImage& img);
+
+// ---- Colour-space conversions --------------------------------------------------------------------------
+// Whole-image conversions of a 24-bit image in place; every other depth and an empty image are left
+// unchanged. The three bytes of a converted pixel hold (byte 2, byte 1, byte 0):
+//   HSV  H, S, V          HLS  H, S, L          (all on 0..255, hue 0..255 for the full circle)
+//   Lab  2.5 L, a + 127, b + 127 (rounded, clamped)     YCbCr  Y, Cb, Cr (BT.709 studio range)
+// HSV, HLS and YCbCr values are truncated when stored, so a round trip may move a channel by a few levels.
+// Speed on a 1011 x 638 card, one thread: HSV and HLS about 80 Mpixel/s each way, L*a*b* about 15,
+// YCbCr about 250.
+QUINDLE_API void Image_RGB_2_HSV(CImage& img);
+QUINDLE_API void Image_HSV_2_RGB(CImage& img);
+QUINDLE_API void Image_RGB_2_HLS(CImage& img);
+QUINDLE_API void Image_HLS_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_Lab(CImage& img);
+QUINDLE_API void image_Lab_2_RGB(CImage& img);
+QUINDLE_API void image_RGB_2_YCbCr(CImage& img);
+QUINDLE_API void image_YCbCr_2_RGB(CImage& img);
+// Through HLS: the hue is shifted with one wrap of 255, saturation and lightness are shifted and kept in
+// 0..255. 24-bit only; all shifts 0 still converts there and back.
+QUINDLE_API void Image_Colors_Shift(CImage& img, int hueShift, int saturationShift, int lightnessShift);
+// Image_Colors_Shift when any shift is non-zero, then, with stretch, fnQuindle_HistogramStratch with
+// fraction 0.1 and level 95.
+QUINDLE_API void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int lightnessShift,
+                                         bool stretch);
+// 8-bit: histogram equalisation. 24-bit: equalisation of the HSV value channel only. Other depths:
+// nothing.
+QUINDLE_API void SorbrelPostProcess(CImage& img);
+// Replaces the image by the 256 x 256 24-bit reference plane: pixel (x, y) = blue x, green 128, red y.
+QUINDLE_API void fnQuindle_UVcol_Space(CImage& img);
+// A 24-bit image becomes an 8-bit palette image (the library's dither palette). Other depths: nothing.
+QUINDLE_API void MapBasicColors(CImage& img);
+// A 24-bit image is reduced to the dither palette, an 8-bit image keeps its own; the palette is then sorted
+// by ascending R^2 + G^2 + B^2 and the pixel indices rewritten so that the picture is unchanged. The result
+// is kept as the filter interface's result image; traces "Time %8.3f\n". Other depths: nothing.
+QUINDLE_API void Image_Clustering(CImage& img);
+
+// ---- Colour-pixel filters ------------------------------------------------------------------------------
+// Areas are passed as the Win32 rectangle record.
+typedef RECT tagRECT;
+
+// Whole-image filters of a 24-bit image: every pixel of the member's colour takes, per channel, the
+// maximum over the columns x - 5 .. x + 4 of every second row from y - 4 to y + 4 (as the scan has left
+// them). They return the share of replaced pixels in percent and trace it, then "Time %8.3f\n". Other
+// depths and empty images: unchanged, 0.
+//   Green      (G > 80 and G - R > 15 and G - B > 15) or (G - R > 30 and G - B > 30)
+//   Brown      G - B > 40 and R - B > 40          DarkBrown  G - B > 25 and R - B > 25
+//   Cyan       B - R > 20, G - R > 20, |G - B| <= 9
+//   DarkCyan   G > B > R, G - R > 10, G > 160      Blue       B - G > 25 and B - R > 60
+QUINDLE_API float Filter_Green_Pixels(CImage& img);
+QUINDLE_API float Filter_Brown_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkBrown_Pixels(CImage& img);
+QUINDLE_API float Filter_Cyan_Pixels(CImage& img);
+QUINDLE_API float Filter_DarkCyan_Pixels(CImage& img);
+QUINDLE_API float Filter_Blue_Pixels(CImage& img);
+// Yellow pixels (G - B > 15, R - B > 15, |G - R| < 15) take the column maxima of every third row and
+// second column, widened over 5 columns. 24-bit only.
+QUINDLE_API void Filter_Yellow_Pixels(CImage& img);
+// Area filters of a 24-bit image: the area is clipped to the image and its pixels in the rows top ..
+// bottom and the columns left .. right - 1 that match the member's rule take their column's background,
+// the per-channel maximum of the column (over its inner rows top + 3 .. bottom - 3 and widened over 9
+// columns for Black and Red, over all rows for Green and Blue, over the inner rows of every second column
+// widened over 5 for Yellow; an area under 7 rows uses all its rows). Other depths and areas without a
+// replaceable pixel: unchanged.
+QUINDLE_API void Filter_Black_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Red_Pixels_Aoi(CImage& img, tagRECT area);
+// Red by colour class (eRED, eLIGHTRED, eDARKRED); builds the class table.
+QUINDLE_API void Filter_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Green_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Blue_Pixels_Aoi(CImage& img, tagRECT area);
+QUINDLE_API void Filter_Yellow_Pixels_Aoi(CImage& img, tagRECT area);
+// Coloured pixels of a 24-bit image take the paper colour (per channel the brightest hill of the
+// histogram, or 250 when it has fewer than two hills); greys and dark warm pixels stay.
+QUINDLE_API void Filter_Colored_Pixels(CImage& img);
+// Pixels of the count given classes, in the clipped area (columns left .. right - 1), take the blend of
+// the nearest brighter pixels of other classes above and below in their column (searched from 3 to 42
+// rows away; the nearer weighs more); a pixel with no such pixel on either side stays. 24-bit only.
+QUINDLE_API void Filter_SelectedColors_Aoi(CImage& img, tagRECT area, int* classes, int count);
+
+// ---- Colour extractors and area colour tests -----------------------------------------------------------
+// Extractors turn a 24-bit image (or the area widened by 2 and clipped, without its widened bottom row and
+// right column) into grey pixels in which one ink stays dark. Other depths and empty areas: unchanged.
+//   Red_Tulk         G + B - R, clamped
+//   Red_Scanner      red (R > 96, R > 1.5 G, R > 1.5 B) black, the rest 250; black and (60,60,60) stay
+//   Red_Aoi_Scanner  red (R > 96, R > 1.25 G, R > 1.5 B) and cyan-grey (R <= 90, G, B >= 90) stay, the
+//                    rest 250
+//   Green, Blue      the colour black, the rest 250; black stays
+//   Green/Blue_Aoi   pixels of the hue's three classes their darkest channel, the others their brightest
+//   Black_Aoi        the brightest channel
+QUINDLE_API void Extruct_Red_Pixels_Tulk(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Scanner(CImage& img);
+QUINDLE_API void Extruct_Green_Pixels(CImage& img);
+QUINDLE_API void Extruct_Blue_Pixels(CImage& img);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Red_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Green_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Tulk(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Blue_Pixels_Aoi_Scanner(CImage& img, tagRECT area);
+QUINDLE_API void Extruct_Black_Pixels_Aoi(CImage& img, tagRECT area);
+// A 24-bit image becomes 8-bit: the brightest channel of each pixel.
+QUINDLE_API void Extruct_Black_Pixels(CImage& img);
+// Dark ink by its distance d from the mean colour of eBLACK: pixels of eBLACK or eDARKBLUE below the
+// threshold of their 32-column strip become grey min(d / 64, 255), all others white. percent (0..50) moves
+// the threshold from the far end of the strip's distances (0) to the near one (50). 24-bit only.
+QUINDLE_API void Extruct_Black_Pixels_New(CImage& img, float percent);
+
+// Share of the widened area's pixels of a yellow class (0 when none, or not 24-bit).
+QUINDLE_API float Is_Aoi_Yellow(CImage& img, tagRECT area);
+// True when the red classes cover more than limit of the widened area.
+QUINDLE_API bool Is_Aoi_RED(CImage& img, tagRECT area, float limit);
+// 2 when eDARKRED covers more than limit of the area (clipped to all but the last row and column), else 0;
+// 0 for an area that misses the image.
+QUINDLE_API int IsRegionDarkRed(CImage& img, tagRECT area, float limit);
+// Sets yellow and cyan to 1 when a peak of the 6-bit colour histogram of a 24-bit image is of that colour,
+// else 0.
+QUINDLE_API void Color_Histogram(CImage& img, int& yellow, int& cyan);
+// dst becomes the 8-bit class image of src (8- or 24-bit) scaled to an eighth of its size. False, with
+// dst unchanged, for another depth or a source under 8 x 8 pixels.
+QUINDLE_API bool CreateSmallColorsImg(CImage& src, CImage& dst);
+// Ink pixels (below 128) of an 8-bit mask whose colour pixel (24-bit, or 8-bit grey) has a class outside
+// the set (bit c for class c) become 250. Only the part of the mask the colour image covers is changed.
+QUINDLE_API void fnQuindle_MarkColorsOnMinimaZone(CImage& colour, CImage& mask, unsigned long classes);
+
+// ---- Line removal in areas -----------------------------------------------------------------------------
+// A thin vertical line crossing a field of a 24-bit image, expected at column linePos from the left of the
+// area widened by 2: it is located in the 10 rows above and below the (widened) area, and when both bands
+// show it at columns at most 2 apart, its 5-pixel strip is repainted with the colour 6 pixels beside it,
+// except pixels darker than the line by 20 or more in a channel (text crossing it). Traces
+// "TopLinePos\t= %d [%3d,%3d,%3d] , BotLinePos = %d [%3d,%3d,%3d]\n" when a line is found. Nothing happens
+// for other depths, an area without rows or columns after widening, an image too low for the bands, or a
+// line nearer than 6 pixels to the image's side.
+QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos);
+// Removes a horizontal line from an 8-bit ink mask (ink below 128) near row: the row of the 32 from
+// row - 16 to row + 15 with the most ink is a line when its ink covers half the width or more; with its
+// neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
+// where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
+QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);

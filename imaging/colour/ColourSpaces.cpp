@@ -1,0 +1,427 @@
+// Colour-space conversions: the pixel functions between RGB and HSV, HLS, CIE XYZ and L*a*b*, and the
+// whole-image operations that convert a 24-bit image in place (to HSV, HLS, L*a*b* or YCbCr and back),
+// shift hue, saturation and lightness, equalise the value channel, draw the UV reference plane and reduce
+// an image to a sorted palette.
+#include "ColourSpaces.h"
+
+#include "CStopWatch.h"
+#include "QuindleColour.h"
+#include "QuindleFilters.h"
+#include "QuindleImaging.h"
+#include "Trace.h"
+#include "imaging/colour/ColorClasses.h"
+#include "imaging/edges/ImageAccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+using quindle::imaging::RowTable;
+
+namespace {
+
+// Float to byte, truncated toward zero and clamped (a float outside 0..255 has no byte value).
+inline BYTE truncByte(float v) {
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 255.0f ? BYTE{255} : static_cast<BYTE>(v);
+}
+
+inline BYTE roundByte(double v) {
+    v = std::floor(v + 0.5);
+    if (!(v > 0.0))
+        return 0;
+    return v >= 255.0 ? BYTE{255} : static_cast<BYTE>(v);
+}
+
+bool isColour24(const CImage& img) {
+    return img.GetBitCount() == 24 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
+}
+
+// f(p) for every pixel of a 24-bit image, p pointing at its blue byte.
+template <typename F> void forEachPixel24(CImage& img, F&& f) {
+    RowTable<BYTE> rows(img);
+    const int w = img.GetWidth();
+    for (int y = 0; y < rows.height(); ++y) {
+        BYTE* p = rows[y];
+        for (int x = 0; x < w; ++x, p += 3)
+            f(p);
+    }
+}
+
+double elapsedMs(const CStopWatch& watch) {
+    return watch.ElapsedMicro() / 1000.0;
+}
+
+// sRGB companding, both ways, on 0..1.
+double linearise(double c) {
+    return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92;
+}
+double compand(double c) {
+    return c > 0.0031308 ? 1.055 * std::pow(c, 1.0 / 2.4) - 0.055 : 12.92 * c;
+}
+
+// The pow calls of the companding are most of a conversion's cost, so both directions go through tables
+// built once. Forward: the linear value (times 100) of each byte. Back: the byte of a linear value is the
+// number of thresholds at or below it, where threshold k is the smallest double whose companded value
+// rounds to k or more (found by bisection down to adjacent doubles), so the table gives exactly the byte
+// that rounding the formula gives.
+struct CompandTables {
+    double linear100[256];
+    double threshold[256]; // entries 1..255 used, increasing
+    CompandTables() {
+        for (int v = 0; v < 256; ++v)
+            linear100[v] = linearise(v / 255.0) * 100.0;
+        for (int k = 1; k < 256; ++k) {
+            double lo = -1.0, hi = 2.0; // byte 0 at lo, 255 at hi
+            for (;;) {
+                const double mid = lo + (hi - lo) / 2.0;
+                if (mid <= lo || mid >= hi)
+                    break;
+                (roundByte(compand(mid) * 255.0) >= k ? hi : lo) = mid;
+            }
+            threshold[k] = hi;
+        }
+    }
+    // The largest k with threshold[k] <= linear (0 when none): a branch-free binary search, since the
+    // channels of neighbouring pixels fall on unpredictable sides of the thresholds.
+    BYTE toByte(double linear) const {
+        int k = 0;
+        for (int step = 128; step > 0; step >>= 1)
+            k += (threshold[k + step] <= linear) ? step : 0;
+        return static_cast<BYTE>(k);
+    }
+};
+
+const CompandTables& compandTables() {
+    static const CompandTables tables;
+    return tables;
+}
+
+// The D65 white of the L*a*b* conversions, on the 0..100 scale of RGB2XYZ.
+constexpr double kWhiteX = 95.047, kWhiteY = 100.0, kWhiteZ = 108.883;
+
+inline double labF(double t) {
+    return t > 0.008856 ? std::cbrt(t) : (903.3 * t + 16.0) / 116.0;
+}
+inline double labFInverse(double t) {
+    const double t3 = t * t * t;
+    return t3 > 0.008856 ? t3 : (116.0 * t - 16.0) / 903.3;
+}
+
+} // namespace
+
+namespace quindle::colour {
+
+void HSV2RGB(float& red, float& green, float& blue, float hue, float saturation, float value) {
+    if (saturation == 0.0f) {
+        red = green = blue = value;
+        return;
+    }
+    const float x = hue * 0.02347418f; // hue / 42.6
+    // Hues 0..255 give sectors 0..5; the clamp only keeps other floats in a defined sector.
+    const int sector = std::clamp(static_cast<int>(std::floor(x)), 0, 5);
+    const float chroma = value * saturation / 255.0f;
+    const float low = value - chroma;
+    switch (sector) {
+    case 0:
+        red = value, blue = low, green = low + chroma * x;
+        break;
+    case 1:
+        green = value, blue = low, red = low + chroma * (2.0f - x);
+        break;
+    case 2:
+        green = value, red = low, blue = low + chroma * (x - 2.0f);
+        break;
+    case 3:
+        blue = value, red = low, green = low + chroma * (4.0f - x);
+        break;
+    case 4:
+        blue = value, green = low, red = low + chroma * (x - 4.0f);
+        break;
+    default:
+        red = value, green = low, blue = low + chroma * (6.0f - x);
+        break;
+    }
+}
+
+void RGB2HLS(float red, float green, float blue, float& hue, float& lightness, float& saturation) {
+    const float mx = std::max({red, green, blue});
+    const float mn = std::min({red, green, blue});
+    lightness = ((mx + mn) * 255.0f + 255.0f) / 510.0f;
+    if (mx == mn) {
+        saturation = 0.0f;
+        hue = 170.0f;
+        return;
+    }
+    const float d = mx - mn;
+    if (lightness <= 127.0f)
+        saturation = (d * 255.0f + (mx + mn) / 2.0f) / (mx + mn);
+    else
+        saturation = (d * 255.0f + (510.0f - mx - mn) / 2.0f) / (510.0f - mx - mn);
+    const float rd = ((mx - red) * 42.0f + d / 2.0f) / d;
+    const float gd = ((mx - green) * 42.0f + d / 2.0f) / d;
+    const float bd = ((mx - blue) * 42.0f + d / 2.0f) / d;
+    float h;
+    if (red == mx)
+        h = bd - gd;
+    else if (green != mx)
+        h = 170.0f + gd - rd;
+    else
+        h = 85.0f + rd - bd;
+    if (h < 0.0f)
+        h += 255.0f;
+    if (h > 255.0f)
+        h -= 255.0f;
+    hue = h;
+}
+
+float HueToRGB(float m1, float m2, float hue) {
+    if (hue < 0.0f)
+        hue += 255.0f;
+    if (hue > 255.0f)
+        hue -= 255.0f;
+    if (hue < 42.0f)
+        return m1 + ((m2 - m1) * hue + 21.0f) / 42.0f;
+    if (hue < 127.0f)
+        return m2;
+    if (hue < 170.0f)
+        return m1 + ((m2 - m1) * (170.0f - hue) + 21.0f) / 42.0f;
+    return m1;
+}
+
+void HLS2RGB(float& red, float& green, float& blue, float hue, float lightness, float saturation) {
+    if (saturation == 0.0f) {
+        red = green = blue = lightness * 255.0f / 255.0f;
+        return;
+    }
+    const float m2 = lightness <= 127.0f
+                         ? ((saturation + 255.0f) * lightness + 127.0f) / 255.0f
+                         : lightness + saturation - (lightness * saturation + 127.0f) / 255.0f;
+    const float m1 = 2.0f * lightness - m2;
+    red = (HueToRGB(m1, m2, hue + 85.0f) * 255.0f + 127.0f) / 255.0f;
+    green = (HueToRGB(m1, m2, hue) * 255.0f + 127.0f) / 255.0f;
+    blue = (HueToRGB(m1, m2, hue - 85.0f) * 255.0f + 127.0f) / 255.0f;
+}
+
+void RGB2XYZ(BYTE red, BYTE green, BYTE blue, double& X, double& Y, double& Z) {
+    const CompandTables& t = compandTables();
+    const double r = t.linear100[red], g = t.linear100[green], b = t.linear100[blue];
+    X = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
+    Y = 0.2126729 * r + 0.7151522 * g + 0.072175 * b;
+    Z = 0.0193339 * r + 0.119192 * g + 0.9503041 * b;
+}
+
+void XYZ2RGB(double X, double Y, double Z, BYTE& red, BYTE& green, BYTE& blue) {
+    const double r = (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z) / 100.0;
+    const double g = (-0.969266 * X + 1.8760108 * Y + 0.041556 * Z) / 100.0;
+    const double b = (0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z) / 100.0;
+    const CompandTables& t = compandTables();
+    red = t.toByte(r), green = t.toByte(g), blue = t.toByte(b);
+}
+
+void XYZ2Lab(double X, double Y, double Z, double& L, double& a, double& b) {
+    const double fx = labF(X / kWhiteX), fy = labF(Y / kWhiteY), fz = labF(Z / kWhiteZ);
+    L = 116.0 * fy - 16.0;
+    a = 500.0 * (fx - fy);
+    b = 200.0 * (fy - fz);
+}
+
+void Lab2XYZ(double L, double a, double b, double& X, double& Y, double& Z) {
+    const double fy = (L + 16.0) / 116.0;
+    const double fx = a / 500.0 + fy;
+    const double fz = fy - b / 200.0;
+    X = labFInverse(fx) * kWhiteX;
+    Y = labFInverse(fy) * kWhiteY;
+    Z = labFInverse(fz) * kWhiteZ;
+}
+
+} // namespace quindle::colour
+
+using namespace quindle::colour;
+
+void Image_RGB_2_HSV(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        float h, s, v;
+        RGB2HSV(p[2], p[1], p[0], h, s, v);
+        p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(v);
+    });
+}
+
+void Image_HSV_2_RGB(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        float r, g, b;
+        HSV2RGB(r, g, b, p[2], p[1], p[0]);
+        p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
+    });
+}
+
+void Image_RGB_2_HLS(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        float h, l, s;
+        RGB2HLS(p[2], p[1], p[0], h, l, s);
+        p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(l);
+    });
+}
+
+void Image_HLS_2_RGB(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        float r, g, b;
+        HLS2RGB(r, g, b, p[2], p[0], p[1]);
+        p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
+    });
+}
+
+void Image_Colors_Shift(CImage& img, int hueShift, int saturationShift, int lightnessShift) {
+    if (!isColour24(img))
+        return;
+    // Saturation and lightness saturate at the ends of their scales.
+    auto shifted = [](float v, int shift) {
+        v += static_cast<float>(shift);
+        return v <= 0.0f ? 0.0f : (v >= 255.0f ? 255.0f : v);
+    };
+    forEachPixel24(img, [&](BYTE* p) {
+        float h, l, s;
+        RGB2HLS(p[2], p[1], p[0], h, l, s);
+        h += static_cast<float>(hueShift);
+        if (h > 255.0f)
+            h -= 255.0f;
+        if (h < 0.0f)
+            h += 255.0f;
+        s = shifted(s, saturationShift);
+        l = shifted(l, lightnessShift);
+        float r, g, b;
+        HLS2RGB(r, g, b, h, l, s);
+        p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
+    });
+}
+
+void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int lightnessShift,
+                             bool stretch) {
+    if (hueShift != 0 || saturationShift != 0 || lightnessShift != 0)
+        Image_Colors_Shift(img, hueShift, saturationShift, lightnessShift);
+    if (stretch)
+        fnQuindle_HistogramStratch(img, 0.1f, 95);
+}
+
+void image_RGB_2_Lab(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        double X, Y, Z, L, a, b;
+        RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
+        XYZ2Lab(X, Y, Z, L, a, b);
+        p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
+    });
+}
+
+void image_Lab_2_RGB(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        double X, Y, Z;
+        Lab2XYZ(p[2] / 2.5, p[1] - 127.0, p[0] - 127.0, X, Y, Z);
+        XYZ2RGB(X, Y, Z, p[2], p[1], p[0]);
+    });
+}
+
+void image_RGB_2_YCbCr(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        const float r = p[2], g = p[1], b = p[0];
+        const float Y = 16.0f + 0.183f * r + 0.614f * g + 0.062f * b;
+        const float Cb = 128.0f - 0.101f * r - 0.339f * g + 0.439f * b;
+        const float Cr = 128.0f + 0.439f * r - 0.399f * g - 0.040f * b;
+        p[2] = truncByte(Y), p[1] = truncByte(Cb), p[0] = truncByte(Cr);
+    });
+}
+
+void image_YCbCr_2_RGB(CImage& img) {
+    if (!isColour24(img))
+        return;
+    forEachPixel24(img, [](BYTE* p) {
+        const float y = 1.164f * (p[2] - 16.0f), cb = p[1] - 128.0f, cr = p[0] - 128.0f;
+        p[2] = truncByte(y + 1.793f * cr);
+        p[1] = truncByte(y - 0.213f * cb - 0.533f * cr);
+        p[0] = truncByte(y + 2.112f * cb);
+    });
+}
+
+void SorbrelPostProcess(CImage& img) {
+    if (img.GetBitCount() == 8) {
+        fnQuindle_HistogramEqualization(img);
+        return;
+    }
+    if (!isColour24(img))
+        return;
+    Image_RGB_2_HSV(img);
+    CImage hue, saturation, value;
+    Split_Image_RGB(img, hue, saturation, value);
+    fnQuindle_HistogramEqualization(value);
+    Combine_Images_2RGB(hue, saturation, value, img);
+    Image_HSV_2_RGB(img);
+}
+
+void fnQuindle_UVcol_Space(CImage& img) {
+    if (!img.Reallocate(256, 256, 24))
+        return;
+    RowTable<BYTE> rows(img);
+    for (int y = 0; y < 256; ++y) {
+        BYTE* p = rows[y];
+        for (int x = 0; x < 256; ++x, p += 3)
+            p[0] = static_cast<BYTE>(x), p[1] = 128, p[2] = static_cast<BYTE>(y);
+    }
+}
+
+void MapBasicColors(CImage& img) {
+    if (isColour24(img))
+        img.DitherTo8Bit();
+}
+
+void Image_Clustering(CImage& img) {
+    static CStopWatch watch;
+    watch.Start();
+    // A 24-bit image is reduced to the dither palette first; an 8-bit image has its own palette sorted.
+    if (isColour24(img))
+        img.DitherTo8Bit();
+    RGBQUAD* palette = img.GetColors();
+    if (img.GetBitCount() != 8 || palette == nullptr || img.GetWidth() <= 0 || img.GetHeight() <= 0)
+        return;
+    const int n = std::min(img.GetNumColors(), 256);
+    int key[256];
+    BYTE order[256]; // order[i]: the old index of the entry now at position i
+    for (int k = 0; k < n; ++k) {
+        const RGBQUAD& c = palette[k];
+        key[k] = c.rgbRed * c.rgbRed + c.rgbGreen * c.rgbGreen + c.rgbBlue * c.rgbBlue;
+        order[k] = static_cast<BYTE>(k);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (key[j] < key[i]) {
+                std::swap(palette[i], palette[j]);
+                std::swap(key[i], key[j]);
+                std::swap(order[i], order[j]);
+            }
+    BYTE newIndex[256];
+    for (int k = 0; k < 256; ++k)
+        newIndex[k] = static_cast<BYTE>(k); // indices beyond the palette keep their value
+    for (int i = 0; i < n; ++i)
+        newIndex[order[i]] = static_cast<BYTE>(i);
+    RowTable<BYTE> rows(img);
+    const int w = img.GetWidth();
+    for (int y = 0; y < rows.height(); ++y) {
+        BYTE* p = rows[y];
+        for (int x = 0; x < w; ++x)
+            p[x] = newIndex[p[x]];
+    }
+    fnQuindle_KeepResImg(img);
+    Trace("Time %8.3f\n", elapsedMs(watch));
+}

@@ -1,0 +1,187 @@
+// Removal of thin printed lines from field areas: a vertical coloured rule crossing a field of a colour
+// image is located in the bands of rows just above and below the field and repainted with the colour
+// beside it, except where darker ink crosses it; a horizontal line is located in a field's ink mask by its
+// row counts and erased where no stroke crosses it.
+#include "QuindleColour.h"
+
+#include "Trace.h"
+#include "imaging/edges/ImageAccess.h"
+
+#include <algorithm>
+#include <vector>
+
+using quindle::imaging::RowTable;
+
+namespace {
+
+// Bands of rows searched above and below a field, and the reach of the column search around the
+// expected line (in pixels).
+constexpr int kBandRows = 10;
+constexpr int kSearchReach = 20;
+// Fewer samples than this in either band is no line.
+constexpr int kMinSamples = 6;
+// The background is read this many pixels to each side of the line.
+constexpr int kBesideOffset = 6;
+
+struct ChannelSums {
+    int sum[3] = {0, 0, 0};
+};
+
+} // namespace
+
+void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos) {
+    if (img.GetBitCount() != 24 || img.GetBits() == nullptr)
+        return;
+    const int w = img.GetWidth(), h = img.GetHeight();
+    const int left = std::max<int>(area.left - 2, 0);
+    const int top = std::max<int>(area.top - 2, kBandRows);
+    const int right = std::min<int>(area.right + 2, w - 1);
+    // The bands reach kBandRows rows above top and kBandRows - 1 below bot, so both stay in the image;
+    // an image too low for them (or an area without rows or columns) has no line to find.
+    const int bot = std::min<int>(area.bottom + 2, h - 1 - kBandRows);
+    if (right <= left || top >= bot)
+        return;
+    const int n = 3 * (right - left) + 3;
+    std::vector<int> upper(static_cast<size_t>(n), 0), lower(static_cast<size_t>(n), 0);
+    const int X = linePos + left;
+    const int rowBytes = 3 * w;
+    RowTable<BYTE> rows(img);
+
+    // Line samples: a byte below 250 that is a local minimum of its channel and at least 10 below the
+    // pixels two and three away on both sides. Offsets whose bytes j - 9 .. j + 9 leave the row are not
+    // examined.
+    const int j0 = std::max(3 * X - 60, 9), j1 = std::min(3 * X + 60, rowBytes - 10);
+    for (int y = top - kBandRows; y <= bot + kBandRows - 1; ++y) {
+        if (y > top && y < bot)
+            continue;
+        const BYTE* row = rows[y];
+        for (int j = j0; j <= j1; ++j) {
+            const int v = row[j];
+            if (v >= 250 || row[j - 3] < v || row[j + 3] < v)
+                continue;
+            if (row[j - 6] < v + 10 || row[j + 6] < v + 10 || row[j - 9] < v + 10 || row[j + 9] < v + 10)
+                continue;
+            const int c = j / 3 - left;
+            if (c < 0 || c >= n)
+                continue;
+            if (y <= top)
+                ++upper[static_cast<size_t>(c)];
+            if (y >= bot)
+                ++lower[static_cast<size_t>(c)];
+        }
+    }
+
+    int upCol = 0, upCount = 0, lowCol = 0, lowCount = 0;
+    for (int c = std::max(linePos - kSearchReach, 0); c <= std::min(linePos + kSearchReach - 1, n - 1); ++c) {
+        if (upper[static_cast<size_t>(c)] > upCount)
+            upCount = upper[static_cast<size_t>(c)], upCol = c;
+        if (lower[static_cast<size_t>(c)] > lowCount)
+            lowCount = lower[static_cast<size_t>(c)], lowCol = c;
+    }
+    if (std::abs(upCol - lowCol) > 2 || upCount < kMinSamples || lowCount < kMinSamples)
+        return;
+    const int L = left + (upCol + lowCol) / 2;
+    // The colour beside the line is read 6 pixels to each side; a line nearer the image's edge than that
+    // is left alone.
+    if (L - kBesideOffset < 0 || L + kBesideOffset > w - 1)
+        return;
+
+    // Line colour (the darkest of the three pixels around L, per channel) and background colour (the
+    // pixels 6 to each side) in the bands, without the rows top and bottom themselves.
+    ChannelSums lineUp, bgUp, lineLow, bgLow;
+    int rowsUp = 0, rowsLow = 0;
+    for (int y = top - kBandRows; y <= bot + kBandRows - 1; ++y) {
+        if (y >= top && y <= bot)
+            continue;
+        const BYTE* row = rows[y];
+        ChannelSums& line = y < top ? lineUp : lineLow;
+        ChannelSums& bg = y < top ? bgUp : bgLow;
+        for (int c = 0; c < 3; ++c) {
+            line.sum[c] += std::min({row[3 * (L - 1) + c], row[3 * L + c], row[3 * (L + 1) + c]});
+            bg.sum[c] += row[3 * (L - kBesideOffset) + c] + row[3 * (L + kBesideOffset) + c];
+        }
+        ++(y < top ? rowsUp : rowsLow);
+    }
+    int lineColUp[3], bgColUp[3], lineColLow[3], bgColLow[3];
+    for (int c = 0; c < 3; ++c) {
+        lineColUp[c] = lineUp.sum[c] / rowsUp;
+        bgColUp[c] = bgUp.sum[c] / (2 * rowsUp);
+        lineColLow[c] = lineLow.sum[c] / rowsLow;
+        bgColLow[c] = bgLow.sum[c] / (2 * rowsLow);
+    }
+    Trace("TopLinePos\t= %d [%3d,%3d,%3d] , BotLinePos = %d [%3d,%3d,%3d]\n", upCol + left, lineColUp[2],
+          lineColUp[1], lineColUp[0], lowCol + left, lineColLow[2], lineColLow[1], lineColLow[0]);
+
+    // Repaint the 5-pixel strip of the line, keeping pixels darker than the (upper) line colour by 20 or
+    // more in any channel: the text crossing the line.
+    const int middle = (top + bot) / 2;
+    for (int y = top - 2; y <= bot + 1; ++y) {
+        BYTE* row = rows[y];
+        const int* bg = y <= middle ? bgColUp : bgColLow;
+        for (int x = std::max(L - 2, 0); x <= std::min(L + 2, w - 1); ++x) {
+            BYTE* p = row + 3 * x;
+            if (p[2] - lineColUp[2] > -20 && p[1] - lineColUp[1] > -20 && p[0] - lineColUp[0] > -20)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<BYTE>(bg[c]);
+        }
+    }
+}
+
+namespace {
+
+// A horizontal line of a mask covers at least this share of the width in its peak row, and its rows keep
+// at least half the peak count; it is at most this many rows thick.
+constexpr int kLineShareNum = 1, kLineShareDen = 2;
+constexpr int kMaxLineRows = 5;
+constexpr int kInkBelow = 128;
+constexpr BYTE kBackground = 250;
+
+} // namespace
+
+void Remove_Horizontal_Line(CImage& mask, int row) {
+    if (mask.GetBitCount() != 8 || mask.GetBits() == nullptr || mask.GetWidth() <= 0)
+        return;
+    const int w = mask.GetWidth(), h = mask.GetHeight();
+    const int y0 = std::max(row - 16, 0), y1 = std::min(row + 15, h - 1);
+    if (y0 > y1)
+        return;
+    RowTable<BYTE> rows(mask);
+    std::vector<int> counts(static_cast<size_t>(y1 - y0 + 1), 0);
+    int peak = y0, peakCount = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const BYTE* p = rows[y];
+        int count = 0;
+        for (int x = 0; x < w; ++x)
+            count += p[x] < kInkBelow;
+        counts[static_cast<size_t>(y - y0)] = count;
+        if (count > peakCount)
+            peakCount = count, peak = y;
+    }
+    if (peakCount * kLineShareDen < w * kLineShareNum)
+        return; // no row of the window is crossed by a line
+    auto countAt = [&](int y) { return counts[static_cast<size_t>(y - y0)]; };
+    int top = peak, bottom = peak;
+    while (bottom - top + 1 < kMaxLineRows) {
+        const bool up = top - 1 >= y0 && 2 * countAt(top - 1) >= peakCount;
+        const bool down = bottom + 1 <= y1 && 2 * countAt(bottom + 1) >= peakCount;
+        if (!up && !down)
+            break;
+        // Grow toward the fuller neighbour first.
+        if (up && (!down || countAt(top - 1) >= countAt(bottom + 1)))
+            --top;
+        else
+            ++bottom;
+    }
+    // Erase the line's ink except in columns where a stroke runs through it, ink just above and just
+    // below the line.
+    const BYTE* above = top > 0 ? rows[top - 1] : nullptr;
+    const BYTE* below = bottom < h - 1 ? rows[bottom + 1] : nullptr;
+    for (int x = 0; x < w; ++x) {
+        const bool crossed = above && below && above[x] < kInkBelow && below[x] < kInkBelow;
+        if (crossed)
+            continue;
+        for (int y = top; y <= bottom; ++y)
+            if (rows[y][x] < kInkBelow)
+                rows[y][x] = kBackground;
+    }
+}
