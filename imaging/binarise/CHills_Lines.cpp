@@ -204,12 +204,12 @@ int CHills_Detection::ConnectLines() {
     InitLinesParameters(false);
     int joins = 0;
     for (int i = 0; i < m_nLines; ++i) {
-        if (!m_bActive[i])
+        if (!m_bActive[i] || m_nLinePoints[i] < 1)
             continue;
         int best = -1;
         float bestDist = 0.0f;
         for (int j = 0; j < m_nLines; ++j) {
-            if (j == i || !m_bActive[j])
+            if (j == i || !m_bActive[j] || m_nLinePoints[j] < 1)
                 continue;
             const float dx = m_start[j].x - m_end[i].x;
             if (dx < 0.0f)
