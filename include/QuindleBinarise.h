@@ -291,3 +291,13 @@ QUINDLE_API void fnQuindle_RemoveAsterix(CImage& img);
 // Replaces each pixel off the border that is darker than all eight neighbours by the mean of its four
 // axis neighbours, in raster order in place. Other depths change nothing.
 QUINDLE_API void fnQuindle_RemoveBlackDots(CImage& img);
+// ---- Dot-matrix dot detection
+
+// Finds the printed dots of a dot-matrix print in an 8-bit image, or in each plane of a 24-bit image:
+// pixels that are minima along their row, column and diagonals, at least 30 levels below the mean of the
+// four pixels three steps away, and whose blob over rising levels (up to 40 % of the way to the paper
+// level) has 3 to 15 pixels within 26 pixels of them. Seeds within 8 pixels of the border give no dots.
+// With draw each plane comes back with its own levels capped at 253, the dot pixels in palette entry 254
+// and the centres in 255 (colour values 0x00FF00 and 0xFF0000); without it the image is unchanged. Other
+// depths return at once.
+QUINDLE_API void fnQuindle_DotMatrix(CImage& img, bool draw);

@@ -255,6 +255,40 @@ QUINDLE_API void Filter_HV_pixels(CImage& img);
 // the pixels two rows above and two rows below. Other depths are left unchanged. About 1.8 ms for a
 // 1011 x 638 form (ThinLineFilterBench).
 QUINDLE_API void Filter_H_thinLines(CImage& img);
+// ---- Illumination and Laplacian maps --------------------------------------------------------------------
+
+// Traces, per byte channel of an image of 8 bits or more, every column's bright level: four times the
+// highest 64-level histogram bin (from 62 down) holding more than height / 32 pixels and at least as many
+// as the bin above it (0 when none). The image is unchanged; nothing happens without a trace sink.
+QUINDLE_API void fnQuindle_MapSurfaceIllumination(CImage& img);
+// A 24-bit image becomes an 8-bit map of the smallest (MinV) or largest (MaxV) channel value over the
+// (2r + 1)-square window around each pixel; the border of width r is 0. Other depths, and r < 0, are left
+// unchanged. About 3.6 ms for a 1011 x 638 card with r = 53 (OpenCV's erode of the channel minimum:
+// 1.9 ms).
+QUINDLE_API void fnQuindle_RGB_MinV(CImage& img, int r);
+QUINDLE_API void fnQuindle_RGB_MaxV(CImage& img, int r);
+// Contrast map of an 8- or 24-bit image over the window of radius max(height / 12, 4), in 8 bits: 220 where
+// the window's range is below 25 (and in the border of width r), else 0 on the darkest quarter of the
+// range, 200 on the brightest quarter and the range itself in between. A 24-bit pixel is 220 when all three
+// channels are flat or bright, else the largest range among its middle channels (0 when none). Writes the
+// input to "\results\MinMaxSrcImg.bmp" and the result to "\results\MinMaxGrad.bmp" (other depths: the
+// unchanged image to both). The int is not read. Speed on a 1011 x 638 card (IlluminationMapsBench, one
+// thread, a shared machine), the two bitmap writes included: about 9 ms grey, 21 ms colour (OpenCV's
+// morphological gradient of the grey card, the nearest work: 3.4 ms).
+QUINDLE_API void fnQuindle_RGB_MaxV_Minus_MinV(CImage& img, int);
+// An 8-bit image becomes its rounded local mean over the window 2 (height / 12) + 1 (shrinking at the
+// border). Other depths are left unchanged; the int is not read.
+QUINDLE_API void fnQuindle_Img_Av(CImage& img, int);
+// An 8-bit image becomes a ridge map of the squared Sobel magnitude of its local mean: 200 where it is a
+// strict maximum across either axis, else 0; the one-pixel border keeps its values. Other depths are left
+// unchanged.
+QUINDLE_API void fnQuindle_Laplasian_On_fAv(CImage& img);
+// Does nothing.
+QUINDLE_API void fnQuindle_Laplasian_On_Soble(CImage& img);
+// fnQuindle_RGB_MaxV_Minus_MinV, then the map's hill tops along every row and every column (bottom up),
+// each but the first and last of its profile, become 200 in an otherwise 0 image. Depths that give no map
+// are left unchanged.
+QUINDLE_API void fnQuindle_Laplasian_On_MaxMin(CImage& img);
 
 // ---- Colour-space conversions --------------------------------------------------------------------------
 // Whole-image conversions of a 24-bit image in place; every other depth and an empty image are left
