@@ -116,3 +116,11 @@ public:
     CQuindle& operator=(const CQuindle&) = default;
     virtual ~CQuindle();
 };
+
+// ---- Wiped copy of the document
+
+// Names the file of the wiped copy that the next template location writes (the document with the
+// contents of its re-readable areas painted out) and switches the copy on or off. With wipe set and an
+// empty path only the switch changes: it is on when a path is stored already. Otherwise the path is
+// stored and the switch set to wipe.
+QUINDLE_API void fnQuindle_WipeImageData(CString path, bool wipe);
