@@ -323,3 +323,19 @@ QUINDLE_API void fnQuindle_RemoveBlackDots(CImage& img);
 // and the centres in 255 (colour values 0x00FF00 and 0xFF0000); without it the image is unchanged. Other
 // depths return at once.
 QUINDLE_API void fnQuindle_DotMatrix(CImage& img, bool draw);
+
+// ---- Field image extraction by operation mask
+
+// Cuts every area of the table of areas of interest out of img, shifted by (dx, dy) (truncated) and
+// clipped to the image, and writes it to the area's image path. Areas with operation mask 0 are copied
+// as they are (left .. right - 1, top .. bottom - 1, at img's depth). Other masks need a 24-bit img
+// (areas with them are skipped otherwise): the area widened by 3 gets the ring-filter threshold
+// (offset ringOffset) of the bands 0x4 (blue), 0x2 (green), 0x1 (red), with 0x100 only the one of them
+// of highest contrast, merged into an 8-bit mask (255 where all agree); 0x10 inverts it when light on
+// dark, 0x40 detaches middle bars. 0x80 erodes the field image in either case. An area that lies wholly
+// outside the image writes no file. keep non-zero: img afterwards holds img with the prepared fields
+// pasted in; keep 0: img is left as it came.
+// Eight 560 x 30 fields of a 1011 x 638 card (FieldExtractionBench, one thread, files included): about
+// 7 ms with the best-band threshold and middle bars, 2 ms as plain copies; the three whole-card copies the
+// operation makes (paste image, work image, result) take a good part of it.
+QUINDLE_API void Extruct_AOIs_from_image_New(CImage& img, float dx, float dy, int ringOffset, int keep);
