@@ -360,3 +360,27 @@ QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos
 // neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
 // where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
 QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);
+// ---- Watermark, path coordinates and police-image rotation
+
+// Blends mark (8- or 24-bit) into img (8- or 24-bit) with its top-left pixel at (x, y): the image values
+// under non-zero mark pixels go through a table that halves the contrast and moves the middle grey to
+// (1 + k) x 127.5, k = level / 2 within -0.5..0.5 (the identity for |level| < 0.01). An 8-bit image uses
+// the green level (and a 24-bit mark's green byte); a 24-bit image remaps byte 2 by red, 1 by green and 0
+// by blue wherever the mark's matching byte (or an 8-bit mark's byte) is set, then softens the pixels just
+// outside the mark's outline. The mark is clipped at the left and top and ends at least one column before
+// the image's right edge. Other depths change nothing.
+QUINDLE_API void Put_WaterMark(CImage& img, CImage& mark, int x, int y, float red, float green, float blue);
+// The first traced spot of buffer buf of the contour store whose box holds (x, y) and whose path passes
+// through it: xs and ys (2 half + 1 entries each) receive the rounded path coordinates from half points
+// before the point to half after it, wrapping around the closed path; slopesA and slopesB (4 each) the
+// point's fitted x and y coefficients, angle its path direction in degrees and tangent its tangent.
+// Returns 2 half + 1, or 0 (angle and tangent 0) when no spot passes through the point, when the first spot
+// whose box holds it has a path shorter than the window, or for a buffer outside 0..3, a negative half or
+// a null array.
+QUINDLE_API int LocateAndGetPathCoords(int buf, int x, int y, int half, int* xs, int* ys, float* slopesA,
+                                       float* slopesB, float& angle, float& tangent);
+// Turns the image of a police-document layout upright from the pairs of dark bars in its brightness
+// profiles (bands of 4 pixels). An 8-bit image is first made 24-bit in place. code becomes -1, and 5 once
+// the profiles are read. Returns the clockwise quarter turns applied (0 to 3); 0 with the image unchanged
+// when no pair decides or the image is empty or of another depth.
+QUINDLE_API int RotateSpainPoliceImage(CImage& img, int& code);
