@@ -384,3 +384,12 @@ QUINDLE_API int LocateAndGetPathCoords(int buf, int x, int y, int half, int* xs,
 // the profiles are read. Returns the clockwise quarter turns applied (0 to 3); 0 with the image unchanged
 // when no pair decides or the image is empty or of another depth.
 QUINDLE_API int RotateSpainPoliceImage(CImage& img, int& code);
+// ---- Hologram separation
+
+// Removes hologram reflections from first (24-bit) with second, a registered capture of the same size
+// under other lighting in which the holograms do not shine. On images reduced to a third by 3 x 3 maxima,
+// pixels bright in first (240 or more) but not in second (below 231), or standing out of their
+// neighbourhood in first and not in second, are marked; marks of fewer than 4 reduced pixels are dropped,
+// the rest grown by 7 pixels, and each region of first is replaced by second mapped per band by the line
+// fitted between the two along the region's edge. third is not read. Other depths or sizes change nothing.
+QUINDLE_API void fnQuindle_HologramsSeperation(CImage& first, CImage& second, CImage& third);
