@@ -393,3 +393,20 @@ QUINDLE_API int RotateSpainPoliceImage(CImage& img, int& code);
 // the rest grown by 7 pixels, and each region of first is replaced by second mapped per band by the line
 // fitted between the two along the region's edge. third is not read. Other depths or sizes change nothing.
 QUINDLE_API void fnQuindle_HologramsSeperation(CImage& first, CImage& second, CImage& third);
+// ---- Sharpening by gradients
+
+// Steepens the grey ramps across the edges of an 8-bit image. grad is the 16-bit gradient magnitude, dir
+// the 8-bit direction codes (16 sectors, halved to 8 directions from up clockwise; 16 and 17 walk only
+// down, higher codes are traced and skipped) and edge the edge marks (above 100 an edge pixel; the same
+// row span as img), each at least the image's size. From every edge pixel darker than 230 with a
+// gradient above minGrad, the ramp is walked up to maxLen pixels with and against the gradient while it
+// stays monotonic; each walk whose ends differ by more than 8 records multipliers pulling it towards
+// start + factor x (end - start). The averaged, hole-filled and smoothed multipliers scale the image
+// (darkened pixels lose 20 more, brightened gain 20), which is then smoothed by fnQuindle_DoGaussianSmooth.
+// Ramps that start or end at black record nothing. The multipliers are written, halved to 8 bits, to
+// "\results\multImg_0.bmp" (averaged), "_1" (holes filled) and "_2" (smoothed). Returns false with the
+// image unchanged when the inputs do not fit (including a direction image smaller than the image).
+// Speed: about 30 ms on a drawn 1011 x 638 card with soft-edged print, the three files included
+// (SharpenBench; OpenCV's 5 x 5 unsharp mask, not the same work, takes 0.3 ms).
+QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge, int maxLen,
+                                                int minGrad, float factor);
