@@ -36,9 +36,10 @@ void Image_Segmentation_For_yGrad(CImage& img, unsigned char t, int n) {
     mainContours.Fill_Frame(framed, 3);
     mainContours.Build_Countours_TagLayyer(framed, img, t);
     mainContours.Collect_Contours(0, img, 0, t, 4, 0, 0, true);
-    // The runs of horizontal pieces are linked by the line-store stage, which this library does not
-    // provide yet; the spots are selected as horizontal-line candidates only.
+    // Every spot becomes a horizontal piece; the pieces are then linked into runs, and the first spot
+    // of each long run (Kind 10) is left out of the drawing below.
     mainContours.Select_H_Lines(0, n);
+    mainContours.Locate_HLines_Chains(0);
 
     img.SetPaletteColor(253, 0x00C0C0);
     img.SetPaletteColor(254, 0xC0C000);

@@ -242,3 +242,21 @@ struct F_POINT {
     float x;
     float y;
 };
+// ---- Imaginary column lines and horizontal runs
+// One chain end in a 16 x 16-pixel cell of the column-line grids; a cell holds up to 32 records and its
+// first record carries the cell's count in n.
+struct VLINE_POINT {
+    UINT16 n;   // records in the cell (first record only)
+    UINT16 x;   // Left or Right of the chain
+    UINT16 y;   // middle row of the chain's box
+    UINT16 h;   // height of the chain's box
+    UINT16 avH; // mean character height of the chain
+    INT16 line; // imaginary line the point belongs to, -1 for none yet
+};
+
+// SPOT_INFO::Kind of the line-segmentation spots: every spot is a horizontal piece; the first spot of a
+// run of at least five pieces is a horizontal line.
+constexpr UINT16 kSpotHLinePiece = 7;
+constexpr UINT16 kSpotHLineRun = 10;
+
+static_assert(std::is_trivially_copyable_v<VLINE_POINT>, "grid records are plain data");

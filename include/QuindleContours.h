@@ -13,8 +13,10 @@ QUINDLE_API void Image_Threshold(CImage& img, unsigned char t);
 // Other depths collect nothing; img is only recoloured.
 QUINDLE_API void Image_Segmentation(CImage& img, unsigned char t, int minArea);
 
-// Contours of img at level t into buffer 0; every spot becomes a horizontal-line candidate (Kind 7). img
-// itself receives the tag layer and then the spots drawn in 254 and 255. n is not used.
+// Contours of img at level t into buffer 0; every spot becomes a horizontal-line piece (Kind 7) and the
+// pieces are linked into horizontal runs (CContours::Locate_HLines_Chains: the first spot of a run of 5 or
+// more gets Kind 10). img itself receives the tag layer and then the spots of Kind 7 drawn in 254 and
+// 255. n is not used.
 QUINDLE_API void Image_Segmentation_For_yGrad(CImage& img, unsigned char t, int n);
 
 // One colour plane: contours of the 8-bit img at level t into buffer buf (spots of at least 10 pixels),

@@ -216,3 +216,69 @@ QUINDLE_API void fnQuindle_Collect_Dynamic_AOI_Data(CImage& mask, CImage& out, R
 // band by band (tracing "Correct Color %d" for bytes 0, 1, 2). Other depths are left unchanged. Traces the
 // time.
 QUINDLE_API void fnQuindle_LineScanCorrection(CImage& img);
+
+// ---- Text-location trials ---------------------------------------------------------------------------
+// The location pipelines use the current colour layer (fnQuindle_img_REDLay and its siblings: 0, 1, 2)
+// as the contour-store buffer they fill and draw, and the kept input image for the tilt.
+
+// Ink 0, background 250 against the bright envelope of each band (envelope floor param). An 8-bit img is
+// thresholded with offset levels[0]; a 24-bit img band by band, levels and bands in pixel byte order
+// (0 blue, 1 green, 2 red): a selected band with its own offset, an unselected band all background.
+// Nothing is kept or traced. Other depths, a null levels (or a null bands for a 24-bit img) change nothing.
+// About 7 ms for the three bands of a 1011 x 638 card (TextLocationBench, one thread, a shared machine).
+QUINDLE_API void fnQuindle_img_OCR(CImage& img, int levels[3], bool bands[3], int param);
+// Binarisation of an 8-bit img along its Canny contours (into the current layer's buffer, 4000 spots):
+// a level map painted from the contours at the grey threshold of the histogram hills, smoothed; a pixel
+// below its level + 15 becomes 0, others 255 (with no hill the level is 0 everywhere). Every depth is
+// traced ("Total Time") and kept; other depths are not changed. About 45 ms on the green band of a card.
+QUINDLE_API void fnQuindle_img_OCR_ViaGrad(CImage& img);
+// The grey-level map of the closed Canny contours of an 8-bit img (buffer 0, 5000 spots, no stretch),
+// smoothed, becomes the kept result; img keeps what the edge run leaves. Traces the Canny, map and total
+// times. Other depths: nothing.
+QUINDLE_API void fnQuindle_img_OCR_ViaGrad_New(CImage& img);
+// 24-bit img: each band becomes its ring-filter mask (offset 50) over the image less 4 pixels a side;
+// nothing kept. 8-bit img: turned by the kept input's tilt, thresholded against its envelope (floor 100,
+// offset 70), segmented into character chains of the current layer's buffer, kept, then the chains drawn
+// over it. Other depths: nothing. About 25 ms for a 24-bit card, 3.5 ms for its green band.
+QUINDLE_API void fnQuindle_LocateChars(CImage& img);
+// img (any depth) is turned by the kept input's tilt; an 8-bit img then gets the short Canny road into the
+// current layer's buffer, its character chains and their drawing. Kept: grad. The last argument is not
+// read.
+QUINDLE_API void fnQuindle_LocateCharsViaGrad(CImage& img, CImage& grad, CImage& edges, int* unused);
+// Images higher than 500 rows are turned by the kept input's tilt when it moves the rows by more than 1.5
+// pixels across half the width. An 8-bit img then gets the Canny contours of the current layer's buffer
+// (4000 spots); above 250 rows the full chain grouping (joins of pieces of one line unless noConnect,
+// cancelling of small, low-contrast and sloppy chains; counts, may be null, receives the 190 values of
+// the contrast histogram), and the tag candidates of the store (in rows height / 10 to height - height /
+// 10 for low images). With draw, chains and marked spots are drawn over img. Kept: grad. About 25 ms on
+// the green band of a card.
+QUINDLE_API void fnQuindle_LocateCharsViaGradOptimized(CImage& img, CImage& grad, CImage& edges, int* counts,
+                                                       bool draw, bool noConnect);
+// The character chains of an 8-bit img in the current layer's buffer and the small-symbol search; with
+// draw, img is given back as it came and the chains drawn over it (palette entries 249 to 255 set). Kept:
+// img, whatever its depth (other depths are not changed).
+QUINDLE_API void fnQuindle_LocateStrudels(CImage& img, bool draw);
+
+// ---- Glyph generation -------------------------------------------------------------------------------
+
+// A 24-bit field img becomes its per-band binarisation (CNormalIDhandling::BinarizeByBands: levels[0]
+// red, [1] green, [2] blue margins; bands[0] blue, [1] green, [2] red selected; the others 255), and out
+// the 8-bit glyph mask: 255 where every selected band is background, 0 where one is ink. params is a
+// template field record (FIELD_INFO) asking for the round-spot marking, or null for none. Other depths,
+// or a null bands or levels, change nothing. About 5.5 ms for three bands of a 400 x 64 field.
+QUINDLE_API void fnQuindle_GenerateGlyphNormal(CImage& img, CImage& out, bool bands[3], int levels[3],
+                                               void* params);
+// The older preparation: the ring-filter threshold (offset levels[0]) of the selected bands of a 24-bit
+// img over the whole image, merged into the 8-bit mask out (255 where every selected band is background).
+// img is not changed. Other depths, or a null bands or levels, leave out unchanged. About 1.2 ms for three
+// bands of a 400 x 64 field.
+QUINDLE_API void fnQuindle_GenerateGlyphOld(CImage& img, CImage& out, bool bands[3], int levels[]);
+
+// ---- Ultraviolet ink histogram ----------------------------------------------------------------------
+
+// A 24-bit img becomes 8-bit: 255 - d, with d the summed darkness of red, green and blue below their
+// bright envelopes (floor 100) clamped to 0..255, so ink darker than its background shows dark. Traces
+// "Trheshold = %d\nTime = %8.3f\n" with the level above which 15 % of the pixels lie. Leaves the band
+// images of the identification pipeline and the plane images of the vehicle-document pipeline holding the
+// bands and their envelopes. Other depths change nothing. About 8 ms for a 24-bit card.
+QUINDLE_API void fnQuindle_img_UVhisto_Full(CImage& img);

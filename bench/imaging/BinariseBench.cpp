@@ -5,6 +5,7 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "support/BenchImages.h"
+#include "support/CardImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,27 +23,11 @@ namespace {
 using bench_images::setPixelsProcessed;
 using bench_images::toMat;
 
-// The first card front of the shared material, 24-bit; empty when the material is absent.
 const CImage& cardImage() {
-    static const CImage img = [] {
-        CImage c;
-        const std::vector<std::string> fronts = bench_images::sharedCardFronts();
-        if (!fronts.empty())
-            bench_images::importShared(c, fronts.front());
-        return c;
-    }();
-    return img;
+    return bench_images::sharedCard();
 }
-
-// Its green band.
 const CImage& cardBand() {
-    static const CImage band = [] {
-        CImage r, g, b;
-        CImage src(cardImage());
-        Split_Image_RGB(src, r, g, b);
-        return g;
-    }();
-    return band;
+    return bench_images::sharedCardGreen();
 }
 
 // The band cut at 128 into a two-level mask (ink 0, paper 250).
@@ -60,10 +45,7 @@ const CImage& cardMask() {
 }
 
 bool haveCard(benchmark::State& state) {
-    if (cardImage().GetBitCount() == 24)
-        return true;
-    state.SkipWithError("no card image in the shared data");
-    return false;
+    return bench_images::haveSharedCard(state);
 }
 
 // Mode 20 first classifier, 84 the second; level 40.

@@ -12,6 +12,7 @@
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/colour/RingFilter.h"
 #include "support/BenchImages.h"
+#include "support/CardImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,27 +23,11 @@
 
 namespace {
 
-// The green band of the first card front of the shared material; empty when there is none.
 const CImage& cardBand() {
-    static const CImage band = [] {
-        for (const std::string& name : bench_images::sharedCardFronts()) {
-            CImage img;
-            if (!bench_images::importShared(img, name) || img.GetBitCount() != 24)
-                continue;
-            CImage r, g, b;
-            Split_Image_RGB(img, r, g, b);
-            return g;
-        }
-        return CImage();
-    }();
-    return band;
+    return bench_images::sharedCardGreen();
 }
-
 bool haveCard(benchmark::State& state) {
-    if (cardBand().GetWidth() > 0)
-        return true;
-    state.SkipWithError("no card image under shared/data/cards");
-    return false;
+    return bench_images::haveSharedCard(state);
 }
 
 void BM_RingFilterThreshold(benchmark::State& state) {

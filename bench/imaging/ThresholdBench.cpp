@@ -5,6 +5,7 @@
 #include "QuindleThresholds.h"
 #include "contours/CContours.h"
 #include "support/BenchImages.h"
+#include "support/CardImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,32 +25,11 @@ constexpr int kKernel = 30;
 constexpr int kBlock = 31;
 constexpr int kOffset = 10;
 
-// The green band of the first "*_front.png" card of the shared material; empty when there is none.
 const CImage& cardBand() {
-    static const CImage band = [] {
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() < 10 || name.compare(name.size() - 10, 10, "_front.png") != 0)
-                continue;
-            CImage img;
-            if (!img.ImportFile(entry.path().wstring().c_str()) || img.GetBitCount() != 24)
-                continue;
-            CImage r, g, b;
-            Split_Image_RGB(img, r, g, b);
-            return g;
-        }
-        return CImage();
-    }();
-    return band;
+    return bench_images::sharedCardGreen();
 }
-
 bool haveCard(benchmark::State& state) {
-    if (cardBand().GetWidth() > 0)
-        return true;
-    state.SkipWithError("no card image under shared/data/cards");
-    return false;
+    return bench_images::haveSharedCard(state);
 }
 
 void setPixels(benchmark::State& state, const CImage& img) {

@@ -6,7 +6,11 @@
 #include "EntryGuard.h"
 #include "KeptImages.h"
 #include "QuindleBinarise.h"
+#include "QuindleColour.h"
 #include "Trace.h"
+#include "documents/VehicleDocGlobals.h"
+#include "identify/IdentifyGlobals.h"
+#include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/FilterConversions.h"
 #include "imaging/edges/ImageAccess.h"
 
@@ -159,6 +163,60 @@ void fnQuindle_img_UVhisto_Ref(CImage& img) {
             for (int col = 0; col < 256; ++col)
                 out[row][col] =
                     static_cast<BYTE>(std::min<uint32_t>(counts[static_cast<size_t>(row * 256 + col)], 255));
+    });
+}
+
+void fnQuindle_img_UVhisto_Full(CImage& img) {
+    static CStopWatch watch;
+    QUINDLE_GUARDED_ENTRY_VOID("img_UVhisto_Full", [&] {
+        if (img.GetBitCount() != 24 || !img.GetBits() || img.GetWidth() <= 0 || img.GetHeight() <= 0)
+            return;
+        watch.Start();
+        const int w = img.GetWidth(), h = img.GetHeight();
+        // Bands and their envelopes in the order red, green, blue.
+        Split_Image_RGB(img, g_bandImg[0], g_bandImg[1], g_bandImg[2]);
+        for (int b = 0; b < 3; ++b) {
+            Estimate_Background_Img(g_bandImg[b], g_PlaneGlyphImages[b], 100);
+            const CImage& bg = g_PlaneGlyphImages[b];
+            if (bg.GetBitCount() != 8 || bg.GetWidth() != w || bg.GetHeight() != h || !bg.GetBits())
+                return;
+        }
+        img.Reallocate(w, h, 8, 0);
+        uint32_t counts[256] = {};
+        const auto rowsOf = [](const CImage& image) { return RowTable<const BYTE>(image); };
+        const RowTable<const BYTE> band[3] = {rowsOf(g_bandImg[0]), rowsOf(g_bandImg[1]),
+                                              rowsOf(g_bandImg[2])};
+        const RowTable<const BYTE> envelope[3] = {
+            rowsOf(g_PlaneGlyphImages[0]), rowsOf(g_PlaneGlyphImages[1]), rowsOf(g_PlaneGlyphImages[2])};
+        const RowTable<BYTE> out(img);
+        for (int y = 0; y < h; ++y) {
+            const BYTE* __restrict red = band[0][y];
+            const BYTE* __restrict green = band[1][y];
+            const BYTE* __restrict blue = band[2][y];
+            const BYTE* __restrict redBg = envelope[0][y];
+            const BYTE* __restrict greenBg = envelope[1][y];
+            const BYTE* __restrict blueBg = envelope[2][y];
+            BYTE* __restrict d = out[y];
+            for (int x = 0; x < w; ++x) {
+                const int dark = (redBg[x] - red[x]) + (greenBg[x] - green[x]) + (blueBg[x] - blue[x]);
+                const int clamped = std::clamp(dark, 0, 255);
+                ++counts[clamped];
+                d[x] = static_cast<BYTE>(255 - clamped);
+            }
+        }
+        // The darkness above which 15 % of the pixels lie; the limit is below the total, so the walk stops.
+        uint64_t total = 0;
+        for (uint32_t c : counts)
+            total += c;
+        const uint64_t limit = total * 15 / 100;
+        uint64_t sum = 0;
+        int v = 255;
+        for (; v > 0; --v) {
+            sum += counts[v];
+            if (sum > limit)
+                break;
+        }
+        Trace("Trheshold = %d\nTime = %8.3f\n", 255 - v, elapsedMs(watch));
     });
 }
 

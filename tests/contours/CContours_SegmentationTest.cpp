@@ -200,3 +200,40 @@ TEST(CContoursSegmentationTest, YGradSelectsAndDrawsHorizontalCandidates) {
     EXPECT_EQ(img.GetPaletteColor(255).rgbRed, 0xFF);
     EXPECT_EQ(img.GetPaletteColor(255).rgbBlue, 0x00);
 }
+
+TEST(CContoursSegmentationTest, YGradLinksDashesIntoRunsAndLeavesLongRunsUndrawn) {
+    // A dashed rule of six dashes and, below it, a short one of three.
+    std::vector<Box> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back({10 + i * 18, 10, 21 + i * 18, 12, 30});
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back({10 + i * 18, 30, 21 + i * 18, 32, 30});
+    CImage img = drawBoxes(140, 45, boxes);
+    Image_Segmentation_For_yGrad(img, 128, 3);
+    const int n = mainContours.nSpots[0];
+    // The nine dashes and the inside of the light frame, a run of its own.
+    ASSERT_EQ(n, 10);
+    SPOT_INFO* const spots = mainContours.pSpots[0];
+    EXPECT_EQ(mainContours.nHLineChains, 1);
+    std::vector<int> heads;
+    for (int s = 0; s < n; ++s)
+        if (spots[s].PrevInChain == -1 && spots[s].Area > 0)
+            heads.push_back(s);
+    ASSERT_EQ(heads.size(), 2u);
+    for (int head : heads) {
+        const bool upper = spots[head].Top < 20;
+        SCOPED_TRACE(upper ? "six dashes" : "three dashes");
+        int count = 0;
+        for (int s = head; s >= 0 && count < n; s = spots[s].NextInChain)
+            ++count;
+        EXPECT_EQ(count, upper ? 6 : 3);
+        EXPECT_FLOAT_EQ(spots[head].GradAv, static_cast<float>(count));
+        EXPECT_EQ(spots[head].Kind, upper ? 10 : 7);
+        // Only spots of Kind 7 are drawn: the head of the long run is left out.
+        int drawn = 0;
+        for (int y = spots[head].Top; y <= spots[head].Bottom; ++y)
+            for (int x = spots[head].Left; x <= spots[head].Right; ++x)
+                drawn += *img.GetPtrXY(x, y) >= 254;
+        EXPECT_EQ(drawn > 0, !upper);
+    }
+}

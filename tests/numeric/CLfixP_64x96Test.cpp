@@ -341,7 +341,7 @@ TEST(CLfixP_64x96Test, ToStringPrintsEveryIntegerBelow2To128) {
         Fix f;
         for (int w = 0; w < 4; ++w)
             f.words[w + 1] = static_cast<uint32_t>(v >> (32 * w));
-        ASSERT_EQ(narrow(f.ToString(0, 0, -1)), " " + decimal(v) + ".");
+        ASSERT_EQ(narrow(f.ToString(0, 0, -1)), std::string(" ").append(decimal(v)).append("."));
     }
 }
 
@@ -356,7 +356,7 @@ TEST(CLfixP_64x96Test, NumericCompactionAccumulatesBase900) {
         value += fromDouble(cw);
         reference = reference * 900 + static_cast<u128>(cw);
     }
-    EXPECT_EQ(narrow(value.ToString(0, 0, 0)), " " + decimal(reference) + ".");
+    EXPECT_EQ(narrow(value.ToString(0, 0, 0)), std::string(" ").append(decimal(reference)).append("."));
 }
 
 TEST(CLfixP_64x96Test, TextValidTracksTheArithmetic) {

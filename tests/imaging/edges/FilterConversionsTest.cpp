@@ -4,6 +4,8 @@
 
 #include "QuindleBinarise.h"
 #include "contours/TraceCapture.h"
+#include "documents/VehicleDocGlobals.h"
+#include "identify/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/KeptImages.h"
 
@@ -193,6 +195,87 @@ TEST(ColourRatioHistogramTest, PixelsLandInTheirRatioCells) {
     const CImage before(grey);
     fnQuindle_img_UVhisto_Ref(grey);
     EXPECT_TRUE(samePixels(grey, before)) << "only 24-bit images";
+}
+
+// A 120 x 120 page of paper (220 in every band) with count ink squares of 6 x 6 pixels, 12 apart: small
+// enough that the bright envelope over them stays the paper's.
+CImage inkSquares(int count, BYTE blue, BYTE green, BYTE red) {
+    CImage img = colour(120, 120, 220, 220, 220);
+    for (int i = 0; i < count; ++i) {
+        const int x0 = 3 + 12 * (i % 10), y0 = 3 + 12 * (i / 10);
+        for (int y = y0; y < y0 + 6; ++y)
+            for (int x = x0; x < x0 + 6; ++x) {
+                px24(img, x, y, 0) = blue;
+                px24(img, x, y, 1) = green;
+                px24(img, x, y, 2) = red;
+            }
+    }
+    return img;
+}
+
+TEST(UltravioletInkHistogramTest, InkShowsByItsDarknessBelowTheBackground) {
+    struct Case {
+        const char* name;
+        BYTE blue, green, red;
+        int expected; // 255 - the summed darkness, clamped
+    };
+    const Case cases[] = {{"faint", 200, 160, 120, 255 - (20 + 60 + 100)},
+                          {"one band", 220, 220, 170, 255 - 50},
+                          {"dark, clamped", 20, 20, 20, 0},
+                          {"paper colour", 220, 220, 220, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = inkSquares(10, c.blue, c.green, c.red);
+        fnQuindle_img_UVhisto_Full(img);
+        ASSERT_EQ(img.GetBitCount(), 8);
+        ASSERT_EQ(img.GetWidth(), 120);
+        ASSERT_EQ(img.GetHeight(), 120);
+        EXPECT_EQ(px8(img, 5, 5), c.expected) << "ink";
+        EXPECT_EQ(px8(img, 100, 100), 255) << "paper";
+        // The pipelines' band images hold the bands (red, green, blue), the plane images their envelopes.
+        EXPECT_EQ(px8(g_bandImg[0], 5, 5), c.red);
+        EXPECT_EQ(px8(g_bandImg[2], 5, 5), c.blue);
+        for (int b = 0; b < 3; ++b) {
+            ASSERT_EQ(g_PlaneGlyphImages[b].GetWidth(), 120);
+            EXPECT_EQ(px8(g_PlaneGlyphImages[b], 5, 5), 220);
+        }
+    }
+}
+
+TEST(UltravioletInkHistogramTest, TracesTheLevelAboveWhichFifteenPercentLie) {
+    struct Case {
+        const char* name;
+        int squares;
+        const char* trace;
+    };
+    // 100 squares are 25 % of the pixels, all of darkness 180; 10 squares are 2.5 %, so the walk runs
+    // down to the paper's darkness 0.
+    const Case cases[] = {{"a quarter ink", 100, "Trheshold = 75\nTime = "},
+                          {"little ink", 10, "Trheshold = 255\nTime = "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = inkSquares(c.squares, 200, 160, 120);
+        TraceCapture trace;
+        fnQuindle_img_UVhisto_Full(img);
+        EXPECT_TRUE(trace.contains(c.trace)) << trace.text();
+    }
+}
+
+TEST(UltravioletInkHistogramTest, OtherDepthsAndEmptyImagesAreLeftAlone) {
+    const CImage inputs[] = {CImage(), noise(20, 10, 8, 1), noise(20, 10, 16, 2), noise(20, 10, 32, 3)};
+    for (const CImage& input : inputs) {
+        SCOPED_TRACE(input.GetBitCount());
+        CImage img(input);
+        TraceCapture trace;
+        fnQuindle_img_UVhisto_Full(img);
+        EXPECT_TRUE(samePixels(img, input));
+        EXPECT_FALSE(trace.contains("Trheshold"));
+    }
+    for (int side : {1, 2, 5}) {
+        CImage tiny = noise(side, side, 24, 4);
+        fnQuindle_img_UVhisto_Full(tiny);
+        EXPECT_EQ(tiny.GetBitCount(), 8);
+    }
 }
 
 TEST(SkeletonMarkingTest, MarksTheSkeletonOfTheSameInkEveryCall) {
