@@ -216,3 +216,11 @@ TEST(DotPrinterTest, OtherDepthsAndEmptyImagesAreLeftAlone) {
     fnQuindle_DotPrinter(tiny, false);
     EXPECT_TRUE(samePixels(tiny, tinyCopy));
 }
+
+TEST(DotPrinterTest, NoiseIsRepairedWithoutLeavingTheImage) {
+    // Many dots at every spacing, lines reaching the borders; the sanitizer build checks the accesses.
+    CImage img = noise(61, 47, 24, 21);
+    fnQuindle_DotPrinter(img, true);
+    EXPECT_EQ(img.GetBitCount(), 24);
+    EXPECT_EQ(img.GetWidth(), 61);
+}

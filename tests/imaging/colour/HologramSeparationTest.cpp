@@ -181,3 +181,17 @@ TEST(HologramSeparationTest, MismatchedInputsChangeNothing) {
         EXPECT_TRUE(samePixels(c.first, before));
     }
 }
+
+TEST(HologramSeparationTest, UnrelatedNoiseCapturesOfOddSizesStayInside) {
+    // Sizes that are no multiple of three and captures that disagree everywhere: many blobs reaching the
+    // border of the analysis; the sanitizer build checks the accesses.
+    for (int w : {47, 100}) {
+        SCOPED_TRACE(w);
+        CImage first = noise(w, 71, 24, 5), second = noise(w, 71, 24, 6), third;
+        fnQuindle_HologramsSeperation(first, second, third);
+        EXPECT_EQ(first.GetWidth(), w);
+        // The last full-size columns and rows outside the reduced blocks are never touched.
+        const CImage original = noise(w, 71, 24, 5);
+        EXPECT_EQ(px24(first, w - 1, 70, 1), px24(original, w - 1, 70, 1));
+    }
+}

@@ -207,3 +207,15 @@ TEST_F(SharpenByGradsTest, UnfittingInputsAreRefused) {
         EXPECT_EQ(trace.contains("Problem on Shapping image"), c.traced);
     }
 }
+
+TEST_F(SharpenByGradsTest, RandomInputsOfOddSizesAreWalkedInsideTheImage) {
+    // Long walks in every direction from edge pixels next to the border; the sanitizer build checks the
+    // reads and writes.
+    for (int size : {7, 8, 33}) {
+        SCOPED_TRACE(size);
+        CImage img = noise(size, size + 3, 8, 11), grad = noise(size + 1, size + 3, 16, 12);
+        CImage dir = gray(size, size + 3, [](int x, int y) { return (x * 5 + y * 3) % 18; });
+        CImage edge = noise(size, size + 3, 8, 13);
+        EXPECT_TRUE(fnQuindle_SharppenImageByGrads(img, grad, dir, edge, 1000, 0, 2.5f));
+    }
+}
