@@ -339,3 +339,13 @@ QUINDLE_API void fnQuindle_DotMatrix(CImage& img, bool draw);
 // 7 ms with the best-band threshold and middle bars, 2 ms as plain copies; the three whole-card copies the
 // operation makes (paste image, work image, result) take a good part of it.
 QUINDLE_API void Extruct_AOIs_from_image_New(CImage& img, float dx, float dy, int ringOffset, int keep);
+// ---- Dot-printer stroke repair
+
+// Joins the separate dots of dot-printer text into continuous strokes: dots are grey minima of at most 140
+// with no darker pixel and fewer than four equal ones among the sixteen pixels one and two steps away in
+// the eight directions; the dot spacing S is the most common nearest-neighbour distance, and each dot is
+// joined by lines of 0 to its nearest neighbours that lie within 3 S of S (of its second and third ones,
+// only the one whose line crosses fewer pixels above 180 when either line crosses 3 or more). 8-bit
+// images directly, 24-bit images band by band; other depths are left unchanged. With draw, palette
+// entries 254 and 255 are reserved (pixels at 254 or above become 253) and every dot is set to 254.
+QUINDLE_API void fnQuindle_DotPrinter(CImage& img, bool draw);
