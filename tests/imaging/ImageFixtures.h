@@ -71,4 +71,13 @@ inline bool samePixels(const CImage& a, const CImage& b) {
            (a.GetSize() == 0 || std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0);
 }
 
+// The number of pixels of an 8-bit image equal to v.
+inline int countValue(const CImage& img, int v) {
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            n += px8(img, x, y) == v;
+    return n;
+}
+
 } // namespace fixtures

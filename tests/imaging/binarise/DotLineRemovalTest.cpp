@@ -37,14 +37,6 @@ std::vector<Dot> dotRow(int n, int x0, int pitch, int y0, float slope = 0.0f, in
     return dots;
 }
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 } // namespace
 
 TEST(ClearLinearDotsTest, TwelveEqualDotsOnALineAreErased) {

@@ -36,14 +36,6 @@ int addRectangleSpot(CContours& store, int buf, int l, int t, int r, int b) {
     return i;
 }
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 } // namespace
 
 TEST(FillImageTest, StopValuesBlockWithinTheReach) {

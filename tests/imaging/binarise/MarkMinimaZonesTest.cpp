@@ -20,14 +20,6 @@ CImage line(int w, int h, bool vertical, int at, int width) {
     });
 }
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 } // namespace
 
 TEST(MarkMinimaZonesTest, UniformImagesMarkNothing) {

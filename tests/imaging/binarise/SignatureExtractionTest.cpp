@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 
+using fixtures::countValue;
 using fixtures::px24;
 using fixtures::px8;
 using fixtures::samePixels;
@@ -56,14 +57,6 @@ CImage signatureField(int w, int h, const Stroke& s, int bits, const BYTE ink[3]
 }
 
 constexpr BYTE kBlack[3] = {30, 30, 30};
-
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
 
 } // namespace
 

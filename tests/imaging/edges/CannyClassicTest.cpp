@@ -15,14 +15,6 @@ using namespace fixtures;
 
 namespace {
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 // Columns holding value v in row y.
 std::vector<int> columnsOf(const CImage& img, int y, int v) {
     std::vector<int> xs;

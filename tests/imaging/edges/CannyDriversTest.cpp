@@ -48,14 +48,6 @@ CImage sceneImage() {
     });
 }
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 // The arguments of one driver run, with the library's typical values.
 struct DriverArgs {
     int buffer = 0;

@@ -81,14 +81,6 @@ int validChains(int buf) {
     return n;
 }
 
-int countValue(const CImage& img, int v) {
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            n += px8(img, x, y) == v;
-    return n;
-}
-
 // Selects layer 0, 1 or 2 through the exported layer switches (which need a 24-bit image).
 void selectLayer(int layer) {
     CImage dummy(4, 4, 24);
