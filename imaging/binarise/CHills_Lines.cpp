@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+using quindle::imaging::readableSource;
 using quindle::imaging::RowTable;
 
 int g_maxRowStepByGap[20] = {11, 11, 11, 11, 10, 9, 9, 9, 8, 8, 8, 7, 7, 7, 7, 7, 6, 6, 6, 6};
@@ -75,11 +76,7 @@ void CHills_Detection::MarkVerticalHills(CImage& src, CImage& dst) {
     if (h < kMinSize || dst.GetWidth() < w || dst.GetHeight() < h)
         return;
     CImage holder;
-    const CImage* s = &src;
-    if (&src == &dst) {
-        holder = src;
-        s = &holder;
-    }
+    const CImage* s = &readableSource(src, holder, &src == &dst);
     RowTable<const BYTE> in(*s);
     RowTable<BYTE> out(dst);
     for (int y = kMargin; y < h - kMargin; ++y) {

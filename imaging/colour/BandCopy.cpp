@@ -10,6 +10,7 @@
 
 using quindle::imaging::bytesPerPixel;
 using quindle::imaging::extractBand;
+using quindle::imaging::readableSource;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -78,11 +79,7 @@ void Split_Image_RGB(CImage& src, CImage& red, CImage& green, CImage& blue) {
         return;
     // A source passed as one of the bands would be reallocated under the split.
     CImage holder;
-    const CImage* s = &src;
-    if (&src == &red || &src == &green || &src == &blue) {
-        holder = src;
-        s = &holder;
-    }
+    const CImage* s = &readableSource(src, holder, &src == &red || &src == &green || &src == &blue);
     const int w = s->GetWidth(), h = s->GetHeight();
     red.Reallocate(w, h, 8, 0);
     green.Reallocate(w, h, 8, 0);
@@ -113,11 +110,7 @@ void Get_Image_Band(CImage& src, CImage& dst, int byteIndex) {
     if (src.GetBitCount() != 24 || !src.GetBits() || byteIndex < 0 || byteIndex > 2)
         return;
     CImage holder;
-    const CImage* s = &src;
-    if (&src == &dst) {
-        holder = src;
-        s = &holder;
-    }
+    const CImage* s = &readableSource(src, holder, &src == &dst);
     const int w = s->GetWidth(), h = s->GetHeight();
     if (!dst.Reallocate(w, h, 8, 256))
         return;
@@ -143,11 +136,7 @@ void Copy_ImgRect_2_Img(CImage& src, CImage& dst, RECT rc) {
     if (bpp == 0 || !src.GetBits() || width <= 0 || height <= 0)
         return;
     CImage holder;
-    const CImage* s = &src;
-    if (&src == &dst) {
-        holder = src;
-        s = &holder;
-    }
+    const CImage* s = &readableSource(src, holder, &src == &dst);
     if (!dst.Reallocate(width, height, 8 * bpp, 0))
         return;
     const int left = std::max(0, static_cast<int>(rc.left)), top = std::max(0, static_cast<int>(rc.top));

@@ -11,6 +11,7 @@
 
 using quindle::imaging::fillFrame;
 using quindle::imaging::hasByteRows;
+using quindle::imaging::readableSource;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -18,11 +19,7 @@ namespace {
 // The source of an operator that reallocates its results: a copy when the caller passed the source as
 // one of the results, so the reallocation cannot pull the pixels away.
 const CImage& stableSource(const CImage& src, const CImage& a, const CImage& b, CImage& holder) {
-    if (&src == &a || &src == &b) {
-        holder = src;
-        return holder;
-    }
-    return src;
+    return readableSource(src, holder, &src == &a || &src == &b);
 }
 
 inline int absDiff(int a, int b) {

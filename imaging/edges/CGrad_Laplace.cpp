@@ -13,17 +13,14 @@
 
 using quindle::imaging::fillFrame;
 using quindle::imaging::hasByteRows;
+using quindle::imaging::readableSource;
 using quindle::imaging::RowTable;
 
 namespace {
 
 // The source when it is not the target itself, else a copy, so the operators never read what they wrote.
 const CImage& distinctSource(const CImage& src, const CImage& target, CImage& holder) {
-    if (&src == &target) {
-        holder = src;
-        return holder;
-    }
-    return src;
+    return readableSource(src, holder, &src == &target);
 }
 
 bool sameSize(const CImage& a, const CImage& b) {

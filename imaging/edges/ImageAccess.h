@@ -28,6 +28,15 @@ inline bool hasByteRows(const CImage& img) {
     return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBitCount() >= 8 && img.GetBits() != nullptr;
 }
 
+// The image a filter reads when its source may also be one of its outputs: src itself, or, when aliased,
+// a copy of it kept in holder, so that reallocating or writing the output never changes what is read.
+inline const CImage& readableSource(const CImage& src, CImage& holder, bool aliased) {
+    if (!aliased)
+        return src;
+    holder = src;
+    return holder;
+}
+
 // Pointers to the first pixel of every row, top row first. T is the pixel element (BYTE, uint16_t,
 // float, ...), const for a read-only image. Built once per image; filters then index rows by y and
 // pixels by x with plain pointer arithmetic.
