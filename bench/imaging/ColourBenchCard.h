@@ -4,6 +4,7 @@
 
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/CardImages.h"
 
 #include <string>
 
@@ -34,14 +35,8 @@ inline CImage drawnCard() {
 
 // The first card front of the shared material that reads as 24 bits, else the drawn card.
 inline const CImage& card() {
-    static const CImage img = [] {
-        for (const std::string& name : bench_images::sharedCardFronts()) {
-            CImage c;
-            if (bench_images::importShared(c, name) && c.GetBitCount() == 24)
-                return c;
-        }
-        return drawnCard();
-    }();
+    static const CImage img =
+        bench_images::sharedCard().GetBitCount() == 24 ? bench_images::sharedCard() : drawnCard();
     return img;
 }
 

@@ -7,6 +7,7 @@
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
 #include "support/BenchImages.h"
+#include "support/CardImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +28,8 @@ CImage drawnCard() {
 }
 
 const CImage& card() {
-    static const CImage img = [] {
-        for (const std::string& name : bench_images::sharedCardFronts()) {
-            CImage c;
-            if (bench_images::importShared(c, name) && c.GetBitCount() == 24)
-                return c;
-        }
-        return drawnCard();
-    }();
+    static const CImage img =
+        bench_images::sharedCard().GetBitCount() == 24 ? bench_images::sharedCard() : drawnCard();
     return img;
 }
 
