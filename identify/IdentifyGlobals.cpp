@@ -25,3 +25,18 @@ void fnQuindle_SetGliphsScale(int scale) {
 void fnQuindle_SetPreventRepeatContoursSw(bool on) {
     QUINDLE_GUARDED_ENTRY_VOID("SetPreventRepeatContoursSw", [&] { g_Canny.SetPreventRepeatContoursSw(on); });
 }
+
+// The wipe path is one of the default path and file-name tables, which come ninth.
+CString g_wipeImagePath QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 9);
+bool g_bWipeImage = false;
+
+void fnQuindle_WipeImageData(CString path, bool wipe) {
+    QUINDLE_GUARDED_ENTRY_VOID("WipeImageData", [&] {
+        if (wipe && path.IsEmpty()) {
+            g_bWipeImage = !g_wipeImagePath.IsEmpty();
+            return;
+        }
+        g_wipeImagePath = path;
+        g_bWipeImage = wipe;
+    });
+}

@@ -17,3 +17,11 @@ extern int g_nConnectedDevice;
 // Red, green and blue band images, work images of the pipelines and of several filters (1 x 1, 8-bit,
 // at load). Whoever uses them leaves whatever it wrote.
 extern CImage g_bandImg[3];
+
+#include "CString.h"
+
+// The file of the wiped copy of the document and its switch (fnQuindle_WipeImageData); the template
+// location run reads both, and shortens and extends the stored path as it writes the copy. Empty and
+// off at load.
+extern CString g_wipeImagePath;
+extern bool g_bWipeImage;

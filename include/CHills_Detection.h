@@ -91,6 +91,45 @@ public:
     void HistogramStratch2D_HillsVallysByMinMax(CImage& img, float, float);
     void HistogramStratch2D_HillsVallysByGrad(CImage& img, int threshold);
 
+    // ---- Line tracking over hills ------------------------------------------------------------------
+    // Bright, roughly horizontal ridges of an 8-bit image followed from left to right as polylines of one
+    // point per column, joined across gaps, filtered, smoothed and crossed with the reference circle of
+    // the blade roots. Images of other depths, or smaller than 33 pixels either way, give no marks and no
+    // lines. Mark value 0 is a hill pixel, 2 a pixel already taken into a line.
+    //
+    // dst = 0 where src has a hill pixel: nothing within 3 rows above or below is brighter, everything 4
+    // to 15 rows away is darker. Other pixels of dst are kept. dst must have src's size.
+    void MarkVerticalHills(CImage& src, CImage& dst);
+    // Inside the 16-pixel margin: dst = 0 on the 0 pixels of marks whose traced line (16 steps each way)
+    // makes 15 steps or more, 1 on shorter ones, and at least 5 elsewhere.
+    void FilterNonLineHils(CImage& marks, CImage& dst);
+    // Traces the 0 pixels of img (set to 2 as they are taken) into at most 100 lines, column by column.
+    void CollectLines(CImage& img);
+    // Every point of line i becomes (0, 0); an index outside the table does nothing.
+    void CleanLine(int i);
+    // m_start and m_end of every collected line from its points; with activate every line takes part.
+    void InitLinesParameters(bool activate);
+    // Drops one-point lines that another line starts beside (same column, within 3 rows).
+    void Remove1pixLines();
+    // Joins each active line to the nearest admissible start to its right, bridging the gap with a
+    // straight segment; returns the number of joins. A join that would overflow the line's capacity
+    // (m_nMaxPoints points) is not made.
+    int ConnectLines();
+    // Drops lines shorter than a sixth of the mean length of the five longest.
+    void FilterLines();
+    // Rows of every active line averaged over +-r points in place, left to right.
+    void SmoothLines(int r);
+    // Drops a line whose columns lie within a longer line's and whose rows overlap it.
+    void RemoveIdenticalLines();
+    // Draws the reference arc (value 0) into img and keeps its points in m_arc.
+    void Draw_BladesRoots(CImage& img);
+    // Where the active lines enter the reference circle (at most 10, further crossings are dropped),
+    // sorted by row and traced.
+    void FindBladesRoots();
+    // The whole chain: the lines' points are drawn into img with value 3, the arc with 0, and palette
+    // entries 0 to 3 are set for display.
+    void Locate_Hills(CImage& img);
+
     int m_nMaxPoints;
     int m_nHeight;
     HILL_POINT* m_pLine[kMaxLines];

@@ -191,3 +191,113 @@ QUINDLE_API void fnQuindle_WideImg(CImage& img, int r);
 // 4-neighbour the largest of its 8 neighbours. A pass that changes nothing ends it. Other depths and planes
 // change nothing.
 QUINDLE_API void fnQuindle_Expand_Timg(RECT rect, CImage& img, int plane, int passes);
+
+// ---- Fill, connect and scan tools of 8-bit ink images (ink below 128)
+//
+// Fills and walks stop at the image edges: a step off the left or right edge does not continue on the
+// neighbouring row.
+
+struct SPOT_INFO;
+
+// One entry of the fill queue of FillSpotArea2: the pixel and its offset in the pixel memory.
+struct xyOff {
+    UINT16 x;
+    UINT16 y;
+    INT32 offset;
+};
+
+// Removes single dark pixels (ImageClrDirth(img, 2, 0)) and bridges gaps of one or two pixels between
+// stroke ends: a stroke pixel (three in from the edges) with no ink in the three pixels ahead in one of
+// the eight directions, but ink two or three steps ahead, gets its neighbour in that direction set to 0.
+// About 2 ms for a 1011 x 638 mask of broken strokes (ConnectBench).
+QUINDLE_API void ImageConnect(CImage& img);
+// Every 8-connected group of fewer than size dark pixels becomes 250. The fill of a group stops once it
+// holds size pixels; the pixels it did not reach are kept with it. About 3.4 ms for a 1011 x 638 mask.
+QUINDLE_API void ClearDotsLine(CImage& img, int size);
+// Flood fill with the fill value from the seed (x, row), the row counted from the bottom row, over the
+// four axis neighbours that do not already hold it. With reach >= 0 a step is refused when one of the
+// reach + 1 pixels in its direction holds the stop value; with a negative reach nothing blocks. A seed
+// outside the image fills nothing.
+QUINDLE_API void FillImage(CImage& img, int x, int row, int fill, int stop, int reach);
+// Fills from the spot's start point over the four axis neighbours inside its box (clipped to the image)
+// whose value is below fill; works on a copy unless inPlace. queue (at least one entry per pixel of the
+// box; null for one of its own) is scratch. Returns the number of pixels filled (0 for another depth or a
+// start point outside the image).
+QUINDLE_API int FillSpotArea(CImage& img, SPOT_INFO* spot, int fill, int* queue, bool inPlace);
+// Walks the contours of the Level spots linked from spots[first] (through EndLink), giving the fill value
+// to the axis neighbours of value match and counting those of value border. When the border count is at
+// least half the contour length L, fills on from them over pixels of value match and returns L;
+// otherwise restores them and returns 0. queue holds one entry per pixel that can be filled. 0 for
+// another depth, a null argument or match == fill.
+QUINDLE_API int FillSpotArea2(CImage& img, SPOT_INFO* spots, int first, int match, int fill, int border,
+                              xyOff* queue);
+// Rebuilds filled glyph shapes from the closed chains (kind 13) of a buffer of mainContours: contours 247,
+// glyph bodies 0, their holes and the outside 249. Traces "Fill Time = %8.3f\n". 8-bit images only.
+QUINDLE_API void ImageFillCountorsBlobs(CImage& img, int buffer);
+// Follows dark pixels from (x, y) with start direction startDir (0 up, 1 up-right, 2 right ... 7
+// up-left), searching from three steps before the current direction onward, and records each position
+// and direction in xs, ys, dirs until maxSteps points are recorded or the direction becomes stopDir.
+// Steps that would leave the image are not taken. Returns the number of points recorded (0 for another
+// depth, a start outside the image, a start direction outside 0..7 or a null output).
+QUINDLE_API int fnQuindle_SimpleScanCont(CImage& img, int x, int y, int* xs, int* ys, int* dirs, int maxSteps,
+                                         int startDir, int stopDir);
+// A 24-bit src and an 8-bit dst: dst receives byte band (0 blue, 1 green, 2 red) of the centred part of
+// src of its own size; a dst wider or higher than src becomes a copy of src (24-bit). Nothing for other
+// depths or a band outside 0..2.
+QUINDLE_API void fnQuindle_GetMidData(CImage& src, CImage& dst, int band);
+// Diagnosis of a date field: writes the 8-bit image to "\results\CalDOB.bmp" and traces its row and
+// column darkness profiles; the image is not changed.
+QUINDLE_API void Clean_California_DOB(CImage& img);
+
+// ---- Dirt removal of glyph-line images (8-bit, ink below 128)
+//
+// The tracers follow the outline of every dark shape that starts in the top rows 0..N (bottom rows
+// height - 1 - N .. height - 1) and erase the outline (top 251, bottom 250) when the shape stays within a
+// band along that edge and extends to the right of its start; shapes inside the band are peeled layer by
+// layer. N is clipped to the image; the result is true when a shape was erased in the last row scanned.
+// False, with nothing changed, for another depth or a negative N.
+
+// Band down to N + (height - N) / 4; outlines of at most 512 positions.
+QUINDLE_API bool fnQuindle_Remove_Top_Dirth(CImage& img, int N);
+// Band down to row L (clipped to 1 .. height - 1); the erased shapes are also cleared inside by region
+// growing, except those starting on row 0.
+QUINDLE_API bool fnQuindle_Remove_Top_Dirth_New(CImage& img, int N, int L);
+// Band up to height - N - (height - N) / 4.
+QUINDLE_API bool fnQuindle_Remove_Bot_Dirth(CImage& img, int N);
+// Band up to row L (a row index from the top, clipped to 1 .. height - 1), with region growing.
+QUINDLE_API bool fnQuindle_Remove_Bot_Dirth_New(CImage& img, int N, int L);
+// Clears (254) the rows at the top and bottom whose smoothed ink count is below a quarter of the
+// largest; row 0 is never cleared from the bottom. Images of height 4 or less are left unchanged.
+QUINDLE_API void fnQuindle_RemoveTopBotDirth_ByHisto(CImage& img, bool top, bool bottom);
+// The histogram cut, then everything above the first ink-free row found going up from the middle row
+// (and from the first ink-free row found going down from it, or the last row when there is none) becomes
+// 250.
+QUINDLE_API void fnQuindle_RemoveTopBotDirth_ByHisto_Tulk(CImage& img, bool top, bool bottom);
+
+// ---- Dot and line removal of field images (8-bit, ink below 128)
+
+// Finds a dotted guide line (at least 10 dots of similar size, 4-connected blobs of fewer than maxSize
+// pixels, on a line sloped by less than 10 degrees and longer than a quarter of the width) and erases
+// its dots (253); dark pixels where a dot is missing between two found ones are erased only on the side
+// that faces the background (the dot then stays inside a character). Marks the median dot's centre 201.
+// Traces "dostAvRadius = %6.1f\n". Other depths, or no such line, change nothing.
+QUINDLE_API void ClearLinearDots(CImage& img, int maxSize);
+// Erases (250) the short separators of a comb field in its bottom third, at the periodic boundaries of
+// its character cells, up to the first column with ink above. Other depths change nothing.
+QUINDLE_API void fnQuindle_ClearBotLine(CImage& img);
+// Erases (250) the rightmost mark of exactly black pixels (0) at least 6 columns wide across all rows.
+// Other depths change nothing.
+QUINDLE_API void fnQuindle_RemoveAsterix(CImage& img);
+// Replaces each pixel off the border that is darker than all eight neighbours by the mean of its four
+// axis neighbours, in raster order in place. Other depths change nothing.
+QUINDLE_API void fnQuindle_RemoveBlackDots(CImage& img);
+// ---- Dot-matrix dot detection
+
+// Finds the printed dots of a dot-matrix print in an 8-bit image, or in each plane of a 24-bit image:
+// pixels that are minima along their row, column and diagonals, at least 30 levels below the mean of the
+// four pixels three steps away, and whose blob over rising levels (up to 40 % of the way to the paper
+// level) has 3 to 15 pixels within 26 pixels of them. Seeds within 8 pixels of the border give no dots.
+// With draw each plane comes back with its own levels capped at 253, the dot pixels in palette entry 254
+// and the centres in 255 (colour values 0x00FF00 and 0xFF0000); without it the image is unchanged. Other
+// depths return at once.
+QUINDLE_API void fnQuindle_DotMatrix(CImage& img, bool draw);

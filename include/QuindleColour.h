@@ -224,6 +224,72 @@ QUINDLE_API void DoLineScanSmooth(CImage& img, int byteOffset, int step);
 // Speed: about 6.4 ms on a 1011 x 638 class map (OpenCV's connected components with statistics: 6.3 ms).
 QUINDLE_API int FindBiggestBlobsOnColorsImg(CImage& img, int value, int* sizes, unsigned& count);
 
+// ---- Inversion tests and thin-line filters
+//
+// Rectangles are inclusive; the tests widen them by one pixel on each side and clip them to the image.
+
+// True when the area holds light text on a dark ground, judged from the traced spots (flag 0x80) of the
+// selected contour buffers (bufs[k] non-zero: buffer k of mainContours, k = 0..2) that lie inside the
+// widened area and are not its frame: true for the first buffer whose inner contours have more summed
+// perimeter than its outer ones. False for a null bufs, no selected buffer or an area that misses the image.
+QUINDLE_API bool Need_Invert(CImage& img, RECT area, unsigned char* bufs);
+// The same judged from the grey levels of a 24-bit image: for each selected byte (bands[k] non-zero,
+// k = 0 blue .. 2 red) the 5 % and 95 % levels of the widened area are compared with the mean of its two
+// top and two bottom rows; true when the dark level lies nearer the background. Traces
+// "[l:%3d t:%3d r:%3d b:%3d], low=%3d high=%3d bg=%3d\n" per band. False for another depth, a null bands
+// or an area that misses the image.
+QUINDLE_API bool Need_Invert_Org(CImage& img, RECT area, unsigned char* bands);
+// Inverts an 8-bit field image (at least 5 x 5) when more than half of its pixels two in from the edges
+// lie below the middle of its 5 % and 95 % levels, then turns the dark pixels of the two outermost
+// columns on each side white (255), column by column until a column holds none. Other images are left
+// unchanged.
+QUINDLE_API void If_Need_Invert_Do(CImage& img);
+// 8-bit images: removes one-pixel dark vertical and horizontal lines. A pixel darker by more than 40
+// than both side neighbours (or both vertical neighbours) is a line pixel; one with more than 8 such
+// pixels in the 3 x 10 window along the line becomes the mean of its two neighbours across the line.
+// Pixels within 8 of the edges keep their values. Other depths are left unchanged. About 2.3 ms for a
+// 1011 x 638 form with a line grid (ThinLineFilterBench, copy of the image included).
+QUINDLE_API void Filter_HV_pixels(CImage& img);
+// 8-bit images: a pixel whose second pixel below is brighter by more than 40 and whose pixel below is
+// brighter by more than 10 is a line pixel; one with line pixels two to each side becomes the mean of
+// the pixels two rows above and two rows below. Other depths are left unchanged. About 1.8 ms for a
+// 1011 x 638 form (ThinLineFilterBench).
+QUINDLE_API void Filter_H_thinLines(CImage& img);
+// ---- Illumination and Laplacian maps --------------------------------------------------------------------
+
+// Traces, per byte channel of an image of 8 bits or more, every column's bright level: four times the
+// highest 64-level histogram bin (from 62 down) holding more than height / 32 pixels and at least as many
+// as the bin above it (0 when none). The image is unchanged; nothing happens without a trace sink.
+QUINDLE_API void fnQuindle_MapSurfaceIllumination(CImage& img);
+// A 24-bit image becomes an 8-bit map of the smallest (MinV) or largest (MaxV) channel value over the
+// (2r + 1)-square window around each pixel; the border of width r is 0. Other depths, and r < 0, are left
+// unchanged. About 3.6 ms for a 1011 x 638 card with r = 53 (OpenCV's erode of the channel minimum:
+// 1.9 ms).
+QUINDLE_API void fnQuindle_RGB_MinV(CImage& img, int r);
+QUINDLE_API void fnQuindle_RGB_MaxV(CImage& img, int r);
+// Contrast map of an 8- or 24-bit image over the window of radius max(height / 12, 4), in 8 bits: 220 where
+// the window's range is below 25 (and in the border of width r), else 0 on the darkest quarter of the
+// range, 200 on the brightest quarter and the range itself in between. A 24-bit pixel is 220 when all three
+// channels are flat or bright, else the largest range among its middle channels (0 when none). Writes the
+// input to "\results\MinMaxSrcImg.bmp" and the result to "\results\MinMaxGrad.bmp" (other depths: the
+// unchanged image to both). The int is not read. Speed on a 1011 x 638 card (IlluminationMapsBench, one
+// thread, a shared machine), the two bitmap writes included: about 9 ms grey, 21 ms colour (OpenCV's
+// morphological gradient of the grey card, the nearest work: 3.4 ms).
+QUINDLE_API void fnQuindle_RGB_MaxV_Minus_MinV(CImage& img, int);
+// An 8-bit image becomes its rounded local mean over the window 2 (height / 12) + 1 (shrinking at the
+// border). Other depths are left unchanged; the int is not read.
+QUINDLE_API void fnQuindle_Img_Av(CImage& img, int);
+// An 8-bit image becomes a ridge map of the squared Sobel magnitude of its local mean: 200 where it is a
+// strict maximum across either axis, else 0; the one-pixel border keeps its values. Other depths are left
+// unchanged.
+QUINDLE_API void fnQuindle_Laplasian_On_fAv(CImage& img);
+// Does nothing.
+QUINDLE_API void fnQuindle_Laplasian_On_Soble(CImage& img);
+// fnQuindle_RGB_MaxV_Minus_MinV, then the map's hill tops along every row and every column (bottom up),
+// each but the first and last of its profile, become 200 in an otherwise 0 image. Depths that give no map
+// are left unchanged.
+QUINDLE_API void fnQuindle_Laplasian_On_MaxMin(CImage& img);
+
 // ---- Colour-space conversions --------------------------------------------------------------------------
 // Whole-image conversions of a 24-bit image in place; every other depth and an empty image are left
 // unchanged. The three bytes of a converted pixel hold (byte 2, byte 1, byte 0):

@@ -30,3 +30,28 @@ TEST(IdentifyGlobalsTest, Setters) {
     EXPECT_FALSE(g_Canny.m_bPreventRepeat);
     g_Canny.SetPreventRepeatContoursSw(repeat);
 }
+
+TEST(IdentifyGlobalsTest, WipeImageDataStoresThePathOrOnlySwitches) {
+    struct Step {
+        const wchar_t* path;
+        bool wipe;
+        const wchar_t* storedPath;
+        bool storedSwitch;
+    } steps[] = {
+        {L"", true, L"", false}, // nothing stored: the switch stays off
+        {L"C:\\cards\\front.bmp", true, L"C:\\cards\\front.bmp", true},
+        {L"", false, L"", false}, // an empty path with the switch off is stored
+        {L"C:\\cards\\back.bmp", false, L"C:\\cards\\back.bmp", false},
+        {L"", true, L"C:\\cards\\back.bmp", true}, // only the switch: on, since a path is stored
+    };
+    g_wipeImagePath = L"";
+    g_bWipeImage = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.storedPath);
+        fnQuindle_WipeImageData(CString(s.path), s.wipe);
+        EXPECT_EQ(g_wipeImagePath, CString(s.storedPath));
+        EXPECT_EQ(g_bWipeImage, s.storedSwitch);
+    }
+    g_wipeImagePath = L"";
+    g_bWipeImage = false;
+}
