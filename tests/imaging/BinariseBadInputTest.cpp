@@ -530,3 +530,132 @@ TEST_F(BinariseBadInputTest, IndicesOutOfRangeAndNullPointers) {
         }
     }
 }
+
+TEST_F(BinariseBadInputTest, CleanUpFiltersOnBadImages) {
+    const std::vector<Row> rows = {
+        {"ImageConnect", [](CImage& img) { ImageConnect(img); }, unlessDepth({8})},
+        {"ClearDotsLine", [](CImage& img) { ClearDotsLine(img, 5); }, unlessDepth({8})},
+        {"FillImage from a corner", [](CImage& img) { FillImage(img, 0, 0, 0, 255, 2); }, noPromise()},
+        {"fnQuindle_SimpleScanCont",
+         [](CImage& img) {
+             int xs[16], ys[16], dirs[16];
+             const int n = fnQuindle_SimpleScanCont(img, 0, 0, xs, ys, dirs, 16, 2, 6);
+             EXPECT_TRUE(n >= 0 && n <= 16) << n;
+             if (depthOf(img) != 8) {
+                 EXPECT_EQ(n, 0);
+             }
+         },
+         always()},
+        {"fnQuindle_GetMidData into the bad image",
+         [](CImage& img) {
+             CImage src = colour(6, 6);
+             fnQuindle_GetMidData(src, img, 1);
+         },
+         noPromise()},
+        {"fnQuindle_GetMidData from the bad image",
+         [](CImage& img) {
+             CImage dst = grey(1, 1);
+             fnQuindle_GetMidData(img, dst, 2);
+         },
+         always()},
+        {"Clean_California_DOB", [](CImage& img) { Clean_California_DOB(img); }, always()},
+        {"fnQuindle_Remove_Top_Dirth", [](CImage& img) { fnQuindle_Remove_Top_Dirth(img, 3); },
+         unlessDepth({8})},
+        {"fnQuindle_Remove_Top_Dirth_New", [](CImage& img) { fnQuindle_Remove_Top_Dirth_New(img, 3, 5); },
+         unlessDepth({8})},
+        {"fnQuindle_Remove_Bot_Dirth", [](CImage& img) { fnQuindle_Remove_Bot_Dirth(img, 3); },
+         unlessDepth({8})},
+        {"fnQuindle_Remove_Bot_Dirth_New", [](CImage& img) { fnQuindle_Remove_Bot_Dirth_New(img, 3, 5); },
+         unlessDepth({8})},
+        {"fnQuindle_RemoveTopBotDirth_ByHisto",
+         [](CImage& img) { fnQuindle_RemoveTopBotDirth_ByHisto(img, true, true); }, unlessDepth({8}, 1, 5)},
+        {"fnQuindle_RemoveTopBotDirth_ByHisto_Tulk",
+         [](CImage& img) { fnQuindle_RemoveTopBotDirth_ByHisto_Tulk(img, true, true); }, unlessDepth({8})},
+        {"ClearLinearDots", [](CImage& img) { ClearLinearDots(img, 30); }, unlessDepth({8})},
+        {"fnQuindle_ClearBotLine", [](CImage& img) { fnQuindle_ClearBotLine(img); }, unlessDepth({8})},
+        {"fnQuindle_RemoveAsterix", [](CImage& img) { fnQuindle_RemoveAsterix(img); }, unlessDepth({8})},
+        {"fnQuindle_RemoveBlackDots", [](CImage& img) { fnQuindle_RemoveBlackDots(img); }, unlessDepth({8})},
+        {"fnQuindle_DotMatrix drawing", [](CImage& img) { fnQuindle_DotMatrix(img, true); },
+         unlessDepth({8, 24})},
+        {"fnQuindle_DotMatrix", [](CImage& img) { fnQuindle_DotMatrix(img, false); }, always()},
+    };
+    sweep::runOnBadImages(rows);
+}
+
+TEST_F(BinariseBadInputTest, CleanUpFiltersWithIndicesOutOfRange) {
+    const CImage g8 = grey(24, 16);
+    const struct {
+        const char* name;
+        bool keeps;
+        std::function<void(CImage&)> run;
+    } cases[] = {
+        {"FillImage seeds outside the image", true,
+         [](CImage& img) {
+             const int seeds[][2] = {{-1, 0},           {24, 0}, {0, 16}, {0, -1}, {INT_MIN, INT_MAX},
+                                     {INT_MAX, INT_MIN}};
+             for (const auto& s : seeds)
+                 FillImage(img, s[0], s[1], 0, 255, 1);
+         }},
+        {"FillImage reaches and values out of range", false,
+         [](CImage& img) {
+             for (int reach : {INT_MAX, INT_MIN, 1000})
+                 FillImage(img, 3, 3, 300, -5, reach);
+         }},
+        {"fnQuindle_SimpleScanCont starts, directions and outputs out of range", true,
+         [](CImage& img) {
+             int xs[4], ys[4], dirs[4];
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, -1, 0, xs, ys, dirs, 4, 0, 4), 0);
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, 0, 16, xs, ys, dirs, 4, 0, 4), 0);
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, dirs, 4, 8, 4), 0);
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, dirs, 4, -1, 4), 0);
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, 2, 2, nullptr, ys, dirs, 4, 0, 4), 0);
+             EXPECT_EQ(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, nullptr, 4, 0, 4), 0);
+             EXPECT_LE(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, dirs, 4, 0, INT_MIN), 4);
+             EXPECT_LE(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, dirs, 0, 0, 4), 0);
+             EXPECT_LE(fnQuindle_SimpleScanCont(img, 2, 2, xs, ys, dirs, -3, 0, 4), 0);
+         }},
+        {"fnQuindle_GetMidData bands out of range", true,
+         [](CImage&) {
+             CImage src = colour(24, 16);
+             for (int band : {-1, 3, INT_MIN, INT_MAX}) {
+                 CImage dst = grey(4, 4);
+                 const CImage dst0 = dst;
+                 fnQuindle_GetMidData(src, dst, band);
+                 EXPECT_TRUE(samePixels(dst, dst0)) << band;
+             }
+         }},
+        {"Dirt removal rows out of range", false,
+         [](CImage& img) {
+             for (int n : {-1, 0, 16, 100, INT_MIN, INT_MAX}) {
+                 CImage a = img;
+                 fnQuindle_Remove_Top_Dirth(a, n);
+                 fnQuindle_Remove_Bot_Dirth(a, n);
+                 for (int l : {-1, 0, 15, 16, INT_MIN, INT_MAX}) {
+                     CImage b = img;
+                     fnQuindle_Remove_Top_Dirth_New(b, n, l);
+                     fnQuindle_Remove_Bot_Dirth_New(b, n, l);
+                 }
+             }
+             CImage c = img;
+             EXPECT_FALSE(fnQuindle_Remove_Top_Dirth(c, -1));
+             EXPECT_FALSE(fnQuindle_Remove_Bot_Dirth(c, -1));
+             EXPECT_TRUE(samePixels(c, img));
+         }},
+        {"Dot and blob sizes out of range", false,
+         [](CImage& img) {
+             for (int size : {-1, 0, INT_MIN, INT_MAX}) {
+                 CImage a = img, b = img;
+                 ClearDotsLine(a, size);
+                 ClearLinearDots(b, size);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = g8;
+        c.run(img);
+        if (c.keeps) {
+            EXPECT_TRUE(samePixels(img, g8)) << "the image was changed";
+        }
+    }
+}

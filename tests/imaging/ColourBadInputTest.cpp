@@ -651,3 +651,67 @@ TEST_F(ColourBadInputTest, IndicesOutOfRangeAndNullPointers) {
         c.run(img);
     }
 }
+
+TEST_F(ColourBadInputTest, InversionTestsAndIlluminationMapsOnBadImages) {
+    const std::vector<Row> rows = {
+        {"Need_Invert",
+         [](CImage& img) {
+             unsigned char bufs[3] = {1, 1, 1};
+             Need_Invert(img, sweep::wholeOf(img), bufs);
+         },
+         always()},
+        {"Need_Invert_Org",
+         [](CImage& img) {
+             unsigned char bands[3] = {1, 1, 1};
+             const bool invert = Need_Invert_Org(img, sweep::wholeOf(img), bands);
+             if (depthOf(img) != 24) {
+                 EXPECT_FALSE(invert);
+             }
+         },
+         always()},
+        {"If_Need_Invert_Do", [](CImage& img) { If_Need_Invert_Do(img); }, unlessDepth({8}, 5, 5)},
+        {"Filter_HV_pixels", [](CImage& img) { Filter_HV_pixels(img); }, unlessDepth({8})},
+        {"Filter_H_thinLines", [](CImage& img) { Filter_H_thinLines(img); }, unlessDepth({8})},
+        {"fnQuindle_MapSurfaceIllumination", [](CImage& img) { fnQuindle_MapSurfaceIllumination(img); },
+         always()},
+        {"fnQuindle_RGB_MinV", [](CImage& img) { fnQuindle_RGB_MinV(img, 1); }, unlessDepth({24})},
+        {"fnQuindle_RGB_MaxV", [](CImage& img) { fnQuindle_RGB_MaxV(img, 2); }, unlessDepth({24})},
+        {"fnQuindle_RGB_MaxV_Minus_MinV", [](CImage& img) { fnQuindle_RGB_MaxV_Minus_MinV(img, 0); },
+         unlessDepth({8, 24})},
+        {"fnQuindle_Img_Av", [](CImage& img) { fnQuindle_Img_Av(img, 0); }, unlessDepth({8})},
+        {"fnQuindle_Laplasian_On_fAv", [](CImage& img) { fnQuindle_Laplasian_On_fAv(img); },
+         unlessDepth({8})},
+        {"fnQuindle_Laplasian_On_Soble", [](CImage& img) { fnQuindle_Laplasian_On_Soble(img); }, always()},
+        {"fnQuindle_Laplasian_On_MaxMin", [](CImage& img) { fnQuindle_Laplasian_On_MaxMin(img); },
+         unlessDepth({8, 24})},
+    };
+    sweep::ScratchBase scratch("colour_maps");
+    sweep::runOnBadImages(rows);
+}
+
+TEST_F(ColourBadInputTest, InversionTestsWithBadRectanglesAndNullPointers) {
+    const CImage c24 = sweep::rectBase(24);
+    for (const auto& r : sweep::badRects()) {
+        SCOPED_TRACE(r.name);
+        CImage img = c24;
+        unsigned char sel[3] = {1, 1, 1};
+        const bool a = Need_Invert(img, r.rc, sel), b = Need_Invert_Org(img, r.rc, sel);
+        if (r.misses) {
+            EXPECT_FALSE(a);
+            EXPECT_FALSE(b);
+        }
+        EXPECT_FALSE(Need_Invert(img, r.rc, nullptr));
+        EXPECT_FALSE(Need_Invert_Org(img, r.rc, nullptr));
+        EXPECT_TRUE(samePixels(img, c24));
+    }
+    for (int r : {-1, INT_MIN, 20, 1000, INT_MAX}) {
+        SCOPED_TRACE(r);
+        CImage a = c24, b = c24;
+        fnQuindle_RGB_MinV(a, r);
+        fnQuindle_RGB_MaxV(b, r);
+        if (r < 0) {
+            EXPECT_TRUE(samePixels(a, c24));
+            EXPECT_TRUE(samePixels(b, c24));
+        }
+    }
+}
