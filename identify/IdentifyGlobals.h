@@ -25,3 +25,7 @@ extern CImage g_bandImg[3];
 // off at load.
 extern CString g_wipeImagePath;
 extern bool g_bWipeImage;
+
+// The pipeline's work image: the field-image extraction keeps its input document here (1 x 1, 8-bit, at
+// load).
+extern CImage g_workImg;

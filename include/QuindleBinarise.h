@@ -192,6 +192,28 @@ QUINDLE_API void fnQuindle_WideImg(CImage& img, int r);
 // change nothing.
 QUINDLE_API void fnQuindle_Expand_Timg(RECT rect, CImage& img, int plane, int passes);
 
+// ---- Separation of touching characters and middle bars
+//
+// Repairs of an 8-bit one-line glyph image (dark ink on light paper) before recognition. Cut pixels
+// become 255. Images of another depth, or under 5 rows or 11 columns, are left unchanged. The text band
+// is by default rows (H - 28) / 3 + 14 to H - floor((H - 28) / 4).
+// On a 1000 x 48 text line (TouchingCharsBench, one thread): DisconnectChars with a measured band about
+// 0.14 ms, DelMidBars 0.06 ms, DelMidBars_New 0.05 ms.
+
+// Cuts thin horizontal strokes (no taller than maxStroke rows) that join neighbouring characters, where
+// the column ink profile shows a character boundary. relaxed: strokes of 3 columns or more qualify (else
+// 6) and the cuts reach at least 10 rows each side (else 5); measureBand measures the text band from the
+// image instead of the default.
+QUINDLE_API void DisconnectChars(CImage& img, int maxStroke, bool relaxed, bool measureBand);
+// Detaches horizontal bars (no taller than maxBar rows, more than 6 columns long) crossing the text band
+// by whitening short vertical cuts at both of their ends. tallCut: the cuts reach at least 10 rows each
+// side of the bar (else 5); measureBand measures the band, narrowed towards its middle.
+QUINDLE_API void DelMidBars(CImage& img, int maxBar, bool tallCut, bool measureBand);
+// A variant that finds the text band from the row darkness; large lowers the band's bottom by 4 rows
+// instead of 2 and makes the cuts 8 rows each side (else 5). The last argument has no effect. Images under
+// 21 rows are left unchanged. Every candidate column is traced.
+QUINDLE_API void DelMidBars_New(CImage& img, int maxBar, bool large, bool unused);
+
 // ---- Fill, connect and scan tools of 8-bit ink images (ink below 128)
 //
 // Fills and walks stop at the image edges: a step off the left or right edge does not continue on the
@@ -301,3 +323,29 @@ QUINDLE_API void fnQuindle_RemoveBlackDots(CImage& img);
 // and the centres in 255 (colour values 0x00FF00 and 0xFF0000); without it the image is unchanged. Other
 // depths return at once.
 QUINDLE_API void fnQuindle_DotMatrix(CImage& img, bool draw);
+
+// ---- Field image extraction by operation mask
+
+// Cuts every area of the table of areas of interest out of img, shifted by (dx, dy) (truncated) and
+// clipped to the image, and writes it to the area's image path. Areas with operation mask 0 are copied
+// as they are (left .. right - 1, top .. bottom - 1, at img's depth). Other masks need a 24-bit img
+// (areas with them are skipped otherwise): the area widened by 3 gets the ring-filter threshold
+// (offset ringOffset) of the bands 0x4 (blue), 0x2 (green), 0x1 (red), with 0x100 only the one of them
+// of highest contrast, merged into an 8-bit mask (255 where all agree); 0x10 inverts it when light on
+// dark, 0x40 detaches middle bars. 0x80 erodes the field image in either case. An area that lies wholly
+// outside the image writes no file. keep non-zero: img afterwards holds img with the prepared fields
+// pasted in; keep 0: img is left as it came.
+// Eight 560 x 30 fields of a 1011 x 638 card (FieldExtractionBench, one thread, files included): about
+// 7 ms with the best-band threshold and middle bars, 2 ms as plain copies; the three whole-card copies the
+// operation makes (paste image, work image, result) take a good part of it.
+QUINDLE_API void Extruct_AOIs_from_image_New(CImage& img, float dx, float dy, int ringOffset, int keep);
+// ---- Dot-printer stroke repair
+
+// Joins the separate dots of dot-printer text into continuous strokes: dots are grey minima of at most 140
+// with no darker pixel and fewer than four equal ones among the sixteen pixels one and two steps away in
+// the eight directions; the dot spacing S is the most common nearest-neighbour distance, and each dot is
+// joined by lines of 0 to its nearest neighbours that lie within 3 S of S (of its second and third ones,
+// only the one whose line crosses fewer pixels above 180 when either line crosses 3 or more). 8-bit
+// images directly, 24-bit images band by band; other depths are left unchanged. With draw, palette
+// entries 254 and 255 are reserved (pixels at 254 or above become 253) and every dot is set to 254.
+QUINDLE_API void fnQuindle_DotPrinter(CImage& img, bool draw);

@@ -426,3 +426,53 @@ QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos
 // neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
 // where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
 QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);
+// ---- Watermark, path coordinates and police-image rotation
+
+// Blends mark (8- or 24-bit) into img (8- or 24-bit) with its top-left pixel at (x, y): the image values
+// under non-zero mark pixels go through a table that halves the contrast and moves the middle grey to
+// (1 + k) x 127.5, k = level / 2 within -0.5..0.5 (the identity for |level| < 0.01). An 8-bit image uses
+// the green level (and a 24-bit mark's green byte); a 24-bit image remaps byte 2 by red, 1 by green and 0
+// by blue wherever the mark's matching byte (or an 8-bit mark's byte) is set, then softens the pixels just
+// outside the mark's outline. The mark is clipped at the left and top and ends at least one column before
+// the image's right edge. Other depths change nothing.
+QUINDLE_API void Put_WaterMark(CImage& img, CImage& mark, int x, int y, float red, float green, float blue);
+// The first traced spot of buffer buf of the contour store whose box holds (x, y) and whose path passes
+// through it: xs and ys (2 half + 1 entries each) receive the rounded path coordinates from half points
+// before the point to half after it, wrapping around the closed path; slopesA and slopesB (4 each) the
+// point's fitted x and y coefficients, angle its path direction in degrees and tangent its tangent.
+// Returns 2 half + 1, or 0 (angle and tangent 0) when no spot passes through the point, when the first spot
+// whose box holds it has a path shorter than the window, or for a buffer outside 0..3, a negative half or
+// a null array.
+QUINDLE_API int LocateAndGetPathCoords(int buf, int x, int y, int half, int* xs, int* ys, float* slopesA,
+                                       float* slopesB, float& angle, float& tangent);
+// Turns the image of a police-document layout upright from the pairs of dark bars in its brightness
+// profiles (bands of 4 pixels). An 8-bit image is first made 24-bit in place. code becomes -1, and 5 once
+// the profiles are read. Returns the clockwise quarter turns applied (0 to 3); 0 with the image unchanged
+// when no pair decides or the image is empty or of another depth.
+QUINDLE_API int RotateSpainPoliceImage(CImage& img, int& code);
+// ---- Hologram separation
+
+// Removes hologram reflections from first (24-bit) with second, a registered capture of the same size
+// under other lighting in which the holograms do not shine. On images reduced to a third by 3 x 3 maxima,
+// pixels bright in first (240 or more) but not in second (below 231), or standing out of their
+// neighbourhood in first and not in second, are marked; marks of fewer than 4 reduced pixels are dropped,
+// the rest grown by 7 pixels, and each region of first is replaced by second mapped per band by the line
+// fitted between the two along the region's edge. third is not read. Other depths or sizes change nothing.
+QUINDLE_API void fnQuindle_HologramsSeperation(CImage& first, CImage& second, CImage& third);
+// ---- Sharpening by gradients
+
+// Steepens the grey ramps across the edges of an 8-bit image. grad is the 16-bit gradient magnitude, dir
+// the 8-bit direction codes (16 sectors, halved to 8 directions from up clockwise; 16 and 17 walk only
+// down, higher codes are traced and skipped) and edge the edge marks (above 100 an edge pixel; the same
+// row span as img), each at least the image's size. From every edge pixel darker than 230 with a
+// gradient above minGrad, the ramp is walked up to maxLen pixels with and against the gradient while it
+// stays monotonic; each walk whose ends differ by more than 8 records multipliers pulling it towards
+// start + factor x (end - start). The averaged, hole-filled and smoothed multipliers scale the image
+// (darkened pixels lose 20 more, brightened gain 20), which is then smoothed by fnQuindle_DoGaussianSmooth.
+// Ramps that start or end at black record nothing. The multipliers are written, halved to 8 bits, to
+// "\results\multImg_0.bmp" (averaged), "_1" (holes filled) and "_2" (smoothed). Returns false with the
+// image unchanged when the inputs do not fit (including a direction image smaller than the image).
+// Speed: about 30 ms on a drawn 1011 x 638 card with soft-edged print, the three files included
+// (SharpenBench; OpenCV's 5 x 5 unsharp mask, not the same work, takes 0.3 ms).
+QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge, int maxLen,
+                                                int minGrad, float factor);
