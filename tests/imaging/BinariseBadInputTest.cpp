@@ -659,3 +659,23 @@ TEST_F(BinariseBadInputTest, CleanUpFiltersWithIndicesOutOfRange) {
         }
     }
 }
+
+TEST_F(BinariseBadInputTest, GlyphSeparationOnBadImages) {
+    const std::vector<Row> rows = {
+        {"DisconnectChars",
+         [](CImage& img) {
+             DisconnectChars(img, 3, true, true);
+             DisconnectChars(img, INT_MAX, false, false);
+         },
+         noPromise()},
+        {"DelMidBars",
+         [](CImage& img) {
+             DelMidBars(img, 3, true, true);
+             DelMidBars(img, INT_MIN, false, false);
+         },
+         noPromise()},
+        {"DelMidBars_New", [](CImage& img) { DelMidBars_New(img, 3, true, false); }, noPromise()},
+        {"fnQuindle_DotPrinter", [](CImage& img) { fnQuindle_DotPrinter(img, true); }, unlessDepth({8, 24})},
+    };
+    sweep::runOnBadImages(rows);
+}

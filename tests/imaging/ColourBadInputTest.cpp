@@ -715,3 +715,35 @@ TEST_F(ColourBadInputTest, InversionTestsWithBadRectanglesAndNullPointers) {
         }
     }
 }
+
+TEST_F(ColourBadInputTest, WaterMarksHologramsAndSharpeningOnBadImages) {
+    const std::vector<Row> rows = {
+        {"Put_WaterMark of a bad mark",
+         [](CImage& img) {
+             CImage target = colour(20, 12);
+             Put_WaterMark(target, img, 2, 2, 1.2f, 0.8f, 1.0f);
+             Put_WaterMark(target, img, INT_MIN, INT_MAX, 1.0f, 1.0f, 1.0f);
+         },
+         always()},
+        {"Put_WaterMark on a bad image",
+         [](CImage& img) {
+             CImage mark = grey(6, 6);
+             Put_WaterMark(img, mark, -3, -3, 1.0f, 1.0f, 1.0f);
+         },
+         unlessDepth({8, 24})},
+        {"fnQuindle_HologramsSeperation",
+         [](CImage& img) {
+             CImage second = img, third;
+             fnQuindle_HologramsSeperation(img, second, third);
+         },
+         noPromise()},
+        {"fnQuindle_SharppenImageByGrads",
+         [](CImage& img) {
+             CImage grad, dir, edge;
+             fnQuindle_SharppenImageByGrads(img, grad, dir, edge, 5, 10, 1.0f);
+         },
+         noPromise()},
+    };
+    sweep::ScratchBase scratch("watermarks");
+    sweep::runOnBadImages(rows);
+}
