@@ -63,6 +63,9 @@ int highCut(const Hist& h, int top, int floor, int64_t cut) {
 }
 
 int64_t share(int64_t total, float frac) {
+    // Shares beyond 0..2 cut as those ends do; one that is not a number cuts nothing (the cast of an
+    // infinite or undefined product would be undefined).
+    frac = frac >= 0.0f ? std::min(frac, 2.0f) : 0.0f;
     return static_cast<int64_t>(static_cast<float>(total) * frac);
 }
 
@@ -329,7 +332,8 @@ void ImageHistogramStratch_ByStrips_Color(CImage& img, float frac, int level) {
         fnQuindle_HistogramStratch(img, frac, level);
         return;
     }
-    const int minSpan = 255 - level;
+    // Beyond -255 and 510 the span no longer changes a strip's range; the clamp keeps it in range.
+    const int minSpan = 255 - std::clamp(level, -255, 510);
     const int margin = H / 10;
     const int nStrips = W / H;
     const int stripW = W / nStrips;

@@ -35,9 +35,14 @@ void FillImage(CImage& img, int x, int row, int fill, int stop, int reach) {
     if (img.GetBitCount() != 8 || !hasByteRows(img))
         return;
     const int W = img.GetWidth(), H = img.GetHeight();
+    // A row outside the image (however far off) puts the seed outside it: nothing to fill.
+    if (row < 0 || row >= H)
+        return;
     const int y = H - 1 - row;
     if (!inside(x, y, W, H))
         return;
+    // The look-ahead ends at the image edge anyway; the cap keeps reach + 1 in range.
+    reach = std::min(reach, std::max(W, H));
     const RowTable<BYTE> rows(img);
     const BYTE fillValue = static_cast<BYTE>(fill), stopValue = static_cast<BYTE>(stop);
     // Every queued pixel holds the fill value and is never queued again: width x height entries.

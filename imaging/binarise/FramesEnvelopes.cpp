@@ -8,6 +8,8 @@
 #include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 using quindle::imaging::hasByteRows;
@@ -131,7 +133,8 @@ void fnQuindle_Remove_Frames(CImage& img, int margin) {
     const int kRows = FindProfilePeaks(rowCount.data(), h, rowValues, rowPositions, kMaxPeaks);
 
     // The outermost long rows bound the height a frame column must span.
-    const int t = (h - 2 * margin) >> 1;
+    // The thresholds in 64 bits: a margin near the ends of the int range must not wrap them round.
+    const int64_t t = (int64_t(h) - 2 * int64_t(margin)) >> 1;
     int top = h / 2;
     for (int y = 0; y < h / 2; ++y)
         if (rowCount[static_cast<size_t>(y)] >= t) {
@@ -145,14 +148,15 @@ void fnQuindle_Remove_Frames(CImage& img, int margin) {
             break;
         }
     const int colThreshold = ((bottom - top) * 7) >> 3;
-    int rowThreshold = ((w - margin) * 3) >> 2;
+    int64_t rowThreshold = ((int64_t(w) - margin) * 3) >> 2;
 
     int left, right;
     frameLines(colValues, colPositions, kCols, colThreshold, left, right);
     if (left >= 0 && right >= 0 && right - left <= rowThreshold + 10)
         rowThreshold = ((right - left) * 3) >> 2;
     int topRow, bottomRow;
-    frameLines(rowValues, rowPositions, kRows, rowThreshold, topRow, bottomRow);
+    frameLines(rowValues, rowPositions, kRows,
+               static_cast<int>(std::clamp<int64_t>(rowThreshold, INT_MIN, INT_MAX)), topRow, bottomRow);
 
     const RowTable<BYTE> rows(img);
     for (int y = 0; y < h; ++y) {

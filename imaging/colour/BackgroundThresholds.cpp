@@ -185,6 +185,8 @@ void Threshold_By_Background(CImage& img, CImage& background, int offset) {
     if (!isGrey(img) || !isGrey(background) || !sameSize(img, background))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
+    // Beyond these bounds every pixel is ink (or none is) already; the clamp keeps b - offset in range.
+    offset = std::clamp(offset, -256, 512);
     RowTable<BYTE> in(img);
     RowTable<const BYTE> bg(static_cast<const CImage&>(background));
     for (int y = 0; y < h; ++y) {

@@ -5,7 +5,11 @@
 #include "QuindleColour.h"
 #include "imaging/edges/ImageAccess.h"
 
+#include "MfcExceptions.h"
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 using quindle::imaging::bytesPerPixel;
@@ -61,9 +65,12 @@ template <bool Keyed> void pasteImage(CImage& src, CImage& dst, int x, int y, BY
         return;
     const int sw = src.GetWidth(), sh = src.GetHeight();
     const int dw = dst.GetWidth(), dh = dst.GetHeight();
-    // Source columns c0..c1 and rows r0..r1 land inside dst.
-    const int c0 = std::max(0, -x), c1 = std::min(sw, dw - x) - 1;
-    const int r0 = std::max(0, -y), r1 = std::min(sh, dh - y) - 1;
+    // Source columns c0..c1 and rows r0..r1 land inside dst (in 64 bits: x and y may be anywhere).
+    const int64_t x64 = x, y64 = y;
+    const int c0 = static_cast<int>(std::clamp<int64_t>(-x64, 0, sw));
+    const int c1 = static_cast<int>(std::clamp<int64_t>(dw - x64, 0, sw)) - 1;
+    const int r0 = static_cast<int>(std::clamp<int64_t>(-y64, 0, sh));
+    const int r1 = static_cast<int>(std::clamp<int64_t>(dh - y64, 0, sh)) - 1;
     if (c0 > c1 || r0 > r1)
         return;
     RowTable<const BYTE> sRows(src);
@@ -132,13 +139,22 @@ void Copy_ImgData_2_Img(CImage& src, CImage& dst, int x, int y, unsigned char ke
 
 void Copy_ImgRect_2_Img(CImage& src, CImage& dst, RECT rc) {
     const int bpp = bytesPerPixel(src);
-    const int width = rc.right - rc.left + 1, height = rc.bottom - rc.top + 1;
-    if (bpp == 0 || !src.GetBits() || width <= 0 || height <= 0)
+    // In 64 bits: the corners of a far-flung rectangle are apart by more than an int holds.
+    const int64_t width64 = int64_t(rc.right) - rc.left + 1, height64 = int64_t(rc.bottom) - rc.top + 1;
+    if (bpp == 0 || !src.GetBits() || width64 <= 0 || height64 <= 0 || width64 > INT_MAX ||
+        height64 > INT_MAX)
         return;
+    const int width = static_cast<int>(width64), height = static_cast<int>(height64);
     CImage holder;
     const CImage* s = &readableSource(src, holder, &src == &dst);
-    if (!dst.Reallocate(width, height, 8 * bpp, 0))
+    // A destination too large to hold is refused: dst stays as it was, as for any other bad rectangle.
+    try {
+        if (!dst.Reallocate(width, height, 8 * bpp, 0))
+            return;
+    } catch (CMemoryException* e) {
+        e->Delete();
         return;
+    }
     const int left = std::max(0, static_cast<int>(rc.left)), top = std::max(0, static_cast<int>(rc.top));
     // Clipped to both images: the columns and rows the source has from (left, top) on, at most the
     // destination's size. What is not covered stays as the reallocation left it (0).

@@ -29,10 +29,11 @@ struct Widened {
 };
 
 bool widenArea(const CImage& img, const RECT& area, Widened& a) {
-    a.left = std::max<int>(area.left - 2, 0);
-    a.top = std::max<int>(area.top - 2, 0);
-    a.right = std::min<int>(area.right + 2, img.GetWidth() - 1);
-    a.bottom = std::min<int>(area.bottom + 2, img.GetHeight() - 1);
+    // In 64 bits, so that sides near the ends of the int range do not wrap round when widened.
+    a.left = static_cast<int>(std::clamp<int64_t>(int64_t(area.left) - 2, 0, img.GetWidth()));
+    a.top = static_cast<int>(std::clamp<int64_t>(int64_t(area.top) - 2, 0, img.GetHeight()));
+    a.right = static_cast<int>(std::clamp<int64_t>(int64_t(area.right) + 2, -1, img.GetWidth() - 1));
+    a.bottom = static_cast<int>(std::clamp<int64_t>(int64_t(area.bottom) + 2, -1, img.GetHeight() - 1));
     return a.top < a.bottom && a.left < a.right;
 }
 

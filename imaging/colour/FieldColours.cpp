@@ -233,20 +233,25 @@ float Field_Colors_Clustering(CImage& img24, RECT* field, COLOR_CLASS_STAT stats
                               UINT32* ink, bool smooth) {
     if (!field || !stats || !ground || !ink)
         return -1.0f;
-    const int h = field->bottom - field->top + 1, w = field->right - field->left + 1;
+    // In 64 bits: a rectangle with corners near the ends of the int range must not wrap round.
+    const int64_t h = int64_t(field->bottom) - field->top + 1, w = int64_t(field->right) - field->left + 1;
     if (h < kMinFieldHeight || w > kMaxFieldSide || h > kMaxFieldSide)
         return -1.0f;
     // A field without columns, or one that misses the image, has nothing to measure (and no area to share
     // by).
     if (w < 1 || img24.GetBitCount() != 24 || !img24.GetBits())
         return -1.0f;
-    const int bx0 = std::max<int>(field->left - kMarginX, 0), by0 = std::max<int>(field->top - kMarginY, 0);
-    const int bx1 = std::min<int>(field->right + kMarginX, img24.GetWidth() - 1);
-    const int by1 = std::min<int>(field->bottom + kMarginY, img24.GetHeight() - 1);
+    const int64_t left = field->left, top = field->top, right = field->right, bottom = field->bottom;
+    const int bx0 = static_cast<int>(std::clamp<int64_t>(left - kMarginX, 0, img24.GetWidth()));
+    const int by0 = static_cast<int>(std::clamp<int64_t>(top - kMarginY, 0, img24.GetHeight()));
+    const int bx1 = static_cast<int>(std::clamp<int64_t>(right + kMarginX, -1, img24.GetWidth() - 1));
+    const int by1 = static_cast<int>(std::clamp<int64_t>(bottom + kMarginY, -1, img24.GetHeight() - 1));
     const int cw = bx1 - bx0 + 1, ch = by1 - by0 + 1;
     // The field's own rows and columns inside the margin box.
-    const int fx0 = std::max<int>(field->left, bx0) - bx0, fx1 = std::min<int>(field->right, bx1) - bx0;
-    const int fy0 = std::max<int>(field->top, by0) - by0, fy1 = std::min<int>(field->bottom, by1) - by0;
+    const int fx0 = static_cast<int>(std::max<int64_t>(left, bx0) - bx0);
+    const int fx1 = static_cast<int>(std::min<int64_t>(right, bx1) - bx0);
+    const int fy0 = static_cast<int>(std::max<int64_t>(top, by0) - by0);
+    const int fy1 = static_cast<int>(std::min<int64_t>(bottom, by1) - by0);
     if (cw <= 0 || ch <= 0 || fx0 > fx1 || fy0 > fy1)
         return -1.0f;
     // Normally w x h; smaller only where the field runs off the image.

@@ -103,7 +103,8 @@ template <typename Op> void runningExtremeRows(const Plane& in, Plane& out, int 
 template <typename Op> Plane windowExtreme(const Plane& src, int r) {
     Plane rowPass{src.w, src.h, std::vector<BYTE>(src.px.size(), 0)};
     Plane out{src.w, src.h, std::vector<BYTE>(src.px.size(), 0)};
-    if (src.w < 2 * r + 1 || src.h < 2 * r + 1)
+    // In 64 bits: a radius near the end of the int range must not wrap round to a small window.
+    if (src.w < 2 * int64_t(r) + 1 || src.h < 2 * int64_t(r) + 1)
         return out;
     std::vector<BYTE> g, hb;
     for (int y = 0; y < src.h; ++y)
@@ -141,7 +142,7 @@ template <typename Op> void rgbWindowExtreme(CImage& img, int r) {
     const int w = img.GetWidth(), h = img.GetHeight();
     if (!img.Reallocate(w, h, 8))
         return;
-    if (w < 2 * r + 1)
+    if (w < 2 * int64_t(r) + 1)
         return;
     RowTable<BYTE> out(img);
     for (int y = r; y < h - r; ++y)

@@ -8,6 +8,7 @@
 #include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using quindle::imaging::RowTable;
@@ -33,15 +34,20 @@ void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos) {
     if (img.GetBitCount() != 24 || img.GetBits() == nullptr)
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
-    const int left = std::max<int>(area.left - 2, 0);
-    const int top = std::max<int>(area.top - 2, kBandRows);
-    const int right = std::min<int>(area.right + 2, w - 1);
+    // The sides are widened in 64 bits: an area near the ends of the int range must not wrap round.
+    const int left = static_cast<int>(std::clamp<int64_t>(int64_t(area.left) - 2, 0, w));
+    const int top = static_cast<int>(std::clamp<int64_t>(int64_t(area.top) - 2, kBandRows, h));
+    const int right = static_cast<int>(std::clamp<int64_t>(int64_t(area.right) + 2, -1, w - 1));
     // The bands reach kBandRows rows above top and kBandRows - 1 below bot, so both stay in the image;
     // an image too low for them (or an area without rows or columns) has no line to find.
-    const int bot = std::min<int>(area.bottom + 2, h - 1 - kBandRows);
+    const int bot = static_cast<int>(std::clamp<int64_t>(int64_t(area.bottom) + 2, -1, h - 1 - kBandRows));
     if (right <= left || top >= bot)
         return;
     const int n = 3 * (right - left) + 3;
+    // The line is searched in the columns linePos - kSearchReach .. linePos + kSearchReach - 1 of the
+    // widened area: a position with none of them in the area finds nothing.
+    if (linePos <= -kSearchReach || linePos >= n + kSearchReach)
+        return;
     std::vector<int> upper(static_cast<size_t>(n), 0), lower(static_cast<size_t>(n), 0);
     const int X = linePos + left;
     const int rowBytes = 3 * w;
@@ -142,7 +148,9 @@ void Remove_Horizontal_Line(CImage& mask, int row) {
     if (mask.GetBitCount() != 8 || mask.GetBits() == nullptr || mask.GetWidth() <= 0)
         return;
     const int w = mask.GetWidth(), h = mask.GetHeight();
-    const int y0 = std::max(row - 16, 0), y1 = std::min(row + 15, h - 1);
+    // In 64 bits: a row near the ends of the int range must not wrap round into the image.
+    const int y0 = static_cast<int>(std::clamp<int64_t>(int64_t(row) - 16, 0, h));
+    const int y1 = static_cast<int>(std::clamp<int64_t>(int64_t(row) + 15, -1, h - 1));
     if (y0 > y1)
         return;
     RowTable<BYTE> rows(mask);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quindle::colour {
 
@@ -72,6 +73,10 @@ void putWaterMark(CImage& img, const CImage& mark, int x, int y, float red, floa
     const MarkView view(mark);
     const int imgW = img.GetWidth(), imgH = img.GetHeight();
     int entry = 0, width = view.width();
+    // A mark wholly beside, above or below the image changes nothing; returning here also keeps the
+    // offsets below from overflowing for positions near the ends of the int range.
+    if (int64_t(x) + width <= 0 || x >= imgW || int64_t(y) + view.height() <= 0 || y >= imgH)
+        return;
     if (x < 0) {
         entry = -x;
         width += x;

@@ -145,7 +145,9 @@ void fnQuindle_SUSAN_Edges(CImage& img, CImage& out, CImage& aux, int* table, in
             break;
         case 4:
             g_Canny.DirectionalCanny8(img, out, aux, 0, reinterpret_cast<uint32_t*>(table), 10);
-            img = aux;
+            // The tracer takes 8-bit sources only; any other image would be replaced by a stale aux.
+            if (img.GetBitCount() == 8)
+                img = aux;
             break;
         default:
             break;

@@ -22,6 +22,10 @@ void buildStretchTable(const uint32_t hist[256], float frac, int level, BYTE tab
     int64_t total = 0;
     for (int v = 0; v < kTop; ++v)
         total += hist[v];
+    // Beyond these bounds the table no longer changes; the clamps keep the count and the spread in range
+    // (a share that is not a number cuts nothing).
+    frac = frac >= 0.0f ? std::min(frac, 2.0f) : 0.0f;
+    level = std::clamp(level, -255, 510);
     const int64_t n = static_cast<int64_t>(static_cast<float>(total) * frac);
 
     int low = 128;

@@ -116,6 +116,12 @@ void RotateImage2Image(CImage& src, float srcX, float srcY, CImage& dst, float a
         const RowTable<BYTE> out(dst);
 
         const float a = angleDeg * 0.017453292f;
+        // An angle that is not a number (or infinite) names no direction: no source pixel is sampled.
+        if (!std::isfinite(a)) {
+            for (int y = 0; y < outH; ++y)
+                std::memset(out[y], kUncovered, static_cast<size_t>(bits / 8) * outW);
+            return;
+        }
         const float s = std::sin(a), c = std::cos(a);
         const int64_t dx = static_cast<int64_t>(c * 65536.0f), dy = static_cast<int64_t>(s * 65536.0f);
         const double halfW1 = outW * 0.5 + 1.0, halfH = outH * 0.5;
