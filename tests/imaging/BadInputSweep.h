@@ -23,6 +23,11 @@
 
 namespace sweep {
 
+// The depth an operation sees: 0 for an image without pixels.
+inline int depthOf(const CImage& img) {
+    return img.GetWidth() > 0 && img.GetHeight() > 0 ? img.GetBitCount() : 0;
+}
+
 struct BadImage {
     std::string name;
     CImage img;

@@ -15,6 +15,7 @@
 using fixtures::noise;
 using fixtures::samePixels;
 using sweep::always;
+using sweep::depthOf;
 using sweep::noPromise;
 using sweep::Row;
 using sweep::unlessDepth;
@@ -26,9 +27,6 @@ CImage grey(int w, int h) {
 }
 CImage colour(int w, int h) {
     return noise(w, h, 24, 26);
-}
-int depthOf(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 ? img.GetBitCount() : 0;
 }
 bool allOf(const CImage& img, BYTE v) {
     for (int y = 0; y < img.GetHeight(); ++y)

@@ -13,6 +13,7 @@
 using fixtures::noise;
 using fixtures::samePixels;
 using sweep::always;
+using sweep::depthOf;
 using sweep::noPromise;
 using sweep::Row;
 using sweep::unlessDepth;
@@ -28,9 +29,6 @@ CImage colour(int w, int h) {
 // A partner image of the bad image's size, for the operations that need two of one size.
 CImage sized(const CImage& like, int bits) {
     return noise(like.GetWidth(), like.GetHeight(), bits, 9);
-}
-int depthOf(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 ? img.GetBitCount() : 0;
 }
 
 class ColourBadInputTest : public ::testing::Test {

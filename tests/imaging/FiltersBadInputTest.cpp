@@ -13,6 +13,7 @@
 using fixtures::noise;
 using fixtures::samePixels;
 using sweep::always;
+using sweep::depthOf;
 using sweep::Keeps;
 using sweep::noPromise;
 using sweep::Row;
@@ -25,9 +26,6 @@ CImage grey(int w, int h) {
 }
 CImage colour(int w, int h) {
     return noise(w, h, 24, 16);
-}
-int depthOf(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 ? img.GetBitCount() : 0;
 }
 
 class FiltersBadInputTest : public ::testing::Test {
