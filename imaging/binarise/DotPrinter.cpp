@@ -212,7 +212,10 @@ int CountBrightOnLine(const CImage& img, const PRINT_DOT& p, const PRINT_DOT& q)
     const int w = img.GetWidth(), h = img.GetHeight();
     int count = 0;
     auto visit = [&](int x, int y) {
-        if (x >= 0 && x < w && y >= 0 && y<h&& * img.GetPtrXY(x, y)> CDotPrinter::kBrightValue)
+        if (x < 0 || x >= w || y < 0 || y >= h)
+            return;
+        const BYTE v = *img.GetPtrXY(x, y);
+        if (v > CDotPrinter::kBrightValue)
             ++count;
     };
     // Halving is an arithmetic shift (-5 halves to -3); the divisions truncate toward zero.
