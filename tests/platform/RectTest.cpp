@@ -10,8 +10,10 @@ bool same(const RECT& a, const RECT& b) {
 }
 
 std::string show(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    std::string text("(");
+    text.append(std::to_string(r.left)).append(",").append(std::to_string(r.top)).append(",");
+    text.append(std::to_string(r.right)).append(",").append(std::to_string(r.bottom)).append(")");
+    return text;
 }
 
 struct PairCase {
