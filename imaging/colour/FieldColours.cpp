@@ -159,32 +159,25 @@ float inkStrokeWidth(const BYTE* map, int cw, int ch, int ink) {
         ++runs[static_cast<size_t>(bin)];
         lengths[static_cast<size_t>(bin)] += len;
     };
-    for (int y = 0; y < ch; ++y) {
-        int run = 0;
-        for (int x = 0; x < cw; ++x) {
-            if (map[size_t(y) * cw + x] == cls) {
-                ++run;
-            } else if (run) {
-                count(run);
-                run = 0;
+    // The runs of n lines of len pixels each: line i starts at i * lineStep, its pixels are step apart.
+    auto countRuns = [&](int n, int len, size_t lineStep, size_t step) {
+        for (int i = 0; i < n; ++i) {
+            const size_t start = size_t(i) * lineStep;
+            int run = 0;
+            for (int k = 0; k < len; ++k) {
+                if (map[start + size_t(k) * step] == cls) {
+                    ++run;
+                } else if (run) {
+                    count(run);
+                    run = 0;
+                }
             }
-        }
-        if (run)
-            count(run);
-    }
-    for (int x = 0; x < cw; ++x) {
-        int run = 0;
-        for (int y = 0; y < ch; ++y) {
-            if (map[size_t(y) * cw + x] == cls) {
-                ++run;
-            } else if (run) {
+            if (run)
                 count(run);
-                run = 0;
-            }
         }
-        if (run)
-            count(run);
-    }
+    };
+    countRuns(ch, cw, size_t(cw), 1); // rows
+    countRuns(cw, ch, 1, size_t(cw)); // columns
     // Single pixels and pairs are mostly noise and edges: they count half.
     runs[0] /= 2;
     lengths[0] /= 2;
