@@ -39,7 +39,15 @@ std::vector<uint8_t> oneFieldFile(const OneFieldFile& k = {}) {
     Bytes b;
     b.u32(k.kind).u16(1).u16(2).u16(3).u16(4).u32(k.states);
     // State header: two reserved words whose values mean nothing, then the counts and parameters.
-    b.u32(0xAAAAAAAA).u32(0xBBBBBBBB).u32(k.templates).u32(90).u32(80).u16(k.stateFlags).u16(0xCCCC).u32(2).u32(5);
+    b.u32(0xAAAAAAAA)
+        .u32(0xBBBBBBBB)
+        .u32(k.templates)
+        .u32(90)
+        .u32(80)
+        .u16(k.stateFlags)
+        .u16(0xCCCC)
+        .u32(2)
+        .u32(5);
     if (k.nameLength)
         b.u8(0x06).u32(k.nameLength).u8('O' ^ 6).u8('h' ^ 6).u8('i' ^ 6).u8('o' ^ 6).u8(6);
     else
@@ -230,7 +238,8 @@ TEST(CTemplateFileTest, ACompactFileLacksTheReferenceSizeAndIsRefused) {
     EXPECT_EQ(read.get(), nullptr);
     EXPECT_EQ(readVersion, CString(L"untouched"));
     unsigned short numbers[4] = {9, 9, 9, 9};
-    EXPECT_FALSE(fnQuindle_GetDatFileVersion(const_cast<wchar_t*>(dir.path("compact.dat").GetString()), numbers));
+    EXPECT_FALSE(
+        fnQuindle_GetDatFileVersion(const_cast<wchar_t*>(dir.path("compact.dat").GetString()), numbers));
 }
 
 TEST(CTemplateFileTest, StateFlagBit9FollowsBit8OnReading) {
@@ -277,7 +286,8 @@ TEST(CTemplateFileTest, VersionTexts) {
         if (!c.converts)
             continue;
         unsigned short numbers[4] = {};
-        ASSERT_TRUE(fnQuindle_GetDatFileVersion(const_cast<wchar_t*>(dir.path("v.dat").GetString()), numbers));
+        ASSERT_TRUE(
+            fnQuindle_GetDatFileVersion(const_cast<wchar_t*>(dir.path("v.dat").GetString()), numbers));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(numbers[i], c.numbers[i]);
     }
@@ -300,7 +310,8 @@ TEST(CTemplateFileTest, Tulk72UsaFilesTakeNoVersionAbove3_99) {
     }
     // Other files take any version.
     CString version(L"4, 0, 0, 0");
-    EXPECT_EQ(CTemplateFile().WriteTemplateFile(dir.path("Tulk72_CanadaIDs.dat"), version, list.get(), 1, 0), 1);
+    EXPECT_EQ(CTemplateFile().WriteTemplateFile(dir.path("Tulk72_CanadaIDs.dat"), version, list.get(), 1, 0),
+              1);
 }
 
 TEST(CTemplateFileTest, TreesOutsideTheRecordLimitsAreNotWritten) {

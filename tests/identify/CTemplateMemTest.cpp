@@ -186,7 +186,7 @@ TEST(CTemplateMemTest, NormaliseThenUnnormaliseRestoresTheRectangles) {
     CTemplateMem mem;
     OwnedList list(mem.CreateStateList(), 1);
     STATE_INFO& t = list[0].Templates[0];
-    addField(t, L"Name", L"A", 120, 40, 319, 59, 0b011);  // text in planes 0 and 1: 200 x 20
+    addField(t, L"Name", L"A", 120, 40, 319, 59, 0b011);     // text in planes 0 and 1: 200 x 20
     addField(t, L"Address1", L"A", 100, 70, 149, 79, 0b100); // text in plane 2: 50 x 10
     addField(t, L"Picture", L"", 30, 10, 89, 99, 0b111, 1);  // role 1 (must stay empty): no plane area
     addField(t, L"Sex", L"MF", 10, 5, 19, 14, 0b001, 6);     // role 6 counts for no area either

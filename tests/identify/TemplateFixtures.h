@@ -258,7 +258,9 @@ public:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
-    CString path(const std::string& name) const { return CString(Utf8ToWide((m_dir / name).string()).c_str()); }
+    CString path(const std::string& name) const {
+        return CString(Utf8ToWide((m_dir / name).string()).c_str());
+    }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(m_dir / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
