@@ -15,8 +15,8 @@
 // name is optional: a state starts as a new state of the editor (params 90 80 2 2, flags 0), a template
 // as a new template (ref 1009 634, all else 0), a field and an sdk record with zeros. Numbers are
 // decimal or 0x hexadecimal and must fit their field; "first", "second" and "extra" take up to 8, 16 and
-// 16 numbers (extra i is stored only where bit 15 of second value i is set). Strings are double-quoted,
-// with \" and \\ inside.
+// 16 numbers (extra i is kept only where bit 15 of second value i is set, else it is 0). Strings are
+// double-quoted, with \" and \\ inside.
 #pragma once
 
 #include "QuindleTemplates.h"
@@ -347,8 +347,9 @@ inline void readSdk(RecordReader& r, SDK_FIELD_INFO& x) {
             r.fail("unknown sdk key: " + k);
         }
     }
+    // Only the extra values of second values with bit 15 are stored; the others are 0 in any file.
     for (size_t i = 0; i < extra.size(); ++i)
-        x.Extra[i] = static_cast<UINT16>(extra[i]);
+        x.Extra[i] = (x.Second[i] & 0x8000) ? static_cast<UINT16>(extra[i]) : 0;
 }
 
 } // namespace detail
