@@ -29,7 +29,8 @@ TEST(TemplateTextTest, TheSampleDescription) {
     ASSERT_TRUE(quindle_tools::parseTemplateDescription(sampleText(), d, error)) << error;
     EXPECT_EQ(d.version, L"1, 4, 0, 2");
     int count = 0;
-    OwnedList list(d.buildList(count), count);
+    STATES_LIST_ITEM* built = d.buildList(count);
+    OwnedList list(built, count);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(str(list[1].Name), L"Test \"quoted\" \\ state");
     EXPECT_EQ(list[1].Param1, 95);
@@ -65,7 +66,8 @@ TEST(TemplateTextTest, ADescriptionWrittenAsAFileReadsBackAsTheSameDescription) 
     std::string error;
     ASSERT_TRUE(quindle_tools::parseTemplateDescription(sampleText(), d, error)) << error;
     int count = 0;
-    OwnedList list(d.buildList(count), count);
+    STATES_LIST_ITEM* built = d.buildList(count);
+    OwnedList list(built, count);
     ScratchDir dir;
     CString version(d.version.c_str());
     ASSERT_EQ(CTemplateFile().WriteTemplateFile(dir.path("sample.dat"), version, list.get(), count, 0), 1);
@@ -82,7 +84,8 @@ TEST(TemplateTextTest, ADescriptionWrittenAsAFileReadsBackAsTheSameDescription) 
     TemplateDescription again;
     ASSERT_TRUE(quindle_tools::parseTemplateDescription(text, again, error)) << error;
     int againCount = 0;
-    OwnedList rebuilt(again.buildList(againCount), againCount);
+    STATES_LIST_ITEM* rebuiltList = again.buildList(againCount);
+    OwnedList rebuilt(rebuiltList, againCount);
     ASSERT_EQ(againCount, count);
     expectSameTrees(back.get(), rebuilt.get(), count);
     EXPECT_EQ(quindle_tools::describeTemplates(rebuilt.get(), againCount, readVersion), text);
