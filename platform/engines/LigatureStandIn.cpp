@@ -141,11 +141,13 @@ QUINDLE_STANDIN_EXPORT int32_t LiOCR(uint8_t* request) {
     if (it == s_images.end())
         return 0;
     s_lastLanguages = static_cast<uint16_t>(get<uint32_t>(request, kLanguages));
+    s_lastRecognised = handle;
+    if (s_control.scripted)
+        return 1;
     Options options;
     options.language = s_lastLanguages == kLigLanguageHebrew ? "heb" : "eng";
     options.pageSegMode = 6;
     Recognise(it->second, options, s_results[handle]);
-    s_lastRecognised = handle;
     return 1;
 }
 
