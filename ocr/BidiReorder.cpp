@@ -226,18 +226,21 @@ void resolveRun(Paragraph& p, const int* idx, int m, BidiClass sos, BidiClass eo
 }
 
 void resolveImplicit(Paragraph& p) {
-    int idx[kMaxChars];
+    // Runs and their ends are found on the embedding levels, before a run's implicit levels change them.
+    int idx[kMaxChars], embedding[kMaxChars];
     int m = 0;
     for (int i = 0; i < p.n; ++i)
-        if (p.cls[i] != BN)
+        if (p.cls[i] != BN) {
+            embedding[m] = p.level[i];
             idx[m++] = i;
+        }
     for (int start = 0; start < m;) {
-        const int level = p.level[idx[start]];
+        const int level = embedding[start];
         int end = start;
-        while (end < m && p.level[idx[end]] == level)
+        while (end < m && embedding[end] == level)
             ++end;
-        const int before = start == 0 ? kBaseLevel : p.level[idx[start - 1]];
-        const int after = end == m ? kBaseLevel : p.level[idx[end]];
+        const int before = start == 0 ? kBaseLevel : embedding[start - 1];
+        const int after = end == m ? kBaseLevel : embedding[end];
         resolveRun(p, idx + start, end - start, directionOfLevel(std::max(level, before)),
                    directionOfLevel(std::max(level, after)));
         start = end;
