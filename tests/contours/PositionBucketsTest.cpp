@@ -489,7 +489,7 @@ std::vector<Plane> realPlanes() {
     if (page.ImportFile(CString(sharedFile("pages/eurotext.tif").c_str())) && page.ColorToGray(0))
         planes.push_back({"eurotext", page});
     composed_page::Page composed;
-    if (composed_page::build(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif", 60, 3, composed))
+    if (composed_page::build(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif", 2, 2, 60, 3, composed))
         planes.push_back({"composed page", composed.img});
     CImage card;
     if (card.ImportFile(CString(sharedFile("cards/id_card_td1_a_front.png").c_str())) &&

@@ -1,6 +1,6 @@
-// A composed two-column page at 300 DPI, built from the shipped page of eight text lines: the page
-// scaled 2x, cut to its block of text and set twice side by side with a white gutter between the two
-// columns, the block repeated down the page. Also the ink bands that give the truth of its lines.
+// Composed pages of several columns at 300 DPI, built from a page of text lines such as the shipped
+// page of eight lines scaled 2x: its block of text set side by side in columns with a white gutter
+// between them, repeated down the page. Also the ink bands that give the truth of their lines.
 // Shared by the line-finding tests and benchmarks.
 #pragma once
 
@@ -54,21 +54,21 @@ inline std::vector<InkBox> inkBands(const CImage& img) {
 }
 
 struct Page {
-    CImage img;                   // 8-bit grey, white paper
-    int columnLeft[2] = {};       // first column of each text column
-    int columnRight[2] = {};      // last column of each text column
-    std::vector<InkBox> lines[2]; // the text lines of each column, top to bottom
+    CImage img;                               // 8-bit grey, white paper
+    std::vector<int> columnLeft, columnRight; // first and last pixel column of each text column
+    std::vector<std::vector<InkBox>> lines;   // the text lines of each column, top to bottom
 };
 
-// Builds the page from the page of text lines at sourcePath (the shipped 640 x 480 page of eight lines):
-// scaled 2x and cut to its text, the block repeated `blocks` times down each of the two columns, with
-// margin pixels of paper around the text and gutter pixels of paper between the ink of the two columns.
-// False when the source cannot be read.
-inline bool build(const std::string& sourcePath, int gutter, int blocks, Page& page, int margin = 60) {
+// Builds the page from a page of text lines at sourcePath (such as the shipped 640 x 480 page of eight
+// lines), scaled by `scale` and cut to its text: the block repeated `blocks` times down each of
+// `columns` columns, with margin pixels of paper around the text and gutter pixels of paper between the
+// ink of neighbouring columns. False when the source cannot be read.
+inline bool build(const std::string& sourcePath, int scale, int columns, int gutter, int blocks, Page& page,
+                  int margin = 60) {
     CImage src;
     if (!src.ImportFile(CString(sourcePath.c_str())) || !src.ColorToGray(0))
         return false;
-    if (!src.Scale(src.GetWidth() * 2, src.GetHeight() * 2))
+    if (scale != 1 && !src.Scale(src.GetWidth() * scale, src.GetHeight() * scale))
         return false;
     const std::vector<InkBox> lines = inkBands(src);
     if (lines.size() < 2)
@@ -86,21 +86,22 @@ inline bool build(const std::string& sourcePath, int gutter, int blocks, Page& p
     if (!src.Crop(cut, 255, &block))
         return false;
 
-    const int width = 2 * margin + 2 * blockWidth + gutter;
+    const int width = 2 * margin + columns * blockWidth + (columns - 1) * gutter;
     const int height = 2 * margin + blocks * blockHeight;
     page.img = CImage(width, height, 8);
     page.img.Set(255);
-    for (int c = 0; c < 2; ++c) {
+    page.columnLeft.clear(), page.columnRight.clear(), page.lines.clear();
+    for (int c = 0; c < columns; ++c) {
         const int x0 = margin + c * (blockWidth + gutter);
-        page.columnLeft[c] = x0;
-        page.columnRight[c] = x0 + blockWidth - 1;
+        page.columnLeft.push_back(x0);
+        page.columnRight.push_back(x0 + blockWidth - 1);
         for (int b = 0; b < blocks; ++b) {
             const int y0 = margin + b * blockHeight;
             for (int y = 0; y < blockHeight; ++y)
                 std::copy(block.GetPtrXY(0, y), block.GetPtrXY(0, y) + blockWidth,
                           page.img.GetPtrXY(x0, y0 + y));
         }
-        page.lines[c] = inkBands(page.img, page.columnLeft[c], page.columnRight[c]);
+        page.lines.push_back(inkBands(page.img, page.columnLeft[c], page.columnRight[c]));
     }
     return true;
 }
