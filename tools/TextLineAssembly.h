@@ -124,6 +124,15 @@ inline bool crossesGutter(const std::vector<Gutter>& gutters, const Box& a, cons
     return false;
 }
 
+// Removes the lines marked gone (merged into others).
+inline void dropMarked(std::vector<Line>& lines, const std::vector<char>& gone) {
+    size_t kept = 0;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (!gone[k])
+            lines[kept++] = std::move(lines[k]);
+    lines.resize(kept);
+}
+
 // The pieces of one plane put together into lines: pieces of one band whose gap stays clearly below the
 // line's height and no gutter divides become one box, and a piece lying inside another of its band is
 // taken into it. Neighbours are sought on shared rows, pass after pass while pieces join.
@@ -161,11 +170,7 @@ inline std::vector<Line> assembleLines(const std::vector<Piece>& pieces, unsigne
                 joined = true;
                 return true;
             });
-        std::vector<Line> kept;
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (!gone[k])
-                kept.push_back(std::move(lines[k]));
-        lines.swap(kept);
+        dropMarked(lines, gone);
     }
     return lines;
 }
@@ -227,11 +232,7 @@ inline void mergeInto(std::vector<Line>& all, const std::vector<Line>& more) {
                 merged = true;
                 return true;
             });
-        std::vector<Line> kept;
-        for (size_t k = 0; k < all.size(); ++k)
-            if (!gone[k])
-                kept.push_back(std::move(all[k]));
-        all.swap(kept);
+        dropMarked(all, gone);
     }
 }
 

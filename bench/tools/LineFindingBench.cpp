@@ -57,6 +57,17 @@ bool haveInput(benchmark::State& state, const CImage& img) {
     return false;
 }
 
+// The lines found, the time per pixel (the counter prints seconds with an SI prefix: "13n" is 13 ns),
+// and the pixels per second.
+void reportLines(benchmark::State& state, const CImage& img, double lines) {
+    state.counters["lines"] = lines;
+    state.counters["ns_per_px"] =
+        benchmark::Counter(static_cast<double>(img.GetWidth()) * img.GetHeight(),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+    bench_images::setPixelsProcessed(state, img);
+}
+
 void BM_FindTextLines(benchmark::State& state, Input which) {
     const CImage& img = input(which);
     if (!haveInput(state, img))
@@ -68,12 +79,7 @@ void BM_FindTextLines(benchmark::State& state, Input which) {
         lines = found.size();
         benchmark::DoNotOptimize(found.data());
     }
-    state.counters["lines"] = static_cast<double>(lines);
-    state.counters["ns_per_px"] =
-        benchmark::Counter(static_cast<double>(img.GetWidth()) * img.GetHeight(),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    bench_images::setPixelsProcessed(state, img);
+    reportLines(state, img, static_cast<double>(lines));
 }
 BENCHMARK_CAPTURE(BM_FindTextLines, eurotext, Input::kEurotext)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindTextLines, composed_page, Input::kComposedPage)->Unit(benchmark::kMillisecond);
@@ -103,6 +109,8 @@ void BM_TesseractAnalyseLayout(benchmark::State& state, Input which) {
     tesseract::TessBaseAPI api;
     api.InitForAnalysePage();
     api.SetPageSegMode(tesseract::PSM_AUTO);
+    // The images carry no resolution Tesseract reads; telling it keeps it from estimating (and tracing).
+    api.SetVariable("user_defined_dpi", "300");
     int lines = 0;
     for (auto _ : state) {
         api.SetImage(pix);
@@ -118,12 +126,7 @@ void BM_TesseractAnalyseLayout(benchmark::State& state, Input which) {
     }
     api.End();
     pixDestroy(&pix);
-    state.counters["lines"] = lines;
-    state.counters["ns_per_px"] =
-        benchmark::Counter(static_cast<double>(img.GetWidth()) * img.GetHeight(),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    bench_images::setPixelsProcessed(state, img);
+    reportLines(state, img, lines);
 }
 BENCHMARK_CAPTURE(BM_TesseractAnalyseLayout, eurotext, Input::kEurotext)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TesseractAnalyseLayout, composed_page, Input::kComposedPage)

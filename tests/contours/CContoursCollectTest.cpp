@@ -34,6 +34,15 @@ CImage drawImage(int w, int h, const std::vector<std::pair<int, int>>& dark) {
     return img;
 }
 
+// Dark pixels in cols x rows, 3 pixels apart from (4, 4), in raster order: one boundary each.
+std::vector<std::pair<int, int>> dotGrid(int cols, int rows) {
+    std::vector<std::pair<int, int>> dots;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            dots.push_back({4 + 3 * c, 4 + 3 * r});
+    return dots;
+}
+
 // Frames the image (width 1), builds its tag layer and collects it into buf.
 void collect(CContours& store, int buf, const CImage& img, int mode, int minArea = 0, int maxW = 0,
              int maxH = 0, bool clear = true, int level = kLevel) {
@@ -473,10 +482,7 @@ TEST_F(CContoursCollectTest, FullBufferDropsFurtherBoundariesButConsumesThem) {
 
 TEST_F(CContoursCollectTest, BufferKeepsAsManySpotsAsItsCapacityAndTracesTheDropped) {
     // 4,800 dark pixels, one boundary each, more than the default capacity of 4,000 spots.
-    std::vector<std::pair<int, int>> dots;
-    for (int y = 4; y < 4 + 3 * 40; y += 3)
-        for (int x = 4; x < 4 + 3 * 120; x += 3)
-            dots.push_back({x, y});
+    const std::vector<std::pair<int, int>> dots = dotGrid(120, 40);
     const CImage img = drawImage(370, 130, dots);
     const int total = static_cast<int>(dots.size());
     struct Case {
@@ -515,11 +521,7 @@ TEST_F(CContoursCollectTest, BufferKeepsAsManySpotsAsItsCapacityAndTracesTheDrop
 TEST_F(CContoursCollectTest, CollectionKeepsNoMoreSpotsThanLinksCanAddress) {
     // 34,000 dark pixels in a buffer of room for 40,000 spots: chains link spots by 16-bit indices, so
     // the collection stops at 32,768 spots and traces the rest.
-    std::vector<std::pair<int, int>> dots;
-    for (int y = 4; y < 4 + 3 * 170; y += 3)
-        for (int x = 4; x < 4 + 3 * 200; x += 3)
-            dots.push_back({x, y});
-    const CImage img = drawImage(610, 520, dots);
+    const CImage img = drawImage(610, 520, dotGrid(200, 170));
     store->Free_Contours_Mem();
     store->Init_Contours_Mem(4 * 40000, 40000, 1024, 100);
     TraceCapture trace;
