@@ -3,8 +3,6 @@
 // passes that show the same text.
 #pragma once
 
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
 #include "tools/TextLineBoxes.h"
 #include "tools/TextLinePieces.h"
 
@@ -46,12 +44,6 @@ inline void fitBaseline(Line& l) {
     l.baseline = ys[ys.size() / 2];
 }
 
-inline Line lineOf(const Piece& p, unsigned planes) {
-    Line l{p.box, p.slope, p.glyphs, p.glyphs, p.glyphHeight, p.regularShare, planes, p.feet, 0.0f};
-    fitBaseline(l);
-    return l;
-}
-
 // Pieces stand on one baseline when their baselines meet within this share of the smaller glyph height
 // where they face each other.
 constexpr float kBaselineTolerance = 0.25f;
@@ -64,28 +56,54 @@ inline bool sameBaseline(const Line& a, const Line& b) {
     return std::fabs(a.baselineAt(x) - b.baselineAt(x)) <= tolerance;
 }
 
-// The slope of a line from the feet of its glyphs, by the library's robust fit (slopes of pairs of feet
-// half the line apart, their mode; descenders and low marks do not tilt it), when they reach over two
-// glyph heights; the chains' own otherwise (short chains leave it 0).
-inline void fitSlope(Line& l) {
-    if (l.feet.size() < 3)
-        return;
-    std::vector<Foot> feet(l.feet);
-    std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.x < b.x; });
-    if (feet.back().x - feet.front().x < 2.0f * static_cast<float>(l.glyphHeight))
-        return;
-    CVector<float> xs, ys;
-    xs.SetSize(static_cast<int>(feet.size()));
-    ys.SetSize(static_cast<int>(feet.size()));
-    for (size_t k = 0; k < feet.size(); ++k) {
-        xs[static_cast<int>(k)] = feet[k].x;
-        ys[static_cast<int>(k)] = feet[k].y;
+// The least-squares line through the feet (x, y); false when they do not vary in x.
+inline bool fitFeet(const std::vector<Foot>& feet, double& slope, double& intercept) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const Foot& f : feet) {
+        sx += f.x, sy += f.y;
+        sxx += static_cast<double>(f.x) * f.x, sxy += static_cast<double>(f.x) * f.y;
     }
-    CMat mat;
-    float slope = 0, intercept = 0;
-    mat.RobustLineFit(xs, ys, &slope, &intercept);
-    if (std::isfinite(slope))
-        l.slope = slope;
+    const double n = static_cast<double>(feet.size());
+    const double den = n * sxx - sx * sx;
+    if (!(den > 0))
+        return false;
+    slope = (n * sxy - sx * sy) / den;
+    intercept = (sy - slope * sx) / n;
+    return true;
+}
+
+// The slope of a line from the feet of its glyphs: the least-squares line, fitted again without the feet
+// more than a quarter of a glyph height off it (descenders, low marks), when the line has at least
+// kMinSlopeFeet feet reaching over four glyph heights; the chains' own otherwise (short chains leave it
+// 0), since a few feet of a short word give any slope.
+constexpr size_t kMinSlopeFeet = 5;
+
+inline void fitSlope(Line& l) {
+    if (l.feet.size() < kMinSlopeFeet)
+        return;
+    float lo = l.feet.front().x, hi = lo;
+    for (const Foot& f : l.feet)
+        lo = std::min(lo, f.x), hi = std::max(hi, f.x);
+    if (hi - lo < 4.0f * static_cast<float>(l.glyphHeight))
+        return;
+    double slope = 0, intercept = 0;
+    if (!fitFeet(l.feet, slope, intercept))
+        return;
+    const double tolerance = std::max(0.25 * l.glyphHeight, 1.0);
+    std::vector<Foot> near;
+    for (const Foot& f : l.feet)
+        if (std::fabs(f.y - (slope * f.x + intercept)) <= tolerance)
+            near.push_back(f);
+    if (near.size() >= kMinSlopeFeet)
+        fitFeet(near, slope, intercept);
+    l.slope = static_cast<float>(slope);
+}
+
+inline Line lineOf(const Piece& p, unsigned planes) {
+    Line l{p.box, p.slope, p.glyphs, p.glyphs, p.glyphHeight, p.regularShare, planes, p.feet, 0.0f};
+    fitSlope(l);
+    fitBaseline(l);
+    return l;
 }
 
 // The height of a line: its box, for text set at an angle (a slope of kSetAtAngle or more, not the skew
@@ -128,8 +146,11 @@ inline bool crossesGutter(const std::vector<Gutter>& gutters, const Box& a, cons
 inline void dropMarked(std::vector<Line>& lines, const std::vector<char>& gone) {
     size_t kept = 0;
     for (size_t k = 0; k < lines.size(); ++k)
-        if (!gone[k])
-            lines[kept++] = std::move(lines[k]);
+        if (!gone[k]) {
+            if (kept != k)
+                lines[kept] = std::move(lines[k]);
+            ++kept;
+        }
     lines.resize(kept);
 }
 

@@ -62,14 +62,12 @@ namespace text_lines_detail {
 // print inverted.
 inline std::vector<Line> planeLines(CImage& plane, int threshold, unsigned planes) {
     const unsigned char t = threshold > 0 ? static_cast<unsigned char>(threshold) : histogramThreshold(plane);
-    std::vector<Line> lines;
-    {
-        const std::vector<Piece> pieces = segmentPlane(plane, t);
-        for (const Line& l : assembleLines(pieces, planes, storedGutters(0, 0))) {
-            if (looksLikeText(l))
-                lines.push_back(l);
-        }
-    }
+    std::vector<Line> dark;
+    const std::vector<Piece> pieces = segmentPlane(plane, t);
+    for (const Line& l : assembleLines(pieces, planes, storedGutters(0, 0)))
+        if (looksLikeText(l))
+            dark.push_back(l);
+    std::vector<Line> lines(dark);
     for (const Box& r : lightPrintRegions(plane)) {
         // The region inverted, its threshold from its own histogram, on a canvas of white paper four
         // times as high and wide as the tallest print the region can hold (the location takes glyphs up
@@ -87,7 +85,7 @@ inline std::vector<Line> planeLines(CImage& plane, int threshold, unsigned plane
         region.Set(255);
         for (int y = 0; y < part.GetHeight(); ++y)
             std::copy(part.GetPtrXY(0, y), part.GetPtrXY(0, y) + part.GetWidth(), region.GetPtrXY(0, y));
-        const std::vector<Piece> pieces = segmentPlane(region, rt, r.left, r.top);
+        const std::vector<Piece> lightPieces = segmentPlane(region, rt, r.left, r.top);
         std::vector<Line> inverted;
         // A line the region's edge cuts (where the edge is not the image's) is only part of one.
         auto cut = [&](const Box& b) {
@@ -96,8 +94,12 @@ inline std::vector<Line> planeLines(CImage& plane, int threshold, unsigned plane
                    (b.top <= r.top + 1 && r.top > 0) ||
                    (b.bottom >= r.bottom - 1 && r.bottom < plane.GetHeight() - 1);
         };
-        for (const Line& l : assembleLines(pieces, planes, storedGutters(r.left, r.top))) {
-            if (looksLikeText(l) && !cut(l.box))
+        // Where the plane shows dark print, the light shapes between its strokes are no print of their own.
+        auto overDarkPrint = [&](const Line& l) {
+            return std::any_of(dark.begin(), dark.end(), [&](const Line& d) { return sameText(d, l); });
+        };
+        for (const Line& l : assembleLines(lightPieces, planes, storedGutters(r.left, r.top))) {
+            if (looksLikeText(l) && !cut(l.box) && !overDarkPrint(l))
                 inverted.push_back(l);
         }
         mergeInto(lines, inverted);
