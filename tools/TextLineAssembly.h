@@ -216,15 +216,20 @@ inline bool looksLikeText(const Line& l) {
 }
 
 // Lines of several planes or passes that show the same text: boxes overlapping by half their union, or
-// one lying within the other on the same band.
+// the smaller lying mostly (kMostlyWithin of its area and of its rows) within the larger, as a part of a
+// line that one plane shows only in part does.
+constexpr float kMostlyWithin = 0.7f;
+
 inline bool sameText(const Line& a, const Line& b) {
     const long long inter = intersection(a.box, b.box);
     if (inter <= 0)
         return false;
     if (inter * 2 >= area(a.box) + area(b.box) - inter)
         return true;
-    const long long smaller = std::min(area(a.box), area(b.box));
-    return inter * 10 >= smaller * 9 && sameBand(a.box, a.glyphHeight, b.box, b.glyphHeight);
+    const Box& smaller = area(a.box) <= area(b.box) ? a.box : b.box;
+    return static_cast<float>(inter) >= kMostlyWithin * static_cast<float>(area(smaller)) &&
+           static_cast<float>(rowOverlap(a.box, b.box)) >=
+               kMostlyWithin * static_cast<float>(smaller.height());
 }
 
 // Adds more to all, and merges the entries that show the same text until none do (an entry grown by a

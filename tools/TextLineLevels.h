@@ -14,12 +14,33 @@
 
 namespace quindle_tools::text_lines_detail {
 
+// The share of a plane's pixels below t, from every fourth row.
+inline float inkShare(const CImage& plane, int t) {
+    long long below = 0, total = 0;
+    for (int y = 0; y < plane.GetHeight(); y += 4) {
+        const BYTE* row = plane.GetPtrXY(0, y);
+        for (int x = 0; x < plane.GetWidth(); ++x)
+            below += row[x] < t;
+        total += plane.GetWidth();
+    }
+    return total ? static_cast<float>(below) / static_cast<float>(total) : 0.0f;
+}
+
+// The threshold of a whole plane lies below its background hill by twice the hill's left width (the
+// factor in 128ths of ThresholdFromHills): the faint patterns of a card's ground lie within that.
+constexpr int kWholePlaneFactor = 256;
+
+// Print covers less of a page or card than this share; a threshold that makes more of it ink has taken a
+// tinted ground for ink.
+constexpr float kMaxInkShare = 0.3f;
+
 // The grey level below which a plane's pixels count as ink: below the background hill of its 64-bin
 // histogram by its left width (the library's hills and threshold rule, at the share the library's own
-// field thresholds use). On a whole plane the background is the brightest hill, but the threshold stays
-// below the middle between the darkest and that hill, so that a background with a wide dark flank does
-// not turn its patterns into ink. In an inverted region (light print made dark) the background is the
-// hill next to the darkest, the ground the print lies on. 128 without hills.
+// field thresholds use), which keeps grey print. On a whole plane the background is the brightest hill;
+// where that threshold would make too much of the plane ink (a plane whose ground is partly tinted), it
+// goes down to the middle between the darkest and the brightest hill. In an inverted region (light print
+// made dark) the background is the hill next to the darkest, the ground the print lies on. 128 without
+// hills.
 inline unsigned char histogramThreshold(CImage& plane, bool inverted = false) {
     CMat mat;
     HIST_HILL hills[8] = {};
@@ -32,8 +53,8 @@ inline unsigned char histogramThreshold(CImage& plane, bool inverted = false) {
     if (inverted) {
         t = mat.ThresholdFromHills(hills, std::min(n, 2), 0, 150, &confidence);
     } else {
-        t = mat.ThresholdFromHills(hills, n, 0, 150, &confidence);
-        if (n >= 2)
+        t = mat.ThresholdFromHills(hills, n, 0, kWholePlaneFactor, &confidence);
+        if (n >= 2 && inkShare(plane, t) > kMaxInkShare)
             t = std::min(t, (hills[0].position + hills[n - 1].position) / 2 + 8);
     }
     return static_cast<unsigned char>(std::clamp(t, 1, 254));
