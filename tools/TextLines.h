@@ -71,7 +71,8 @@ inline std::vector<Line> planeLines(CImage& plane, int threshold, unsigned plane
     for (const Box& r : lightPrintRegions(plane)) {
         // The region inverted, its threshold from its own histogram, on a canvas of white paper four
         // times as high and wide as the tallest print the region can hold (the location takes glyphs up
-        // to a quarter of the image), the region without its margin of a tile above and below.
+        // to a quarter of the image): no more than the region without its margin of a tile above and
+        // below, nor than half of it.
         CImage part;
         const RECT box{r.left, r.top, r.right, r.bottom};
         if (!plane.Crop(box, 255, &part))
@@ -80,7 +81,8 @@ inline std::vector<Line> planeLines(CImage& plane, int threshold, unsigned plane
         part.UnaryOperation(7, all, 0.0f);
         const unsigned char rt =
             threshold > 0 ? static_cast<unsigned char>(255 - threshold) : histogramThreshold(part, true);
-        const int tallest = std::max(part.GetHeight() - 2 * kLightTile, kLightTile);
+        const int tallest =
+            std::max(std::min(part.GetHeight() - 2 * kLightTile, part.GetHeight() / 2), kLightTile);
         CImage region(std::max(part.GetWidth(), 4 * tallest), std::max(part.GetHeight(), 4 * tallest), 8);
         region.Set(255);
         for (int y = 0; y < part.GetHeight(); ++y)
