@@ -173,12 +173,13 @@ inline std::vector<Gutter> storedGutters(int dx, int dy) {
 }
 
 // The same-line join: up to four rounds while chains are joined, at a gap below kJoinGapFactor line
-// heights and half of the band overlapping, each round followed by the cancelling of chains that lie
-// inside others.
+// heights and half of the band overlapping. (The inner-chain filter that the card pipelines run after
+// each round is left out: its frame test of a lone blob holding print costs a tenth of a second on a card,
+// and the assembly takes pieces lying inside others into them.)
 inline void joinLinePieces() {
-    for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(0, 1, kJoinGapFactor, 0.5f);
-         ++round)
-        mainContours.Cancel_Internal_Chains_Enhanced(0, false);
+    for (int round = 0; round < 4; ++round)
+        if (!mainContours.ConnectChains_OfSameLine(0, 1, kJoinGapFactor, 0.5f))
+            break;
 }
 
 // The glyph statistics of a chain: its spots from FirstSpot along NextInChain.
@@ -317,10 +318,8 @@ inline void collectAndLocate(CImage& plane, unsigned char t) {
 // the gutters, the joins and the filters), offset by (dx, dy).
 inline std::vector<Piece> segmentPlane(CImage& plane, unsigned char t, int dx = 0, int dy = 0) {
     collectAndLocate(plane, t);
-    // Blobs that hold text (a band, a picture's outline) go first, so that the inner-chain filter keeps
-    // the text inside them and need not test them as frames.
+    // Blobs that hold text (a band, a picture's outline) go, and the text inside them stays.
     mainContours.Cancel_BigOuter_Chains(0);
-    mainContours.Cancel_Internal_Chains_Enhanced(0, false);
     storeGutters(plane, t);
     joinLinePieces();
     // Mode 0 with one character as the least: chains of a side of 5 pixels or less, and chains whose
