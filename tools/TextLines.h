@@ -10,9 +10,9 @@
 // of the several planes are merged into one entry that names the planes it was seen in
 // (TextLineAssembly.h).
 //
-// Speed, one thread (LineFindingBench): 2.2 ms on eurotext (1024 x 800), 35 ms on a composed 300-DPI
-// page of two columns (2508 x 3384), 7.8 ms on a 1000 x 631 card front; Tesseract's layout analysis
-// alone on the same images takes 42, 511 and 45 ms.
+// Speed, one thread (LineFindingBench): 2.2 ms on eurotext (1024 x 800), 36 ms on a composed 300-DPI
+// page of two columns (2508 x 3384, 4.3 ns a pixel), 8.6 ms on a 1000 x 631 card front (13.7 ns a pixel:
+// three planes); Tesseract's layout analysis alone on the same images takes 45, 543 and 46 ms.
 #pragma once
 
 #include "QuindleColour.h"
