@@ -188,11 +188,11 @@ bool CVornCam_Utils::FocusRectLinesCompute(CVector<FOCUS_LINE>& lines,
     }
 
     // Completion: a gap of about two pitches gets a line in its middle, one of about three a line at a
-    // third of it; the scan starts again after every insertion. Inserting only adds lines, so it stops
-    // once the set has more than ten.
+    // third of it; the scan starts again after every insertion. Inserting only adds lines, so once the
+    // set has more than ten the answer is settled and the scan stops.
     if (pitch > kMinInsertPitch) {
         bool inserted = true;
-        while (inserted && lines.count < kWantedLines) {
+        while (inserted && lines.count <= kWantedLines) {
             inserted = false;
             for (int i = 0; i + 1 < lines.count; ++i) {
                 const FOCUS_LINE a = lines[i], b = lines[i + 1];

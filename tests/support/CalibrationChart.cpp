@@ -69,22 +69,25 @@ float overlap(float a0, float a1, float b0, float b1) {
     return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0));
 }
 
-// Share of the pixel [t - 0.5, t + 0.5] covered by the nearest drawn line.
-float lineCover(float t, const std::vector<float>& at, const std::vector<int>& missing, float half) {
+// Share of the pixel [t - 0.5, t + 0.5] covered by the nearest drawn line; lines lie more than a pixel
+// apart, so only the two lines round t can cover it.
+float lineCover(float t, const std::vector<float>& at, const bool* drawn, float half) {
+    const int above = static_cast<int>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
     float best = 0.0f;
-    for (int i = 0; i < 10; ++i) {
-        if (std::find(missing.begin(), missing.end(), i) != missing.end())
-            continue;
-        best = std::max(best, overlap(t - 0.5f, t + 0.5f, at[i] - half, at[i] + half));
-    }
+    for (int i = std::max(above - 1, 0); i <= std::min(above, 9); ++i)
+        if (drawn[i])
+            best = std::max(best, overlap(t - 0.5f, t + 0.5f, at[i] - half, at[i] + half));
     return best;
 }
 
 int cellIndex(float t, const std::vector<float>& at) {
-    for (int i = 0; i < 9; ++i)
-        if (t < at[i + 1])
-            return i;
-    return 8;
+    const int above = static_cast<int>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
+    return std::clamp(above - 1, 0, 8);
+}
+
+void drawnLines(const std::vector<int>& missing, bool* drawn) {
+    for (int i = 0; i < 10; ++i)
+        drawn[i] = std::find(missing.begin(), missing.end(), i) == missing.end();
 }
 
 } // namespace
@@ -97,16 +100,17 @@ CImage drawChart(const ChartSpec& s) {
     const float half = s.lineWidth / 2.0f;
     const float uMin = g.u.front() - half, uMax = g.u.back() + half;
     const float vMin = g.v.front() - half, vMax = g.v.back() + half;
+    bool drawnU[10], drawnV[10];
+    drawnLines(s.missingVertical, drawnU);
+    drawnLines(s.missingHorizontal, drawnV);
     CImage img(s.width, s.height, 24);
     for (int y = 0; y < s.height; ++y) {
         BYTE* row = img.GetPtrXY(0, y);
         for (int x = 0; x < s.width; ++x) {
             float u, v;
             backward(g, static_cast<float>(x), static_cast<float>(y), u, v);
-            const float fv =
-                lineCover(u, g.u, s.missingVertical, half) * overlap(v - 0.5f, v + 0.5f, vMin, vMax);
-            const float fh =
-                lineCover(v, g.v, s.missingHorizontal, half) * overlap(u - 0.5f, u + 0.5f, uMin, uMax);
+            const float fv = lineCover(u, g.u, drawnU, half) * overlap(v - 0.5f, v + 0.5f, vMin, vMax);
+            const float fh = lineCover(v, g.v, drawnV, half) * overlap(u - 0.5f, u + 0.5f, uMin, uMax);
             const float dark = fv + fh - fv * fh;
             PIX_COLOR bg = s.paperColour;
             if (u >= g.u.front() && u < g.u.back() && v >= g.v.front() && v < g.v.back())
