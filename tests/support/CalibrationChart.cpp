@@ -151,6 +151,10 @@ CImage drawChart(const ChartSpec& s) {
     return img;
 }
 
+SPoint chartPoint(const ChartSpec& s, float u, float v) {
+    return forward(geometry(s), u, v);
+}
+
 SPoint cellCentre(const ChartSpec& s, int row, int column) {
     const Geometry g = geometry(s);
     return forward(g, (g.u[column] + g.u[column + 1]) / 2.0f, (g.v[row] + g.v[row + 1]) / 2.0f);

@@ -40,6 +40,9 @@ struct ChartSpec {
 // A 24-bit image of the chart.
 CImage drawChart(const ChartSpec& spec);
 
+// Where the point (u, v) of the chart lands in the image; (0, 0) is the crossing of the first lines.
+SPoint chartPoint(const ChartSpec& spec, float u, float v);
+
 // Where the centre of cell (row, column) lands in the image.
 SPoint cellCentre(const ChartSpec& spec, int row, int column);
 
