@@ -21,30 +21,105 @@ namespace {
 constexpr int kReach = 15;
 constexpr int kSmear = 5;
 
-// Dark minima of one profile between positions from and to: a sample at most as bright as its first
-// neighbours, darker than its second ones and darker by more than threshold than both samples kReach
-// away. Each minimum is appended to list and smeared into count and depth over +-kSmear positions;
-// the scan resumes six positions on. A minimum whose kReach neighbour lies outside the profile is not
-// taken (only the profile's own samples are read).
-void scanMinima(const BYTE* base, std::ptrdiff_t stride, int length, int from, int to, int threshold,
-                std::vector<int>& list, int* count, int64_t* depth) {
-    const auto p = [&](int i) { return static_cast<int>(base[i * stride]); };
+// One byte of every pixel as rows of one byte per pixel: the image's own rows for 8 bits, a copy of
+// the channel for 24, so that the minimum tests below read contiguous samples.
+class BytePlane {
+public:
+    BytePlane(const CImage& img, int byte) : m_width(img.GetWidth()), m_height(img.GetHeight()) {
+        m_rows.resize(static_cast<size_t>(m_height));
+        const ChannelView p(img, byte);
+        if (img.GetBitCount() == 8) {
+            for (int y = 0; y < m_height; ++y)
+                m_rows[y] = p.at(0, y);
+            return;
+        }
+        m_copy.resize(static_cast<size_t>(m_width) * m_height);
+        for (int y = 0; y < m_height; ++y) {
+            BYTE* out = m_copy.data() + static_cast<size_t>(y) * m_width;
+            const BYTE* in = p.at(0, y);
+            for (int x = 0; x < m_width; ++x)
+                out[x] = in[3 * x];
+            m_rows[y] = out;
+        }
+    }
+    const BYTE* row(int y) const { return m_rows[y]; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width, m_height;
+    std::vector<const BYTE*> m_rows;
+    std::vector<BYTE> m_copy;
+};
+
+// The minimum test at n consecutive positions, branch-free so that it vectorises: a sample at most as
+// bright as its first neighbours (m1, p1), darker than its second ones (m2, p2) and darker by more than
+// threshold than both samples kReach away (mf, pf).
+void markMinima(const BYTE* __restrict c, const BYTE* __restrict m1, const BYTE* __restrict m2,
+                const BYTE* __restrict p1, const BYTE* __restrict p2, const BYTE* __restrict mf,
+                const BYTE* __restrict pf, int n, int threshold, BYTE* __restrict hit) {
+    for (int i = 0; i < n; ++i) {
+        const int v = c[i];
+        hit[i] = static_cast<BYTE>((v <= p1[i]) & (v < p2[i]) & (v <= m1[i]) & (v < m2[i]) &
+                                   (pf[i] - v > threshold) & (mf[i] - v > threshold));
+    }
+}
+
+// Dark minima along the rows of the middle third, positions from..to: each is appended to the row's
+// list and smeared into count and depth over +-kSmear columns; the row's scan resumes six positions on.
+// A minimum whose kReach neighbour lies outside the row is not taken (only the row's own samples are
+// read).
+void scanRowMinima(const BytePlane& p, int firstRow, int rows, int from, int to, int threshold,
+                   std::vector<std::vector<int>>& lists, int* count, int64_t* depth) {
     from = std::max(from, kReach);
-    to = std::min(to, length - 1 - kReach);
-    for (int i = from; i <= to;) {
-        const int v = p(i);
-        const int before = p(i - kReach), after = p(i + kReach);
-        if (v <= p(i + 1) && v < p(i + 2) && v <= p(i - 1) && v < p(i - 2) && after - v > threshold &&
-            before - v > threshold) {
-            list.push_back(i);
-            const int reference = (before + after) / 2;
-            for (int k = i - kSmear; k <= i + kSmear; ++k) {
+    to = std::min(to, p.width() - 1 - kReach);
+    if (from > to)
+        return;
+    std::vector<BYTE> hit(static_cast<size_t>(to - from + 1));
+    for (int r = 0; r < rows; ++r) {
+        const BYTE* row = p.row(firstRow + r);
+        const BYTE* c = row + from;
+        markMinima(c, c - 1, c - 2, c + 1, c + 2, c - kReach, c + kReach, to - from + 1, threshold,
+                   hit.data());
+        for (int x = from; x <= to; ++x) {
+            if (!hit[x - from])
+                continue;
+            lists[r].push_back(x);
+            const int reference = (row[x - kReach] + row[x + kReach]) / 2;
+            for (int k = x - kSmear; k <= x + kSmear; ++k) {
                 ++count[k];
-                depth[k] += reference - p(k);
+                depth[k] += reference - row[k];
             }
-            i += 6;
-        } else {
-            ++i;
+            x += 5;
+        }
+    }
+}
+
+// The same down the columns x0 .. x1 - 1 between rows from and to, all columns at once row by row so that
+// the image is read in memory order; each column keeps its own resume row.
+void scanColumnMinima(const BytePlane& p, int x0, int x1, int from, int to, int threshold,
+                      std::vector<std::vector<int>>& lists, int* count, int64_t* depth) {
+    from = std::max(from, kReach);
+    to = std::min(to, p.height() - 1 - kReach);
+    if (x1 <= x0 || from > to)
+        return;
+    const int n = x1 - x0;
+    std::vector<int> resume(static_cast<size_t>(n), from);
+    std::vector<BYTE> hit(static_cast<size_t>(n));
+    for (int y = from; y <= to; ++y) {
+        const auto at = [&](int dy) { return p.row(y + dy) + x0; };
+        markMinima(at(0), at(-1), at(-2), at(1), at(2), at(-kReach), at(kReach), n, threshold, hit.data());
+        for (int i = 0; i < n; ++i) {
+            if (!hit[i] || y < resume[i])
+                continue;
+            const int x = x0 + i;
+            lists[x].push_back(y);
+            const int reference = (p.row(y - kReach)[x] + p.row(y + kReach)[x]) / 2;
+            for (int k = y - kSmear; k <= y + kSmear; ++k) {
+                ++count[k];
+                depth[k] += reference - p.row(k)[x];
+            }
+            resume[i] = y + 6;
         }
     }
 }
@@ -129,16 +204,17 @@ float CVornCam_Utils::LocateFocusRectangles(CImage& img, int trace, int channel,
     if (bits == 24 && (channel < 0 || channel > 2))
         return 1000.0f;
     const int byte = bits == 8 ? 0 : channel;
-    const ChannelView p(img, byte);
-    const int w = p.width(), h = p.height();
+    const BytePlane plane(img, byte);
+    const int w = plane.width(), h = plane.height();
 
     // Contrast threshold: 90 % of the differences seven pixels apart in the central window lie below it.
     std::vector<int> hist(256, 0);
     int64_t windowPixels = 0;
     for (int y = h / 2 - h / 4; y < h / 2 + h / 4; ++y) {
+        const BYTE* row = plane.row(y);
         const int xEnd = std::min(w / 2 + w / 4, w - 7);
         for (int x = w / 2 - w / 4; x < xEnd; ++x) {
-            ++hist[std::abs(p(x, y) - p(x + 7, y))];
+            ++hist[std::abs(row[x] - row[x + 7])];
             ++windowPixels;
         }
     }
@@ -154,12 +230,10 @@ float CVornCam_Utils::LocateFocusRectangles(CImage& img, int trace, int channel,
     std::vector<std::vector<int>> columnLists(static_cast<size_t>(w));
     std::vector<int> columnCount(static_cast<size_t>(w), 0), rowCountSum(static_cast<size_t>(h), 0);
     std::vector<int64_t> columnDepth(static_cast<size_t>(w), 0), rowDepth(static_cast<size_t>(h), 0);
-    for (int i = 0; i < rowCount; ++i)
-        scanMinima(p.at(0, rowFirst + i), p.xStride(), w, 10, w - 11, threshold, rowLists[i],
-                   columnCount.data(), columnDepth.data());
-    for (int x = w / 3; x < w - w / 3; ++x)
-        scanMinima(p.at(x, 0), p.yStride(), h, 50, h - 51, threshold, columnLists[x], rowCountSum.data(),
-                   rowDepth.data());
+    scanRowMinima(plane, rowFirst, rowCount, 10, w - 11, threshold, rowLists, columnCount.data(),
+                  columnDepth.data());
+    scanColumnMinima(plane, w / 3, w - w / 3, 50, h - 51, threshold, columnLists, rowCountSum.data(),
+                     rowDepth.data());
 
     CVector<FOCUS_LINE> vertical, horizontal;
     const int minSum = 3 * (h / 3);
