@@ -5,7 +5,6 @@
 
 #include "ChartPixels.h"
 #include "EntryGuard.h"
-#include "QuindleColour.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -38,12 +37,9 @@ struct RowValues {
     float midMinimum = 10000.0f; // of the segments from cells 2 to 6
 };
 
-} // namespace
-
-int CVornCam_Utils::SampleSegmentProfile(const CImage& band, float x1, float y1, float x2, float y2,
-                                         std::vector<int>& profile) {
+// The samples of one byte of the pixels along a segment (see SampleSegmentProfile).
+int sampleProfile(const ChannelView& p, float x1, float y1, float x2, float y2, std::vector<int>& profile) {
     profile.clear();
-    const ChannelView p(band, 0);
     const int w = p.width(), h = p.height();
     const auto inside = [&](float x, float y) {
         return x >= 0.0f && y >= 0.0f && x < static_cast<float>(w) && y < static_cast<float>(h);
@@ -69,6 +65,16 @@ int CVornCam_Utils::SampleSegmentProfile(const CImage& band, float x1, float y1,
         profile.push_back(alongY ? p(across, i) : p(i, across));
     }
     return static_cast<int>(profile.size());
+}
+
+} // namespace
+
+int CVornCam_Utils::SampleSegmentProfile(const CImage& band, float x1, float y1, float x2, float y2,
+                                         std::vector<int>& profile) {
+    profile.clear();
+    if (band.GetBitCount() != 8)
+        return 0;
+    return sampleProfile(ChannelView(band, 0), x1, y1, x2, y2, profile);
 }
 
 float CVornCam_Utils::EdgeSharpness(const int* p, int n, bool last) {
@@ -139,13 +145,13 @@ float CVornCam_Utils::CalcCameraFocus(CImage& img, int& problems, int traceRows,
         return -1.0f;
     if (m_bChartLocated) {
         const int w = img.GetWidth(), h = img.GetHeight();
-        CImage bands[3];
-        Split_Image_RGB(img, bands[0], bands[1], bands[2]);
+        // The red, green and blue bands, read in place (bytes 2, 1 and 0 of each pixel).
+        const ChannelView bands[3] = {ChannelView(img, 2), ChannelView(img, 1), ChannelView(img, 0)};
         std::vector<int> profile;
         const auto inside = [&](float x, float y) {
             return x >= 0.0f && y >= 0.0f && x <= static_cast<float>(w - 1) && y <= static_cast<float>(h - 1);
         };
-        for (const CImage& band : bands) {
+        for (const ChannelView& band : bands) {
             float bandRowMinima[kChartSide];
             float largestRowMinimum = 0.0f;
             for (int r = 0; r < kChartSide; ++r) {
@@ -171,7 +177,7 @@ float CVornCam_Utils::CalcCameraFocus(CImage& img, int& problems, int traceRows,
                         g_focusZeroSegmentDumped = true;
                         img.ExportFile(L"\\Results\\ZeroRect.jpg");
                     }
-                    const int n = SampleSegmentProfile(band, a.x, a.y, b.x, b.y, profile);
+                    const int n = sampleProfile(band, a.x, a.y, b.x, b.y, profile);
                     const float weight = 0.5f * (1.0f + 0.05f * static_cast<float>(dc * dc + dr * dr));
                     const float v = EdgeSharpness(profile.data(), n, c == kChartSide - 1) * weight;
                     ++done;
@@ -191,8 +197,8 @@ float CVornCam_Utils::CalcCameraFocus(CImage& img, int& problems, int traceRows,
                 if (done == kChartSide) {
                     // The line before the first cell, unweighted.
                     const SPoint a = m_cells[r * kChartSide].centre;
-                    const int n = SampleSegmentProfile(band, std::max(a.x - stepX, 0.0f),
-                                                       std::max(a.y - stepY, 0.0f), a.x, a.y, profile);
+                    const int n = sampleProfile(band, std::max(a.x - stepX, 0.0f),
+                                                std::max(a.y - stepY, 0.0f), a.x, a.y, profile);
                     const float v = EdgeSharpness(profile.data(), n, false);
                     if (v > 0.0f) {
                         row.maximum = std::max(row.maximum, v);

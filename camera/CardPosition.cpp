@@ -79,19 +79,27 @@ void CheckCardPosition(const BITMAPINFOHEADER* header, const uint8_t* bits, int&
     const int64_t width = header->biWidth, height = header->biHeight;
     const int64_t rowBytes = width * 3;
     int64_t columns[kColumnBins] = {}, rows[kRowBins] = {};
+    // Per row: the pixel values (sum of the three bytes / 8) first, then their bin sums, so that the
+    // inner loops vectorise.
+    const int64_t x0 = 2, x1 = width - 3; // inclusive
+    const int64_t lastBin = x1 >= x0 ? std::min<int64_t>(x1 / 8, kColumnBins - 1) : -1;
+    std::vector<int> values(static_cast<size_t>(std::max<int64_t>(x1 + 1, 0)), 0);
     for (int64_t y = 5; y <= height - 6; ++y) {
         const uint8_t* row = bits + (height - 1 - y) * rowBytes;
-        const int64_t rowBin = y / 8;
+        int* v = values.data();
         int64_t rowSum = 0;
-        for (int64_t x = 2; x <= width - 3; ++x) {
-            const uint8_t* px = row + x * 3;
-            const int v = (px[0] + px[1] + px[2]) / 8;
-            if (x / 8 < kColumnBins)
-                columns[x / 8] += v;
-            rowSum += v;
+        for (int64_t x = x0; x <= x1; ++x) {
+            v[x] = (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) >> 3;
+            rowSum += v[x];
         }
-        if (rowBin < kRowBins)
-            rows[rowBin] += rowSum;
+        for (int64_t b = 0; b <= lastBin; ++b) {
+            int sum = 0;
+            for (int64_t x = std::max(8 * b, x0); x <= std::min(8 * b + 7, x1); ++x)
+                sum += v[x];
+            columns[b] += sum;
+        }
+        if (y / 8 < kRowBins)
+            rows[y / 8] += rowSum;
     }
 
     const std::vector<PEAK> xPeaks = profilePeaks(columns, 5, 249, kMaxColumnPeaks);

@@ -123,6 +123,36 @@ TEST(CVornCam_FocusTest, EdgeSharpnessOfSingleProfiles) {
     }
 }
 
+TEST(CVornCam_FocusTest, SegmentProfilesRunAlongTheLongerAxis) {
+    // Pixel (x, y) holds x + 2 y, so every sample tells where it was read.
+    CImage band(100, 60, 8);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            *band.GetPtrXY(x, y) = static_cast<BYTE>(x + 2 * y);
+    auto cam = std::make_unique<CVornCam_Utils>();
+    std::vector<int> p;
+    struct Case {
+        const char* name;
+        float x1, y1, x2, y2;
+        std::vector<int> samples;
+    } cases[] = {
+        // Columns 10 to 15 (x2 + 0.9 truncated), y from 5 stepping 0.5 per column.
+        {"along x", 10.0f, 5.0f, 14.2f, 7.1f, {20, 21, 24, 25, 28, 29}},
+        // Rows 3 to 6, x from 40 stepping 0.25 per row.
+        {"along y", 40.0f, 3.0f, 40.75f, 6.0f, {46, 48, 50, 52}},
+        {"end outside", 90.0f, 10.0f, 100.0f, 10.0f, {}},
+        {"start outside", -1.0f, 10.0f, 10.0f, 10.0f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cam->SampleSegmentProfile(band, c.x1, c.y1, c.x2, c.y2, p),
+                  static_cast<int>(c.samples.size()));
+        EXPECT_EQ(p, c.samples);
+    }
+    CImage colour(100, 60, 24);
+    EXPECT_EQ(cam->SampleSegmentProfile(colour, 10.0f, 5.0f, 20.0f, 5.0f, p), 0);
+}
+
 TEST(CVornCam_FocusTest, SoftLinesCountAsWeakCellsAndWeakRows) {
     struct Case {
         const char* name;
