@@ -86,61 +86,61 @@ void sortPatches(CVector<CALIB_CELL>& patches, float slope, float cellHeight) {
 
 } // namespace
 
-void CVornCam_Utils::SplitPatchX(int index, float total, float pitch) {
+namespace {
+
+// The two edges of a rectangle that a cut crosses, each from its start corner to its end corner: top
+// and bottom for a cut along x, left and right for a cut along y.
+struct CutEdges {
+    int startA, endA, startB, endB;
+    bool alongX;
+};
+
+// Cuts rectangle index of patches into n = total / pitch + 0.5 pieces along the edges: the rectangle
+// becomes the first piece and the others are appended; common borders lie 2 pixels inside each piece,
+// and every cut point stays on its edge line. A new piece copies the whole record first.
+void splitPatch(CVector<CALIB_CELL>& patches, int index, float total, float pitch, const CutEdges& e) {
     const int n = static_cast<int>(total / pitch + 0.5f);
-    const CALIB_CELL whole = m_patches[index];
+    const CALIB_CELL whole = patches[index];
     const SPoint* c = whole.corners;
-    const float stepTop = (c[kTopRight].x - c[kTopLeft].x) / static_cast<float>(n);
-    const float stepBottom = (c[kBottomRight].x - c[kBottomLeft].x) / static_cast<float>(n);
-    const auto setX = [&](CALIB_CELL& piece, int corner, float x, bool top) {
-        piece.corners[corner].x = x;
-        piece.corners[corner].y =
-            top ? edgeY(c[kTopLeft], c[kTopRight], x) : edgeY(c[kBottomLeft], c[kBottomRight], x);
+    const auto along = [&](const SPoint& p) { return e.alongX ? p.x : p.y; };
+    const float stepA = (along(c[e.endA]) - along(c[e.startA])) / static_cast<float>(n);
+    const float stepB = (along(c[e.endB]) - along(c[e.startB])) / static_cast<float>(n);
+    // Corner `corner` of piece at position t along the edge that runs from `from` to `to`.
+    const auto place = [&](CALIB_CELL& piece, int corner, int from, int to, float t) {
+        SPoint& p = piece.corners[corner];
+        if (e.alongX)
+            p = SPoint{t, edgeY(c[from], c[to], t)};
+        else
+            p = SPoint{edgeX(c[from], c[to], t), t};
     };
-    CALIB_CELL& first = m_patches[index];
-    setX(first, kTopRight, c[kTopLeft].x + stepTop - 2.0f, true);
-    setX(first, kBottomRight, c[kBottomLeft].x + stepBottom - 2.0f, false);
-    first.centre = PatchCentre(first);
+    const auto cut = [&](CALIB_CELL& piece, int k, bool atStart) {
+        const float a = along(c[e.startA]) + static_cast<float>(k) * stepA + (atStart ? 2.0f : -2.0f);
+        const float b = along(c[e.startB]) + static_cast<float>(k) * stepB + (atStart ? 2.0f : -2.0f);
+        place(piece, atStart ? e.startA : e.endA, e.startA, e.endA, a);
+        place(piece, atStart ? e.startB : e.endB, e.startB, e.endB, b);
+    };
+    cut(patches[index], 1, false);
+    patches[index].centre = PatchCentre(patches[index]);
     for (int k = 1; k < n; ++k) {
         CALIB_CELL piece = whole;
-        setX(piece, kTopLeft, c[kTopLeft].x + static_cast<float>(k) * stepTop + 2.0f, true);
-        setX(piece, kBottomLeft, c[kBottomLeft].x + static_cast<float>(k) * stepBottom + 2.0f, false);
-        if (k < n - 1) {
-            setX(piece, kTopRight, c[kTopLeft].x + static_cast<float>(k + 1) * stepTop - 2.0f, true);
-            setX(piece, kBottomRight, c[kBottomLeft].x + static_cast<float>(k + 1) * stepBottom - 2.0f,
-                 false);
-        }
+        cut(piece, k, true);
+        if (k < n - 1)
+            cut(piece, k + 1, false);
         piece.centre = PatchCentre(piece);
-        m_patches.Add(piece);
+        patches.Add(piece);
     }
 }
 
+} // namespace
+
+void CVornCam_Utils::SplitPatchX(int index, float total, float pitch) {
+    splitPatch(m_patches, index, total, pitch,
+               CutEdges{kTopLeft, kTopRight, kBottomLeft, kBottomRight, true});
+}
+
 void CVornCam_Utils::SplitPatchY(int index, float total, float pitch) {
-    const int n = static_cast<int>(total / pitch + 0.5f);
-    const CALIB_CELL whole = m_patches[index];
-    const SPoint* c = whole.corners;
-    const float stepLeft = (c[kBottomLeft].y - c[kTopLeft].y) / static_cast<float>(n);
-    const float stepRight = (c[kBottomRight].y - c[kTopRight].y) / static_cast<float>(n);
-    const auto setY = [&](CALIB_CELL& piece, int corner, float y, bool left) {
-        piece.corners[corner].y = y;
-        piece.corners[corner].x =
-            left ? edgeX(c[kTopLeft], c[kBottomLeft], y) : edgeX(c[kTopRight], c[kBottomRight], y);
-    };
-    CALIB_CELL& first = m_patches[index];
-    setY(first, kBottomLeft, c[kTopLeft].y + stepLeft - 2.0f, true);
-    setY(first, kBottomRight, c[kTopRight].y + stepRight - 2.0f, false);
-    first.centre = PatchCentre(first);
-    for (int k = 1; k < n; ++k) {
-        CALIB_CELL piece = whole;
-        setY(piece, kTopLeft, c[kTopLeft].y + static_cast<float>(k) * stepLeft + 2.0f, true);
-        setY(piece, kTopRight, c[kTopRight].y + static_cast<float>(k) * stepRight + 2.0f, false);
-        if (k < n - 1) {
-            setY(piece, kBottomLeft, c[kTopLeft].y + static_cast<float>(k + 1) * stepLeft - 2.0f, true);
-            setY(piece, kBottomRight, c[kTopRight].y + static_cast<float>(k + 1) * stepRight - 2.0f, false);
-        }
-        piece.centre = PatchCentre(piece);
-        m_patches.Add(piece);
-    }
+    splitPatch(m_patches, index, total, pitch,
+               CutEdges{kTopLeft, kBottomLeft, kTopRight, kBottomRight, false});
 }
 
 int CVornCam_Utils::MatchChartGrid(CImage& colourImage) {

@@ -54,6 +54,13 @@ void centreErrors(const SPoint* centres, double& worst, double& mean) {
         }
 }
 
+void reportCentres(benchmark::State& state, const SPoint* centres) {
+    double worst, mean;
+    centreErrors(centres, worst, mean);
+    state.counters["centre_err_max_px"] = worst;
+    state.counters["centre_err_mean_px"] = mean;
+}
+
 // Locates the bench chart once; false when it is not found.
 bool locatedCentres(SPoint* centres) {
     CImage img = benchChart();
@@ -72,10 +79,7 @@ void BM_LocateCalibrationRectangles(benchmark::State& state) {
         state.SkipWithError("chart not located");
         return;
     }
-    double worst, mean;
-    centreErrors(centres, worst, mean);
-    state.counters["centre_err_max_px"] = worst;
-    state.counters["centre_err_mean_px"] = mean;
+    reportCentres(state, centres);
     bench_images::setPixelsProcessed(state, img);
 }
 BENCHMARK(BM_LocateCalibrationRectangles)->Unit(benchmark::kMillisecond);
@@ -93,10 +97,7 @@ void BM_LocateFocusRectangles(benchmark::State& state) {
         state.SkipWithError("grid lines not found");
         return;
     }
-    double worst, mean;
-    centreErrors(centres, worst, mean);
-    state.counters["centre_err_max_px"] = worst;
-    state.counters["centre_err_mean_px"] = mean;
+    reportCentres(state, centres);
     bench_images::setPixelsProcessed(state, img);
 }
 BENCHMARK(BM_LocateFocusRectangles)->Unit(benchmark::kMillisecond);
@@ -141,10 +142,7 @@ void BM_OpenCV_CornerSubPix(benchmark::State& state) {
         c.x += corners[k].x / 4.0f;
         c.y += corners[k].y / 4.0f;
     }
-    double worst, mean;
-    centreErrors(centres, worst, mean);
-    state.counters["centre_err_max_px"] = worst;
-    state.counters["centre_err_mean_px"] = mean;
+    reportCentres(state, centres);
     state.counters["corners"] = static_cast<double>(corners.size());
     bench_images::setPixelsProcessed(state, benchChart());
 }

@@ -22,20 +22,6 @@ ChartSpec softChart() {
     return s;
 }
 
-// Fills the cells with a marker so that an untouched grid can be recognised.
-void markCells() {
-    resetCalibration();
-    for (CALIB_CELL& c : g_VornCamUtils.m_cells)
-        c.centre = SPoint{-7.0f, -7.0f};
-}
-
-bool cellsUntouched() {
-    for (const CALIB_CELL& c : g_VornCamUtils.m_cells)
-        if (c.centre.x != -7.0f || c.centre.y != -7.0f)
-            return false;
-    return true;
-}
-
 } // namespace
 
 TEST(CVornCam_FocusLinesTest, CentresOfStraightAndTurnedChartsLieWithinOnePixel) {

@@ -57,12 +57,6 @@ void putRects(const ChartSpec& s, const CellSet& cells, std::vector<CALIB_CELL> 
         g_VornCamUtils.m_patches.Add(rect);
 }
 
-void markCells() {
-    resetCalibration();
-    for (CALIB_CELL& c : g_VornCamUtils.m_cells)
-        c.centre = SPoint{-7.0f, -7.0f};
-}
-
 } // namespace
 
 TEST(CVornCam_GridMatchTest, FullGridIsMatchedCellByCell) {
@@ -201,8 +195,7 @@ TEST(CVornCam_GridMatchTest, SetsThatCannotBeTheChartFail) {
         markCells();
         putRects(s, c.cells, c.extra);
         EXPECT_EQ(g_VornCamUtils.MatchChartGrid(colours), -1);
-        for (const CALIB_CELL& cell : g_VornCamUtils.m_cells)
-            ASSERT_EQ(cell.centre.x, -7.0f);
+        EXPECT_TRUE(cellsUntouched());
     }
 }
 
@@ -247,12 +240,7 @@ TEST(CVornCam_GridMatchTest, ColourErrorAgainstTheReferences) {
 
 TEST(CVornCam_GridMatchTest, ColourTraceNamesTheClasses) {
     resetCalibration();
-    for (int i = 0; i < kChartCells; ++i) {
-        const PIX_COLOR& ref = g_calibRefColors[g_calibChartMap[i]];
-        g_VornCamUtils.m_cells[i].red = ref.red;
-        g_VornCamUtils.m_cells[i].green = ref.green;
-        g_VornCamUtils.m_cells[i].blue = ref.blue;
-    }
+    cellsAtReferenceColours();
     TraceCapture trace;
     g_VornCamUtils.ComputeColorErrors(1, nullptr);
     EXPECT_TRUE(trace.contains("    WHITE         YELLOW    "));

@@ -17,28 +17,28 @@ namespace {
 
 constexpr UINT16 kH = 16, kV = 32, kUnusable = 4096;
 
-TABLE_LINE horizontalEdge(int x0, int x1, float y, UINT16 kind = kLineDir0) {
+// A straight edge line from `from` to `to` along x (horizontal) or y (vertical) at the given position
+// across, as the edge detector's line cutter leaves it.
+TABLE_LINE edgeLine(bool vertical, int from, int to, float at, UINT16 kind) {
     TABLE_LINE l;
     std::memset(&l, 0, sizeof l);
     l.Kind = kind;
-    l.X1 = static_cast<INT16>(x0), l.X2 = static_cast<INT16>(x1);
-    l.Y1 = l.Y2 = static_cast<INT16>(y);
-    l.Points = static_cast<UINT16>(x1 - x0 + 1);
+    INT16* along[2] = {vertical ? &l.Y1 : &l.X1, vertical ? &l.Y2 : &l.X2};
+    INT16* across[2] = {vertical ? &l.X1 : &l.Y1, vertical ? &l.X2 : &l.Y2};
+    *along[0] = static_cast<INT16>(from), *along[1] = static_cast<INT16>(to);
+    *across[0] = *across[1] = static_cast<INT16>(at);
+    l.Points = static_cast<UINT16>(to - from + 1);
     l.Slope = 0.0f;
-    l.Intercept = y;
+    l.Intercept = at;
     return l;
 }
 
+TABLE_LINE horizontalEdge(int x0, int x1, float y, UINT16 kind = kLineDir0) {
+    return edgeLine(false, x0, x1, y, kind);
+}
+
 TABLE_LINE verticalEdge(int y0, int y1, float x, UINT16 kind = kLineDir90) {
-    TABLE_LINE l;
-    std::memset(&l, 0, sizeof l);
-    l.Kind = kind;
-    l.Y1 = static_cast<INT16>(y0), l.Y2 = static_cast<INT16>(y1);
-    l.X1 = l.X2 = static_cast<INT16>(x);
-    l.Points = static_cast<UINT16>(y1 - y0 + 1);
-    l.Slope = 0.0f;
-    l.Intercept = x;
-    return l;
+    return edgeLine(true, y0, y1, x, kind);
 }
 
 // An edge as the pairing leaves it, for the rectangle tests.

@@ -53,12 +53,7 @@ TEST(CVornCam_UtilsTest, GettersHandOutTheGlobalState) {
 TEST(CVornCam_UtilsTest, NewReferenceColoursWaitForTheNextMeasurement) {
     resetCalibration();
     // A measurement with every cell exactly at its class's reference colour.
-    for (int i = 0; i < kChartCells; ++i) {
-        const PIX_COLOR& ref = g_calibRefColors[g_calibChartMap[i]];
-        g_VornCamUtils.m_cells[i].red = ref.red;
-        g_VornCamUtils.m_cells[i].green = ref.green;
-        g_VornCamUtils.m_cells[i].blue = ref.blue;
-    }
+    cellsAtReferenceColours();
     g_VornCamUtils.ComputeColorErrors(0, nullptr);
     ASSERT_EQ(fnQuindle_GetCalibrationColorsError(nullptr, nullptr, nullptr), 0.0f);
 

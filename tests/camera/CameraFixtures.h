@@ -65,6 +65,30 @@ inline void resetCalibration() {
     g_calibDumpCounter = 0;
 }
 
+// The calibration at load with every cell centre at (-7, -7), so that an untouched grid is recognised.
+inline void markCells() {
+    resetCalibration();
+    for (CALIB_CELL& c : g_VornCamUtils.m_cells)
+        c.centre = SPoint{-7.0f, -7.0f};
+}
+
+inline bool cellsUntouched() {
+    for (const CALIB_CELL& c : g_VornCamUtils.m_cells)
+        if (c.centre.x != -7.0f || c.centre.y != -7.0f)
+            return false;
+    return true;
+}
+
+// Every cell measured exactly at its class's reference colour.
+inline void cellsAtReferenceColours() {
+    for (int i = 0; i < kChartCells; ++i) {
+        const PIX_COLOR& ref = g_calibRefColors[g_calibChartMap[i]];
+        g_VornCamUtils.m_cells[i].red = ref.red;
+        g_VornCamUtils.m_cells[i].green = ref.green;
+        g_VornCamUtils.m_cells[i].blue = ref.blue;
+    }
+}
+
 // A cell (or rectangle) with the given corners and its centre.
 inline CALIB_CELL cellFromBox(float left, float top, float right, float bottom) {
     CALIB_CELL c;
