@@ -102,6 +102,25 @@ TEST(CVornCam_LocateChartTest, ChartWithoutFoundGridLinesFailsAndLeavesTheInputA
     }
 }
 
+TEST(CVornCam_LocateChartTest, FailedGridMatchLeavesTheGridLineCentresInTheInputsCoordinates) {
+    // The middle cell inked over: the grid lines are found (and give the cell centres), the rectangles
+    // have no middle cell and the match fails. The centres stay those of the grid lines, in the input's
+    // coordinates, not moved by the crop's origin.
+    ChartSpec s = photo();
+    s.darkCells = {40};
+    CImage img = drawChart(s);
+    resetCalibration();
+    EXPECT_EQ(fnQuindle_LocateCalibrationRectangles(img, 0, nullptr, nullptr, 1, 0, 2, nullptr, 1), 1001.0f);
+    EXPECT_TRUE(g_VornCamUtils.m_bChartLocated);
+    SPoint centres[kChartCells];
+    for (int i = 0; i < kChartCells; ++i)
+        centres[i] = g_VornCamUtils.m_cells[i].centre;
+    EXPECT_LT(worstCentreError(s, centres), 1.5f);
+    // So the focus can still be measured on them.
+    int problems = -1;
+    EXPECT_GT(fnQuindle_CalcCameraFocus(img, problems, 0, 0, 0), 0.0f);
+}
+
 TEST(CVornCam_LocateChartTest, LowScaleRunsWriteNumberedDumps) {
     // Mode 1, version 2: cells of 14.04 mm printed 276 pixels apart give an X scale of 0.6, below 0.65.
     ScratchDrive drive("locate_dumps");

@@ -29,6 +29,8 @@ struct ChartSpec {
     std::vector<float> verticalAt, horizontalAt;
     // Indices (0 to 9) of lines left out; the cells on both sides keep their colours.
     std::vector<int> missingVertical, missingHorizontal;
+    // Cells (row * 9 + column) printed in the line colour, as if their ink had run.
+    std::vector<int> darkCells;
     // Turn about the image centre, degrees, positive clockwise as seen on the page.
     float angleDeg = 0.0f;
     // Radial distortion r' = r (1 + k r^2), r relative to the half diagonal.
@@ -152,8 +154,12 @@ inline CImage drawChart(const ChartSpec& s) {
             const float fh = lineCover(v, g.v, drawnV, half) * overlap(u - 0.5f, u + 0.5f, uMin, uMax);
             const float dark = fv + fh - fv * fh;
             PIX_COLOR bg = s.paperColour;
-            if (u >= g.u.front() && u < g.u.back() && v >= g.v.front() && v < g.v.back())
-                bg = colours[static_cast<size_t>(g_calibChartMap[cellIndex(v, g.v) * 9 + cellIndex(u, g.u)])];
+            if (u >= g.u.front() && u < g.u.back() && v >= g.v.front() && v < g.v.back()) {
+                const int cell = cellIndex(v, g.v) * 9 + cellIndex(u, g.u);
+                const bool inked =
+                    std::find(s.darkCells.begin(), s.darkCells.end(), cell) != s.darkCells.end();
+                bg = inked ? s.lineColour : colours[static_cast<size_t>(g_calibChartMap[cell])];
+            }
             float gain = 1.0f;
             if (s.fallOff != 0.0f) {
                 const float r2 = (std::pow(static_cast<float>(x) - g.cx, 2.0f) +
