@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace chart_fixtures {
@@ -104,29 +103,44 @@ inline void backward(const Geometry& g, float x, float y, float& u, float& v) {
     v = qy + g.cy - g.y0;
 }
 
-inline float overlap(float a0, float a1, float b0, float b1) {
-    return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0));
+// Per whole position t0 of one axis (t in [t0, t0 + 1)): the drawn lines that can cover a pixel centred
+// there (at most two, -1 for none) and the cell the position lies in (-1 outside the chart). Built once
+// per chart, so that the pixel loop below makes no calls (the tests also run unoptimised).
+struct AxisTable {
+    int origin = 0;
+    std::vector<int> lineA, lineB, cell;
+};
+
+inline AxisTable axisTable(const std::vector<float>& at, const std::vector<int>& missing, float half) {
+    AxisTable t;
+    t.origin = static_cast<int>(std::floor(at.front() - half)) - 4;
+    const int end = static_cast<int>(std::ceil(at.back() + half)) + 4;
+    for (int t0 = t.origin; t0 < end; ++t0) {
+        int found[2] = {-1, -1}, n = 0;
+        for (int i = 0; i < 10 && n < 2; ++i) {
+            const bool drawn = std::find(missing.begin(), missing.end(), i) == missing.end();
+            if (drawn && at[i] - half < static_cast<float>(t0) + 1.5f &&
+                at[i] + half > static_cast<float>(t0) - 0.5f)
+                found[n++] = i;
+        }
+        t.lineA.push_back(found[0]);
+        t.lineB.push_back(found[1]);
+        const float mid = static_cast<float>(t0) + 0.5f;
+        int cell = -1;
+        for (int i = 0; i < 9; ++i)
+            if (mid >= at[i] && mid < at[i + 1])
+                cell = i;
+        t.cell.push_back(cell);
+    }
+    return t;
 }
 
-// Share of the pixel [t - 0.5, t + 0.5] covered by the nearest drawn line; lines lie more than a pixel
-// apart, so only the two lines round t can cover it.
-inline float lineCover(float t, const std::vector<float>& at, const bool* drawn, float half) {
-    const int above = static_cast<int>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
-    float best = 0.0f;
-    for (int i = std::max(above - 1, 0); i <= std::min(above, 9); ++i)
-        if (drawn[i])
-            best = std::max(best, overlap(t - 0.5f, t + 0.5f, at[i] - half, at[i] + half));
-    return best;
-}
-
-inline int cellIndex(float t, const std::vector<float>& at) {
-    const int above = static_cast<int>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
-    return std::clamp(above - 1, 0, 8);
-}
-
-inline void drawnLines(const std::vector<int>& missing, bool* drawn) {
-    for (int i = 0; i < 10; ++i)
-        drawn[i] = std::find(missing.begin(), missing.end(), i) == missing.end();
+// xorshift32: the noise must not depend on the standard library's distributions.
+inline uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
 }
 
 } // namespace detail
@@ -141,55 +155,78 @@ inline CImage drawChart(const ChartSpec& s) {
     const float half = s.lineWidth / 2.0f;
     const float uMin = g.u.front() - half, uMax = g.u.back() + half;
     const float vMin = g.v.front() - half, vMax = g.v.back() + half;
-    bool drawnU[10], drawnV[10];
-    drawnLines(s.missingVertical, drawnU);
-    drawnLines(s.missingHorizontal, drawnV);
+    const AxisTable tu = axisTable(g.u, s.missingVertical, half),
+                    tv = axisTable(g.v, s.missingHorizontal, half);
+    const int nu = static_cast<int>(tu.cell.size()), nv = static_cast<int>(tv.cell.size());
+    PIX_COLOR cellColour[81];
+    for (int i = 0; i < 81; ++i) {
+        const bool inked = std::find(s.darkCells.begin(), s.darkCells.end(), i) != s.darkCells.end();
+        cellColour[i] = inked ? s.lineColour : colours[static_cast<size_t>(g_calibChartMap[i])];
+    }
+    const float lineRgb[3] = {static_cast<float>(s.lineColour.blue), static_cast<float>(s.lineColour.green),
+                              static_cast<float>(s.lineColour.red)};
     CImage img(s.width, s.height, 24);
     for (int y = 0; y < s.height; ++y) {
         BYTE* row = img.GetPtrXY(0, y);
         for (int x = 0; x < s.width; ++x) {
             float u, v;
             backward(g, static_cast<float>(x), static_cast<float>(y), u, v);
-            const float fv = lineCover(u, g.u, drawnU, half) * overlap(v - 0.5f, v + 0.5f, vMin, vMax);
-            const float fh = lineCover(v, g.v, drawnV, half) * overlap(u - 0.5f, u + 0.5f, uMin, uMax);
-            const float dark = fv + fh - fv * fh;
-            PIX_COLOR bg = s.paperColour;
-            if (u >= g.u.front() && u < g.u.back() && v >= g.v.front() && v < g.v.back()) {
-                const int cell = cellIndex(v, g.v) * 9 + cellIndex(u, g.u);
-                const bool inked =
-                    std::find(s.darkCells.begin(), s.darkCells.end(), cell) != s.darkCells.end();
-                bg = inked ? s.lineColour : colours[static_cast<size_t>(g_calibChartMap[cell])];
+            // Line cover along each axis: the larger overlap of the pixel with the candidate lines, times
+            // the share of the pixel within the lines' extent across.
+            float cover[2] = {0.0f, 0.0f};
+            int cellOf[2] = {-1, -1};
+            for (int axis = 0; axis < 2; ++axis) {
+                const AxisTable& t = axis == 0 ? tu : tv;
+                const std::vector<float>& at = axis == 0 ? g.u : g.v;
+                const float p = axis == 0 ? u : v, q = axis == 0 ? v : u;
+                const float qMin = axis == 0 ? vMin : uMin, qMax = axis == 0 ? vMax : uMax;
+                const int b = static_cast<int>(p + 100000.0f) - 100000 - t.origin;
+                if (b < 0 || b >= (axis == 0 ? nu : nv))
+                    continue;
+                cellOf[axis] = t.cell[b];
+                float best = 0.0f;
+                for (int line : {t.lineA[b], t.lineB[b]}) {
+                    if (line < 0)
+                        continue;
+                    const float lo = p - 0.5f > at[line] - half ? p - 0.5f : at[line] - half;
+                    const float hi = p + 0.5f < at[line] + half ? p + 0.5f : at[line] + half;
+                    best = hi - lo > best ? hi - lo : best;
+                }
+                const float lo = q - 0.5f > qMin ? q - 0.5f : qMin, hi = q + 0.5f < qMax ? q + 0.5f : qMax;
+                cover[axis] = hi > lo ? best * (hi - lo) : 0.0f;
             }
+            const float dark = cover[0] + cover[1] - cover[0] * cover[1];
+            const PIX_COLOR bg =
+                cellOf[0] >= 0 && cellOf[1] >= 0 ? cellColour[cellOf[1] * 9 + cellOf[0]] : s.paperColour;
             float gain = 1.0f;
             if (s.fallOff != 0.0f) {
-                const float r2 = (std::pow(static_cast<float>(x) - g.cx, 2.0f) +
-                                  std::pow(static_cast<float>(y) - g.cy, 2.0f)) /
-                                 (g.radius * g.radius);
-                gain = 1.0f - s.fallOff * r2;
+                const float dx = static_cast<float>(x) - g.cx, dy = static_cast<float>(y) - g.cy;
+                gain = 1.0f - s.fallOff * (dx * dx + dy * dy) / (g.radius * g.radius);
             }
-            const auto mix = [&](int line, int cell) {
-                const float value =
-                    (dark * static_cast<float>(line) + (1.0f - dark) * static_cast<float>(cell)) * gain;
-                return static_cast<BYTE>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
-            };
-            row[3 * x + 0] = mix(s.lineColour.blue, bg.blue);
-            row[3 * x + 1] = mix(s.lineColour.green, bg.green);
-            row[3 * x + 2] = mix(s.lineColour.red, bg.red);
+            const float cellRgb[3] = {static_cast<float>(bg.blue), static_cast<float>(bg.green),
+                                      static_cast<float>(bg.red)};
+            for (int c = 0; c < 3; ++c) {
+                const int value =
+                    static_cast<int>((dark * lineRgb[c] + (1.0f - dark) * cellRgb[c]) * gain + 0.5f);
+                row[3 * x + c] = static_cast<BYTE>(value < 0 ? 0 : value > 255 ? 255 : value);
+            }
         }
     }
     if (s.blurSigma > 0.0f)
         gaussianBlur(img, s.blurSigma);
     if (s.noiseSigma > 0.0f) {
-        std::mt19937 rng(s.seed);
-        std::uniform_real_distribution<float> uniform(1e-7f, 1.0f);
+        // Nearly Gaussian: the sum of four uniform bytes (mean 510, standard deviation 147.8).
+        uint32_t state = s.seed ? s.seed : 1u;
+        const float scale = s.noiseSigma / 147.8f;
         for (int y = 0; y < s.height; ++y) {
             BYTE* row = img.GetPtrXY(0, y);
             for (int i = 0; i < 3 * s.width; ++i) {
-                // Box-Muller, written out so that the values do not depend on the library's distribution.
-                const float n =
-                    std::sqrt(-2.0f * std::log(uniform(rng))) * std::cos(6.2831853f * uniform(rng));
-                row[i] = static_cast<BYTE>(
-                    std::clamp(static_cast<int>(std::lround(row[i] + n * s.noiseSigma)), 0, 255));
+                const uint32_t r = nextRandom(state);
+                const int sum =
+                    static_cast<int>((r & 255) + ((r >> 8) & 255) + ((r >> 16) & 255) + (r >> 24));
+                const float value = static_cast<float>(row[i]) + static_cast<float>(sum - 510) * scale;
+                const int rounded = static_cast<int>(value + (value < 0.0f ? -0.5f : 0.5f));
+                row[i] = static_cast<BYTE>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
             }
         }
     }
@@ -223,34 +260,45 @@ inline void gaussianBlur(CImage& img, float sigma) {
     const int bpp = img.GetBitCount() / 8;
     const int w = img.GetWidth(), h = img.GetHeight();
     const int radius = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
-    std::vector<float> kernel(2 * radius + 1);
+    std::vector<float> weights(2 * radius + 1);
     float total = 0.0f;
     for (int i = -radius; i <= radius; ++i)
-        total += kernel[i + radius] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
-    for (float& k : kernel)
+        total += weights[i + radius] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
+    for (float& k : weights)
         k /= total;
-    std::vector<float> plane(static_cast<size_t>(w) * h), tmp(plane.size());
+    const float* kernel = weights.data() + radius; // kernel[-radius .. radius]
+    // One channel at a time through a padded float plane: rows and columns repeated beyond the edges.
+    const int pw = w + 2 * radius, ph = h + 2 * radius;
+    std::vector<float> padded(static_cast<size_t>(pw) * ph), across(static_cast<size_t>(w) * ph);
     for (int b = 0; b < bpp; ++b) {
-        for (int y = 0; y < h; ++y) {
-            const BYTE* row = img.GetPtrXY(0, y);
-            for (int x = 0; x < w; ++x)
-                plane[static_cast<size_t>(y) * w + x] = row[x * bpp + b];
-        }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float sum = 0.0f;
-                for (int i = -radius; i <= radius; ++i)
-                    sum +=
-                        kernel[i + radius] * plane[static_cast<size_t>(y) * w + std::clamp(x + i, 0, w - 1)];
-                tmp[static_cast<size_t>(y) * w + x] = sum;
+        for (int py = 0; py < ph; ++py) {
+            const int y = py < radius ? 0 : py >= h + radius ? h - 1 : py - radius;
+            const BYTE* in = img.GetPtrXY(0, y) + b;
+            float* out = padded.data() + static_cast<size_t>(py) * pw;
+            for (int px = 0; px < pw; ++px) {
+                const int x = px < radius ? 0 : px >= w + radius ? w - 1 : px - radius;
+                out[px] = in[x * bpp];
             }
-        for (int y = 0; y < h; ++y) {
-            BYTE* row = img.GetPtrXY(0, y);
+        }
+        for (int py = 0; py < ph; ++py) {
+            const float* in = padded.data() + static_cast<size_t>(py) * pw + radius;
+            float* out = across.data() + static_cast<size_t>(py) * w;
             for (int x = 0; x < w; ++x) {
                 float sum = 0.0f;
                 for (int i = -radius; i <= radius; ++i)
-                    sum += kernel[i + radius] * tmp[static_cast<size_t>(std::clamp(y + i, 0, h - 1)) * w + x];
-                row[x * bpp + b] = static_cast<BYTE>(std::clamp(static_cast<int>(sum + 0.5f), 0, 255));
+                    sum += kernel[i] * in[x + i];
+                out[x] = sum;
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            const float* in = across.data() + static_cast<size_t>(y + radius) * w;
+            BYTE* out = img.GetPtrXY(0, y) + b;
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.0f;
+                for (int i = -radius; i <= radius; ++i)
+                    sum += kernel[i] * in[x + static_cast<std::ptrdiff_t>(i) * w];
+                const int value = static_cast<int>(sum + 0.5f);
+                out[x * bpp] = static_cast<BYTE>(value < 0 ? 0 : value > 255 ? 255 : value);
             }
         }
     }
