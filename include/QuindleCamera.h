@@ -108,7 +108,7 @@ QUINDLE_API float fnQuindle_CalcCameraFocus(CImage& img, int& problems, int trac
 //   bits     width x height pixels of three bytes, rows without padding
 // found becomes 1 when a card was found in both directions, centred 1 when it also lies at the expected
 // place; both 0 otherwise.
-// About 3.3 ms for 2048 x 1536 pixels; OpenCV's reduce into the same two profiles takes 3.9 ms
+// About 3.1 ms for 2048 x 1536 pixels; OpenCV's reduce into the same two profiles takes 3.9 ms
 // (CardPositionBench, one thread).
 QUINDLE_API void fnQuindle_Check4PassportAdjustments(BITMAPINFOHEADER* header, uint8_t* bits, int& found,
                                                      int& centred);
