@@ -124,3 +124,11 @@ public:
 // empty path only the switch changes: it is on when a path is stored already. Otherwise the path is
 // stored and the switch set to wipe.
 QUINDLE_API void fnQuindle_WipeImageData(CString path, bool wipe);
+
+// ---- Machine type
+
+// The machine type the host set (fnQuindle_SetMachineType); 0 at load. Card frame detection takes it
+// when called with device -1.
+QUINDLE_API int fnQuindle_GetMachineType();
+// Stores the machine type and changes nothing else.
+QUINDLE_API void fnQuindle_SetMachineType(int type);
