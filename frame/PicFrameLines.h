@@ -44,8 +44,9 @@ void markEdges(const CImage& img, CImage& marks, BYTE value, int mode);
 // Traces the pixels of marks holding value (vertical: downward, horizontal: rightward) into line pieces
 // of more than 20 pixels that a least-squares line fits closely; every pixel visited is lowered by one.
 void tracePieces(CImage& marks, BYTE value, std::vector<PIC_LINE>& pieces);
-// Sorts a list by position and links pieces one after another along a line (w x h the padded image).
-void linkPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h);
+// Sorts a list by position and links pieces one after another along a line (w x h the padded image), in
+// passes that allow vertical gaps below 20, 40, ... up to lastStep (the search runs all passes to 220).
+void linkPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h, int lastStep = 220);
 // The linked chains (and long lone pieces) of a list as merged lines, each fitted through the sample
 // points of its pieces.
 void chainPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h, std::vector<PIC_LINE>& merged);

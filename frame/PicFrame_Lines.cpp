@@ -17,7 +17,6 @@ namespace {
 
 // Linking passes: the gap allowed grows by this step up to the last pass.
 constexpr int kLinkStep = 20;
-constexpr int kLastLinkStep = 220;
 // Horizontal pieces link over any gap below this, whatever the pass.
 constexpr int kHorizontalLinkGap = 225;
 constexpr float kLinkSlopeDiff = 0.1f;
@@ -281,11 +280,11 @@ void sortByPosition(std::vector<PIC_LINE>& list) {
 
 } // namespace
 
-void linkPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h) {
+void linkPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h, int lastStep) {
     sortByPosition(pieces);
     const int n = static_cast<int>(pieces.size());
     const int lateral = (vertical ? h : w) >> 3;
-    for (int step = kLinkStep; step <= kLastLinkStep; step += kLinkStep)
+    for (int step = kLinkStep; step <= lastStep; step += kLinkStep)
         for (int i = 0; i < n; ++i) {
             PIC_LINE& a = pieces[static_cast<size_t>(i)];
             if (a.next >= 0)
