@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,30 +85,38 @@ template <Mode M> void reduce(const CImage& src, CImage& dst, int outW, int outH
     RowTable<BYTE> rows(out);
     for (int oy = 0; oy < outH; ++oy) {
         const std::array<int, 5>& ry = ys[static_cast<size_t>(oy)];
-        const BYTE* r[5];
+        const BYTE* srcRows[5];
         for (int d = 0; d < 5; ++d)
-            r[d] = in[ry[static_cast<size_t>(d)]];
+            srcRows[d] = in[ry[static_cast<size_t>(d)]];
         BYTE* __restrict o = rows[oy];
         for (int ox = 0; ox < outW; ++ox) {
             const std::array<int, 5>& cx = cols[static_cast<size_t>(ox)];
             int sumChosen = 0;
             int sumMax = 0;
             int colourful = 0;
-            for (const Tap& t : kTaps) {
-                const BYTE* p = r[t.dy + 2] + cx[static_cast<size_t>(t.dx + 2)];
-                if constexpr (M == Mode::Grey8) {
-                    sumChosen += t.weight * p[0];
-                } else {
-                    sumChosen += t.weight * p[channel];
-                    if constexpr (M == Mode::ColourAware24) {
-                        const int hi = std::max({p[0], p[1], p[2]});
-                        const int lo = std::min({p[0], p[1], p[2]});
-                        const int spread = hi - lo;
-                        colourful += (spread >= kColourfulSpread) | (spread > (lo >> 1));
-                        sumMax += t.weight * hi;
-                    }
-                }
+            // The 13 taps unrolled, so that their offsets and weights are constants.
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                (
+                    [&] {
+                        constexpr Tap t = kTaps[I];
+                        const BYTE* p = srcRows[t.dy + 2] + cx[static_cast<size_t>(t.dx + 2)];
+                        if constexpr (M == Mode::Grey8) {
+                            sumChosen += t.weight * p[0];
+                        } else {
+                            sumChosen += t.weight * p[channel];
+                            if constexpr (M == Mode::ColourAware24) {
+                                const int b = p[0], g = p[1], r = p[2];
+                                const int hi = std::max(b, std::max(g, r));
+                                const int lo = std::min(b, std::min(g, r));
+                                const int spread = hi - lo;
+                                colourful += (spread >= kColourfulSpread) | (spread > (lo >> 1));
+                                sumMax += t.weight * hi;
+                            }
+                        }
+                    }(),
+                    ...);
             }
+            (std::make_index_sequence<kTaps.size()>{});
             if constexpr (M == Mode::ColourAware24)
                 o[ox] = static_cast<BYTE>((colourful >= kColourfulSamples ? sumMax : sumChosen) / kWeightSum);
             else

@@ -21,6 +21,10 @@
 // scaled by the resolution otherwise), with the slot reset to the whole image. Resolutions of 1301 DPI
 // or more on both axes, or 0 on both, are set to 300 DPI. Devices 2 and 4 flatten uneven lighting of the
 // image afterwards, whatever the result.
+// Speed (FrameDetectionBench, one thread, a shared machine): the stages up to the line filters take about
+// 1.0 ms on a 1256 x 878 colour scan: 0.5 ms the 1/8 reduction (OpenCV's resize with INTER_AREA to the same
+// size: 3.0 ms) and 0.5 ms the edges and line records of the reduced image (OpenCV's Canny with findContours
+// on it: 0.12 ms).
 QUINDLE_API int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect, bool altMode, int device,
                                          int slot);
 // Kind 43: whether fnQuindle_FrameDetection(image, false, true, false, 3, 0) found a frame. Any other
@@ -38,5 +42,6 @@ QUINDLE_API void fnQuindle_FrameDetection_Clean(int width, int height);
 // inner lines of a double frame). mode 3 marks the horizontal frame edges also within the first 20
 // columns of the turned image; the flag is not used. When no frame of four lines per axis is found the
 // image is left padded by 3 pixels on every side (the pad in the border's bright colours) and smoothed.
-// Other depths are left unchanged.
+// Other depths are left unchanged. Speed: about 4 ms for a 300 x 380 field, a third of it the final turn of
+// the cut.
 QUINDLE_API void fnQuindle_PicFrameDetection_1(CImage& image, bool unused, int mode);
