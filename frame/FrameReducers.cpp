@@ -126,38 +126,28 @@ template <Mode M> void reduce(const CImage& src, CImage& dst, int outW, int outH
     dst = std::move(out);
 }
 
-bool validChannel(int channel) {
-    return channel >= kChannelBlue && channel <= kChannelRed;
+// The reducer of the given 24-bit mode, or the grey one for 8-bit images.
+template <Mode M24> bool reduceImage(const CImage& src, CImage& dst, int factor, int channel) {
+    int outW = 0, outH = 0;
+    if (!outputSize(src, factor, outW, outH))
+        return false;
+    if (src.GetBitCount() == 8) {
+        reduce<Mode::Grey8>(src, dst, outW, outH, 0);
+        return true;
+    }
+    if (src.GetBitCount() == 24 && channel >= kChannelBlue && channel <= kChannelRed) {
+        reduce<M24>(src, dst, outW, outH, channel);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool ReduceWeightedMean(const CImage& src, CImage& dst, int factor, int channel) {
-    int outW = 0, outH = 0;
-    if (!outputSize(src, factor, outW, outH))
-        return false;
-    if (src.GetBitCount() == 8) {
-        reduce<Mode::Grey8>(src, dst, outW, outH, 0);
-        return true;
-    }
-    if (src.GetBitCount() == 24 && validChannel(channel)) {
-        reduce<Mode::Channel24>(src, dst, outW, outH, channel);
-        return true;
-    }
-    return false;
+    return reduceImage<Mode::Channel24>(src, dst, factor, channel);
 }
 
 bool ReduceColourAware(const CImage& src, CImage& dst, int factor, int channel) {
-    int outW = 0, outH = 0;
-    if (!outputSize(src, factor, outW, outH))
-        return false;
-    if (src.GetBitCount() == 8) {
-        reduce<Mode::Grey8>(src, dst, outW, outH, 0);
-        return true;
-    }
-    if (src.GetBitCount() == 24 && validChannel(channel)) {
-        reduce<Mode::ColourAware24>(src, dst, outW, outH, channel);
-        return true;
-    }
-    return false;
+    return reduceImage<Mode::ColourAware24>(src, dst, factor, channel);
 }

@@ -7,6 +7,8 @@
 #include "QuindleFrame.h"
 #include "QuindleIdentify.h"
 
+#include "imaging/ImageFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,16 +16,13 @@
 
 namespace {
 
+using fixtures::samePixels;
+
 CImage greyImage(int w, int h, int bits, BYTE value, int xDpi = 300, int yDpi = 300) {
     CImage img(w, h, bits);
     img.Set(value);
     img.SetDPI(xDpi, yDpi);
     return img;
-}
-
-bool samePixels(const CImage& a, const CImage& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
 }
 
 bool sameRect(const RECT& r, int l, int t, int rr, int b) {

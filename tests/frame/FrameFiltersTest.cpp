@@ -3,6 +3,7 @@
 
 #include "contours/CContours.h"
 
+#include "frame/FrameFixtures.h"
 #include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,7 @@
 
 namespace {
 
-TABLE_LINE record(UINT16 mark, int x1, int y1, int x2, int y2, int length, float grad, float grey = 100.0f,
-                  float slope = 0.0f) {
-    TABLE_LINE l;
-    std::memset(&l, 0, sizeof l);
-    l.Kind = isVerticalMark(mark) ? kLineDir90 : kLineDir0;
-    l.Orient = mark;
-    l.X1 = static_cast<INT16>(x1), l.Y1 = static_cast<INT16>(y1);
-    l.X2 = static_cast<INT16>(x2), l.Y2 = static_cast<INT16>(y2);
-    l.Points = static_cast<UINT16>(length);
-    l.AvGrad = grad;
-    l.MeanGrey = grey;
-    l.Slope = slope;
-    l.Spot = 0;
-    return l;
-}
+using frame_fixtures::sideRecord;
 
 struct SpotBox {
     int left, top, right, bottom;
@@ -63,26 +50,27 @@ TEST_F(FrameFiltersTest, RecordAtTheFarEndOfItsClosedSpotIsDropped) {
         bool kept;
     };
     const Case cases[] = {
-        {"left record on the spot's right edge", record(kMarkLeft, 50, 12, 50, 38, 27, 80),
+        {"left record on the spot's right edge", sideRecord(kMarkLeft, 50, 12, 50, 38, 27, 80),
          SF_CLOSED | SF_OUTER, false},
-        {"left record on the spot's left edge", record(kMarkLeft, 10, 12, 10, 38, 27, 80),
+        {"left record on the spot's left edge", sideRecord(kMarkLeft, 10, 12, 10, 38, 27, 80),
          SF_CLOSED | SF_OUTER, true},
-        {"right record on the spot's left edge", record(kMarkRight, 11, 12, 12, 38, 27, 80),
+        {"right record on the spot's left edge", sideRecord(kMarkRight, 11, 12, 12, 38, 27, 80),
          SF_CLOSED | SF_OUTER, false},
-        {"right record on the spot's right edge", record(kMarkRight, 50, 12, 50, 38, 27, 80),
+        {"right record on the spot's right edge", sideRecord(kMarkRight, 50, 12, 50, 38, 27, 80),
          SF_CLOSED | SF_OUTER, true},
-        {"top record on the spot's bottom edge", record(kMarkTop, 12, 40, 48, 39, 37, 80),
+        {"top record on the spot's bottom edge", sideRecord(kMarkTop, 12, 40, 48, 39, 37, 80),
          SF_CLOSED | SF_OUTER, false},
-        {"top record on the spot's top edge", record(kMarkTop, 12, 10, 48, 10, 37, 80), SF_CLOSED | SF_OUTER,
+        {"top record on the spot's top edge", sideRecord(kMarkTop, 12, 10, 48, 10, 37, 80),
+         SF_CLOSED | SF_OUTER, true},
+        {"bottom record on the spot's top edge", sideRecord(kMarkBottom, 12, 10, 48, 11, 37, 80),
+         SF_CLOSED | SF_OUTER, false},
+        {"bottom record on the spot's bottom edge", sideRecord(kMarkBottom, 12, 40, 48, 40, 37, 80),
+         SF_CLOSED | SF_OUTER, true},
+        {"left record in the middle", sideRecord(kMarkLeft, 30, 12, 30, 38, 27, 80), SF_CLOSED | SF_OUTER,
          true},
-        {"bottom record on the spot's top edge", record(kMarkBottom, 12, 10, 48, 11, 37, 80),
-         SF_CLOSED | SF_OUTER, false},
-        {"bottom record on the spot's bottom edge", record(kMarkBottom, 12, 40, 48, 40, 37, 80),
-         SF_CLOSED | SF_OUTER, true},
-        {"left record in the middle", record(kMarkLeft, 30, 12, 30, 38, 27, 80), SF_CLOSED | SF_OUTER, true},
-        {"open spot: no end test", record(kMarkLeft, 50, 12, 50, 38, 27, 80), SF_OUTER, true},
-        {"closed inner spot: no end test", record(kMarkLeft, 50, 12, 50, 38, 27, 80), SF_CLOSED | SF_INNER,
-         true},
+        {"open spot: no end test", sideRecord(kMarkLeft, 50, 12, 50, 38, 27, 80), SF_OUTER, true},
+        {"closed inner spot: no end test", sideRecord(kMarkLeft, 50, 12, 50, 38, 27, 80),
+         SF_CLOSED | SF_INNER, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,10 +92,10 @@ TEST_F(FrameFiltersTest, StrongStructureJustBeyondARecordDropsIt) {
         bool strict;
         bool kept;
     };
-    const TABLE_LINE left = record(kMarkLeft, 100, 50, 100, 89, 40, 60);
-    const TABLE_LINE right = record(kMarkRight, 100, 50, 100, 89, 40, 60);
-    const TABLE_LINE top = record(kMarkTop, 50, 100, 89, 100, 40, 60);
-    const TABLE_LINE bottom = record(kMarkBottom, 50, 100, 89, 100, 40, 60);
+    const TABLE_LINE left = sideRecord(kMarkLeft, 100, 50, 100, 89, 40, 60);
+    const TABLE_LINE right = sideRecord(kMarkRight, 100, 50, 100, 89, 40, 60);
+    const TABLE_LINE top = sideRecord(kMarkTop, 50, 100, 89, 100, 40, 60);
+    const TABLE_LINE bottom = sideRecord(kMarkBottom, 50, 100, 89, 100, 40, 60);
     const Case cases[] = {
         {"left: spot beside it", left, {70, 45, 80, 95, 60, 0}, false, false},
         {"left: spot too far", left, {60, 45, 65, 95, 60, 0}, false, true},
@@ -124,7 +112,7 @@ TEST_F(FrameFiltersTest, StrongStructureJustBeyondARecordDropsIt) {
         {"bottom: any distance below", bottom, {45, 180, 95, 190, 60, 0}, false, false},
         {"bottom: short span", bottom, {60, 110, 80, 120, 60, 0}, false, true},
         {"long record is not examined",
-         record(kMarkLeft, 100, 30, 100, 89, 60, 60),
+         sideRecord(kMarkLeft, 100, 30, 100, 89, 60, 60),
          {70, 25, 80, 95, 60, 0},
          false,
          true},
@@ -149,7 +137,7 @@ TEST_F(FrameFiltersTest, SpansOfSeveralSpotsAddUp) {
     addSpot({300, 300, 310, 310, 0.0f, 0});
     addSpot({70, 45, 80, 70, 60, 0});
     addSpot({70, 70, 80, 95, 60, 0});
-    lines().Add(record(kMarkLeft, 100, 50, 100, 89, 40, 60));
+    lines().Add(sideRecord(kMarkLeft, 100, 50, 100, 89, 40, 60));
     det->FilterBySpots(*store, false);
     EXPECT_EQ(lines()[0].Orient, kMarkDropped);
 }
@@ -163,23 +151,30 @@ TEST_F(FrameFiltersTest, WeakDarkLines) {
         bool kept;
     };
     const Case cases[] = {
-        {"strong", record(kMarkTop, 20, 40, 139, 40, 120, 35, 150), 0, 0.0f, true},
-        {"weak but bright", record(kMarkTop, 20, 40, 139, 40, 120, 20, 200), 0, 0.0f, true},
-        {"weak and dark", record(kMarkTop, 20, 40, 139, 40, 120, 20, 150), 0, 0.0f, false},
-        {"parallel to a sloped card", record(kMarkTop, 20, 40, 139, 55, 120, 20, 150, 0.13f), 0, 0.12f, true},
-        {"against a sloped card", record(kMarkTop, 20, 40, 139, 59, 120, 20, 150, 0.16f), 0, 0.12f, false},
-        {"parallel but short", record(kMarkTop, 20, 40, 118, 52, 99, 20, 150, 0.13f), 0, 0.12f, false},
-        {"left, parallel (negated)", record(kMarkLeft, 40, 10, 30, 90, 100, 20, 150, -0.13f), 0, 0.12f, true},
-        {"slope 0.09 is no sloped card", record(kMarkTop, 20, 40, 139, 51, 120, 20, 150, 0.09f), 0, 0.09f,
+        {"strong", sideRecord(kMarkTop, 20, 40, 139, 40, 120, 35, 0.0f, 150), 0, 0.0f, true},
+        {"weak but bright", sideRecord(kMarkTop, 20, 40, 139, 40, 120, 20, 0.0f, 200), 0, 0.0f, true},
+        {"weak and dark", sideRecord(kMarkTop, 20, 40, 139, 40, 120, 20, 0.0f, 150), 0, 0.0f, false},
+        {"parallel to a sloped card", sideRecord(kMarkTop, 20, 40, 139, 55, 120, 20, 0.13f, 150), 0, 0.12f,
+         true},
+        {"against a sloped card", sideRecord(kMarkTop, 20, 40, 139, 59, 120, 20, 0.16f, 150), 0, 0.12f,
          false},
-        {"along the left border", record(kMarkLeft, 2, 10, 3, 60, 51, 20, 150), 1, 0.0f, true},
-        {"along the left border, type 0", record(kMarkLeft, 2, 10, 3, 60, 51, 20, 150), 0, 0.0f, false},
-        {"left border too short", record(kMarkLeft, 2, 10, 3, 49, 40, 20, 150), 1, 0.0f, false},
-        {"five columns in", record(kMarkLeft, 5, 10, 5, 60, 51, 20, 150), 1, 0.0f, false},
-        {"along the right border", record(kMarkRight, 155, 10, 156, 60, 51, 20, 150), 1, 0.0f, true},
-        {"along the top border", record(kMarkTop, 10, 4, 80, 4, 71, 20, 150), 1, 0.0f, true},
-        {"along the bottom border", record(kMarkBottom, 10, 95, 80, 95, 71, 20, 150), 1, 0.0f, true},
-        {"bottom border, a card long", record(kMarkBottom, 10, 95, 140, 95, 128, 20, 150), 1, 0.0f, false},
+        {"parallel but short", sideRecord(kMarkTop, 20, 40, 118, 52, 99, 20, 0.13f, 150), 0, 0.12f, false},
+        {"left, parallel (negated)", sideRecord(kMarkLeft, 40, 10, 30, 90, 100, 20, -0.13f, 150), 0, 0.12f,
+         true},
+        {"slope 0.09 is no sloped card", sideRecord(kMarkTop, 20, 40, 139, 51, 120, 20, 0.09f, 150), 0, 0.09f,
+         false},
+        {"along the left border", sideRecord(kMarkLeft, 2, 10, 3, 60, 51, 20, 0.0f, 150), 1, 0.0f, true},
+        {"along the left border, type 0", sideRecord(kMarkLeft, 2, 10, 3, 60, 51, 20, 0.0f, 150), 0, 0.0f,
+         false},
+        {"left border too short", sideRecord(kMarkLeft, 2, 10, 3, 49, 40, 20, 0.0f, 150), 1, 0.0f, false},
+        {"five columns in", sideRecord(kMarkLeft, 5, 10, 5, 60, 51, 20, 0.0f, 150), 1, 0.0f, false},
+        {"along the right border", sideRecord(kMarkRight, 155, 10, 156, 60, 51, 20, 0.0f, 150), 1, 0.0f,
+         true},
+        {"along the top border", sideRecord(kMarkTop, 10, 4, 80, 4, 71, 20, 0.0f, 150), 1, 0.0f, true},
+        {"along the bottom border", sideRecord(kMarkBottom, 10, 95, 80, 95, 71, 20, 0.0f, 150), 1, 0.0f,
+         true},
+        {"bottom border, a card long", sideRecord(kMarkBottom, 10, 95, 140, 95, 128, 20, 0.0f, 150), 1, 0.0f,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,13 +198,13 @@ TEST_F(FrameFiltersTest, AltModeDropsShortLinesOfLandscapeImages) {
         bool kept;
     };
     const Case cases[] = {
-        {"top shorter than 0.7 of the card height", record(kMarkTop, 20, 40, 74, 40, 55, 90), 160, 100,
+        {"top shorter than 0.7 of the card height", sideRecord(kMarkTop, 20, 40, 74, 40, 55, 90), 160, 100,
          false},
-        {"top of 0.7 of the card height", record(kMarkTop, 20, 40, 75, 40, 56, 90), 160, 100, true},
-        {"left shorter than half the card height", record(kMarkLeft, 40, 10, 40, 48, 39, 90), 160, 100,
+        {"top of 0.7 of the card height", sideRecord(kMarkTop, 20, 40, 75, 40, 56, 90), 160, 100, true},
+        {"left shorter than half the card height", sideRecord(kMarkLeft, 40, 10, 40, 48, 39, 90), 160, 100,
          false},
-        {"left of half the card height", record(kMarkLeft, 40, 10, 40, 49, 40, 90), 160, 100, true},
-        {"portrait image", record(kMarkTop, 20, 40, 50, 40, 31, 90), 100, 160, true},
+        {"left of half the card height", sideRecord(kMarkLeft, 40, 10, 40, 49, 40, 90), 160, 100, true},
+        {"portrait image", sideRecord(kMarkTop, 20, 40, 50, 40, 31, 90), 100, 160, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,11 +228,12 @@ TEST_F(FrameFiltersTest, FarSideNeedsRoomForACard) {
         int w, h;
         bool kept;
     };
-    const TABLE_LINE top35 = record(kMarkTop, 20, 35, 140, 35, 121, 90);       // 65 above the bottom margin
-    const TABLE_LINE top37 = record(kMarkTop, 20, 37, 140, 37, 121, 90);       // 63
-    const TABLE_LINE bottom74 = record(kMarkBottom, 20, 74, 140, 74, 121, 90); // 64 below the top margin
-    const TABLE_LINE left50 = record(kMarkLeft, 50, 15, 50, 95, 81, 90);       // 100 left of the right margin
-    const TABLE_LINE right112 = record(kMarkRight, 112, 15, 112, 95, 81, 90);  // 102 right of the left margin
+    const TABLE_LINE top35 = sideRecord(kMarkTop, 20, 35, 140, 35, 121, 90); // 65 above the bottom margin
+    const TABLE_LINE top37 = sideRecord(kMarkTop, 20, 37, 140, 37, 121, 90); // 63
+    const TABLE_LINE bottom74 = sideRecord(kMarkBottom, 20, 74, 140, 74, 121, 90); // 64 below the top margin
+    const TABLE_LINE left50 = sideRecord(kMarkLeft, 50, 15, 50, 95, 81, 90); // 100 left of the right margin
+    const TABLE_LINE right112 =
+        sideRecord(kMarkRight, 112, 15, 112, 95, 81, 90); // 102 right of the left margin
     const Case cases[] = {
         {"tight landscape, type 0: top 65 from the bottom", top35, 0, 1, 0, 2000, 2000, true},
         {"tight landscape, type 0: top 63 from the bottom", top37, 0, 1, 0, 2000, 2000, false},
@@ -251,7 +247,7 @@ TEST_F(FrameFiltersTest, FarSideNeedsRoomForACard) {
         {"one portrait card: left against the height", left50, 0, 0, 0, 638, 1016, true},
         {"one portrait card: top against the width", top35, 0, 0, 0, 638, 1016, false},
         {"another size: both against the height", left50, 0, 0, 0, 2000, 2000, true},
-        {"another size: type 1 takes 0.9", record(kMarkLeft, 79, 15, 79, 95, 81, 90), 1, 0, 0, 2000, 2000,
+        {"another size: type 1 takes 0.9", sideRecord(kMarkLeft, 79, 15, 79, 95, 81, 90), 1, 0, 0, 2000, 2000,
          false},
     };
     for (const Case& c : cases) {
@@ -271,10 +267,10 @@ TEST_F(FrameFiltersTest, FarSideNeedsRoomForACard) {
 
 TEST_F(FrameFiltersTest, EndsAreClippedToTheMargins) {
     det->m_marginL = 10, det->m_marginT = 10, det->m_marginR = 150, det->m_marginB = 100;
-    lines().Add(record(kMarkTop, 5, 20, 160, 22, 156, 90, 100, 0.013f));
-    lines().Add(record(kMarkRight, 140, 0, 142, 120, 121, 90, 100, 0.02f));
-    lines().Add(record(kMarkBottom, 20, 90, 140, 90, 121, 90));
-    lines().Add(record(kMarkDropped, 0, 20, 160, 20, 161, 90));
+    lines().Add(sideRecord(kMarkTop, 5, 20, 160, 22, 156, 90, 0.013f, 100));
+    lines().Add(sideRecord(kMarkRight, 140, 0, 142, 120, 121, 90, 0.02f, 100));
+    lines().Add(sideRecord(kMarkBottom, 20, 90, 140, 90, 121, 90));
+    lines().Add(sideRecord(kMarkDropped, 0, 20, 160, 20, 161, 90));
     det->ClipLinesToMargins(*store);
     EXPECT_EQ(lines()[0].X1, 10);
     EXPECT_EQ(lines()[0].X2, 150);

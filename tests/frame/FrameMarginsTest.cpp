@@ -5,7 +5,10 @@
 #include "contours/CContours.h"
 #include "contours/TraceCapture.h"
 
+#include "frame/FrameFixtures.h"
 #include "support/SpotFixtures.h"
+
+#include "imaging/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +17,10 @@
 
 namespace {
 
+using frame_fixtures::sideRecord;
+
 constexpr BYTE kDark = 5;
 constexpr BYTE kBright = 200;
-
-CImage flat(int w, int h, BYTE v) {
-    CImage img(w, h, 8);
-    img.Set(v);
-    return img;
-}
 
 void fillRect(CImage& img, int x0, int y0, int x1, int y1, BYTE v) {
     for (int y = y0; y <= y1; ++y)
@@ -31,22 +30,9 @@ void fillRect(CImage& img, int x0, int y0, int x1, int y1, BYTE v) {
 
 // A bright card over columns 20 .. 139 and rows 20 .. 79 of a dark 160 x 100 bed.
 CImage cardOnBed() {
-    CImage img = flat(160, 100, kDark);
+    CImage img = fixtures::constant(160, 100, kDark);
     fillRect(img, 20, 20, 139, 79, kBright);
     return img;
-}
-
-TABLE_LINE record(UINT16 mark, int x1, int y1, int x2, int y2, int length, float slope, float grad = 100.0f) {
-    TABLE_LINE l;
-    std::memset(&l, 0, sizeof l);
-    l.Kind = isVerticalMark(mark) ? kLineDir90 : kLineDir0;
-    l.Orient = mark;
-    l.X1 = static_cast<INT16>(x1), l.Y1 = static_cast<INT16>(y1);
-    l.X2 = static_cast<INT16>(x2), l.Y2 = static_cast<INT16>(y2);
-    l.Points = static_cast<UINT16>(length);
-    l.Slope = slope;
-    l.AvGrad = grad;
-    return l;
 }
 
 class FrameMarginsTest : public ::testing::Test {
@@ -82,10 +68,10 @@ TEST_F(FrameMarginsTest, UniformBrightImageKeepsTheBoundsAndDropsNothing) {
     for (bool halfRes : {false, true}) {
         SCOPED_TRACE(halfRes ? "half resolution" : "full resolution");
         SetUp();
-        lines().Add(record(kMarkTop, 10, 5, 100, 5, 91, 0.0f));
-        lines().Add(record(kMarkLeft, 2, 10, 2, 70, 61, 0.0f));
-        lines().Add(record(kMarkBottom, 10, 78, 100, 79, 91, 0.0f));
-        run(flat(120, 80, kBright), halfRes);
+        lines().Add(sideRecord(kMarkTop, 10, 5, 100, 5, 91, 100.0f, 0.0f));
+        lines().Add(sideRecord(kMarkLeft, 2, 10, 2, 70, 61, 100.0f, 0.0f));
+        lines().Add(sideRecord(kMarkBottom, 10, 78, 100, 79, 91, 100.0f, 0.0f));
+        run(fixtures::constant(120, 80, kBright), halfRes);
         // The half-resolution profiles leave their unsampled last pair dark: the far margins end on the
         // last row and column.
         if (halfRes)
@@ -110,7 +96,7 @@ TEST_F(FrameMarginsTest, MarginsFollowTheCardEdges) {
 
 TEST_F(FrameMarginsTest, DarkRunLengthDependsOnTheTuning) {
     // A dark band of two row pairs (rows 14 .. 17) inside a bright image.
-    CImage img = flat(120, 80, kBright);
+    CImage img = fixtures::constant(120, 80, kBright);
     fillRect(img, 0, 14, 119, 17, kDark);
     struct Case {
         int type;
@@ -129,7 +115,7 @@ TEST_F(FrameMarginsTest, WideDarkShareDoublesTheDarkLimit) {
     // From the top, in raster order, 100 - b pixels of each grey 2b (b = 0 .. 63), then bright: the
     // histogram falls steadily, so its scan stops where the dark share is passed, at grey 32 for 10 % of
     // the 15,000 pixels and at grey 72 for 20 %.
-    CImage img = flat(100, 150, kBright);
+    CImage img = fixtures::constant(100, 150, kBright);
     int p = 0;
     for (int b = 0; b < 64; ++b)
         for (int k = 0; k < 100 - b; ++k, ++p)
@@ -162,7 +148,7 @@ TEST_F(FrameMarginsTest, WideDarkShareDoublesTheDarkLimit) {
 TEST_F(FrameMarginsTest, DarkFloorRisesForWideDarkShareOnOtherTunings) {
     // Rows of grey 24 above a bright image: dark only under a floor of 30. Under the floor of 20 the walk
     // ends on the unsampled first pair and the half-sampled second one.
-    CImage img = flat(120, 80, kBright);
+    CImage img = fixtures::constant(120, 80, kBright);
     fillRect(img, 0, 0, 119, 11, 24);
     struct Case {
         BYTE wide;
@@ -182,7 +168,7 @@ TEST_F(FrameMarginsTest, DarkFloorRisesForWideDarkShareOnOtherTunings) {
 TEST_F(FrameMarginsTest, CardFillingTheImageGrowsToTheFarBorders) {
     // Bright rows 6 .. 53 of 60; the expected card is larger than the image, and neither side has
     // room: the margins grow symmetrically until they reach the first and the last row.
-    CImage img = flat(100, 60, kBright);
+    CImage img = fixtures::constant(100, 60, kBright);
     fillRect(img, 0, 0, 99, 5, kDark);
     fillRect(img, 0, 54, 99, 59, kDark);
     for (bool halfRes : {true, false}) {
@@ -213,7 +199,7 @@ TEST_F(FrameMarginsTest, WideningTakesTheBrighterSideFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        CImage img = flat(160, 100, kDark);
+        CImage img = fixtures::constant(160, 100, kDark);
         fillRect(img, 0, 30, 159, 69, kBright);
         fillRect(img, 0, 22, 159, 25, c.above);
         fillRect(img, 0, 74, 159, 77, c.below);
@@ -227,11 +213,11 @@ TEST_F(FrameMarginsTest, WideningTakesTheBrighterSideFirst) {
 
 TEST_F(FrameMarginsTest, RedTulk72CardKeepsSixPixelsFromTheBorder) {
     det->m_type = 3;
-    run(flat(120, 80, kBright), true, true, true);
+    run(fixtures::constant(120, 80, kBright), true, true, true);
     expectMargins(6, 6, 114, 79);
     SetUp();
     det->m_type = 3;
-    run(flat(120, 80, kBright), true, true, false);
+    run(fixtures::constant(120, 80, kBright), true, true, false);
     expectMargins(0, 0, 119, 79);
 }
 
@@ -251,8 +237,8 @@ TEST_F(FrameMarginsTest, SlopeOfTheLongRecordsWidensTheMargins) {
         SetUp();
         // Three top records and a left one with the card's slope (a left record's slope counts negated).
         for (int k = 0; k < 3; ++k)
-            lines().Add(record(kMarkTop, 30, 30 + k, 90, 30 + k, 61, c.slope));
-        lines().Add(record(kMarkLeft, 30, 30, 30, 70, 41, -c.slope));
+            lines().Add(sideRecord(kMarkTop, 30, 30 + k, 90, 30 + k, 61, 100.0f, c.slope));
+        lines().Add(sideRecord(kMarkLeft, 30, 30, 30, 70, 41, 100.0f, -c.slope));
         TraceCapture trace;
         run(cardOnBed(), true);
         EXPECT_NEAR(det->m_avgSlope, c.slope, 1e-5);
@@ -282,7 +268,7 @@ TEST_F(FrameMarginsTest, SlopeNeedsLongStrongRecords) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (int k = 0; k < c.count; ++k)
-            lines().Add(record(kMarkBottom, 30, 70 + k, 90, 70 + k, c.length, 0.14f, c.grad));
+            lines().Add(sideRecord(kMarkBottom, 30, 70 + k, 90, 70 + k, c.length, c.grad, 0.14f));
         run(cardOnBed(), true);
         EXPECT_EQ(det->m_avgSlope != 0.0f, c.found);
     }
@@ -293,9 +279,9 @@ TEST_F(FrameMarginsTest, AltModeDropsRecordsAgainstTheDominantSlope) {
         SCOPED_TRACE(altMode);
         SetUp();
         for (int k = 0; k < 4; ++k)
-            lines().Add(record(kMarkTop, 30, 30 + k, 90, 30 + k, 61, 0.14f));
-        lines().Add(record(kMarkBottom, 30, 70, 90, 70, 61, 0.0f)); // 0.14 off the slope
-        lines().Add(record(kMarkBottom, 30, 72, 60, 72, 31, 0.0f)); // as far off, but short
+            lines().Add(sideRecord(kMarkTop, 30, 30 + k, 90, 30 + k, 61, 100.0f, 0.14f));
+        lines().Add(sideRecord(kMarkBottom, 30, 70, 90, 70, 61, 100.0f, 0.0f)); // 0.14 off the slope
+        lines().Add(sideRecord(kMarkBottom, 30, 72, 60, 72, 31, 100.0f, 0.0f)); // as far off, but short
         run(cardOnBed(), true, false, altMode);
         EXPECT_EQ(lines()[4].Orient == kMarkDropped, altMode);
         EXPECT_EQ(lines()[5].Orient, kMarkBottom);
@@ -310,14 +296,14 @@ TEST_F(FrameMarginsTest, RecordsMostlyOutsideTheMarginsAreDropped) {
         bool kept;
     };
     const Case cases[] = {
-        {"above the card", record(kMarkTop, 30, 10, 100, 10, 71, 0.0f), false},
-        {"left of the card", record(kMarkLeft, 15, 30, 16, 60, 31, 0.0f), false},
-        {"three of four columns inside", record(kMarkLeft, 18, 30, 21, 60, 31, 0.0f), true},
-        {"three of twelve columns inside", record(kMarkLeft, 10, 30, 21, 60, 31, 0.0f), false},
-        {"on the card", record(kMarkBottom, 30, 79, 100, 79, 71, 0.0f), true},
-        {"one row below the card", record(kMarkBottom, 30, 80, 100, 80, 71, 0.0f), true},
-        {"two rows below the card", record(kMarkBottom, 30, 81, 100, 81, 71, 0.0f), false},
-        {"a candidate is not judged", record(kMarkCandidate, 30, 10, 100, 10, 71, 0.0f), true},
+        {"above the card", sideRecord(kMarkTop, 30, 10, 100, 10, 71, 100.0f, 0.0f), false},
+        {"left of the card", sideRecord(kMarkLeft, 15, 30, 16, 60, 31, 100.0f, 0.0f), false},
+        {"three of four columns inside", sideRecord(kMarkLeft, 18, 30, 21, 60, 31, 100.0f, 0.0f), true},
+        {"three of twelve columns inside", sideRecord(kMarkLeft, 10, 30, 21, 60, 31, 100.0f, 0.0f), false},
+        {"on the card", sideRecord(kMarkBottom, 30, 79, 100, 79, 71, 100.0f, 0.0f), true},
+        {"one row below the card", sideRecord(kMarkBottom, 30, 80, 100, 80, 71, 100.0f, 0.0f), true},
+        {"two rows below the card", sideRecord(kMarkBottom, 30, 81, 100, 81, 71, 100.0f, 0.0f), false},
+        {"a candidate is not judged", sideRecord(kMarkCandidate, 30, 10, 100, 10, 71, 100.0f, 0.0f), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +317,7 @@ TEST_F(FrameMarginsTest, RecordsMostlyOutsideTheMarginsAreDropped) {
 TEST_F(FrameMarginsTest, TinyImagesLeaveTheMargins) {
     for (auto [w, h] : {std::pair{6, 40}, std::pair{40, 6}, std::pair{1, 1}}) {
         SetUp();
-        run(flat(w, h, kBright), true);
+        run(fixtures::constant(w, h, kBright), true);
         expectMargins(0, 0, w, h);
     }
     SetUp();

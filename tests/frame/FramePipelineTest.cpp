@@ -12,6 +12,8 @@
 
 #include "support/SyntheticScan.h"
 
+#include "frame/FrameFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,21 +175,13 @@ std::vector<UINT16> marksAfterPipeline(const CImage& scan, int device, int type,
     return marks;
 }
 
-void fillGrey(CImage& img, int x0, int y0, int x1, int y1, BYTE v) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            BYTE* p = img.GetPtrXY(x, y);
-            p[0] = p[1] = p[2] = v;
-        }
-}
-
 TEST(FramePipelineTest, TuningType1SkipsTheSpotTests) {
     Scan scan;
     ASSERT_TRUE(synthetic_scan::makeScan(ScanOptions{}, scan));
     // A dark bar just inside the card's left edge: its right edge looks like a left card edge, on the
     // far end of the bar's own closed contour.
     const int m = ScanOptions{}.margin;
-    fillGrey(scan.image, m + 15, m + 140, m + 45, m + 560, 40);
+    frame_fixtures::fillGrey24(scan.image, m + 15, m + 140, m + 45, m + 560, 40);
     // Types 1 and 3 differ in no other stage on a card that is not red.
     const std::vector<UINT16> type1 = marksAfterPipeline(scan.image, 1, 1, 25);
     const std::vector<UINT16> type3 = marksAfterPipeline(scan.image, 1, 3, 25);
@@ -209,7 +203,7 @@ TEST(FramePipelineTest, BandFiltersRunOnlyForTuningType2) {
     ASSERT_TRUE(synthetic_scan::makeScan(ScanOptions{}, scan));
     // A light strip on the bed along the top of the scan: a top and a bottom line four reduced pixels
     // apart.
-    fillGrey(scan.image, 150, 24, 1100, 56, 200);
+    frame_fixtures::fillGrey24(scan.image, 150, 24, 1100, 56, 200);
     marksAfterPipeline(scan.image, 1, 0, 35);
     EXPECT_EQ(g_FrameDetection.m_topLimit, 0.0f);
     marksAfterPipeline(scan.image, 1, 2, 25);

@@ -3,6 +3,8 @@
 
 #include "frame/CFrameDetection.h"
 
+#include "imaging/ImageFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +13,15 @@
 
 namespace {
 
-int px8(const CImage& img, int x, int y) {
-    return img.GetPtrXY(x, y)[0];
-}
+using fixtures::samePixels;
+
+using fixtures::px8;
 
 void setRgb(CImage& img, int x, int y, int b, int g, int r) {
     BYTE* p = img.GetPtrXY(x, y);
     p[0] = static_cast<BYTE>(b);
     p[1] = static_cast<BYTE>(g);
     p[2] = static_cast<BYTE>(r);
-}
-
-bool samePixels(const CImage& a, const CImage& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
 }
 
 // The sampling point and weighted mean written out plainly, for 8-bit images whose sampling points lie

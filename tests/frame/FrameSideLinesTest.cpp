@@ -3,7 +3,10 @@
 
 #include "contours/CContours.h"
 
+#include "frame/FrameFixtures.h"
 #include "support/SpotFixtures.h"
+
+#include "imaging/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +15,15 @@
 
 namespace {
 
-TABLE_LINE makeLine(UINT16 kind, int x1, int y1, int x2, int y2, int length, float slope, float intercept,
-                    float grad = 100.0f, UINT16 mark = kMarkCandidate) {
-    TABLE_LINE l;
-    std::memset(&l, 0, sizeof l);
-    l.Kind = kind;
-    l.X1 = static_cast<INT16>(x1), l.Y1 = static_cast<INT16>(y1);
-    l.X2 = static_cast<INT16>(x2), l.Y2 = static_cast<INT16>(y2);
-    l.Points = static_cast<UINT16>(length);
-    l.Slope = slope;
-    l.Intercept = intercept;
-    l.AvGrad = grad;
-    l.Orient = mark;
-    l.Spot = 0xFFFF; // no spot of the buffer
-    return l;
-}
+using frame_fixtures::lineRecord;
 
 // A horizontal record along y = 10 over x = 0 .. 20 and a vertical one along x = 10 over y = 0 .. 20:
 // ten sample positions each (0, 2, ... 18).
 TABLE_LINE horizontalAt10() {
-    return makeLine(kLineDir0, 0, 10, 20, 10, 60, 0.0f, 10.0f);
+    return lineRecord(kLineDir0, 0, 10, 20, 10, 60, 0.0f, 10.0f);
 }
 TABLE_LINE verticalAt10() {
-    return makeLine(kLineDir90, 10, 0, 10, 20, 60, 0.0f, 10.0f);
-}
-
-CImage flat(int w, int h, BYTE v) {
-    CImage img(w, h, 8);
-    img.Set(v);
-    return img;
+    return lineRecord(kLineDir90, 10, 0, 10, 20, 60, 0.0f, 10.0f);
 }
 
 void put(CImage& img, int x, int y, BYTE v) {
@@ -82,7 +65,7 @@ TEST_F(FrameSideLinesTest, SideByTheBrighterNeighbour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lines().RemoveAll();
-        CImage img = flat(40, 30, 100);
+        CImage img = fixtures::constant(40, 30, 100);
         for (int k = 0; k < 10; ++k) {
             const bool far = k < c.brighterFar;
             const int along = 2 * k;
@@ -102,7 +85,7 @@ TEST_F(FrameSideLinesTest, SideByTheBrighterNeighbour) {
 }
 
 TEST_F(FrameSideLinesTest, EqualNeighboursGoToTopAndRight) {
-    CImage img = flat(40, 30, 100);
+    CImage img = fixtures::constant(40, 30, 100);
     lines().Add(horizontalAt10());
     lines().Add(verticalAt10());
     det->MarkLineSides(*store, img);
@@ -112,23 +95,23 @@ TEST_F(FrameSideLinesTest, EqualNeighboursGoToTopAndRight) {
 }
 
 TEST_F(FrameSideLinesTest, MeanGreyOfTheLineAndItsNeighbours) {
-    CImage img = flat(40, 30, 100);
+    CImage img = fixtures::constant(40, 30, 100);
     for (int x = 0; x < 40; ++x)
         put(img, x, 10, 40); // the line row
     for (int y = 0; y < 30; ++y)
         put(img, 30, y, 70); // the line column
     lines().Add(horizontalAt10());
-    lines().Add(makeLine(kLineDir90, 30, 0, 30, 20, 60, 0.0f, 30.0f));
+    lines().Add(lineRecord(kLineDir90, 30, 0, 30, 20, 60, 0.0f, 30.0f));
     det->MarkLineSides(*store, img);
     EXPECT_FLOAT_EQ(lines()[0].MeanGrey, 40.0f);
     EXPECT_FLOAT_EQ(lines()[1].MeanGrey, 70.0f);
 }
 
 TEST_F(FrameSideLinesTest, RecordWithoutSamplesCountsAsBrightAndSurvivesTheWeakLineFilter) {
-    CImage img = flat(40, 30, 30);
+    CImage img = fixtures::constant(40, 30, 30);
     // Both ends at x = 5: the sample range [5, 5) is empty.
-    lines().Add(makeLine(kLineDir0, 5, 10, 5, 14, 60, 0.0f, 10.0f, 5.0f));
-    lines().Add(makeLine(kLineDir90, 12, 7, 16, 7, 60, 0.0f, 12.0f, 5.0f));
+    lines().Add(lineRecord(kLineDir0, 5, 10, 5, 14, 60, 0.0f, 10.0f, 5.0f));
+    lines().Add(lineRecord(kLineDir90, 12, 7, 16, 7, 60, 0.0f, 12.0f, 5.0f));
     det->MarkLineSides(*store, img);
     EXPECT_EQ(lines()[0].Orient, kMarkBottom);
     EXPECT_EQ(lines()[1].Orient, kMarkRight);
@@ -168,7 +151,7 @@ TEST_F(FrameSideLinesTest, ShortRecordsOfOuterSpotsAreDropped) {
         l.Spot = 0;
         l.Points = static_cast<UINT16>(c.length);
         lines().Add(l);
-        det->MarkLineSides(*store, flat(40, 30, 100));
+        det->MarkLineSides(*store, fixtures::constant(40, 30, 100));
         EXPECT_EQ(lines()[0].Orient == kMarkDropped, c.dropped);
         EXPECT_EQ(lines()[0].Flags, c.dropped ? kLineDroppedFlag : 0);
     }
@@ -176,11 +159,11 @@ TEST_F(FrameSideLinesTest, ShortRecordsOfOuterSpotsAreDropped) {
 
 TEST_F(FrameSideLinesTest, DoubleScannerDropsItsSeamAndOtherKindsStayCandidates) {
     det->m_device = 4;
-    lines().Add(makeLine(kLineDir0, 0, 3, 30, 4, 60, 0.0f, 3.0f));     // top rows
-    lines().Add(makeLine(kLineDir90, 2, 6, 3, 26, 60, 0.0f, 2.0f));    // left columns
-    lines().Add(makeLine(kLineDir90, 20, 6, 20, 26, 60, 0.0f, 20.0f)); // inside
-    lines().Add(makeLine(16, 0, 15, 30, 15, 60, 0.0f, 15.0f));         // a kind without a side
-    det->MarkLineSides(*store, flat(40, 30, 100));
+    lines().Add(lineRecord(kLineDir0, 0, 3, 30, 4, 60, 0.0f, 3.0f));     // top rows
+    lines().Add(lineRecord(kLineDir90, 2, 6, 3, 26, 60, 0.0f, 2.0f));    // left columns
+    lines().Add(lineRecord(kLineDir90, 20, 6, 20, 26, 60, 0.0f, 20.0f)); // inside
+    lines().Add(lineRecord(16, 0, 15, 30, 15, 60, 0.0f, 15.0f));         // a kind without a side
+    det->MarkLineSides(*store, fixtures::constant(40, 30, 100));
     EXPECT_EQ(lines()[0].Orient, kMarkDropped);
     EXPECT_EQ(lines()[0].Flags, kLineDroppedFlag);
     EXPECT_EQ(lines()[1].Orient, kMarkDropped);
@@ -189,10 +172,10 @@ TEST_F(FrameSideLinesTest, DoubleScannerDropsItsSeamAndOtherKindsStayCandidates)
 }
 
 TEST_F(FrameSideLinesTest, FlatterEndPointSlopeReplacesTheFit) {
-    lines().Add(makeLine(kLineDir0, 0, 10, 20, 10, 60, 0.05f, 10.0f));  // ends level
-    lines().Add(makeLine(kLineDir0, 0, 10, 20, 12, 60, 0.05f, 10.0f));  // ends steeper
-    lines().Add(makeLine(kLineDir90, 10, 0, 11, 20, 60, -0.2f, 10.0f)); // ends 0.05
-    det->MarkLineSides(*store, flat(40, 30, 100));
+    lines().Add(lineRecord(kLineDir0, 0, 10, 20, 10, 60, 0.05f, 10.0f));  // ends level
+    lines().Add(lineRecord(kLineDir0, 0, 10, 20, 12, 60, 0.05f, 10.0f));  // ends steeper
+    lines().Add(lineRecord(kLineDir90, 10, 0, 11, 20, 60, -0.2f, 10.0f)); // ends 0.05
+    det->MarkLineSides(*store, fixtures::constant(40, 30, 100));
     EXPECT_FLOAT_EQ(lines()[0].Slope, 0.0f);
     EXPECT_FLOAT_EQ(lines()[1].Slope, 0.05f);
     EXPECT_FLOAT_EQ(lines()[2].Slope, 0.05f);
@@ -221,21 +204,21 @@ TEST(FrameCollinearityTest, PiecesOnOneLine) {
         TABLE_LINE i, j;
         bool collinear;
     };
-    const TABLE_LINE base = makeLine(kLineDir0, 0, 10, 49, 10, 50, 0.0f, 10.0f);
+    const TABLE_LINE base = lineRecord(kLineDir0, 0, 10, 49, 10, 50, 0.0f, 10.0f);
     const Case cases[] = {
-        {"one pixel lower", base, makeLine(kLineDir0, 60, 11, 109, 11, 50, 0.0f, 11.0f), true},
-        {"1.6 lower", base, makeLine(kLineDir0, 60, 12, 109, 12, 50, 0.0f, 11.6f), false},
-        {"1.9 lower but touching", base, makeLine(kLineDir0, 50, 11, 99, 11, 50, 0.0f, 11.9f), true},
-        {"2.3 lower and touching", base, makeLine(kLineDir0, 50, 11, 99, 11, 50, 0.0f, 12.3f), false},
-        {"sloped the other way", base, makeLine(kLineDir0, 60, 13, 109, 17, 50, 0.08f, 8.2f), false},
-        {"short piece on the long line", makeLine(kLineDir0, 0, 10, 9, 10, 10, 0.3f, 10.0f),
-         makeLine(kLineDir0, 20, 11, 69, 11, 50, 0.0f, 10.5f), true},
-        {"short piece off the long line", makeLine(kLineDir0, 0, 12, 9, 12, 10, 0.0f, 12.0f),
-         makeLine(kLineDir0, 20, 10, 69, 10, 50, 0.0f, 10.0f), false},
-        {"long piece through a short one's ends", base, makeLine(kLineDir0, 60, 10, 69, 10, 10, 1.0f, -50.0f),
-         true},
-        {"vertical, one pixel right", makeLine(kLineDir90, 10, 0, 10, 49, 50, 0.0f, 10.0f),
-         makeLine(kLineDir90, 11, 60, 11, 109, 50, 0.0f, 11.0f), true},
+        {"one pixel lower", base, lineRecord(kLineDir0, 60, 11, 109, 11, 50, 0.0f, 11.0f), true},
+        {"1.6 lower", base, lineRecord(kLineDir0, 60, 12, 109, 12, 50, 0.0f, 11.6f), false},
+        {"1.9 lower but touching", base, lineRecord(kLineDir0, 50, 11, 99, 11, 50, 0.0f, 11.9f), true},
+        {"2.3 lower and touching", base, lineRecord(kLineDir0, 50, 11, 99, 11, 50, 0.0f, 12.3f), false},
+        {"sloped the other way", base, lineRecord(kLineDir0, 60, 13, 109, 17, 50, 0.08f, 8.2f), false},
+        {"short piece on the long line", lineRecord(kLineDir0, 0, 10, 9, 10, 10, 0.3f, 10.0f),
+         lineRecord(kLineDir0, 20, 11, 69, 11, 50, 0.0f, 10.5f), true},
+        {"short piece off the long line", lineRecord(kLineDir0, 0, 12, 9, 12, 10, 0.0f, 12.0f),
+         lineRecord(kLineDir0, 20, 10, 69, 10, 50, 0.0f, 10.0f), false},
+        {"long piece through a short one's ends", base,
+         lineRecord(kLineDir0, 60, 10, 69, 10, 10, 1.0f, -50.0f), true},
+        {"vertical, one pixel right", lineRecord(kLineDir90, 10, 0, 10, 49, 50, 0.0f, 10.0f),
+         lineRecord(kLineDir90, 11, 60, 11, 109, 50, 0.0f, 11.0f), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,10 +254,11 @@ TEST_F(FrameSideLinesTest, JoinsOfCollinearPieces) {
         det->m_type = c.type;
         det->m_reducedW = c.reducedW;
         g_nFrameEdgeThreshold = 35;
-        lines().Add(makeLine(kLineDir0, 10, c.y, 59, c.y, 50, 0.0f, static_cast<float>(c.y), c.g1, kMarkTop));
+        lines().Add(
+            lineRecord(kLineDir0, 10, c.y, 59, c.y, 50, 0.0f, static_cast<float>(c.y), c.g1, kMarkTop));
         // The second piece ends a row lower, so that the refit through the new ends has a slope.
-        lines().Add(makeLine(kLineDir0, c.gapStart, c.y, c.gapStart + 49, c.y + 1, 50, 0.0f,
-                             static_cast<float>(c.y), c.g2, c.mark == kMarkBottom ? kMarkTop : c.mark));
+        lines().Add(lineRecord(kLineDir0, c.gapStart, c.y, c.gapStart + 49, c.y + 1, 50, 0.0f,
+                               static_cast<float>(c.y), c.g2, c.mark == kMarkBottom ? kMarkTop : c.mark));
         if (c.mark == kMarkBottom)
             lines()[0].Orient = lines()[1].Orient = kMarkBottom;
         det->JoinCollinearLines(*store);
@@ -305,9 +289,9 @@ TEST_F(FrameSideLinesTest, VerticalJoinsNeedAGapWithinBothLengths) {
         SCOPED_TRACE(c.secondStart);
         SetUp();
         det->m_reducedW = 200;
-        lines().Add(makeLine(kLineDir90, 30, 10, 30, 29, 20, 0.0f, 30.0f, 80.0f, kMarkLeft));
-        lines().Add(makeLine(kLineDir90, 30, c.secondStart, 30, c.secondStart + 19, 20, 0.0f, 30.0f, 80.0f,
-                             kMarkLeft));
+        lines().Add(lineRecord(kLineDir90, 30, 10, 30, 29, 20, 0.0f, 30.0f, 80.0f, kMarkLeft));
+        lines().Add(lineRecord(kLineDir90, 30, c.secondStart, 30, c.secondStart + 19, 20, 0.0f, 30.0f, 80.0f,
+                               kMarkLeft));
         det->JoinCollinearLines(*store);
         EXPECT_EQ(lines()[0].Y2, c.joined ? c.secondStart + 19 : 29);
         EXPECT_EQ(lines()[1].Orient == kMarkDropped, c.joined);
@@ -316,9 +300,9 @@ TEST_F(FrameSideLinesTest, VerticalJoinsNeedAGapWithinBothLengths) {
 
 TEST_F(FrameSideLinesTest, ARecordJoinsUntilNoPartnerIsLeft) {
     det->m_reducedW = 300;
-    lines().Add(makeLine(kLineDir0, 0, 20, 49, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom));
-    lines().Add(makeLine(kLineDir0, 130, 20, 179, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom)); // farther
-    lines().Add(makeLine(kLineDir0, 60, 20, 109, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom));  // nearer
+    lines().Add(lineRecord(kLineDir0, 0, 20, 49, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom));
+    lines().Add(lineRecord(kLineDir0, 130, 20, 179, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom)); // farther
+    lines().Add(lineRecord(kLineDir0, 60, 20, 109, 20, 50, 0.0f, 20.0f, 60.0f, kMarkBottom));  // nearer
     det->JoinCollinearLines(*store);
     EXPECT_EQ(lines()[0].X2, 179);
     EXPECT_EQ(lines()[0].Points, 180);

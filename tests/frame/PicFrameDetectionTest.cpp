@@ -4,6 +4,9 @@
 #include "QuindleFilters.h"
 #include "QuindleFrame.h"
 
+#include "frame/FrameFixtures.h"
+#include "imaging/ImageFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using fixtures::samePixels;
 
 using namespace quindle::frame;
 
@@ -22,21 +27,12 @@ void fillRgb(CImage& img, int x0, int y0, int x1, int y1, int b, int g, int r) {
         }
 }
 
-void fillGrey(CImage& img, int x0, int y0, int x1, int y1, int v) {
-    fillRgb(img, x0, y0, x1, y1, v, v, v);
-}
-
 // A one-colour outline of the given thickness.
 void outline(CImage& img, int x0, int y0, int x1, int y1, int thickness, int v) {
-    fillGrey(img, x0, y0, x1, y0 + thickness - 1, v);
-    fillGrey(img, x0, y1 - thickness + 1, x1, y1, v);
-    fillGrey(img, x0, y0, x0 + thickness - 1, y1, v);
-    fillGrey(img, x1 - thickness + 1, y0, x1, y1, v);
-}
-
-bool samePixels(const CImage& a, const CImage& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
+    frame_fixtures::fillGrey24(img, x0, y0, x1, y0 + thickness - 1, v);
+    frame_fixtures::fillGrey24(img, x0, y1 - thickness + 1, x1, y1, v);
+    frame_fixtures::fillGrey24(img, x0, y0, x0 + thickness - 1, y1, v);
+    frame_fixtures::fillGrey24(img, x1 - thickness + 1, y0, x1, y1, v);
 }
 
 // What the finder leaves when it finds no frame: the image padded and smoothed.
@@ -54,7 +50,7 @@ CImage photoField(double angle) {
     img.Set(230);
     outline(img, 15, 15, 284, 364, 3, 40);
     outline(img, 25, 25, 274, 354, 3, 40);
-    fillGrey(img, 60, 150, 239, 159, 90);
+    frame_fixtures::fillGrey24(img, 60, 150, 239, 159, 90);
     img.Rotate(static_cast<float>(angle), 230, 1.0f);
     return img;
 }
@@ -179,7 +175,7 @@ TEST(PicFrameDetectionTest, RisesNearTheLeftBorderCountOnlyInMode3) {
         SCOPED_TRACE(c.name);
         CImage img(60, 40, 24);
         img.Set(c.rising ? 20 : 220);
-        fillGrey(img, c.stepColumn, 0, 59, 39, c.rising ? 220 : 20);
+        frame_fixtures::fillGrey24(img, c.stepColumn, 0, 59, 39, c.rising ? 220 : 20);
         CImage marks(60, 40, 8);
         markEdges(img, marks, kPicVertical, c.mode);
         int count = 0;
