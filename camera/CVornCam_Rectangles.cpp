@@ -4,7 +4,7 @@
 // rectangle; a cell whose fourth edge is missing is closed with a line made from the other three.
 //
 // The calibration keeps its per-line values in the records' own fields: the orientation word (Orient),
-// the side word (Reserved1), the band partner (Links[0]), the two corner partners (the two 16-bit halves
+// the side word (Flags), the band partner (Links[0]), the two corner partners (the two 16-bit halves
 // of Work[0]) with their corner points (Work[1..2] and Work[3..4] as floats) and the used mask (SideFlags).
 #include "CVornCam_Utils.h"
 
@@ -25,10 +25,10 @@ constexpr UINT16 kHorizontal = 16, kVertical = 32, kUnusable = 4096;
 constexpr UINT16 kSideLeft = 1, kSideRight = 2, kSideUpper = 3, kSideLower = 4;
 
 UINT16& side(TABLE_LINE& l) {
-    return l.Reserved1;
+    return l.Flags;
 }
 UINT16 side(const TABLE_LINE& l) {
-    return l.Reserved1;
+    return l.Flags;
 }
 INT16& bandPartner(TABLE_LINE& l) {
     return l.Links[0];

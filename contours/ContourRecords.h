@@ -185,7 +185,7 @@ struct TABLE_LINE {
     // 16 horizontal, 32 vertical (table finder); the card frame detector keeps its side mark here
     // (0 dropped, 1 candidate, 256 left, 512 top, 1024 right, 2048 bottom).
     UINT16 Orient;
-    UINT16 Flags; // frame detector: 0x20 on a record it dropped
+    UINT16 Flags; // frame detector: 0x20 on a record it dropped; camera calibration: the edge's side
     INT16 X1, Y1;
     INT16 X2, Y2;
     UINT16 Points; // length: path points of the piece (the frame detector's joins: pixels along it)

@@ -44,7 +44,7 @@ TABLE_LINE verticalEdge(int y0, int y1, float x, UINT16 kind = kLineDir90) {
 // An edge as the pairing leaves it, for the rectangle tests.
 TABLE_LINE paired(TABLE_LINE l, UINT16 side) {
     l.Orient = (l.Kind == kLineDir0 || l.Kind == kLineDir180) ? kH : kV;
-    l.Reserved1 = side;
+    l.Flags = side;
     l.Links[0] = -1;
     INT16 none[2] = {-1, -1};
     std::memcpy(&l.Work[0], none, sizeof none);
@@ -120,7 +120,7 @@ TEST(CVornCam_RectanglesTest, EdgesOfADarkLineArePairedWithTheirSides) {
             const UINT16 side = i == 0 ? c.sideA : c.sideB;
             SCOPED_TRACE(i);
             if (side) {
-                EXPECT_EQ(store[i].Reserved1, side);
+                EXPECT_EQ(store[i].Flags, side);
                 EXPECT_EQ(store[i].Links[0], 1 - i);
                 EXPECT_EQ(store[i].Orient, c.vertical ? kV : kH);
             }
