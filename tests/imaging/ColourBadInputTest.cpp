@@ -375,8 +375,7 @@ TEST_F(ColourBadInputTest, ConversionsAndPixelFiltersOnBadImages) {
              }
          },
          always()},
-        {"Remove_Horizontal_Line row 0", [](CImage& img) { Remove_Horizontal_Line(img, 0); },
-         unlessDepth({8})},
+        {"Remove_Horizontal_Line row 0", [](CImage& img) { Remove_Horizontal_Line(img, 0); }, always()},
     };
     sweep::runOnBadImages(rows);
 }
