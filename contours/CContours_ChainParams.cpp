@@ -129,15 +129,11 @@ struct ChainMeasure {
     }
 };
 
-// Small holes (an inner contour of under 100 pixels) weigh a chain's slope down in proportion to their
-// size. Inner contours carry a non-positive area, so the size is its magnitude; a hole of no area still
-// keeps a weight above zero.
+// Inner spots of under 100 pixels scale a chain's slope weight by the integer quotient Area / 100: such a
+// spot (the area of an edge-detector spot is its box, 1 or more) takes the chain out of the mean slope.
 void applyInnerAreaFactor(ChainMeasure& m, const SPOT_INFO& s) {
-    if (!(s.Flags & SF_INNER))
-        return;
-    const int64_t size = std::llabs(static_cast<int64_t>(s.Area));
-    if (size < 100)
-        m.areaFactor *= static_cast<float>(std::max<int64_t>(size, 1)) / 100.0f;
+    if ((s.Flags & SF_INNER) && s.Area < 100)
+        m.areaFactor *= static_cast<float>(s.Area / 100);
 }
 
 // The fitted lines of a chain and where they stand at its centre.
