@@ -473,5 +473,5 @@ QUINDLE_API void fnQuindle_HologramsSeperation(CImage& first, CImage& second, CI
 // image unchanged when the inputs do not fit (including a direction image smaller than the image).
 // Speed: about 30 ms on a drawn 1011 x 638 card with soft-edged print, the three files included
 // (SharpenBench; OpenCV's 5 x 5 unsharp mask, not the same work, takes 0.3 ms).
-QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge, int maxLen,
-                                                int minGrad, float factor);
+QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge,
+                                                int maxLen, int minGrad, float factor);
