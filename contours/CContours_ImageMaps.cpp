@@ -3,8 +3,8 @@
 // level and edge maps that class every pixel by how far it lies below or above its local mean.
 #include "contours/CContours.h"
 
+#include "ImageAccess.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include "CImage.h"

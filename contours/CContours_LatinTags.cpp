@@ -5,9 +5,9 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "ocr/OCR_CdetectTags.h"
 
 #include <algorithm>

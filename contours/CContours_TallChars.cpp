@@ -4,10 +4,10 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "contours/ChainCodeSteps.h"
 #include "correction/DiacriticMarks.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 #include "ocr/OCR_CdetectTags.h"
 

@@ -6,9 +6,9 @@
 
 #include "CHills_Detection.h"
 #include "HillsVallysThreshold.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>

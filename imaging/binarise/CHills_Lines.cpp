@@ -3,8 +3,8 @@
 // polylines, joined across gaps, filtered, smoothed and crossed with a reference circle.
 #include "CHills_Detection.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/HillsLines.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "QuindleFilters.h"
 #include "Trace.h"

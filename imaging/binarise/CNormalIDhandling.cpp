@@ -3,9 +3,9 @@
 // against it; round character spots can have their hole marked as background first.
 #include "imaging/binarise/CNormalIDhandling.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CRect.h"
 #include "GvkMisc.h"

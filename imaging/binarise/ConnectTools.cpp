@@ -2,7 +2,7 @@
 // of eight directions) and the bounded removal of small dark groups by limited flood fills.
 #include "QuindleBinarise.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>

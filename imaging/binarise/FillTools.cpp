@@ -5,11 +5,11 @@
 
 #include "CStopWatch.h"
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "contours/CContours.h"
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,10 +3,10 @@
 // the gradient form keeps only flat dark pixels and grows them into pixels of moderate gradient.
 #include "imaging/binarise/IntegralThresholds.h"
 
+#include "ImageAccess.h"
 #include "contours/CChains.h"
 #include "contours/CContours.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CStopWatch.h"
 #include "GvkMisc.h"

@@ -3,9 +3,9 @@
 // band weighted by how far red and blue lie from their local means.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/colour/AreaTools.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CHills_Detection.h"
 #include "CStopWatch.h"

@@ -3,7 +3,7 @@
 #include "imaging/colour/AreaTools.h"
 
 #include "GvkMisc.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstring>

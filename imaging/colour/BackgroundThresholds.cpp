@@ -3,7 +3,7 @@
 // enlargement give the bright envelope of the paper.
 #include "imaging/colour/BackgroundThresholds.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <vector>

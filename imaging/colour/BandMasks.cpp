@@ -2,7 +2,7 @@
 // three 8-bit band masks after a one-pixel alignment search against the middle one.
 #include "imaging/colour/BandMasks.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "ColorClasses.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdlib>

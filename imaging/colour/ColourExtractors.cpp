@@ -4,9 +4,9 @@
 // histogram, the small class image and the removal of unwanted ink classes from a mask.
 #include "ColourExtractors.h"
 
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

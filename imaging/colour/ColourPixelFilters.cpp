@@ -4,9 +4,9 @@
 #include "QuindleColour.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include "ColourSpaces.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
 #include "QuindleImaging.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // box mean of an integral image (Bradley and Roth's adaptive threshold, percentage or absolute offset).
 #include "imaging/colour/DynamicThresholds.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/IntegralThresholds.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "QuindleThresholds.h"
 

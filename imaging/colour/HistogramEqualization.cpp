@@ -3,8 +3,8 @@
 // a histogram h over N pixels is T[v] = floor(255 * (h[0] + ... + h[v]) / N + 0.5).
 #include "QuindleColour.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>

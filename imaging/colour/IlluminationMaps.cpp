@@ -5,9 +5,9 @@
 #include "QuindleColour.h"
 
 #include "CHills_Detection.h"
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "EntryGuard.h"
 #include "GvkMisc.h"

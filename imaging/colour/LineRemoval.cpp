@@ -4,8 +4,8 @@
 // mask is counted, and the mask left unchanged.
 #include "QuindleColour.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>

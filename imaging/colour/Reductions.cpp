@@ -3,7 +3,7 @@
 // filter; chained into the reduced grey image of the automatic orientation.
 #include "QuindleColour.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "imaging/colour/RingFilter.h"
 
 #include "GvkMisc.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

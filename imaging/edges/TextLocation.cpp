@@ -6,6 +6,7 @@
 #include "CRect.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "KeptImages.h"
 #include "QuindleColour.h"
 #include "QuindleContours.h"
@@ -14,7 +15,6 @@
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/colour/RingFilter.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
