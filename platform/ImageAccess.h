@@ -32,10 +32,17 @@ inline int alignedWidth(int width) {
     return (width + 3) & ~3;
 }
 
+// The usable-image check of the operations: pixel memory, at least one row and one column and, unless
+// bits is 0, that depth.
+inline bool hasPixels(const CImage& img, int bits = 0) {
+    return img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0 &&
+           (bits == 0 || img.GetBitCount() == bits);
+}
+
 // True when the image has pixels and a row of one byte per pixel fits in its stored row, which is what
 // the filters that treat every image as 8-bit need (1- and 4-bit rows are shorter than their width).
 inline bool hasByteRows(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBitCount() >= 8 && img.GetBits() != nullptr;
+    return hasPixels(img) && img.GetBitCount() >= 8;
 }
 
 // The image a filter reads when its source may also be one of its outputs: src itself, or, when aliased,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -43,10 +44,6 @@ void equaliseBand(CImage& img, int step, int band) {
         for (int x = 0; x < w; ++x)
             p[x * step] = table[p[x * step]];
     }
-}
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
 }
 
 void equaliseLocal8(CImage& img, int r) {

@@ -7,13 +7,10 @@
 
 #include <algorithm>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
 
 struct MinOf4 {
     static BYTE apply(int a, int b, int c, int d) {

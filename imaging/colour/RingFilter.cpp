@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+using quindle::imaging::hasPixels;
+
 namespace {
 
 constexpr int kRadius = 6; // the inner ring; the outer lies at twice it
@@ -21,10 +23,6 @@ RingFilterTable g_ringTable = {};
 
 inline int clampByte(int v) {
     return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
 }
 
 bool sameGeometry(const CImage& a, const CImage& b) {
