@@ -29,7 +29,7 @@ bool chainRange(const CContours& store, int buf, int& first, int& last) {
     return true;
 }
 
-using quindle::paint::ImageRows;
+using quindle::imaging::RowTable;
 
 int bufferSpots(const CContours& store, int buf) {
     int count = 0;
@@ -178,7 +178,7 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
     const int count = bufferSpots(*this, buf);
     if (img.GetBitCount() != 24 || count == 0)
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -189,7 +189,7 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
         quindle::paint::walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            BYTE* p = pix.row(y) + 3 * x;
+            BYTE* p = pix[y] + 3 * x;
             p[0] = c.rgbBlue;
             p[1] = c.rgbGreen;
             p[2] = c.rgbRed;
@@ -247,7 +247,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
     out = CImage(w, h, 8);
     out.Set(0);
     const int count = bufferSpots(*this, buf);
-    const ImageRows in(src), dst(out);
+    const RowTable<BYTE> in(src), dst(out);
     if (src.GetBitCount() != 8 || in.empty() || dst.empty() || count == 0)
         return;
 
@@ -266,7 +266,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
     auto spread = [&](int x, int y) {
         if (!in.inside(x, y))
             return;
-        const int g = in.at(x, y);
+        const int g = in[y][x];
         for (int dy = -kRadius; dy <= kRadius; ++dy) {
             const int yy = y + dy;
             if (yy < 0 || yy >= h)
@@ -301,8 +301,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t at = static_cast<size_t>(y) * w + x;
-            dst.at(x, y) =
-                total[at] ? static_cast<BYTE>(std::min<std::uint32_t>(sum[at] / total[at], 255)) : 0;
+            dst[y][x] = total[at] ? static_cast<BYTE>(std::min<std::uint32_t>(sum[at] / total[at], 255)) : 0;
         }
 }
 

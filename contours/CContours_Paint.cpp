@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-using quindle::paint::ImageRows;
+using quindle::imaging::RowTable;
 using quindle::paint::walkPath;
 
 namespace {
@@ -39,7 +39,7 @@ void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage
     int count = 0;
     if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     SPOT_INFO* spots = pSpots[buf];
@@ -57,7 +57,7 @@ void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage
             const BYTE value = (s.Flags & SF_OUTER) ? outerValue : innerValue;
             walkPath(s, true, [&](int x, int y, int, int) {
                 if (pix.inside(x, y))
-                    pix.at(x, y) = value;
+                    pix[y][x] = value;
             });
             cur = s.StartLink;
         }
@@ -68,19 +68,19 @@ void CContours::Draw_All_Contours(int buf, CImage& img, unsigned char innerValue
     int count = 0;
     if (!quindle::paint::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
-    if (pix.empty() || pix.bitCount <= 0)
+    const RowTable<BYTE> pix(img);
+    if (pix.empty() || pix.bits() <= 0)
         return;
-    const long long rowBytes = (static_cast<long long>(pix.width) * pix.bitCount + 7) / 8;
+    const long long rowBytes = (static_cast<long long>(pix.width()) * pix.bits() + 7) / 8;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
         const BYTE value = s.Area < 0 ? innerValue : otherValue;
         walkPath(s, false, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            const long long column = static_cast<long long>(x) * pix.bitCount / 8;
+            const long long column = static_cast<long long>(x) * pix.bits() / 8;
             if (column < rowBytes)
-                pix.row(y)[column] = value;
+                pix[y][column] = value;
         });
     }
 }
@@ -89,7 +89,7 @@ void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned 
     int count = 0;
     if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -100,7 +100,7 @@ void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned 
         walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            BYTE& p = pix.at(x, y);
+            BYTE& p = pix[y][x];
             p = p < 16 ? static_cast<BYTE>(p | v) : v;
         });
     }
@@ -110,7 +110,7 @@ void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char va
     int count = 0;
     if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     std::vector<char> seen(static_cast<size_t>(count), 0);
@@ -121,7 +121,7 @@ void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char va
         walkPath(s, true, [&](int x, int y, int, int) {
             endX = x, endY = y;
             if (pix.inside(x, y))
-                pix.at(x, y) = value;
+                pix[y][x] = value;
         });
         if (endX != s.StartX || endY != s.StartY)
             Trace("Bad Spot = %d\n", cur);
@@ -132,7 +132,7 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
     int count = 0;
     if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -145,7 +145,7 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
             if (!quindle::chaincode::kSteps.isStep[code])
                 continue;
             if (pix.inside(x, y))
-                pix.at(x, y) = code;
+                pix[y][x] = code;
             x += quindle::chaincode::kSteps.dx[code];
             y += quindle::chaincode::kSteps.dy[code];
         }
@@ -157,13 +157,13 @@ void CContours::Draw_Corners(int buf, int select, int flagMask, CImage& img, uns
     int count = 0;
     if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count) || !pCorners[0][buf])
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     const long long cap = cornerCap[buf];
     auto plot = [&](int x, int y, int value) {
         if (pix.inside(x, y))
-            pix.at(x, y) = static_cast<BYTE>(value);
+            pix[y][x] = static_cast<BYTE>(value);
     };
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];

@@ -1,5 +1,5 @@
-// Helpers shared by the contour painters and threshold-map builders: top-down row access to an image
-// with bounds tests, and the walk of a spot path pixel by pixel.
+// Helpers shared by the contour painters and threshold-map builders: the readable spots of a buffer and the
+// walk of a spot path pixel by pixel (rows are read through the RowTable of ImageAccess.h).
 #pragma once
 
 #include "contours/CContours.h"
@@ -7,33 +7,12 @@
 #include "contours/ContourRecords.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>
 
 namespace quindle::paint {
-
-// Rows of an image addressed from the top (the image stores them bottom-up).
-struct ImageRows {
-    BYTE* bits = nullptr;
-    int width = 0, height = 0, bitCount = 0;
-    std::ptrdiff_t span = 0;
-
-    explicit ImageRows(CImage& img)
-        : bits(img.GetBits()), width(img.GetWidth()), height(img.GetHeight()), bitCount(img.GetBitCount()),
-          span(img.GetSpan()) {
-        if (!bits)
-            width = height = 0;
-    }
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool inside(int x, int y) const {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-               static_cast<unsigned>(y) < static_cast<unsigned>(height);
-    }
-    BYTE* row(int y) const { return bits + static_cast<std::ptrdiff_t>(height - 1 - y) * span; }
-    // Byte of pixel (x, y) of an 8-bit image; (x, y) must be inside.
-    BYTE& at(int x, int y) const { return row(y)[x]; }
-};
 
 // Number of spots of a buffer that may be read (false, 0 for a buffer without storage).
 inline bool spotCount(const CContours& store, int buf, int& count) {

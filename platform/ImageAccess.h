@@ -79,6 +79,10 @@ public:
     // Bytes from one row to the next one down (minus the span).
     std::ptrdiff_t step() const { return m_step; }
     bool empty() const { return m_height == 0; }
+    bool inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(m_width) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(m_height);
+    }
 
 private:
     Byte* m_top = nullptr;
