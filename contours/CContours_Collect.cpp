@@ -11,12 +11,15 @@
 #include "contours/ContoursAlloc.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+using quindle::imaging::RowTable;
 
 namespace {
 
@@ -215,8 +218,10 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
     };
     setPassEntry(pass, first);
 
-    const int width = tags.GetWidth(), height = tags.GetHeight(), span = tags.GetSpan();
-    BYTE* const bits = tags.GetBits();
+    const int width = tags.GetWidth(), height = tags.GetHeight();
+    const RowTable<BYTE> tagRows(tags);
+    // Memory step of one row down the image.
+    const ptrdiff_t rowDown = tagRows.step();
     // Walks stay on the corners that the tag layer can code; a walk that would leave them ends there.
     const int maxPx = width - 2, maxPy = height - 2;
     SPOT_INFO* const spots = pSpots[buf];
@@ -226,8 +231,8 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
     int brokenWalks = 0;
     bool heapFull = false;
 
-    for (int y = 1; y <= height - 3 && bits && !heapFull; ++y) {
-        BYTE* const row = bits + static_cast<ptrdiff_t>(height - 1 - y) * span;
+    for (int y = 1; y <= height - 3 && !tagRows.empty() && !heapFull; ++y) {
+        BYTE* const row = tagRows[y];
         const int xEnd = width - 2; // corner columns 1 .. width - 3
         for (int x = 1; x < xEnd;) {
             if (x + 8 <= xEnd) {
@@ -298,11 +303,11 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
                     ++nx, step = 1;
                     break;
                 case kCodeUp:
-                    --ny, step = span;
+                    --ny, step = -rowDown;
                     sum -= px;
                     break;
                 default:
-                    ++ny, step = -span;
+                    ++ny, step = rowDown;
                     sum += px;
                     break;
                 }
@@ -387,13 +392,10 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
     const BYTE testMask = static_cast<BYTE>(bitMask | 0xF8);
     const int minLen = static_cast<int>(4.0f * std::sqrt(static_cast<float>(std::max(minArea, 0))));
     const int width = img.GetWidth(), height = img.GetHeight();
-    BYTE* const imgBits = img.GetBits();
-    const BYTE* const dirBits = dirs.GetBits();
-    const int imgSpan = img.GetSpan(), dirSpan = dirs.GetSpan(), dirHeight = dirs.GetHeight();
-    auto pixel = [&](int x, int y) { return imgBits + static_cast<ptrdiff_t>(height - 1 - y) * imgSpan + x; };
-    auto direction = [&](int x, int y) {
-        return dirBits[static_cast<ptrdiff_t>(dirHeight - 1 - y) * dirSpan + x];
-    };
+    const RowTable<BYTE> imgRows(img);
+    const RowTable<const BYTE> dirRows(dirs);
+    auto pixel = [&](int x, int y) { return imgRows[y] + x; };
+    auto direction = [&](int x, int y) { return dirRows[y][x]; };
     auto isSet = [&](int x, int y) {
         return x >= 0 && x < width && y >= 0 && y < height && (*pixel(x, y) & testMask) == bitMask;
     };
@@ -527,16 +529,18 @@ int CContours::FillContourQue(int buf, int spot, CImage& img, unsigned char colo
     const SPOT_INFO& s = pSpots[buf][spot];
     if (s.PathLen == 0 || !s.pPath)
         return 0;
-    const int width = img.GetWidth(), height = img.GetHeight(), span = img.GetSpan();
+    const int width = img.GetWidth(), height = img.GetHeight();
     BYTE* const bits = img.GetBits();
+    const RowTable<BYTE> pixRows(img);
     int x = s.StartX, y = s.StartY;
     int written = 0;
     for (UINT32 i = 0; i < s.PathLen; ++i) {
         // Points off the image are neither painted nor queued.
         if (x >= 0 && x < width && y >= 0 && y < height) {
-            const int offset = (height - 1 - y) * span + x;
-            bits[offset] = colour;
-            queue[written++] = offset;
+            // The queue holds offsets into the pixel memory.
+            BYTE* const p = pixRows[y] + x;
+            *p = colour;
+            queue[written++] = static_cast<int>(p - bits);
         }
         switch (s.pPath[i]) {
         case kCodeLeft:
