@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::imaging::hasPixels;
 using quindle::colour::classIndexBgr;
+using quindle::imaging::clipInclusive;
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -82,11 +83,7 @@ enum class Background {
 // The area clipped to the image; false when no pixel would be replaced (no column before the right one,
 // or no row).
 bool clipArea(const CImage& img, const RECT& area, int& left, int& top, int& right, int& bottom) {
-    left = std::max<int>(area.left, 0);
-    top = std::max<int>(area.top, 0);
-    right = std::min<int>(area.right, img.GetWidth() - 1);
-    bottom = std::min<int>(area.bottom, img.GetHeight() - 1);
-    return left < right && top <= bottom;
+    return clipInclusive(area, img.GetWidth(), img.GetHeight(), left, top, right, bottom) && left < right;
 }
 
 // Per-column background (three channels per column, blue first) of the columns left .. right - 1.
