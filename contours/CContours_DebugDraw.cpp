@@ -3,9 +3,11 @@
 #include "contours/CContours.h"
 
 #include "QuindleContours.h"
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -186,7 +188,7 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
         if (!selected(s, kind, flagMask) || !pathInHeap(*this, buf, s))
             continue;
         const RGBQUAD& c = s.Area >= 1 ? colourA : colourB;
-        quindle::paint::walkPath(s, true, [&](int x, int y, int, int) {
+        quindle::chaincode::walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
             BYTE* p = pix[y] + 3 * x;
@@ -294,7 +296,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
             seen[static_cast<size_t>(s)] = 1;
             const SPOT_INFO& spot = pSpots[buf][s];
             if (pathInHeap(*this, buf, spot))
-                quindle::paint::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
+                quindle::chaincode::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
             s = spot.EndLink;
         }
     }

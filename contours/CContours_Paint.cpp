@@ -4,9 +4,11 @@
 // the image (or a spot of another image) writes nothing outside it.
 #include "contours/CContours.h"
 
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -14,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::chaincode::walkPath;
 using quindle::imaging::RowTable;
-using quindle::paint::walkPath;
 
 namespace {
 

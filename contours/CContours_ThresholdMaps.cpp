@@ -4,20 +4,22 @@
 // plain map builder also decides for each closed spot whether its inner side is the darker one.
 #include "contours/CContours.h"
 
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 #include "numeric/CMat.h"
 
 #include "CImage.h"
 #include "CRect.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
+using quindle::chaincode::walkPath;
 using quindle::imaging::RowTable;
 using quindle::paint::spotCount;
-using quindle::paint::walkPath;
 
 namespace {
 
