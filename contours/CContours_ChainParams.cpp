@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::spotLimit;
 
 namespace {
 

@@ -170,7 +170,7 @@ void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned ch
     // be src itself.
     const int windows = w - 1;
     const size_t rowBytes = static_cast<size_t>(w) + 8;
-    BYTE* work = static_cast<BYTE*>(quindle::contours_detail::allocate(3 * rowBytes));
+    BYTE* work = static_cast<BYTE*>(quindle::contours::allocate(3 * rowBytes));
     if (!work) {
         for (int y = 0; y <= h - 2; ++y)
             tagRowPlain(src.GetPtrXY(0, y), src.GetPtrXY(0, y + 1), tags.GetPtrXY(0, y), windows, t);
@@ -185,7 +185,7 @@ void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned ch
         tagRowFromPairs(topPairs, botPairs, masks, tags.GetPtrXY(0, y), windows);
         std::swap(topPairs, botPairs);
     }
-    quindle::contours_detail::release(work);
+    quindle::contours::release(work);
 }
 
 void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int minArea, int maxW, int maxH,

@@ -35,7 +35,7 @@ using quindle::imaging::RowTable;
 
 int bufferSpots(const CContours& store, int buf) {
     int count = 0;
-    quindle::paint::spotCount(store, buf, count);
+    quindle::contours::spotCount(store, buf, count);
     return count;
 }
 
@@ -188,7 +188,7 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
         if (!selected(s, kind, flagMask) || !pathInHeap(*this, buf, s))
             continue;
         const RGBQUAD& c = s.Area >= 1 ? colourA : colourB;
-        quindle::chaincode::walkPath(s, true, [&](int x, int y, int, int) {
+        quindle::contours::walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
             BYTE* p = pix[y] + 3 * x;
@@ -221,9 +221,9 @@ void CContours::Print_Spot_Coords(int buf, int spot) {
     for (UINT32 i = 0; i < len; ++i) {
         Trace("%4d) x:%4d, y:%4d\n", static_cast<int>(i), x, y);
         const BYTE code = s.pPath[i];
-        if (quindle::chaincode::kSteps.isStep[code]) {
-            x += quindle::chaincode::kSteps.dx[code];
-            y += quindle::chaincode::kSteps.dy[code];
+        if (quindle::contours::kSteps.isStep[code]) {
+            x += quindle::contours::kSteps.dx[code];
+            y += quindle::contours::kSteps.dy[code];
         }
     }
     Trace("%4d) x:%4d, y:%4d\n\n", static_cast<int>(s.PathLen), x, y);
@@ -296,7 +296,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
             seen[static_cast<size_t>(s)] = 1;
             const SPOT_INFO& spot = pSpots[buf][s];
             if (pathInHeap(*this, buf, spot))
-                quindle::chaincode::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
+                quindle::contours::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
             s = spot.EndLink;
         }
     }

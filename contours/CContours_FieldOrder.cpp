@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::spotLimit;
 
 FIELD_ORDER_INFO g_FieldOrder[kMaxFieldOrder];
 INT32 nFieldOrder = 0;

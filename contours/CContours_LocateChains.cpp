@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::kScanEnd;
-using quindle::chain_detail::scanBandAround;
+using quindle::contours::bufferSpots;
+using quindle::contours::kScanEnd;
+using quindle::contours::scanBandAround;
 
 namespace {
 
@@ -92,7 +92,7 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
             const int h = C.Bottom - C.Top;
             float best = kNoGap;
             int next = -1;
-            quindle::chain_detail::BandUse use;
+            quindle::contours::BandUse use;
             use.colFrom = C.Left;
             scanBandAround(
                 c, spots, nSp, C,

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-using quindle::chaincode::walkPath;
+using quindle::contours::walkPath;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -39,7 +39,7 @@ int pixelCoord(float v) {
 void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img,
                                        unsigned char outerValue, unsigned char innerValue) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty())
@@ -68,7 +68,7 @@ void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage
 
 void CContours::Draw_All_Contours(int buf, CImage& img, unsigned char innerValue, unsigned char otherValue) {
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty() || pix.bits() <= 0)
@@ -89,7 +89,7 @@ void CContours::Draw_All_Contours(int buf, CImage& img, unsigned char innerValue
 
 void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned char value) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty())
@@ -110,7 +110,7 @@ void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned 
 
 void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char value) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty())
@@ -132,7 +132,7 @@ void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char va
 
 void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty())
@@ -144,12 +144,12 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
         const UINT32 len = s.pPath ? s.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = s.pPath[i];
-            if (!quindle::chaincode::kSteps.isStep[code])
+            if (!quindle::contours::kSteps.isStep[code])
                 continue;
             if (pix.inside(x, y))
                 pix[y][x] = code;
-            x += quindle::chaincode::kSteps.dx[code];
-            y += quindle::chaincode::kSteps.dy[code];
+            x += quindle::contours::kSteps.dx[code];
+            y += quindle::contours::kSteps.dy[code];
         }
     }
 }
@@ -157,7 +157,7 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
 void CContours::Draw_Corners(int buf, int select, int flagMask, CImage& img, unsigned char innerValue,
                              unsigned char outerValue, unsigned char openValue) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count) || !pCorners[0][buf])
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count) || !pCorners[0][buf])
         return;
     const RowTable<BYTE> pix(img);
     if (pix.empty())
@@ -210,7 +210,7 @@ void CContours::Draw_OcrResults(int buf, int width, int height, CImage& img) {
     img.SetPaletteColor(2, 0xFF00);
     img.SetPaletteColor(3, 0xFF0000);
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
@@ -237,7 +237,7 @@ void CContours::Draw_OcrResults(int buf, int width, int height, CImage& img) {
 
 void CContours::Print_All_Contours(int buf) {
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];

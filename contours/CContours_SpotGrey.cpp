@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
 using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <cmath>
 #include <vector>
 
-using quindle::chaincode::walkPath;
+using quindle::contours::spotCount;
+using quindle::contours::walkPath;
 using quindle::imaging::RowTable;
-using quindle::paint::spotCount;
 
 namespace {
 
@@ -83,10 +83,10 @@ void paintThresholds(CContours& store, int buf, const RowTable<BYTE>& src, const
         const UINT32 len = s.pPath ? s.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = s.pPath[i];
-            if (!quindle::chaincode::kSteps.isStep[code])
+            if (!quindle::contours::kSteps.isStep[code])
                 continue;
             const int t = pathThreshold(src, x, y, offset, maxValue);
-            const int dx = quindle::chaincode::kSteps.dx[code], dy = quindle::chaincode::kSteps.dy[code];
+            const int dx = quindle::contours::kSteps.dx[code], dy = quindle::contours::kSteps.dy[code];
             x += dx;
             y += dy;
             if (x >= 1 && x < w && y >= 1 && y < h && writable(x, y))

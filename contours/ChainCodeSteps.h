@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace quindle::chaincode {
+namespace quindle::contours {
 
 struct StepTables {
     std::array<signed char, 256> dx{};
@@ -74,4 +74,4 @@ template <class Visit> void walkPath(const SPOT_INFO& s, bool includeEnd, Visit 
     }
 }
 
-} // namespace quindle::chaincode
+} // namespace quindle::contours

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace quindle::chain_detail {
+namespace quindle::contours {
 
 // The chain range the stages examine, firstChain..nChains-1, within the buffer's chain capacity; empty
 // for a buffer without chain records.
@@ -49,4 +49,4 @@ void walkChainSpots(const SPOT_INFO* spots, int nSp, int first, int maxSpots, Vi
     }
 }
 
-} // namespace quindle::chain_detail
+} // namespace quindle::contours

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace quindle::paint {
+namespace quindle::contours {
 
 // Number of spots of a buffer that may be read (false, 0 for a buffer without storage).
 inline bool spotCount(const CContours& store, int buf, int& count) {
@@ -17,4 +17,4 @@ inline bool spotCount(const CContours& store, int buf, int& count) {
     return true;
 }
 
-} // namespace quindle::paint
+} // namespace quindle::contours

@@ -58,7 +58,7 @@ bool Need_Invert(CImage& img, RECT area, unsigned char* bufs) {
     const int tolerance = (perimeter >> 5) + 16;
     for (int k = 0; k < 3; ++k) {
         int count = 0;
-        if (!bufs[k] || !quindle::paint::spotCount(mainContours, k, count))
+        if (!bufs[k] || !quindle::contours::spotCount(mainContours, k, count))
             continue;
         SPOT_INFO* spots = mainContours.pSpots[k];
         long long inner = 0, outer = 0;

@@ -542,10 +542,10 @@ TEST_F(CContoursCollectTest, TagLayerInPlaceAndWithoutWorkRowsMatchesASeparateLa
     // Without its work rows the builder codes window by window; in place as well.
     CImage plain(45, 29, 8), plainInPlace(img);
     plain.Set(99);
-    quindle::contours_detail::failAllocationsAfter(0);
+    quindle::contours::failAllocationsAfter(0);
     store->Build_Countours_TagLayyer(source, plain, kLevel);
     store->Build_Countours_TagLayyer(plainInPlace, plainInPlace, kLevel);
-    quindle::contours_detail::failAllocationsAfter(-1);
+    quindle::contours::failAllocationsAfter(-1);
     for (int y = 0; y < 29; ++y)
         for (int x = 0; x < 45; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);

@@ -51,7 +51,7 @@ std::vector<BYTE> circleCodes(int cx, int cy, int r, int& sx, int& sy, int& area
         const auto& q = pts[(i + 1) % pts.size()];
         twice += static_cast<long>(p.first) * q.second - static_cast<long>(q.first) * p.second;
         const int dx = q.first - p.first, dy = q.second - p.second;
-        codes.push_back(quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)]);
+        codes.push_back(quindle::contours::kMoveCode[3 * (dy + 1) + (dx + 1)]);
     }
     area = static_cast<int>(std::labs(twice) / 2);
     return codes;

@@ -155,7 +155,7 @@ int uGroup(SpotFactory& f, int rightTop, const std::vector<size_t>& cuts, bool c
                                       codes.begin() + static_cast<long>(bounds[i + 1]));
         ids.push_back(f.path(x, y, piece));
         for (BYTE b : piece)
-            x += quindle::chaincode::kSteps.dx[b], y += quindle::chaincode::kSteps.dy[b];
+            x += quindle::contours::kSteps.dx[b], y += quindle::contours::kSteps.dy[b];
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         const bool last = i + 1 == ids.size(), first = i == 0;
