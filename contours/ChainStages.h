@@ -49,4 +49,25 @@ void walkChainSpots(const SPOT_INFO* spots, int nSp, int first, int maxSpots, Vi
     }
 }
 
+// The walk of walkChainSpots for the measurements that repair links: the ids visited go to visited (room
+// for maxSpots), and a link back to one of them is cut (set to -1) and ends the walk, as does a link
+// outside the nSp spots. visit(id) sees each spot before its link is read. Returns the number visited.
+template <class Visit>
+int walkChainCuttingLoops(SPOT_INFO* spots, int nSp, int first, int maxSpots, int* visited, Visit visit) {
+    int n = 0;
+    for (int cur = first; cur >= 0 && cur < nSp && n < maxSpots;) {
+        visit(cur);
+        visited[n++] = cur;
+        const int next = spots[cur].NextInChain;
+        if (n >= maxSpots || next < 0 || next >= nSp)
+            break;
+        if (std::find(visited, visited + n, next) != visited + n) {
+            spots[cur].NextInChain = -1;
+            break;
+        }
+        cur = next;
+    }
+    return n;
+}
+
 } // namespace quindle::contours
