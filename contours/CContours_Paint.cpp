@@ -162,32 +162,23 @@ void CContours::Draw_Corners(int buf, int select, int flagMask, CImage& img, uns
     const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
-    const long long cap = cornerCap[buf];
     auto plot = [&](int x, int y, int value) {
         if (pix.inside(x, y))
             pix[y][x] = static_cast<BYTE>(value);
     };
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
-        if (!selectedSpot(s, select, flagMask) || s.nCorners <= 0)
+        if (!selectedSpot(s, select, flagMask))
+            continue;
+        const long long at = quindle::contours::cornerRecordIndex(*this, buf, s);
+        if (at < 0)
             continue;
         if (cornerByPointer) {
-            // The records must lie inside this buffer's corner array.
-            const uintptr_t base = reinterpret_cast<uintptr_t>(CornerPoints(buf));
-            const uintptr_t first = reinterpret_cast<uintptr_t>(s.FirstCorner.pointer);
-            if (first < base || (first - base) % sizeof(CORNER_POINT) != 0)
-                continue;
-            const long long at = static_cast<long long>((first - base) / sizeof(CORNER_POINT));
-            if (at + s.nCorners > cap)
-                continue;
             const CORNER_POINT* recs = CornerPoints(buf) + at;
             const int value = (s.Flags & SF_INNER) ? innerValue : outerValue;
             for (int r = 0; r < s.nCorners; ++r)
                 plot(pixelCoord(recs[r].x), pixelCoord(recs[r].y), value + (r > 0 ? 1 : 0));
-        } else if (cornerByIndex) {
-            const long long at = s.FirstCorner.index;
-            if (at < 0 || at + s.nCorners > cap)
-                continue;
+        } else {
             const PATH_MINMAX* recs = MinMaxPoints(buf) + at;
             const int value = !(s.Flags & SF_CLOSED) ? openValue
                               : (s.Flags & SF_INNER) ? innerValue
