@@ -89,6 +89,37 @@ void tagRowFromPairs(const BYTE* __restrict topPairs, const BYTE* __restrict bot
         out[x] = kTagCode[masks[x]];
 }
 
+// A boundary a follower has walked: its start corner, its codes and its box.
+struct TracedPath {
+    int x, y;
+    BYTE* path;
+    int count;
+    int minX, minY, maxX, maxY;
+};
+
+// The record of a traced closed boundary: start, path, box and centre, area and the traced and closed
+// flags with outer or inner; gradient, kind and chain links cleared.
+void fillTracedSpot(SPOT_INFO& s, const TracedPath& p, int area, bool outer, UINT16 level, UINT16 pass) {
+    s.StartX = static_cast<INT16>(p.x);
+    s.StartY = static_cast<INT16>(p.y);
+    s.pPath = p.path;
+    s.PathLen = static_cast<UINT32>(p.count);
+    s.Level = level;
+    s.Pass = pass;
+    s.NextInChain = s.PrevInChain = -1;
+    s.Left = static_cast<UINT16>(p.minX);
+    s.Right = static_cast<UINT16>(p.maxX);
+    s.Top = static_cast<UINT16>(p.minY);
+    s.Bottom = static_cast<UINT16>(p.maxY);
+    s.CenterX = static_cast<float>(p.minX + p.maxX) * 0.5f;
+    s.CenterY = static_cast<float>(p.minY + p.maxY) * 0.5f;
+    s.GradAv = 0.0f;
+    s.Reserved = 0;
+    s.Kind = 0;
+    s.Area = area;
+    s.Flags = outer ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
+}
+
 void paintRow(CImage& img, int y, BYTE value, int bytes) {
     if (y >= 0 && y < img.GetHeight())
         std::memset(img.GetPtrXY(0, y), value, static_cast<size_t>(bytes));
@@ -336,25 +367,8 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
             const bool keep =
                 area > minArea || area < -minArea || (maxW > 10 && (boxH > maxH || boxW > maxW));
             if (keep && count > 0 && index < limit) {
-                SPOT_INFO& s = spots[index];
-                s.StartX = static_cast<INT16>(x);
-                s.StartY = static_cast<INT16>(y);
-                s.pPath = path;
-                s.Level = static_cast<UINT16>(level);
-                s.Pass = static_cast<UINT16>(pass);
-                s.NextInChain = s.PrevInChain = -1;
-                s.Left = static_cast<UINT16>(minX);
-                s.Right = static_cast<UINT16>(maxX);
-                s.Top = static_cast<UINT16>(minY);
-                s.Bottom = static_cast<UINT16>(maxY);
-                s.PathLen = static_cast<UINT32>(count);
-                s.CenterX = static_cast<float>(minX + maxX) * 0.5f;
-                s.CenterY = static_cast<float>(minY + maxY) * 0.5f;
-                s.GradAv = 0.0f;
-                s.Reserved = 0;
-                s.Kind = 0;
-                s.Area = area;
-                s.Flags = area > 0 ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
+                fillTracedSpot(spots[index], {x, y, path, count, minX, minY, maxX, maxY}, area, area > 0,
+                               static_cast<UINT16>(level), static_cast<UINT16>(pass));
                 Heap_AllocSpace(buf, count);
                 codesStored += count;
                 ++index;
@@ -465,26 +479,11 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
             const bool closed = std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1;
             if (count >= minLen && std::abs(a1) > minArea && closed) {
                 if (index < limit) {
+                    // The edge-mark follower walks outer boundaries with a negative area.
+                    const int area = (a1 + a2) >> 1;
                     SPOT_INFO& s = spots[index];
-                    s.StartX = static_cast<INT16>(x);
-                    s.StartY = static_cast<INT16>(y);
-                    s.pPath = path;
-                    s.Level = 1;
-                    s.Pass = static_cast<UINT16>(1u << bit);
-                    s.Left = static_cast<UINT16>(minX);
-                    s.Right = static_cast<UINT16>(maxX);
-                    s.Top = static_cast<UINT16>(minY);
-                    s.Bottom = static_cast<UINT16>(maxY);
-                    s.GradAv = 0.0f;
-                    s.Reserved = 0;
-                    s.Kind = 0;
-                    s.CenterX = static_cast<float>(minX + maxX) * 0.5f;
-                    s.CenterY = static_cast<float>(minY + maxY) * 0.5f;
-                    s.Area = (a1 + a2) >> 1;
-                    s.PathLen = static_cast<UINT32>(count);
-                    s.Flags =
-                        s.Area < 0 ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
-                    s.PrevInChain = s.NextInChain = -1;
+                    fillTracedSpot(s, {x, y, path, count, minX, minY, maxX, maxY}, area, area < 0, 1,
+                                   static_cast<UINT16>(1u << bit));
                     s.EndLink = s.StartLink = static_cast<INT16>(index);
                     Heap_AllocSpace(buf, count);
                     codesStored += count;
