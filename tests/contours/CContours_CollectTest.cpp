@@ -5,6 +5,7 @@
 
 #include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"
+#include "support/PathWalk.h"
 
 #include "CImage.h"
 
@@ -58,24 +59,15 @@ Replay replay(const SPOT_INFO& s) {
     r.left = r.right = x;
     r.top = r.bottom = y;
     for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            sum -= x;
-            --y;
-            break;
-        case kCodeDown:
-            sum += x;
-            ++y;
-            break;
-        default:
-            ADD_FAILURE() << "unexpected code " << int(s.pPath[i]);
+        const BYTE code = s.pPath[i];
+        // The tag-layer follower writes the four straight codes only.
+        if (code < kCodeLeft || code > kCodeDown) {
+            ADD_FAILURE() << "unexpected code " << int(code);
+            continue;
         }
+        const int y0 = y;
+        path_walk::step(code, x, y);
+        sum += (y - y0) * x;
         r.left = std::min(r.left, x), r.right = std::max(r.right, x);
         r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
     }
