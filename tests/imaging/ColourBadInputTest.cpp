@@ -4,19 +4,9 @@
 
 #include "QuindleColour.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-using fixtures::noise;
-using fixtures::samePixels;
-using sweep::always;
-using sweep::depthOf;
-using sweep::noPromise;
-using sweep::Row;
-using sweep::unlessDepth;
 
 namespace {
 

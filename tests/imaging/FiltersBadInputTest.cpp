@@ -5,19 +5,8 @@
 
 #include "QuindleFilters.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
-
-using fixtures::noise;
-using fixtures::samePixels;
-using sweep::always;
-using sweep::depthOf;
-using sweep::Keeps;
-using sweep::noPromise;
-using sweep::Row;
-using sweep::unlessDepth;
 
 namespace {
 
