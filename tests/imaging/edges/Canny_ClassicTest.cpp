@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using canny_fixtures::Detector;
 using canny_fixtures::Maps;
@@ -24,6 +28,106 @@ std::vector<int> columnsOf(const CImage& img, int y, int v) {
     return xs;
 }
 
+// Compares the window of img from (x0, y0) with a picture, one string per row: '.' 0, '#' 255, 'a' 250,
+// 'b' 251, 'c' 128. Pixels outside the window must all be 0.
+void expectPicture(const CImage& img, int x0, int y0, const std::vector<const char*>& rows) {
+    auto valueOf = [](char c) {
+        return c == '#' ? 255 : c == 'a' ? 250 : c == 'b' ? 251 : c == 'c' ? 128 : 0;
+    };
+    int inWindow = 0;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int x = 0; rows[r][x]; ++x) {
+            const int want = valueOf(rows[r][x]);
+            inWindow += want != 0;
+            EXPECT_EQ(px8(img, x0 + x, y0 + static_cast<int>(r)), want) << "at " << x0 + x << "," << y0 + r;
+        }
+    EXPECT_EQ(img.GetWidth() * img.GetHeight() - countValue(img, 0), inWindow) << "marks outside the window";
+}
+
+// A plain classic Canny written from its steps: the 7-tap smoothing of rows then columns (three pixels at
+// each end kept), central differences, the magnitude sqrt((gx^2 + gy^2) / 2), suppression against the
+// magnitudes interpolated bilinearly one unit step along the gradient on both sides (a tie kept ahead
+// only), and 8-connected
+// growth inside the border from the candidates at or above high through those above low. 255 marks an
+// edge.
+std::vector<BYTE> referenceClassicCanny(const CImage& src, int low, int high) {
+    const int w = src.GetWidth(), h = src.GetHeight();
+    auto idx = [w](int x, int y) { return static_cast<size_t>(y) * w + x; };
+    std::vector<int> in(idx(0, h)), rowPass, smooth;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            in[idx(x, y)] = px8(src, x, y);
+    const int k[7] = {7, 27, 57, 74, 57, 27, 7};
+    rowPass = in;
+    for (int y = 0; y < h; ++y)
+        for (int x = 3; x <= w - 4; ++x) {
+            int sum = 0;
+            for (int i = 0; i < 7; ++i)
+                sum += k[i] * in[idx(x - 3 + i, y)];
+            rowPass[idx(x, y)] = std::min(sum >> 8, 255);
+        }
+    smooth = rowPass;
+    for (int y = 3; y <= h - 4; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int i = 0; i < 7; ++i)
+                sum += k[i] * rowPass[idx(x, y - 3 + i)];
+            smooth[idx(x, y)] = std::min(sum >> 8, 255);
+        }
+    std::vector<float> mag(idx(0, h), 0.0f), gx(idx(0, h), 0.0f), gy(idx(0, h), 0.0f);
+    for (int y = 1; y <= h - 2; ++y)
+        for (int x = 1; x <= w - 2; ++x) {
+            const float a = static_cast<float>(smooth[idx(x + 1, y)] - smooth[idx(x - 1, y)]);
+            const float b = static_cast<float>(smooth[idx(x, y + 1)] - smooth[idx(x, y - 1)]);
+            gx[idx(x, y)] = a, gy[idx(x, y)] = b;
+            mag[idx(x, y)] = std::min(std::sqrt((a * a + b * b) / 2.0f), 255.0f);
+        }
+    auto magAt = [&](float x, float y) {
+        const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, w - 2);
+        const int y0 = std::clamp(static_cast<int>(std::floor(y)), 0, h - 2);
+        const float fx = x - x0, fy = y - y0;
+        return (1 - fy) * ((1 - fx) * mag[idx(x0, y0)] + fx * mag[idx(x0 + 1, y0)]) +
+               fy * ((1 - fx) * mag[idx(x0, y0 + 1)] + fx * mag[idx(x0 + 1, y0 + 1)]);
+    };
+    constexpr BYTE kCand = 128, kEdge = 255;
+    std::vector<BYTE> e(idx(0, h), 0);
+    for (int y = 1; y <= h - 2; ++y)
+        for (int x = 1; x <= w - 2; ++x) {
+            const float m = mag[idx(x, y)];
+            if (m <= 0)
+                continue;
+            const float n = std::hypot(gx[idx(x, y)], gy[idx(x, y)]);
+            const float fwd = magAt(x + gx[idx(x, y)] / n, y + gy[idx(x, y)] / n);
+            const float back = magAt(x - gx[idx(x, y)] / n, y - gy[idx(x, y)] / n);
+            // Of a two-pixel plateau across a step only the pixel whose lower neighbour lies behind it stays.
+            if (m >= fwd && m > back)
+                e[idx(x, y)] = kCand;
+        }
+    std::vector<int> stack;
+    for (int y = 1; y <= h - 2; ++y)
+        for (int x = 1; x <= w - 2; ++x)
+            if (e[idx(x, y)] == kCand && std::lround(mag[idx(x, y)]) >= high) {
+                e[idx(x, y)] = kEdge;
+                stack.push_back(static_cast<int>(idx(x, y)));
+            }
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int qx = p % w + dx, qy = p / w + dy;
+                if (qx < 1 || qy < 1 || qx > w - 2 || qy > h - 2 || e[idx(qx, qy)] != kCand ||
+                    std::lround(mag[idx(qx, qy)]) <= low)
+                    continue;
+                e[idx(qx, qy)] = kEdge;
+                stack.push_back(static_cast<int>(idx(qx, qy)));
+            }
+    }
+    for (BYTE& v : e)
+        v = v == kEdge ? kEdge : 0;
+    return e;
+}
+
 } // namespace
 
 TEST(CannyClassicTest, ClassicChainKeepsOneColumnOfAVerticalStep) {
@@ -38,6 +142,71 @@ TEST(CannyClassicTest, ClassicChainKeepsOneColumnOfAVerticalStep) {
         EXPECT_NEAR(xs[0], 19, 1);
     }
     EXPECT_EQ(countValue(edges, 255) + countValue(edges, 0), 40 * 30);
+}
+
+TEST(CannyClassicTest, ClassicChainEdgesTheSquaresBorderRing) {
+    // The square x 20 .. 43, y 12 .. 35 of 210 on 30: every pixel of its border ring is an edge, nothing
+    // else.
+    Detector d;
+    CImage src = gray(64, 48, [](int x, int y) { return x >= 20 && x < 44 && y >= 12 && y < 36 ? 210 : 30; });
+    CImage edges;
+    d.canny->ClassicCanny(src, 1.4f, 5, 20, edges);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inSquare = x >= 20 && x <= 43 && y >= 12 && y <= 35;
+            const bool ring = inSquare && (x == 20 || x == 43 || y == 12 || y == 35);
+            ASSERT_EQ(px8(edges, x, y), ring ? 255 : 0) << x << "," << y;
+        }
+}
+
+TEST(CannyClassicTest, ClassicChainAgreesWithAPlainReference) {
+    // A disc, a sloping bar and a faint box on a dark ground. The chain's magnitudes come from a table
+    // that rounds the square root in steps, and its suppression breaks ties on one side: the two may
+    // differ by a pixel along an edge, so every edge of one lies within one pixel of an edge of the other
+    // and the counts agree within 3 %.
+    const int w = 96, h = 72;
+    const CImage src = gray(w, h, [](int x, int y) {
+        const bool disc = (x - 30) * (x - 30) + (y - 34) * (y - 34) <= 15 * 15;
+        const bool bar = std::abs((y - 20) - (x - 60) / 3) <= 4 && x >= 55 && x <= 88;
+        const bool faint = x >= 60 && x <= 85 && y >= 45 && y <= 62;
+        return disc ? 200 : bar ? 150 : faint ? 70 : 40;
+    });
+    struct Case {
+        int low, high;
+    };
+    for (const Case c : {Case{5, 20}, Case{2, 8}, Case{10, 40}}) {
+        SCOPED_TRACE(std::to_string(c.low) + " / " + std::to_string(c.high));
+        Detector d;
+        CImage s(src), edges;
+        d.canny->ClassicCanny(s, 1.4f, static_cast<float>(c.low), static_cast<float>(c.high), edges);
+        const std::vector<BYTE> want = referenceClassicCanny(src, c.low, c.high);
+        auto isEdge = [&](bool ours, int x, int y) {
+            return x >= 0 && y >= 0 && x < w && y < h &&
+                   (ours ? px8(edges, x, y) == 255 : want[static_cast<size_t>(y) * w + x] == 255);
+        };
+        auto nearEdge = [&](bool ours, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (isEdge(ours, x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int ours = 0, theirs = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (isEdge(true, x, y)) {
+                    ++ours;
+                    EXPECT_TRUE(nearEdge(false, x, y))
+                        << "edge without a reference edge at " << x << "," << y;
+                }
+                if (isEdge(false, x, y)) {
+                    ++theirs;
+                    EXPECT_TRUE(nearEdge(true, x, y)) << "reference edge missed at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(theirs, 150);
+        EXPECT_NEAR(ours, theirs, 0.03 * theirs);
+    }
 }
 
 TEST(CannyClassicTest, GaussianSmoothingRunsRowsThenColumns) {
@@ -146,16 +315,43 @@ TEST(CannyClassicTest, TracerOf16CodesKeepsChainsOfFivePixels) {
 TEST(CannyClassicTest, DirectionalDriversTraceEdges) {
     Detector d;
     CImage src = gray(64, 48, [](int x, int y) { return x >= 20 && x < 44 && y >= 12 && y < 36 ? 210 : 30; });
+    // The 16-code driver's ring runs on the ground above and left of the square (row 11, column 19) and
+    // on the square's own last row and column (row 35, column 43); the window shown starts at (16, 11).
     {
         CImage s(src), mag, edges;
         uint32_t hist[256];
         d.canny->DirectionalCanny16(s, mag, edges, 1, hist, 5);
-        EXPECT_GT(countValue(edges, 255) + countValue(edges, 250) + countValue(edges, 251), 60);
-        EXPECT_EQ(countValue(edges, 128), 0);
-        // Buffer 5: suppression only.
+        // Traced: the ring without three of its inner corner pixels, the chain starting (250) and ending
+        // (251) at the lower left corner.
+        expectPicture(edges, 16, 11, {"....#######################.....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#.......................#....",
+                                      "...#.......................#....", "...#b......................#....",
+                                      "....#a#####################....."});
+        // Buffer 5: suppression only, every pixel of the ring a candidate.
         CImage s2(src), mag2, edges2;
         d.canny->DirectionalCanny16(s2, mag2, edges2, 5, hist, 5);
-        EXPECT_GT(countValue(edges2, 128), 60);
+        expectPicture(edges2, 16, 11, {"....ccccccccccccccccccccccc.....", "...cc.....................cc....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...c.......................c....",
+                                       "...c.......................c....", "...cc.....................cc....",
+                                       "....ccccccccccccccccccccccc....."});
     }
     {
         TraceCapture trace;
