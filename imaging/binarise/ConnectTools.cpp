@@ -80,11 +80,13 @@ void ClearDotsLine(CImage& img, int size) {
     std::vector<BYTE> state(static_cast<size_t>(W) * static_cast<size_t>(H), kFree);
     auto at = [&](int x, int y) -> BYTE& { return state[static_cast<size_t>(y) * W + x]; };
     // A fill takes no new pixels from its queue once it holds size of them, and each pixel adds at most
-    // eight, so size + 8 entries always suffice.
+    // eight, so size + 8 entries always suffice; no fill holds more than the image's pixels, so a size
+    // beyond them asks for no larger queue.
     struct Pt {
         int x, y;
     };
-    std::vector<Pt> queue(static_cast<size_t>(size) + 8);
+    const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+    std::vector<Pt> queue(std::min(static_cast<size_t>(size), pixels) + 8);
 
     // The walk runs over the pixel memory: bottom row first, each row left to right.
     for (int y = H - 1; y >= 0; --y) {
