@@ -152,10 +152,15 @@ void RingFilter_Surface(CImage& src, CImage& level, CImage& work, int x0, int y0
         return;
     RingFilter_Table(kRadius, level.GetSpan(), bpp, kScale);
 
-    const BytePlane in(src, byteOffset), lev(level, byteOffset), mins(work, byteOffset);
-    gridExtrema(in, lev, mins, w, h, x0, y0, x1, y1);
+    {
+        const BytePlane in(src, byteOffset), lev(level, byteOffset), mins(work, byteOffset);
+        gridExtrema(in, lev, mins, w, h, x0, y0, x1, y1);
+    }
     if (y1 - y0 < kGridStep)
         return;
+    // Planes of their own for the interpolation: their address never leaves this function, so the byte
+    // stores below cannot alias their row step and offsets, which stay in registers.
+    const BytePlane lev(level, byteOffset), mins(work, byteOffset);
 
     auto threshold = [offset](int maximum, int m) { return clampByte((maximum - offset + m) / 2); };
     const int blockRows = (y1 - y0 - kGridStep) / kGridStep + 1;
