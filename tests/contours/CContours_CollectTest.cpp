@@ -5,6 +5,7 @@
 
 #include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"
+#include "support/PathWalk.h"
 
 #include "CImage.h"
 
@@ -58,24 +59,15 @@ Replay replay(const SPOT_INFO& s) {
     r.left = r.right = x;
     r.top = r.bottom = y;
     for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            sum -= x;
-            --y;
-            break;
-        case kCodeDown:
-            sum += x;
-            ++y;
-            break;
-        default:
-            ADD_FAILURE() << "unexpected code " << int(s.pPath[i]);
+        const BYTE code = s.pPath[i];
+        // The tag-layer follower writes the four straight codes only.
+        if (code < kCodeLeft || code > kCodeDown) {
+            ADD_FAILURE() << "unexpected code " << int(code);
+            continue;
         }
+        const int y0 = y;
+        path_walk::step(code, x, y);
+        sum += (y - y0) * x;
         r.left = std::min(r.left, x), r.right = std::max(r.right, x);
         r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
     }
@@ -542,10 +534,10 @@ TEST_F(CContoursCollectTest, TagLayerInPlaceAndWithoutWorkRowsMatchesASeparateLa
     // Without its work rows the builder codes window by window; in place as well.
     CImage plain(45, 29, 8), plainInPlace(img);
     plain.Set(99);
-    quindle::contours_detail::failAllocationsAfter(0);
+    quindle::contours::failAllocationsAfter(0);
     store->Build_Countours_TagLayyer(source, plain, kLevel);
     store->Build_Countours_TagLayyer(plainInPlace, plainInPlace, kLevel);
-    quindle::contours_detail::failAllocationsAfter(-1);
+    quindle::contours::failAllocationsAfter(-1);
     for (int y = 0; y < 29; ++y)
         for (int x = 0; x < 45; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
