@@ -701,7 +701,18 @@ public:
 private:
     bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
     void releaseBuffers();
+    // The smallest and largest x of the points of s's spot group (Level members linked by EndLink, the
+    // points after each step, the last repeated) on rows yFrom..yTo; both -1 when there is none. The two
+    // unnamed integers (image height and row length at the callers) are not read.
     void Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
+    // Like Get_Tag_X0X1, over the stretch of path joined to the group's topmost point (the first point
+    // with the smallest y): walked forward along the path and on into the members that follow (EndLink),
+    // and backward to the members before (StartLink), each way while the rows stay in yFrom..yTo. Both -1
+    // when the topmost point is outside these rows or the group has no point.
+    void Get_UpperTag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
+
+    // Gives the tests the private operations that no public one reaches.
+    friend struct CContoursPrivateAccess;
 };
 
 QUINDLE_API extern CContours mainContours;

@@ -16,11 +16,11 @@
 #include <limits>
 #include <vector>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::chainRange;
-using quindle::chain_detail::ChainRange;
-using quindle::chain_detail::isValidChain;
-using quindle::chain_detail::spotLimit;
+using quindle::contours::bufferSpots;
+using quindle::contours::chainRange;
+using quindle::contours::ChainRange;
+using quindle::contours::isValidChain;
+using quindle::contours::spotLimit;
 
 namespace {
 
@@ -156,7 +156,7 @@ public:
 
 private:
     ChainRange m_range;
-    quindle::chain_detail::PositionBuckets m_byLeftTop;
+    quindle::contours::PositionBuckets m_byLeftTop;
     double m_maxSpan = 0;
 };
 

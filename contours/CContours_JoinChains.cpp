@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 
-using quindle::chain_detail::chainRange;
-using quindle::chain_detail::ChainRange;
-using quindle::chain_detail::isValidChain;
+using quindle::contours::chainRange;
+using quindle::contours::ChainRange;
+using quindle::contours::isValidChain;
 
 namespace {
 
@@ -196,7 +196,7 @@ public:
 
 private:
     Joiner m_kind;
-    quindle::chain_detail::PositionBuckets m_byLeftEnd;
+    quindle::contours::PositionBuckets m_byLeftEnd;
     double m_maxSpan = 0;
     double m_maxHeight = 0;
 };
@@ -272,7 +272,7 @@ void linkPass(CContours& store, int bufN, Joiner kind, int scale, float gapFacto
 bool mergePass(CContours& store, int bufN, Joiner kind, const ChainRange& range) {
     CHAIN_INFO* const chains = range.chains;
     SPOT_INFO* const spots = range.spots;
-    const int nSp = quindle::chain_detail::bufferSpots(store, bufN);
+    const int nSp = quindle::contours::bufferSpots(store, bufN);
     auto validSpot = [&](int s) { return s >= 0 && s < nSp; };
     bool merged = false;
     int run[kMaxMergeRun];
@@ -337,7 +337,7 @@ void CContours::Connect2Chains(int bufN, CHAIN_INFO* chains, SPOT_INFO* spots, i
     if (!chains || !spots || !validBuf(bufN) || a < 0 || b < 0 || a > maxChainIdx[bufN] ||
         b > maxChainIdx[bufN])
         return;
-    const int limit = quindle::chain_detail::spotLimit(*this, spots);
+    const int limit = quindle::contours::spotLimit(*this, spots);
     const int last = chains[a].LastSpot, first = chains[b].FirstSpot;
     if (last < 0 || last >= limit || first < 0 || first >= limit)
         return;

@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::kScanEnd;
-using quindle::chain_detail::PositionBuckets;
-using quindle::chain_detail::scanBandAround;
+using quindle::contours::bufferSpots;
+using quindle::contours::kScanEnd;
+using quindle::contours::PositionBuckets;
+using quindle::contours::scanBandAround;
 
 namespace {
 
@@ -73,6 +73,18 @@ int countCandidates(const SPOT_INFO* spots, int n) {
         c += spots[i].Kind == kSpotCandidate;
     return c;
 }
+// Links spot next after spot cur and moves cur on to it; false (the walk ends there) when next already
+// belongs to a chain.
+bool linkNext(SPOT_INFO* spots, int& cur, int next) {
+    SPOT_INFO& N = spots[next];
+    spots[cur].NextInChain = static_cast<INT16>(next);
+    N.PrevInChain = static_cast<INT16>(cur);
+    if (N.Kind == kSpotInChain)
+        return false;
+    N.Kind = kSpotInChain;
+    cur = next;
+    return true;
+}
 
 // The chain walk of the main locators: from each candidate in grid order (bottom rows first), the
 // nearest linkable spot to the right is appended while the gap stays below the mean height so far times
@@ -94,7 +106,7 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
             const int h = C.Bottom - C.Top;
             float best = kNoGap;
             int next = -1;
-            quindle::chain_detail::BandUse use;
+            quindle::contours::BandUse use;
             use.colFrom = C.Left;
             scanBandAround(
                 c, spots, nSp, C,
@@ -128,20 +140,15 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
                 &use);
             if (next < 0 || !(static_cast<float>(sumH) / n * gapFactor > best))
                 break;
-            SPOT_INFO& N = spots[next];
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 }
 
 // One record per chain head in index order. Records stop one short of the buffer's chain capacity; the
-// capacity is this store's own.
-int makeRecords(CContours& c, int bufN, float minSlopeGrad) {
+// capacity is this store's own. With unitGrad every record's GradAv becomes 1 after its measurement.
+int makeRecords(CContours& c, int bufN, float minSlopeGrad, bool unitGrad = false) {
     c.AvSlope[bufN] = 0;
     c.SlopeWeight[bufN] = 0;
     SPOT_INFO* const spots = c.pSpots[bufN];
@@ -156,6 +163,8 @@ int makeRecords(CContours& c, int bufN, float minSlopeGrad) {
         rec.ColorClass = -1;
         rec.ChainFlags = 0;
         c.Calc_Chain_Parameters(bufN, i, n, true, minSlopeGrad);
+        if (unitGrad)
+            rec.GradAv = 1.0f;
         ++n;
     }
     c.nChains[bufN] = n;
@@ -401,32 +410,12 @@ void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
                 });
             if (next < 0 || !(best < h))
                 break;
-            SPOT_INFO& N = spots[next];
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 
-    AvSlope[bufN] = 0;
-    SlopeWeight[bufN] = 0;
-    const int cap = maxChainIdx[bufN];
-    int n = 0;
-    for (int i = 0; i < nSp && n < cap; ++i) {
-        if (spots[i].Kind != kSpotInChain || spots[i].PrevInChain != -1)
-            continue;
-        CHAIN_INFO& rec = pChains[bufN][n];
-        rec.FirstSpot = static_cast<INT16>(i);
-        rec.ColorClass = -1;
-        rec.ChainFlags = 0;
-        Calc_Chain_Parameters(bufN, i, n, true, 0.0f);
-        rec.GradAv = 1.0f;
-        ++n;
-    }
-    nChains[bufN] = n;
+    const int n = makeRecords(*this, bufN, 0.0f, true);
     if (SlopeWeight[bufN] > 0)
         AvSlope[bufN] /= SlopeWeight[bufN];
     Trace("%d chaines was found.  Av Slope = %5.3f (Locate_Characters_Chains)\n", n,
@@ -540,12 +529,8 @@ void CContours::Locate_Characters_Chains_Optimized_4_Recipt(int bufN, float scal
                     C.Kind = kSpotInChain;
                 break;
             }
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quindle::chain_detail {
+namespace quindle::contours {
 
 class PositionBuckets {
 public:
@@ -108,4 +108,4 @@ private:
     int m_cols = 0, m_rows = 0;
 };
 
-} // namespace quindle::chain_detail
+} // namespace quindle::contours

@@ -7,7 +7,7 @@
 
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
-#include "tests/support/ComposedPage.h"
+#include "support/ComposedPage.h"
 
 #include "CImage.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-using quindle::chain_detail::PositionBuckets;
+using quindle::contours::PositionBuckets;
 
 namespace {
 
@@ -43,7 +43,7 @@ bool isLinkable(const SPOT_INFO& q) {
 
 void indexOrderLocator(CContours& c, int bufN, int mode) {
     SPOT_INFO* const spots = c.pSpots[bufN];
-    const int nSp = quindle::chain_detail::bufferSpots(c, bufN);
+    const int nSp = quindle::contours::bufferSpots(c, bufN);
     const int maxH = c.imgHeight / 4, maxW = c.imgWidth / 4;
     for (int i = 0; i < nSp; ++i) {
         SPOT_INFO& s = spots[i];
@@ -226,7 +226,7 @@ bool passportCandidate(CContours& store, int bufN, CHAIN_INFO& i, CHAIN_INFO& j,
 }
 
 bool joinSameLine(CContours& store, int bufN, Joiner kind, int scale, float gapFactor, float minOverlap) {
-    const quindle::chain_detail::ChainRange range = quindle::chain_detail::chainRange(store, bufN);
+    const quindle::contours::ChainRange range = quindle::contours::chainRange(store, bufN);
     if (range.empty())
         return false;
     CHAIN_INFO* const chains = range.chains;
@@ -275,7 +275,7 @@ bool joinSameLine(CContours& store, int bufN, Joiner kind, int scale, float gapF
     }
 
     SPOT_INFO* const spots = range.spots;
-    const int nSp = quindle::chain_detail::bufferSpots(store, bufN);
+    const int nSp = quindle::contours::bufferSpots(store, bufN);
     auto validSpot = [&](int s) { return s >= 0 && s < nSp; };
     bool merged = false;
     int run[100];
@@ -332,10 +332,10 @@ Cover coverAt(const CHAIN_INFO& P, const CHAIN_INFO& Q, float x) {
 }
 
 void cancelInternalChainsEnhanced(CContours& store, int bufN) {
-    const quindle::chain_detail::ChainRange range = quindle::chain_detail::chainRange(store, bufN);
+    const quindle::contours::ChainRange range = quindle::contours::chainRange(store, bufN);
     CHAIN_INFO* const chains = range.chains;
     SPOT_INFO* const spots = range.spots;
-    const int nSp = quindle::chain_detail::bufferSpots(store, bufN);
+    const int nSp = quindle::contours::bufferSpots(store, bufN);
     struct Candidate {
         int chain;
         float rLeft, rRight;
