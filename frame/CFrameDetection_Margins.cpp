@@ -5,7 +5,7 @@
 #include "frame/CFrameDetection.h"
 
 #include "contours/CContours.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include "GvkMisc.h"

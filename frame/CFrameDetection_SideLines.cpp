@@ -5,7 +5,7 @@
 
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // Only 13 of every f x f source pixels are read, so the reduction costs little beside the edge stage.
 #include "frame/FrameReducers.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <array>

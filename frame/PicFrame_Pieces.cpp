@@ -3,7 +3,7 @@
 // continue over five rows) and the tracing of marked pixels into short least-squares line pieces.
 #include "frame/PicFrameLines.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
