@@ -4,7 +4,8 @@
 //   quindle_segment INPUT OUTPUT [--threshold T]
 //
 // An 8-bit grey image is segmented as one plane; a 24-bit image per colour plane, and a line seen in
-// several planes is listed once with the names of those planes. Images of other depths, and 8-bit
+// several planes is listed once with the names of those planes (the closing count gives how many lines
+// each plane showed). Images of other depths, and 8-bit
 // colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels count
 // as ink (1 to 255); without it each plane takes its own from its grey histogram.
 #include "tools/TextLines.h"
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(l.slope));
     }
     if (colour)
-        std::printf("%zu text lines (seen in red %d, green %d, blue %d)\n", lines.size(), perPlane[0],
-                    perPlane[1], perPlane[2]);
+        std::printf("%zu text lines (red %d, green %d, blue %d)\n", lines.size(), perPlane[0], perPlane[1],
+                    perPlane[2]);
     else
         std::printf("%zu text lines\n", lines.size());
 
