@@ -90,6 +90,12 @@ bool writeOutputs(const std::string& base, const std::vector<Line>& lines) {
 
 } // namespace
 
+// libtesseract 5.3 leaves some word-list (dawg) records of the Hebrew model unreleased when an engine
+// ends; a sanitizer build of the adapter would otherwise fail every Hebrew read at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtesseract.so\n";
+}
+
 int main(int argc, char** argv) {
     // One field is read on one thread: libtesseract's OpenMP loops cost far more than they gain on a
     // text line (6 s against 0.4 s for a page on a busy machine). The thread limit is read when the
