@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace lig_request;
 
 // The entries the driver calls; a library without one of them is not used.
-constexpr LigEntry kCalled[] = {kLiInitLib, kLiCloseLib, kLiGetImage, kLiOCR, kLiGetText, kLiGetError};
+constexpr int kCalled[] = {kLiInitLib, kLiCloseLib, kLiGetImage, kLiOCR, kLiGetText, kLiGetError};
 
 // A request record, cleared, filled field by field.
 struct Request {
@@ -101,14 +102,12 @@ LIG_Analyse::~LIG_Analyse() {
 }
 
 bool LIG_Analyse::resolve() {
-    for (int i = 0; i < kLigEntryCount; ++i)
-        m_entries[i] = GetProcAddress(m_module, kLigEntryNames[i]);
-    for (LigEntry e : kCalled)
-        if (!m_entries[e]) {
-            Trace("Ligature OCR lacks %s - not used\n", kLigEntryNames[e]);
-            return false;
-        }
-    return true;
+    const char* missing = nullptr;
+    if (ResolveEntryPoints(m_module, kLigEntryNames, kLigEntryCount, m_entries, kCalled, std::size(kCalled),
+                           &missing))
+        return true;
+    Trace("Ligature OCR lacks %s - not used\n", missing);
+    return false;
 }
 
 int32_t LIG_Analyse::callEntry(LigEntry entry, uint8_t* request) const {

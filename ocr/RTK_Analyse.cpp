@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 CString g_rtkFolder;
@@ -21,7 +22,7 @@ CString g_rtkFolder;
 namespace {
 
 // The entries the driver calls; a library without one of them is not used.
-constexpr RtkEntry kCalled[] = {
+constexpr int kCalled[] = {
     kRTKClientCreate,
     kRTKClientDestroy,
     kRTKClientLanguageSet,
@@ -98,14 +99,12 @@ RTK_Analyse::~RTK_Analyse() {
 }
 
 bool RTK_Analyse::resolve() {
-    for (int i = 0; i < kRtkEntryCount; ++i)
-        m_entries[i] = GetProcAddress(m_module, kRtkEntryNames[i]);
-    for (RtkEntry e : kCalled)
-        if (!m_entries[e]) {
-            Trace("RTK6.0 OCR lacks %s - not used\n", kRtkEntryNames[e]);
-            return false;
-        }
-    return true;
+    const char* missing = nullptr;
+    if (ResolveEntryPoints(m_module, kRtkEntryNames, kRtkEntryCount, m_entries, kCalled, std::size(kCalled),
+                           &missing))
+        return true;
+    Trace("RTK6.0 OCR lacks %s - not used\n", missing);
+    return false;
 }
 
 int RTK_Analyse::LanguageBit(int lang) {

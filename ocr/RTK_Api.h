@@ -168,6 +168,9 @@ constexpr size_t kWordNext = 0, kWordLeft = 8, kWordTop = 10, kWordRight = 12, k
                  kWordFirstChar = 16, kWordCharCount = 24, kWordSpaces = 29, kWordBytes = 30;
 constexpr size_t kCharNext = 0, kCharLeft = 16, kCharTop = 18, kCharRight = 20, kCharBottom = 22,
                  kCharCode = 24, kCharRating = 26, kCharSubstitutes = 36, kCharBytes = 38;
+static_assert(kWordTop == kWordLeft + 2 && kWordRight == kWordLeft + 4 && kWordBottom == kWordLeft + 6 &&
+                  kCharTop == kCharLeft + 2 && kCharRight == kCharLeft + 4 && kCharBottom == kCharLeft + 6,
+              "boxes are four consecutive i16");
 // A character's substitutes: a NUL-terminated run of at most this many bytes in the substitute table.
 constexpr size_t kMaxSubstitutes = 20;
 } // namespace rtk_layout

@@ -92,6 +92,21 @@ std::vector<RtkScriptBlock> blocksFromLines(const std::vector<Line>& lines) {
     return blocks;
 }
 
+// A new record of bytes, linked after prev at nextOffset, or, as the first of its chain, from parent at
+// firstOffset; prev becomes the new record.
+uint8_t* chained(Page& page, size_t bytes, uint8_t*& prev, uint8_t* parent, size_t firstOffset,
+                 size_t nextOffset) {
+    uint8_t* r = newRecord(page, bytes);
+    put<const uint8_t*>(prev ? prev : parent, prev ? nextOffset : firstOffset, r);
+    prev = r;
+    return r;
+}
+
+void putBox(uint8_t* record, size_t leftOffset, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    const int16_t box[4] = {left, top, right, bottom};
+    std::memcpy(record + leftOffset, box, sizeof box);
+}
+
 // Writes the blocks as the engine's linked records; the substitute table starts with an empty run, which
 // characters without substitutes point at.
 const uint8_t* buildPageResult(Page& page, const std::vector<RtkScriptBlock>& blocks) {
@@ -101,36 +116,22 @@ const uint8_t* buildPageResult(Page& page, const std::vector<RtkScriptBlock>& bl
     put<uint16_t>(result, kPageBlockCount, static_cast<uint16_t>(blocks.size()));
     uint8_t* prevBlock = nullptr;
     for (const RtkScriptBlock& block : blocks) {
-        uint8_t* b = newRecord(page, kBlockBytes);
-        put<const uint8_t*>(prevBlock ? prevBlock : result, prevBlock ? kBlockNext : kPageFirstBlock, b);
-        prevBlock = b;
+        uint8_t* b = chained(page, kBlockBytes, prevBlock, result, kPageFirstBlock, kBlockNext);
         put<uint16_t>(b, kBlockLineCount, static_cast<uint16_t>(block.lines.size()));
         uint8_t* prevLine = nullptr;
         for (const RtkScriptLine& line : block.lines) {
-            uint8_t* l = newRecord(page, kLineBytes);
-            put<const uint8_t*>(prevLine ? prevLine : b, prevLine ? kLineNext : kBlockFirstLine, l);
-            prevLine = l;
+            uint8_t* l = chained(page, kLineBytes, prevLine, b, kBlockFirstLine, kLineNext);
             put<uint16_t>(l, kLineWordCount, static_cast<uint16_t>(line.words.size()));
             uint8_t* prevWord = nullptr;
             for (const RtkScriptWord& word : line.words) {
-                uint8_t* w = newRecord(page, kWordBytes);
-                put<const uint8_t*>(prevWord ? prevWord : l, prevWord ? kWordNext : kLineFirstWord, w);
-                prevWord = w;
-                put<int16_t>(w, kWordLeft, word.left);
-                put<int16_t>(w, kWordTop, word.top);
-                put<int16_t>(w, kWordRight, word.right);
-                put<int16_t>(w, kWordBottom, word.bottom);
+                uint8_t* w = chained(page, kWordBytes, prevWord, l, kLineFirstWord, kWordNext);
+                putBox(w, kWordLeft, word.left, word.top, word.right, word.bottom);
                 put<uint16_t>(w, kWordCharCount, static_cast<uint16_t>(word.chars.size()));
                 put<uint8_t>(w, kWordSpaces, word.spaces);
                 uint8_t* prevChar = nullptr;
                 for (const RtkScriptChar& ch : word.chars) {
-                    uint8_t* c = newRecord(page, kCharBytes);
-                    put<const uint8_t*>(prevChar ? prevChar : w, prevChar ? kCharNext : kWordFirstChar, c);
-                    prevChar = c;
-                    put<int16_t>(c, kCharLeft, ch.left);
-                    put<int16_t>(c, kCharTop, ch.top);
-                    put<int16_t>(c, kCharRight, ch.right);
-                    put<int16_t>(c, kCharBottom, ch.bottom);
+                    uint8_t* c = chained(page, kCharBytes, prevChar, w, kWordFirstChar, kCharNext);
+                    putBox(c, kCharLeft, ch.left, ch.top, ch.right, ch.bottom);
                     put<uint16_t>(c, kCharCode, ch.code);
                     put<uint8_t>(c, kCharRating, ch.rating);
                     uint16_t offset = 0;
