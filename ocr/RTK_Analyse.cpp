@@ -8,6 +8,7 @@
 
 #include "AnsiCodePage.h"
 #include "AppDir.h"
+#include "InitOrder.h"
 #include "CImage.h"
 #include "Trace.h"
 #include "WinPath.h"
@@ -17,7 +18,7 @@
 #include <iterator>
 #include <memory>
 
-CString g_rtkFolder;
+CString g_rtkFolder QUINDLE_INIT_ORDER(QUINDLE_ORDER_OCR + 20);
 
 namespace {
 

@@ -5,12 +5,13 @@
 
 #include "CImage.h"
 #include "DynamicLibrary.h"
+#include "InitOrder.h"
 #include "Trace.h"
 #include "WinPath.h"
 
 #include <memory>
 
-CString g_vornFolder;
+CString g_vornFolder QUINDLE_INIT_ORDER(QUINDLE_ORDER_OCR + 21);
 
 namespace {
 
