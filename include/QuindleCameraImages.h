@@ -1,0 +1,52 @@
+// Exported camera-scanner image interface: reading scanner images at 300 DPI from their camera data,
+// straightened and cropped to the card (with the crop replayed on later exposures); image quality
+// (column stripes over the last three images, darkness, stripes of one image) and the fusion of three
+// exposures; live frames from the USB camera driver.
+//
+// The crops, the stripe slots and the camera keep process-wide state between calls; one caller at a
+// time, as for the whole library. No exception leaves these functions.
+#pragma once
+
+#include "CImage.h"
+#include "CRect.h"
+#include "QuindleExport.h"
+
+// ---- Camera-scanner images ---------------------------------------------------------------------------
+
+// Reads a scanner image, brings it to 300 DPI and cuts it to the card.
+//   path          file read into image when importFile is set (null: nothing read)
+//   image         the image, changed in place; its camera data (ConfigParams::GetCamData, attached by the
+//                 capture layer or the host with SetCamData: files carry none) gives the scale factors to
+//                 300 DPI, the expected card rows, the device code and the sensor type
+//   scaleTo300    resample by the camera data's factors first; the crop then searches near the expected
+//                 rows (device code 1) or in wide bands; without it the image keeps its size
+//   top, bottom   null or the expected card rows as CropAndTiltImage4Sorbrel reports them (the camera
+//                 data's rows when no crop ran)
+//   detect        search the card's edges and remember the crop, or replay the remembered crop
+//   unused1/2     not read
+//   scannerClass  null or the scanner class of the device code (6, 7: 3; 8: 4; 1, 5: 2; 2 to 4: 1; else 0)
+// -5 for an image narrower than 512 or lower than 255 pixels (outputs untouched), else 0. Without camera
+// data the image stays as read and nothing is written; with an unknown card row (negative) it is neither
+// scaled nor cropped. Factors that would give no usable size leave the image unscaled.
+QUINDLE_API int fnQuindle_ReadSorbrelImg(wchar_t* path, CImage& image, bool importFile, bool scaleTo300,
+                                         int* top, int* bottom, bool detect, bool unused1, bool unused2,
+                                         int* scannerClass);
+
+// Straightens and crops a scanner image in place, 8- or 24-bit (sensor type 4: any depth).
+//   top, bottom   expected card rows, full-resolution pixels
+//   mode          0 wide search bands, 1 narrow bands round the rows mirrored top to bottom (not for
+//                 sensor types 3 and 4) and a crop widened by 50 rows, 2 wide bands; mode 0 with sensor
+//                 type 3 does not search and finds the top by brightness
+//   rect          null or a crop rectangle (right and bottom exclusive) replacing the one computed
+//   outTop/Bottom null or the expected rows as used (divided by the reduction factor, 4 or 8, after a search)
+//   detect        search, turn by the tilt (at most 3 degrees, none below 1.5 pixels over half the width)
+//                 and crop, remembering angle and rectangle for the side; without it the side's
+//                 remembered crop is replayed, scaled to the image's size (a side never searched is only
+//                 turned)
+//   sensorType    3 and 4 are handled apart: 4 never searches
+//   side          1 has crops of its own; every other value shares those of side 0
+// Always returns 0. An empty image is left alone; a reduced image of another depth or higher than 4096
+// rows ends the call after remembering the size, without turning or cropping.
+QUINDLE_API float CropAndTiltImage4Sorbrel(CImage& image, int top, int bottom, int mode, CRect* rect,
+                                           int* outTop, int* outBottom, bool detect, int sensorType,
+                                           int side);
