@@ -50,3 +50,38 @@ QUINDLE_API int fnQuindle_ReadSorbrelImg(wchar_t* path, CImage& image, bool impo
 QUINDLE_API float CropAndTiltImage4Sorbrel(CImage& image, int top, int bottom, int mode, CRect* rect,
                                            int* outTop, int* outBottom, bool detect, int sensorType,
                                            int side);
+
+// ---- Image quality -----------------------------------------------------------------------------------
+
+// Adds one 8- or 24-bit image's column-stripe values to the next of three slots (the fourth image
+// overwrites the first): per column, the rows where it is a one-pixel ridge (+1) or trough (-1) of its
+// row, times 256 over the height, for the first 2048 columns. Other depths leave the slots unchanged.
+QUINDLE_API void fnQuindle_AnalyseImg4CalibrationQuality(CImage& image);
+// Clears the three slots.
+QUINDLE_API void fnQuindle_CalibrationDone();
+// Stripe measure of the last three images, 0 (none) to 1: the sum over the columns of m^4, m the mean of
+// the column's three slot values / 256; slots not filled since the last clearing count as 0.
+QUINDLE_API float fnQuindle_RequireCalibrationQ();
+// True when the 8-bit image's median, or at least two of the 24-bit image's three byte medians, over the
+// central area (an eighth left off each side) lie below 155. False for other depths and whenever skip is
+// non-zero; the second argument is not read.
+QUINDLE_API bool fnQuindle_bCheckNeed4Smooth(CImage& image, int unused, int skip);
+// True when a 24-bit image wider than high shows at least 20 column stripes (a bright or dark column
+// against its neighbours over the central rows). False for other depths and for images at most as wide
+// as high.
+QUINDLE_API bool fnQuindle_bCheck4Stripes(CImage& image);
+
+// ---- Exposure fusion ---------------------------------------------------------------------------------
+
+// Three 24-bit exposures of one scene, of one size, images[2] the brightest; params[i] the exposure of
+// images[i]. Mismatched or missing images leave out unchanged.
+//
+// Fuses the exposures into out (re-made W x H, 24 bits): the bytes of images[2] from 201 to 254 give a
+// line of byte value against exposure; a pixel of images[2] with two or more bytes at 255 is rebuilt
+// from images[1] (or images[0] where images[1] saturates too) at the highest exposure up to params[2]
+// that keeps its bytes below 255 on that line (bytes kept to 0 .. 255); every other pixel is images[2]'s.
+QUINDLE_API void fnQuindle_EnhanceImages_0(CImage* const images[3], float* const params, CImage& out);
+// Writes the saturation map "\results\mapImg.bmp" (8 bits, 255 where images[2] is not saturated, else
+// the exposure level from a table of params[0] and params[1], capped by params[2]) and re-makes out as
+// W x H, 24 bits, without writing its pixels.
+QUINDLE_API void fnQuindle_EnhanceImages(CImage* const images[3], float* const params, CImage& out);
