@@ -85,3 +85,24 @@ QUINDLE_API void fnQuindle_EnhanceImages_0(CImage* const images[3], float* const
 // the exposure level from a table of params[0] and params[1], capped by params[2]) and re-makes out as
 // W x H, 24 bits, without writing its pixels.
 QUINDLE_API void fnQuindle_EnhanceImages(CImage* const images[3], float* const params, CImage& out);
+
+// ---- Live capture ------------------------------------------------------------------------------------
+
+// The USB camera driver "UsbCam.dll" is loaded with the library (from the host's folder or the library's
+// own); without it, or without one of its entry points, the camera is not available.
+//
+// Starts the camera at the first call, at the resolution chosen from the requested size (2048 x 1536 from
+// 1501 x 1201; 1024 x 190 below width 901; 1024 x 768 above height 600; 1024 x 190 below height 451; else
+// 1024 x 510), and returns 1 once it runs. A failed step is retried at the next call; the resolution of
+// the first successful start holds for every later call. 0 when the camera is not available.
+QUINDLE_API int fnOVT_StartLive(int width, int height);
+// Marks the capture stopped (the camera keeps running; the next start returns at once).
+QUINDLE_API void fnOVT_StopLive();
+// Starts the camera if needed and copies the next frame into image, re-made to the frame size at 24 bits.
+// Without an available camera the image is left as it is.
+QUINDLE_API void fnOVT_GetNextImage(CImage& image, int width, int height);
+// The same three for a camera without a driver: never available (StartLive returns 0, the others change
+// nothing).
+QUINDLE_API int fnVORN_StartLive(int width, int height);
+QUINDLE_API void fnVORN_StopLive();
+QUINDLE_API void fnVORN_GetNextImage(CImage& image, int width, int height);
