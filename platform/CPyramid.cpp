@@ -1,7 +1,7 @@
 // Gaussian and Laplacian pyramid levels of 8-, 24- and 32-bit images. Reduction is the 5-tap binomial
 // filter (1 4 6 4 1) / 16 per axis with mirrored borders (sample -1 is sample 1), kept at every second
 // pixel; expansion interpolates the coarse level with (1 6 1) / 8 at even and (4 4) / 8 at odd positions.
-// Both run separably over a ring of horizontally filtered rows, in integers.
+// Both run separably, vertically first, in integers.
 #include "CPyramid.h"
 
 #include "CImagePixels.h"
@@ -25,30 +25,10 @@ inline int supportedChannels(int bits) {
     return bits == 8 ? 1 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
 }
 
-// One row of the source filtered horizontally and halved: out[i] = s[2i-2] + 4 s[2i-1] + 6 s[2i] +
-// 4 s[2i+1] + s[2i+2] per channel (at most 16 x 255).
-template <int C> void reduceRow(const BYTE* __restrict s, int w, uint16_t* __restrict out, int ow) {
-    auto at = [&](int x, int c) { return static_cast<int>(s[mirror(x, w) * C + c]); };
-    // Outputs whose five taps lie inside the row: 2i - 2 >= 0 and 2i + 2 <= w - 1.
-    const int innerEnd = std::max(1, std::min(ow, (w - 3) / 2 + 1));
-    for (int i = 0; i < std::min(1, ow); ++i)
-        for (int c = 0; c < C; ++c)
-            out[i * C + c] =
-                static_cast<uint16_t>(at(2 * i - 2, c) + 4 * at(2 * i - 1, c) + 6 * at(2 * i, c) +
-                                      4 * at(2 * i + 1, c) + at(2 * i + 2, c));
-    for (int i = 1; i < innerEnd; ++i) {
-        const BYTE* p = s + (2 * i - 2) * C;
-        for (int c = 0; c < C; ++c)
-            out[i * C + c] = static_cast<uint16_t>(p[c] + 4 * p[C + c] + 6 * p[2 * C + c] + 4 * p[3 * C + c] +
-                                                   p[4 * C + c]);
-    }
-    for (int i = innerEnd; i < ow; ++i)
-        for (int c = 0; c < C; ++c)
-            out[i * C + c] =
-                static_cast<uint16_t>(at(2 * i - 2, c) + 4 * at(2 * i - 1, c) + 6 * at(2 * i, c) +
-                                      4 * at(2 * i + 1, c) + at(2 * i + 2, c));
-}
-
+// Reduction of one level: for each output row the five source rows are summed vertically (1 4 6 4 1,
+// at most 16 x 255 per element), then the sums are split into even and odd pixels, padded by one
+// mirrored pixel at each end, so that the horizontal taps read contiguous arrays: output i takes
+// E[i-1] + 4 O[i-1] + 6 E[i] + 4 O[i] + E[i+1] (at most 65,280, still 16 bits).
 template <int C> void reduceLevel(const CImage& src, CImage& dst) {
     const int w = src.GetWidth(), h = src.GetHeight();
     const int ow = (w + 1) / 2, oh = (h + 1) / 2;
@@ -56,96 +36,92 @@ template <int C> void reduceLevel(const CImage& src, CImage& dst) {
     cimage::carryPaletteAndResolution(src, dst);
     const cimage::ConstRows in(src);
     const cimage::Rows out(dst);
-    const size_t rowLen = static_cast<size_t>(ow) * C;
-    // Ring of the five filtered source rows an output row needs; slot r % 5 holds source row r.
-    std::vector<uint16_t> ring(5 * rowLen);
-    int held[5] = {-1, -1, -1, -1, -1};
-    auto filtered = [&](int r) -> const uint16_t* {
-        r = mirror(r, h);
-        const int slot = r % 5;
-        uint16_t* buf = ring.data() + slot * rowLen;
-        if (held[slot] != r) {
-            reduceRow<C>(in.row(r), w, buf, ow);
-            held[slot] = r;
-        }
-        return buf;
-    };
+    std::vector<uint16_t> col(static_cast<size_t>(w) * C);
+    // even[p + 1] is pixel 2p (p = -1 .. ow), odd[p + 1] pixel 2p + 1 (p = -1 .. ow - 1), mirrored past
+    // the ends.
+    std::vector<uint16_t> even(static_cast<size_t>(ow + 2) * C), odd(static_cast<size_t>(ow + 1) * C);
+    const int oddInner = w / 2; // odd pixels inside the row
     for (int j = 0; j < oh; ++j) {
-        const uint16_t* __restrict r0 = filtered(2 * j - 2);
-        const uint16_t* __restrict r1 = filtered(2 * j - 1);
-        const uint16_t* __restrict r2 = filtered(2 * j);
-        const uint16_t* __restrict r3 = filtered(2 * j + 1);
-        const uint16_t* __restrict r4 = filtered(2 * j + 2);
-        BYTE* __restrict d = out.row(j);
-        for (size_t i = 0; i < rowLen; ++i) {
-            const uint32_t v = uint32_t(r0[i]) + 4u * r1[i] + 6u * r2[i] + 4u * r3[i] + r4[i];
-            d[i] = static_cast<BYTE>((v + 128u) >> 8);
-        }
-    }
-}
+        const BYTE* __restrict r0 = in.row(mirror(2 * j - 2, h));
+        const BYTE* __restrict r1 = in.row(mirror(2 * j - 1, h));
+        const BYTE* __restrict r2 = in.row(mirror(2 * j, h));
+        const BYTE* __restrict r3 = in.row(mirror(2 * j + 1, h));
+        const BYTE* __restrict r4 = in.row(mirror(2 * j + 2, h));
+        uint16_t* __restrict v = col.data();
+        for (int i = 0; i < w * C; ++i)
+            v[i] = static_cast<uint16_t>(r0[i] + r4[i] + 4 * (r1[i] + r3[i]) + 6 * r2[i]);
 
-// One coarse row expanded horizontally to fw pixels, times 8: even 2i gets c[i-1] + 6 c[i] + c[i+1],
-// odd 2i+1 gets 4 c[i] + 4 c[i+1] (the last coarse sample repeated past the end).
-template <int C> void expandRow(const BYTE* __restrict s, int cw, int16_t* __restrict out, int fw) {
-    for (int x = 0; x < fw; ++x) {
-        const int i = x >> 1;
+        uint16_t* __restrict e = even.data();
+        uint16_t* __restrict o = odd.data();
+        for (int p = 0; p < ow; ++p)
+            for (int c = 0; c < C; ++c)
+                e[(p + 1) * C + c] = v[2 * p * C + c];
+        for (int p = 0; p < oddInner; ++p)
+            for (int c = 0; c < C; ++c)
+                o[(p + 1) * C + c] = v[(2 * p + 1) * C + c];
         for (int c = 0; c < C; ++c) {
-            const int mid = s[std::min(i, cw - 1) * C + c];
-            int v;
-            if (x & 1) {
-                v = 4 * (mid + s[std::min(i + 1, cw - 1) * C + c]);
-            } else {
-                const int left = s[mirror(i - 1, cw) * C + c];
-                const int right = s[std::min(i + 1, cw - 1) * C + c];
-                v = left + 6 * mid + right;
-            }
-            out[x * C + c] = static_cast<int16_t>(v);
+            e[c] = v[mirror(-2, w) * C + c];
+            e[(ow + 1) * C + c] = v[mirror(2 * ow, w) * C + c];
+            o[c] = v[mirror(-1, w) * C + c];
+            if (oddInner < ow)
+                o[ow * C + c] = v[mirror(2 * ow - 1, w) * C + c];
+        }
+        BYTE* __restrict d = out.row(j);
+        const uint16_t* __restrict em = even.data();         // E[i - 1]
+        const uint16_t* __restrict e0 = even.data() + C;     // E[i]
+        const uint16_t* __restrict ep = even.data() + 2 * C; // E[i + 1]
+        const uint16_t* __restrict om = odd.data();          // O[i - 1]
+        const uint16_t* __restrict o0 = odd.data() + C;      // O[i]
+        for (int i = 0; i < ow * C; ++i) {
+            const uint16_t sum = static_cast<uint16_t>(em[i] + ep[i] + 4 * (om[i] + o0[i]) + 6 * e0[i]);
+            d[i] = static_cast<BYTE>((sum + 128u) >> 8);
         }
     }
 }
 
-// fine becomes fine - expand(coarse) + 128, kept to 0 .. 255, in place (dst may be fine itself).
+// fine - expand(coarse) + 128, kept to 0 .. 255, into dst (re-made to fine's size and depth). Per fine
+// row the coarse rows are first interpolated vertically at the coarse width (1 6 1 at even rows, 4 4 at
+// odd ones, times 8), padded by one sample each side (mirrored on the left, repeated on the right), then
+// horizontally into the expanded row (times 64, rounded), which is subtracted in one pass.
 template <int C> void laplacianLevel(const CImage& fine, const CImage& coarse, CImage& dst) {
     const int fw = fine.GetWidth(), fh = fine.GetHeight();
     const int cw = coarse.GetWidth(), ch = coarse.GetHeight();
-    if (&dst != &fine) {
-        dst = fine;
-    }
+    dst.Reallocate(fw, fh, fine.GetBitCount());
+    cimage::carryPaletteAndResolution(fine, dst);
+    const cimage::ConstRows fin(fine);
     const cimage::ConstRows in(coarse);
     const cimage::Rows out(dst);
-    const size_t rowLen = static_cast<size_t>(fw) * C;
-    // Expanded coarse rows (times 8), three kept: slot j % 3 holds coarse row j.
-    std::vector<int16_t> ring(3 * rowLen);
-    int held[3] = {-1, -1, -1};
-    auto expanded = [&](int j) -> const int16_t* {
-        j = j < 0 ? mirror(j, ch) : std::min(j, ch - 1);
-        const int slot = j % 3;
-        int16_t* buf = ring.data() + slot * rowLen;
-        if (held[slot] != j) {
-            expandRow<C>(in.row(j), cw, buf, fw);
-            held[slot] = j;
-        }
-        return buf;
-    };
+    std::vector<int16_t> vpad(static_cast<size_t>(cw + 2) * C);
+    // The expanded row; a fine level of odd width leaves its last odd output unused.
+    std::vector<int16_t> upRow(static_cast<size_t>(2 * cw) * C);
     for (int y = 0; y < fh; ++y) {
         const int j = y >> 1;
-        BYTE* __restrict d = out.row(y);
+        int16_t* __restrict v = vpad.data() + C;
+        const BYTE* __restrict mid = in.row(std::min(j, ch - 1));
+        const BYTE* __restrict next = in.row(std::min(j + 1, ch - 1));
         if (y & 1) {
-            const int16_t* __restrict a = expanded(j);
-            const int16_t* __restrict b = expanded(j + 1);
-            for (size_t i = 0; i < rowLen; ++i) {
-                const int up = (4 * (a[i] + b[i]) + 32) >> 6;
-                d[i] = static_cast<BYTE>(std::clamp(d[i] - up + 128, 0, 255));
-            }
+            for (int i = 0; i < cw * C; ++i)
+                v[i] = static_cast<int16_t>(4 * (mid[i] + next[i]));
         } else {
-            const int16_t* __restrict a = expanded(j - 1);
-            const int16_t* __restrict b = expanded(j);
-            const int16_t* __restrict c = expanded(j + 1);
-            for (size_t i = 0; i < rowLen; ++i) {
-                const int up = (a[i] + 6 * b[i] + c[i] + 32) >> 6;
-                d[i] = static_cast<BYTE>(std::clamp(d[i] - up + 128, 0, 255));
-            }
+            const BYTE* __restrict prev = in.row(mirror(j - 1, ch));
+            for (int i = 0; i < cw * C; ++i)
+                v[i] = static_cast<int16_t>(prev[i] + 6 * mid[i] + next[i]);
         }
+        for (int c = 0; c < C; ++c) {
+            v[-C + c] = v[mirror(-1, cw) * C + c];
+            v[cw * C + c] = v[(cw - 1) * C + c];
+        }
+        int16_t* __restrict up = upRow.data();
+        for (int i = 0; i < cw; ++i)
+            for (int c = 0; c < C; ++c) {
+                const int k = i * C + c;
+                up[2 * i * C + c] = static_cast<int16_t>((v[k - C] + 6 * v[k] + v[k + C] + 32) >> 6);
+                up[(2 * i + 1) * C + c] = static_cast<int16_t>((4 * (v[k] + v[k + C]) + 32) >> 6);
+            }
+        const BYTE* __restrict g = fin.row(y);
+        BYTE* __restrict d = out.row(y);
+        for (int i = 0; i < fw * C; ++i)
+            d[i] = static_cast<BYTE>(std::clamp(g[i] - up[i] + 128, 0, 255));
     }
 }
 
@@ -167,7 +143,6 @@ CPyramid::CPyramid(int levels, const CImage& image) {
     m_count = usable ? levelsThatFit(levels, image.GetWidth(), image.GetHeight()) : 1;
     m_levels = new CImage[m_count];
     m_levels[0] = image;
-    m_source = image;
 }
 
 CPyramid::~CPyramid() {
@@ -175,11 +150,11 @@ CPyramid::~CPyramid() {
 }
 
 bool CPyramid::MakeGaussian() {
-    const int channels = supportedChannels(m_source.GetBitCount());
-    if (!channels || !m_source.GetBits())
-        return false;
     if (m_state == State::Laplacian)
-        m_levels[0] = m_source;
+        m_levels[0] = std::move(m_source);
+    const int channels = supportedChannels(m_levels[0].GetBitCount());
+    if (!channels || !m_levels[0].GetBits())
+        return false;
     for (int k = 1; k < m_count; ++k) {
         switch (channels) {
         case 1:
@@ -206,23 +181,27 @@ bool CPyramid::MakeLaplacian(CPyramid* other) {
         into->m_count = m_count;
         into->m_levels = new CImage[m_count];
         into->m_levels[m_count - 1] = m_levels[m_count - 1];
-        into->m_source = m_source;
+        into->m_source = m_levels[0];
     }
     const int channels = supportedChannels(m_levels[0].GetBitCount());
     // Finest first, so each level is expanded from a coarser level that is still Gaussian.
     for (int k = 0; k + 1 < m_count; ++k) {
+        CImage lap;
         switch (channels) {
         case 1:
-            laplacianLevel<1>(m_levels[k], m_levels[k + 1], into->m_levels[k]);
+            laplacianLevel<1>(m_levels[k], m_levels[k + 1], lap);
             break;
         case 3:
-            laplacianLevel<3>(m_levels[k], m_levels[k + 1], into->m_levels[k]);
+            laplacianLevel<3>(m_levels[k], m_levels[k + 1], lap);
             break;
         default:
-            laplacianLevel<4>(m_levels[k], m_levels[k + 1], into->m_levels[k]);
+            laplacianLevel<4>(m_levels[k], m_levels[k + 1], lap);
             break;
         }
+        if (k == 0 && into == this)
+            m_source = std::move(m_levels[0]);
+        into->m_levels[k] = std::move(lap);
     }
-    into->m_state = State::Laplacian;
+    into->m_state = m_count > 1 ? State::Laplacian : State::Gaussian;
     return true;
 }

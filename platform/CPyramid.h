@@ -38,5 +38,5 @@ private:
     enum class State { Copied, Gaussian, Laplacian };
     int m_count = 0;
     State m_state = State::Copied;
-    CImage m_source; // the image as given, from which MakeGaussian always starts
+    CImage m_source; // the image as given while level 0 holds its Laplacian
 };

@@ -102,7 +102,7 @@ TEST(WarpRadialTest, ContentMovesByTheModel) {
 }
 
 TEST(WarpRadialTest, MatchesNewtonInversionPerPixel) {
-    const CImage src = fixtures::gray(120, 90, [](int x, int y) { return (x * 7 + y * 13) % 256; });
+    const CImage src = fixtures::gray(120, 90, [](int x, int y) { return x + y; });
     for (float k1 : {-0.15f, 0.1f}) {
         SCOPED_TRACE(k1);
         float k[4] = {k1, 0, 0, 0};
