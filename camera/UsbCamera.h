@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CImage.h"
-#include "WinLibrary.h"
+#include "DynamicLibrary.h"
 
 #include <cstdint>
 

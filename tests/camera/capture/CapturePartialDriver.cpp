@@ -3,6 +3,7 @@
 #include "QuindleCameraImages.h"
 
 #include "AppDir.h"
+#include "WinPath.h"
 #include "camera/UsbCamera.h"
 #include "imaging/ImageFixtures.h"
 

@@ -2,7 +2,7 @@
 // failures, the call log and the frame source.
 #pragma once
 
-#include "WinLibrary.h"
+#include "DynamicLibrary.h"
 
 #include <string>
 
