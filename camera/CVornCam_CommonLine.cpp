@@ -171,29 +171,25 @@ double RefineCrossingX(const ByteView& v, int x, int y) {
 } // namespace
 
 bool CVornCam_Utils::GetPatternLines(PATTERN_LINE* horizontal, PATTERN_LINE* vertical) const {
-    auto usable = [](const SPoint& p) { return p.x > 0 && p.y > 0; };
+    // The usable corners (x > 0 and y > 0) of the cells given, as (x, y) pairs, or (y, x) with swapped.
+    auto collect = [&](int first, int step, int cornerA, int cornerB, bool swapped) {
+        std::vector<float> pairs;
+        for (int i = 0; i < kChartSide; ++i) {
+            const CALIB_CELL& cell = m_cells[first + i * step];
+            for (int corner : {cornerA, cornerB}) {
+                const SPoint& p = cell.corners[corner];
+                if (p.x > 0 && p.y > 0)
+                    pairs.insert(pairs.end(), {swapped ? p.y : p.x, swapped ? p.x : p.y});
+            }
+        }
+        return pairs;
+    };
     for (int k = 0; k < kChartSide; ++k) {
-        // Row k: top and bottom corners as (x, y), for y = a x + b.
-        std::vector<float> top, bottom, left, right;
-        for (int c = 0; c < kChartSide; ++c) {
-            const CALIB_CELL& cell = m_cells[k * kChartSide + c];
-            for (int corner : {kTopLeft, kTopRight})
-                if (usable(cell.corners[corner]))
-                    top.insert(top.end(), {cell.corners[corner].x, cell.corners[corner].y});
-            for (int corner : {kBottomLeft, kBottomRight})
-                if (usable(cell.corners[corner]))
-                    bottom.insert(bottom.end(), {cell.corners[corner].x, cell.corners[corner].y});
-        }
-        // Column k: left and right corners as (y, x), for x = a y + b.
-        for (int r = 0; r < kChartSide; ++r) {
-            const CALIB_CELL& cell = m_cells[r * kChartSide + k];
-            for (int corner : {kTopLeft, kBottomLeft})
-                if (usable(cell.corners[corner]))
-                    left.insert(left.end(), {cell.corners[corner].y, cell.corners[corner].x});
-            for (int corner : {kTopRight, kBottomRight})
-                if (usable(cell.corners[corner]))
-                    right.insert(right.end(), {cell.corners[corner].y, cell.corners[corner].x});
-        }
+        // Row k: top and bottom corners, for y = a x + b; column k: left and right corners, for x = a y + b.
+        const std::vector<float> top = collect(k * kChartSide, 1, kTopLeft, kTopRight, false);
+        const std::vector<float> bottom = collect(k * kChartSide, 1, kBottomLeft, kBottomRight, false);
+        const std::vector<float> left = collect(k, kChartSide, kTopLeft, kBottomLeft, true);
+        const std::vector<float> right = collect(k, kChartSide, kTopRight, kBottomRight, true);
         float a, b;
         if (!fitChartLine(top, a, b))
             return false;

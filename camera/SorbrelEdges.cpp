@@ -66,28 +66,22 @@ float TraceRidge(BYTE* marks, int stride, int rows, int c, int y, int factor, in
         bool moved = false;
         for (int k = 1; k <= kLookAhead && !moved; ++k) {
             const int col = c + k;
-            // Candidates in order of preference on equal marks.
-            int best = mark(col, y), bestRow = y;
+            // Candidates in order of preference on equal marks: only a strictly larger mark displaces one.
+            int best = 0, bestRow = y;
+            auto consider = [&](int row) {
+                const int m = mark(col, row);
+                if (m > best) {
+                    best = m;
+                    bestRow = row;
+                }
+            };
+            consider(y);
             if (k >= 3) {
-                const int up = mark(col, y - 1), down = mark(col, y + 1);
-                if (up > best) {
-                    best = up;
-                    bestRow = y - 1;
-                }
-                if (down > best) {
-                    best = down;
-                    bestRow = y + 1;
-                }
+                consider(y - 1);
+                consider(y + 1);
                 if (k >= 6 && best == 0) {
-                    const int up2 = mark(col, y - 2), down2 = mark(col, y + 2);
-                    if (up2 > best) {
-                        best = up2;
-                        bestRow = y - 2;
-                    }
-                    if (down2 > best) {
-                        best = down2;
-                        bestRow = y + 2;
-                    }
+                    consider(y - 2);
+                    consider(y + 2);
                 }
             }
             if (best > 0) {
