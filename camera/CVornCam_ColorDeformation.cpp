@@ -140,6 +140,26 @@ void verticalParabola(const float v[9], const float vr[9][3], double abc[3]) {
     }
 }
 
+// Every byte v of a pixel becomes min((f v) >> 16 + g v, 250) for its entry's integer part g and fraction
+// f, which is (G v) >> 16 with the gain G = g 2^16 + f in 16.16 fixed point (at most 2^16 / 0.45 for the
+// library's maps, so G v stays in 32 bits).
+template <int C> void applyGains(CImage& image, const unsigned char* map) {
+    const int w = image.GetWidth(), h = image.GetHeight();
+    for (int y = 0; y < h; ++y) {
+        BYTE* __restrict p = image.GetPtrXY(0, y);
+        const unsigned char* __restrict m = map + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            uint16_t half[2];
+            std::memcpy(half, m + 4 * x, 4);
+            const uint32_t gain = (static_cast<uint32_t>(half[0]) << 16) | half[1];
+            for (int b = 0; b < C; ++b) {
+                const uint32_t out = (gain * p[x * C + b]) >> 16;
+                p[x * C + b] = static_cast<BYTE>(out < 250 ? out : 250);
+            }
+        }
+    }
+}
+
 bool goodSize(int width, int height) {
     return width > 0 && height > 0 && static_cast<int64_t>(width) * height <= (int64_t(1) << 28);
 }
@@ -236,19 +256,19 @@ bool CVornCam_Utils::FixColorDeformation(CImage& image, const unsigned char* map
     if (bpp < 1)
         return true;
     CStopWatch watch;
-    for (int y = 0; y < h; ++y) {
-        BYTE* __restrict p = image.GetPtrXY(0, y);
-        const unsigned char* __restrict m = map + static_cast<size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x, p += bpp) {
-            uint16_t whole, fraction;
-            std::memcpy(&whole, m + 4 * x, 2);
-            std::memcpy(&fraction, m + 4 * x + 2, 2);
-            for (int b = 0; b < bpp; ++b) {
-                const uint32_t v = p[b];
-                const uint32_t out = ((fraction * v) >> 16) + whole * v;
-                p[b] = static_cast<BYTE>(std::min<uint32_t>(out, 250));
-            }
-        }
+    switch (bpp) {
+    case 1:
+        applyGains<1>(image, map);
+        break;
+    case 2:
+        applyGains<2>(image, map);
+        break;
+    case 3:
+        applyGains<3>(image, map);
+        break;
+    default:
+        applyGains<4>(image, map);
+        break;
     }
     Trace("ColorDeformationFix in %f milliseconds\n", watch.ElapsedMicro() / 1000.0);
     return true;

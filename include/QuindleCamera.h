@@ -139,6 +139,8 @@ QUINDLE_API bool fnQuindle_ColorDeformationMapCompute(int width, int height, int
 // they are (true). A map is applied only to an image of the size it was built for by
 // fnQuindle_ColorDeformationMapCompute: another size, or a map the library did not build, gives false with
 // the image unchanged. The second argument is not read.
+// About 7.7 ms for a 2048 x 1536 24-bit image; OpenCV's multiply by a float gain image takes 4.4 ms
+// (CorrectionsBench, one thread).
 QUINDLE_API bool fnQuindle_FixColorDeformation(CImage& image, int unused, unsigned char* map);
 // Separable description from the 81 measured cells (chart order): the middle row's and middle column's
 // brightness relative to the centre cell as parabolas A t^2 + B t + C of u = x / W and v = y / H (means
@@ -159,12 +161,16 @@ QUINDLE_API bool fnQuindle_CalcSorbrelColorDeformationNew4LeftRight(CImage& imag
 // the image is replaced by its corrected version (also written as "\Results\step0.jpg"). The lattices go
 // to "\Results\grid.bmp". Nothing happens without a located chart, when the inner rows give fewer than
 // four edge slopes, or when no cell triple gives the lattice's spacing. The third argument is not read.
+// The lattice takes its spacing from the measured corners, so the coefficients describe the bending
+// against a lattice of the mean cell size: for a lens bending by a pure k1 they spread over k1 to k3.
+// About 4 ms for a 2048 x 1536 chart without apply, mostly the lattice picture (CorrectionsBench).
 QUINDLE_API void fnQuindle_CalcLensDistortion(CImage& chartImage, int apply, int unused, float* coefficients);
 
 // Sensor noise: counts the pixels whose strongest byte in the finest Laplacian level exceeds 140, in
 // windows round the centres of the 24 coloured cells of the chart's left four columns (the right four
 // with rightHalf; narrower windows with narrow), and returns whether the count exceeds 100 (65 with
 // narrow). cellCentres are the 81 centres in chart order; windows are read only inside the image.
+// About 12 ms for a 2048 x 1536 24-bit chart, nearly all of it the pyramid (CorrectionsBench).
 QUINDLE_API bool fnQuindle_DetectCMOSNoise(CImage& chartImage, bool rightHalf, bool narrow,
                                            SPoint* cellCentres);
 

@@ -47,6 +47,9 @@ QUINDLE_API int fnQuindle_ReadSorbrelImg(wchar_t* path, CImage& image, bool impo
 //   side          1 has crops of its own; every other value shares those of side 0
 // Always returns 0. An empty image is left alone; a reduced image of another depth or higher than 4096
 // rows ends the call after remembering the size, without turning or cropping.
+// About 49 ms for a 2048 x 1536 24-bit frame tilted by 1.2 degrees, 35 ms of it the turn (CImage::Rotate);
+// the two 2 x 2 reductions the search starts with take 4.2 ms against 4.1 ms for OpenCV's area resize to a
+// quarter, and the 300-DPI resampling 13 ms against 19 ms (CropTiltBench, one thread).
 QUINDLE_API float CropAndTiltImage4Sorbrel(CImage& image, int top, int bottom, int mode, CRect* rect,
                                            int* outTop, int* outBottom, bool detect, int sensorType,
                                            int side);
@@ -56,6 +59,7 @@ QUINDLE_API float CropAndTiltImage4Sorbrel(CImage& image, int top, int bottom, i
 // Adds one 8- or 24-bit image's column-stripe values to the next of three slots (the fourth image
 // overwrites the first): per column, the rows where it is a one-pixel ridge (+1) or trough (-1) of its
 // row, times 256 over the height, for the first 2048 columns. Other depths leave the slots unchanged.
+// About 9 ms for a 2048 x 1536 24-bit frame (ImageQualityBench).
 QUINDLE_API void fnQuindle_AnalyseImg4CalibrationQuality(CImage& image);
 // Clears the three slots.
 QUINDLE_API void fnQuindle_CalibrationDone();
@@ -80,6 +84,8 @@ QUINDLE_API bool fnQuindle_bCheck4Stripes(CImage& image);
 // line of byte value against exposure; a pixel of images[2] with two or more bytes at 255 is rebuilt
 // from images[1] (or images[0] where images[1] saturates too) at the highest exposure up to params[2]
 // that keeps its bytes below 255 on that line (bytes kept to 0 .. 255); every other pixel is images[2]'s.
+// About 18 ms for three 2048 x 1536 exposures; OpenCV's Mertens fusion, a heavier weighted blend, takes
+// 700 ms (ImageQualityBench, one thread).
 QUINDLE_API void fnQuindle_EnhanceImages_0(CImage* const images[3], float* const params, CImage& out);
 // Writes the saturation map "\results\mapImg.bmp" (8 bits, 255 where images[2] is not saturated, else
 // the exposure level from a table of params[0] and params[1], capped by params[2]) and re-makes out as
