@@ -1,6 +1,11 @@
 // The camera library's image pyramid: Gaussian levels made by 5-tap binomial reduction (1 4 6 4 1 in
 // both directions, then every second pixel), Laplacian levels as a level minus its coarser neighbour
 // expanded back to its size.
+//
+// Five Gaussian levels of a 2048 x 1536 frame take 0.96 ms (8-bit) and 3.6 ms (24-bit), level 0's copy
+// included, against 0.83 and 3.7 ms for OpenCV's buildPyramid; the finest Laplacian level of two takes
+// 5.6 and 26 ms against 2.7 and 9.3 ms for OpenCV's pyrDown, pyrUp and difference into buffers it keeps
+// between calls (PyramidBench, one thread).
 #pragma once
 
 #include "CImage.h"
