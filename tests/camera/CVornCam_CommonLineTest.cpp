@@ -126,6 +126,23 @@ TEST(CVornCam_CommonLineTest, BandAtHalfADegreeIsFound) {
     EXPECT_EQ(drawn.picture.GetPtrXY(y, 2047 - x)[2], 255);
 }
 
+TEST(CVornCam_CommonLineTest, EndsNearTheImageBorderReadOnlyInside) {
+    // The chart moved left so that its first column edge lies at x = 12: the end refinement (40 columns
+    // round each end) and the crossing search (64 columns) reach past the left border, and read only the
+    // columns inside.
+    ScratchDrive drive("common_line_border");
+    resetCalibration();
+    chart_fixtures::ChartSpec spec;
+    spec.shiftX = -340;
+    exactCells(spec);
+    CImage chart = chart_fixtures::drawChart(spec);
+    drawBand(chart, 375 - 100.47, 0.5);
+    Result r = commonLine(chart, false, 0, true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.ends.x, 12, 0.5);
+    EXPECT_NEAR(r.angle, 0.5, 0.05);
+}
+
 TEST(CVornCam_CommonLineTest, Refusals) {
     ScratchDrive drive("common_line_refusals");
     resetCalibration();
