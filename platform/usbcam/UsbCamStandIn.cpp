@@ -78,8 +78,10 @@ struct Driver {
     }
 };
 
+// Never destroyed: the library ends the camera from its own global destructor at exit, which may run
+// after the destructors of this module's statics (the module is kept loaded to the end, see CMakeLists).
 Driver& driver() {
-    static Driver d;
+    static Driver& d = *new Driver;
     return d;
 }
 
