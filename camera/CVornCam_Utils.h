@@ -12,7 +12,6 @@
 #include "QuindleCamera.h"
 #include "WinTypes.h"
 
-#include "contours/ContourRecords.h"
 #include "numeric/CVector.h"
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // Fuzz target of the card-position check of raw scanner bitmaps: the input's first 40 bytes are the
 // bitmap header, the rest fills a pixel buffer of exactly the size the header declares (repeated when
 // shorter), so that any read past the declared pixels is a fault the sanitizers see.
+//
+// Seeds (seeds/RawBitmap/): small 24-bit bitmaps (a bright card on a dark ground, a flat grey, ten rows
+// only), a grey header, rows stored top-down, a full-size header without pixels and a cut-off header.
 #include "QuindleCamera.h"
 
 #include <algorithm>
