@@ -163,7 +163,7 @@ QUINDLE_API bool fnQuindle_CalcSorbrelColorDeformationNew4LeftRight(CImage& imag
 // four edge slopes, or when no cell triple gives the lattice's spacing. The third argument is not read.
 // The lattice takes its spacing from the measured corners, so the coefficients describe the bending
 // against a lattice of the mean cell size: for a lens bending by a pure k1 they spread over k1 to k3.
-// About 4 ms for a 2048 x 1536 chart without apply, mostly the lattice picture (CorrectionsBench).
+// About 0.3 ms for a 2048 x 1536 chart without apply, the lattice picture included (CorrectionsBench).
 QUINDLE_API void fnQuindle_CalcLensDistortion(CImage& chartImage, int apply, int unused, float* coefficients);
 
 // Sensor noise: counts the pixels whose strongest byte in the finest Laplacian level exceeds 140, in

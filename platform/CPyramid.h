@@ -4,7 +4,7 @@
 //
 // Five Gaussian levels of a 2048 x 1536 frame take 0.96 ms (8-bit) and 3.6 ms (24-bit), level 0's copy
 // included, against 0.83 and 3.7 ms for OpenCV's buildPyramid; the finest Laplacian level of two takes
-// 5.6 and 26 ms against 2.7 and 9.3 ms for OpenCV's pyrDown, pyrUp and difference into buffers it keeps
+// 2.9 and 12 ms against 3.1 and 9.3 ms for OpenCV's pyrDown, pyrUp and difference into buffers it keeps
 // between calls (PyramidBench, one thread).
 #pragma once
 
