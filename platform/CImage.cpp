@@ -76,6 +76,12 @@ CImage& CImage::operator=(CImage&& other) noexcept {
 
 CImage::~CImage() = default;
 
+void CImage::adoptPixels(CImage&& result) {
+    const ConfigParams config = m_config;
+    *this = std::move(result);
+    m_config = config;
+}
+
 void CImage::allocate(int width, int height, int bitCount) {
     if (width <= 0 || height <= 0 || !validDepth(bitCount)) {
         m_width = m_height = m_bitCount = m_span = m_numColors = 0;

@@ -201,6 +201,9 @@ public:
 
 private:
     void allocate(int width, int height, int bitCount);
+    // Takes the pixels, palette and resolution of a result built beside this image; the capture
+    // parameters stay, since an operation in place changes the picture, not where it came from.
+    void adoptPixels(CImage&& result);
     void setDefaultPalette();
     void syncInfo() const;
 
