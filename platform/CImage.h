@@ -95,7 +95,10 @@ public:
     // An 8-bit image whose every palette entry is grey (red = green = blue).
     bool IsItGrayScaleImg() const;
 
-    // Resolution; new images have 300 DPI.
+    // Resolution; new images have kDefaultDpi. SetDPI takes 1 to kMaxDpi on each axis and gives an axis
+    // outside that range kDefaultDpi (the pixels per metre of kMaxDpi fit the header's 32 bits).
+    static constexpr int kDefaultDpi = 300;
+    static constexpr int kMaxDpi = 1000000;
     int GetDPI() const;
     void GetDPI(int& xDpi, int& yDpi) const;
     void SetDPI(int xDpi, int yDpi);
