@@ -194,6 +194,11 @@ public:
         }
         return digits > 0 && value <= 0xFFFFFFFFu;
     }
+    // Nothing but white space after the last number.
+    bool atEnd() {
+        skipSpace();
+        return m_pos == m_size;
+    }
     // Where binary data starts: one white-space byte after the last number.
     bool dataStart(size_t& pos) const {
         if (m_pos >= m_size || !isSpace(m_data[m_pos]))
@@ -224,17 +229,22 @@ private:
     size_t m_pos;
 };
 
-// The header lines of a P7 file ("WIDTH 3", "HEIGHT 2", "DEPTH 4", "MAXVAL 255", ... "ENDHDR");
-// dataStart is the byte after the ENDHDR line.
+// The header lines of a P7 file ("WIDTH 3", "HEIGHT 2", "DEPTH 4", "MAXVAL 255", "TUPLTYPE RGB_ALPHA",
+// '#' comments, "ENDHDR"); dataStart is the byte after the ENDHDR line. The decoder reads the header
+// line by line into a buffer of its own and takes the last of repeated values, so only plain headers
+// are taken: short lines, no other lines, and each of the four numbers once.
 bool readPamHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height, uint64_t& depth,
                    uint64_t& maxValue, size_t& dataStart) {
-    width = height = depth = maxValue = 0;
+    constexpr size_t kMaxLine = 70;
+    uint64_t* const fields[] = {&width, &height, &depth, &maxValue};
+    const char* const keys[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+    bool seen[4] = {};
     size_t pos = 3;
     while (pos < size) {
         size_t end = pos;
-        while (end < size && data[end] != '\n')
+        while (end < size && data[end] != '\n' && end - pos <= kMaxLine)
             ++end;
-        if (end == size)
+        if (end == size || data[end] != '\n')
             return false;
         const uint8_t* line = data + pos;
         const size_t length = end - pos;
@@ -244,21 +254,22 @@ bool readPamHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& 
         const auto keyIs = [&](const char* key) {
             return keyLength == std::strlen(key) && std::memcmp(line, key, keyLength) == 0;
         };
-        if (keyIs("ENDHDR")) {
-            dataStart = end + 1;
-            return true;
-        }
-        uint64_t* field = keyIs("WIDTH")    ? &width
-                          : keyIs("HEIGHT") ? &height
-                          : keyIs("DEPTH")  ? &depth
-                          : keyIs("MAXVAL") ? &maxValue
-                                            : nullptr;
-        if (field) {
-            PnmTokens value(line + keyLength, length - keyLength, 0);
-            if (!value.number(*field))
-                return false;
-        }
         pos = end + 1;
+        if (keyIs("ENDHDR") && length == keyLength) {
+            dataStart = pos;
+            return seen[0] && seen[1] && seen[2] && seen[3];
+        }
+        if ((length > 0 && line[0] == '#') || keyIs("TUPLTYPE"))
+            continue;
+        int field = 0;
+        while (field < 4 && !keyIs(keys[field]))
+            ++field;
+        if (field == 4 || seen[field])
+            return false;
+        seen[field] = true;
+        PnmTokens value(line + keyLength, length - keyLength, 0);
+        if (!value.number(*fields[field]) || !value.atEnd())
+            return false;
     }
     return false;
 }
@@ -274,6 +285,8 @@ bool scanPnm(const uint8_t* data, size_t size, ImageFileHeader& header) {
             samples > 4)
             return false;
     } else {
+        if (size > 2 && data[2] >= '0' && data[2] <= '9')
+            return false; // "P55" is no type
         PnmTokens tokens(data, size, 2);
         if (!tokens.number(width) || !tokens.number(height))
             return false;
