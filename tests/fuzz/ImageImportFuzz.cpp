@@ -7,9 +7,10 @@
 #include "CImageFile.h"
 #include "ImageFileScan.h"
 
-#include "support/FuzzCheck.h"
-#include "support/ImageChecks.h"
-#include "support/PngChunks.h"
+#include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ImageChecks.h"
+#include "fuzz/support/PngChunks.h"
+#include "support/ImageColours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ void checkRoundTrip(const CImage& img, ImageFileFormat format) {
     FUZZ_CHECK(written);
     CImage back;
     FUZZ_CHECK(quindle::detail::importImage(bytes.data(), bytes.size(), back));
-    FUZZ_CHECK(fuzz::sameColours(img, back));
+    FUZZ_CHECK(image_colours::sameColours(img, back));
     int xDpi = 0, yDpi = 0, xBack = 0, yBack = 0;
     img.GetDPI(xDpi, yDpi);
     back.GetDPI(xBack, yBack);

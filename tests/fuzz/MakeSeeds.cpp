@@ -9,6 +9,7 @@
 #include "TextCodec.h"
 
 #include "support/ImageFileBuilders.h"
+#include "support/ImagePatterns.h"
 
 #include <leptonica/allheaders.h>
 
@@ -36,42 +37,11 @@ void write(const fs::path& file, const std::string& text) {
     write(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// A pattern that differs between neighbouring pixels and rows, small enough to keep seeds near a
-// kilobyte.
+// The test pattern at a size that keeps seeds near a kilobyte.
 CImage pattern(int bits, bool colourPalette) {
-    const int width = 13, height = 7;
-    CImage img(width, height, bits);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = img.GetPtrXY(x, y);
-            const int v = x * 19 + y * 37;
-            switch (bits) {
-            case 1:
-                if ((x + y) % 3 == 0)
-                    *p |= BYTE(0x80 >> (x % 8));
-                break;
-            case 4:
-                *p |= BYTE((v & 15) << ((x % 2) ? 0 : 4));
-                break;
-            case 8:
-                *p = BYTE(v);
-                break;
-            case 16: {
-                const uint16_t w = uint16_t(v * 331);
-                std::memcpy(p, &w, 2);
-                break;
-            }
-            case 24:
-                p[0] = BYTE(v);
-                p[1] = BYTE(255 - x * 9);
-                p[2] = BYTE(y * 31);
-                break;
-            }
-        }
-    }
+    CImage img = image_patterns::makePattern(bits, 13, 7);
     if (colourPalette)
-        for (int i = 0; i < img.GetNumColors(); ++i)
-            img.SetPaletteColor(i, RGB(i * 3, 255 - i, i * 7 + 1));
+        image_patterns::setPalette(img, image_patterns::Palette::Colour);
     img.SetDPI(200, 150);
     return img;
 }
@@ -129,40 +99,21 @@ void writeHandMade(const fs::path& dir) {
     // Adam7 of 2 x 2: pass 1 holds (0, 0), pass 6 (1, 0), pass 7 the second row.
     write(dir / "interlaced.png", makePng(2, 2, 8, 0, {{10}, {20}, {30, 40}}, {}, {}, 1));
 
-    const std::vector<uint8_t> grey(64, 0x40);
-    const auto greyTiff = [&](uint32_t height, std::vector<TiffEntry> layout) {
-        std::vector<TiffEntry> e = {
-            {256, 3, {4}}, {257, 3, {height}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}}};
-        e.insert(e.end(), layout.begin(), layout.end());
-        return makeTiff(grey, e);
-    };
-    write(dir / "strips.tif", greyTiff(5, {{273, 4, {8, 16, 24}}, {278, 3, {2}}, {279, 4, {8, 8, 4}}}));
-    write(dir / "packbits.tif", makeTiff({0xFD, 0x40, 0xFD, 0x80}, {{256, 3, {4}},
-                                                                    {257, 3, {2}},
-                                                                    {258, 3, {8}},
-                                                                    {259, 3, {32773}},
-                                                                    {262, 3, {1}},
-                                                                    {273, 4, {8}},
-                                                                    {278, 3, {2}},
-                                                                    {279, 4, {4}}}));
-    write(dir / "planar.tif", makeTiff(std::vector<uint8_t>(48, 0x99), {{256, 3, {4}},
-                                                                        {257, 3, {4}},
-                                                                        {258, 3, {8, 8, 8}},
-                                                                        {259, 3, {1}},
-                                                                        {262, 3, {2}},
-                                                                        {273, 4, {8, 24, 40}},
-                                                                        {277, 3, {3}},
-                                                                        {279, 4, {16, 16, 16}},
-                                                                        {284, 3, {2}}}));
-    write(dir / "tiled.tif", makeTiff(std::vector<uint8_t>(1024, 0x20), {{256, 3, {20}},
-                                                                         {257, 3, {20}},
-                                                                         {258, 3, {8}},
-                                                                         {259, 3, {1}},
-                                                                         {262, 3, {1}},
-                                                                         {322, 3, {16}},
-                                                                         {323, 3, {16}},
-                                                                         {324, 4, {8, 264, 520, 776}},
-                                                                         {325, 4, {256, 256, 256, 256}}}));
+    write(dir / "strips.tif",
+          makeTiff(std::vector<uint8_t>(20, 0x40),
+                   tiffImage(4, 5, 1, {{273, 4, {8, 16, 24}}, {278, 3, {2}}, {279, 4, {8, 8, 4}}})));
+    write(dir / "packbits.tif",
+          makeTiff({0xFD, 0x40, 0xFD, 0x80},
+                   tiffImage(4, 2, 1, {{273, 4, {8}}, {278, 3, {2}}, {279, 4, {4}}}, 32773)));
+    write(dir / "planar.tif",
+          makeTiff(std::vector<uint8_t>(48, 0x99),
+                   tiffImage(4, 4, 3, {{273, 4, {8, 24, 40}}, {279, 4, {16, 16, 16}}, {284, 3, {2}}})));
+    write(dir / "tiled.tif",
+          makeTiff(std::vector<uint8_t>(1024, 0x20), tiffImage(20, 20, 1,
+                                                               {{322, 3, {16}},
+                                                                {323, 3, {16}},
+                                                                {324, 4, {8, 264, 520, 776}},
+                                                                {325, 4, {256, 256, 256, 256}}})));
 
     write(dir / "red.gif", bytesOf("GIF89a", {1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0,    0,    0, ',', 0,
                                               0, 0, 0, 1, 0,    1, 0, 0,   2, 2, 0x44, 0x01, 0, ';'}));

@@ -5,7 +5,7 @@
 #include "TextCodec.h"
 #include "Trace.h"
 
-#include "support/FuzzCheck.h"
+#include "fuzz/support/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>

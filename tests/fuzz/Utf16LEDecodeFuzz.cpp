@@ -3,7 +3,7 @@
 // text decoded without a replacement encodes back to the very bytes it came from.
 #include "TextCodec.h"
 
-#include "support/FuzzCheck.h"
+#include "fuzz/support/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>

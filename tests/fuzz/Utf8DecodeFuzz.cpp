@@ -4,7 +4,7 @@
 // every value that is not a scalar value replaced.
 #include "TextCodec.h"
 
-#include "support/FuzzCheck.h"
+#include "fuzz/support/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,9 @@
 #include "CImage.h"
 #include "WinPath.h"
 
+#include "support/ImageColours.h"
 #include "support/ImageFileBuilders.h"
+#include "support/ImagePatterns.h"
 
 #include <gtest/gtest.h>
 
@@ -18,99 +20,10 @@
 
 namespace fs = std::filesystem;
 using namespace image_files;
+using namespace image_patterns;
+using image_colours::colourAt;
 
 namespace {
-
-// --- Images drawn in code -------------------------------------------------------------------------
-
-// A pattern that differs between neighbouring pixels and rows, at every depth.
-CImage makePattern(int bits, int width = 37, int height = 23) {
-    CImage img(width, height, bits);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = img.GetPtrXY(x, y);
-            const int v = x * 7 + y * 13 + (x * y) % 5;
-            switch (bits) {
-            case 1:
-                if ((x + y) % 3 == 0 || x == y)
-                    *p |= BYTE(0x80 >> (x % 8));
-                break;
-            case 4:
-                *p |= BYTE((v & 15) << ((x % 2) ? 0 : 4));
-                break;
-            case 8:
-                *p = BYTE(v);
-                break;
-            case 16: {
-                const uint16_t w = uint16_t(v * 331 + y);
-                std::memcpy(p, &w, 2);
-                break;
-            }
-            case 24:
-                p[0] = BYTE(v);
-                p[1] = BYTE(255 - x * 5);
-                p[2] = BYTE(y * 11);
-                break;
-            case 32: {
-                const float f = float(v) * 0.25f;
-                std::memcpy(p, &f, 4);
-                break;
-            }
-            }
-        }
-    }
-    return img;
-}
-
-enum class Palette { Default, Colour, WhiteBlack, PermutedGrey };
-
-void setPalette(CImage& img, Palette kind) {
-    RGBQUAD* pal = img.GetColors();
-    const int n = img.GetNumColors();
-    for (int i = 0; i < n; ++i) {
-        switch (kind) {
-        case Palette::Default:
-            break;
-        case Palette::Colour:
-            pal[i] = RGBQUAD{BYTE(i * 3), BYTE(255 - i), BYTE(i * 7 + 1), 0};
-            break;
-        case Palette::WhiteBlack: {
-            const BYTE v = i == 0 ? 255 : 0;
-            pal[i] = RGBQUAD{v, v, v, 0};
-            break;
-        }
-        case Palette::PermutedGrey: {
-            const BYTE v = BYTE(255 - i);
-            pal[i] = RGBQUAD{v, v, v, 0};
-            break;
-        }
-        }
-    }
-}
-
-// The colour of a pixel through the palette, as 0xRRGGBB.
-uint32_t colourAt(const CImage& img, int x, int y) {
-    const BYTE* p = img.GetPtrXY(x, y);
-    int index = 0;
-    switch (img.GetBitCount()) {
-    case 1:
-        index = (*p >> (7 - x % 8)) & 1;
-        break;
-    case 4:
-        index = (x % 2) ? (*p & 15) : (*p >> 4);
-        break;
-    case 8:
-        index = *p;
-        break;
-    case 24:
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    default:
-        ADD_FAILURE() << "no colour for depth " << img.GetBitCount();
-        return 0;
-    }
-    const RGBQUAD q = img.GetPaletteColor(index);
-    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
-}
 
 void expectSameColours(const CImage& a, const CImage& b) {
     ASSERT_EQ(a.GetWidth(), b.GetWidth());

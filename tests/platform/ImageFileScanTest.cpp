@@ -126,12 +126,14 @@ TEST(ImageFileScanTest, HeadersGiveTheDeclaredSize) {
 }
 
 TEST(ImageFileScanTest, TiffStripsAndTilesMustCoverTheImage) {
-    // An 8-bit grey image of 4 columns; strips of rows of 4 bytes.
-    const auto grey = [](uint32_t height, std::vector<TiffEntry> layout) {
-        std::vector<TiffEntry> e = {
-            {256, 3, {4}}, {257, 3, {height}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}}};
-        e.insert(e.end(), layout.begin(), layout.end());
-        return e;
+    // 8-bit images of 4 columns (strips of rows of 4 bytes, or 12 in colour) and of 20 x 20 in tiles of
+    // 16 x 16 (256 bytes each).
+    const auto grey = [](uint32_t height, const std::vector<TiffEntry>& layout) {
+        return tiffImage(4, height, 1, layout);
+    };
+    const auto colour = [](const std::vector<TiffEntry>& layout) { return tiffImage(4, 4, 3, layout); };
+    const auto tiled = [](const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts) {
+        return tiffImage(20, 20, 1, {{322, 3, {16}}, {323, 3, {16}}, {324, 4, offsets}, {325, 4, counts}});
     };
     const std::vector<uint8_t> data(1200, 0x40);
     struct Case {
@@ -156,79 +158,15 @@ TEST(ImageFileScanTest, TiffStripsAndTilesMustCoverTheImage) {
         {"a strip offset of a signed type", grey(4, {{273, 9, {8}}, {279, 4, {16}}}), true},
         {"a negative strip offset", grey(4, {{273, 9, {0xFFFFFFF8u}}, {279, 4, {16}}}), false},
         {"strip and tile offsets both", grey(4, {{273, 4, {8}}, {279, 4, {16}}, {324, 4, {8}}}), false},
-        {"16 x 16 tiles, four for 20 x 20",
-         {{256, 3, {20}},
-          {257, 3, {20}},
-          {258, 3, {8}},
-          {259, 3, {1}},
-          {262, 3, {1}},
-          {322, 3, {16}},
-          {323, 3, {16}},
-          {324, 4, {8, 264, 520, 776}},
-          {325, 4, {256, 256, 256, 256}}},
-         true},
-        {"one tile for four",
-         {{256, 3, {20}},
-          {257, 3, {20}},
-          {258, 3, {8}},
-          {259, 3, {1}},
-          {262, 3, {1}},
-          {322, 3, {16}},
-          {323, 3, {16}},
-          {324, 4, {8}},
-          {325, 4, {256}}},
-         false},
-        {"a tile shorter than its rows",
-         {{256, 3, {20}},
-          {257, 3, {20}},
-          {258, 3, {8}},
-          {259, 3, {1}},
-          {262, 3, {1}},
-          {322, 3, {16}},
-          {323, 3, {16}},
-          {324, 4, {8, 264, 520, 776}},
-          {325, 4, {256, 256, 256, 100}}},
-         false},
+        {"four tiles for 20 x 20", tiled({8, 264, 520, 776}, {256, 256, 256, 256}), true},
+        {"one tile for four", tiled({8}, {256}), false},
+        {"a tile shorter than its rows", tiled({8, 264, 520, 776}, {256, 256, 256, 100}), false},
         {"planar colour, one strip per plane",
-         {{256, 3, {4}},
-          {257, 3, {4}},
-          {258, 3, {8, 8, 8}},
-          {259, 3, {1}},
-          {262, 3, {2}},
-          {273, 4, {8, 24, 40}},
-          {277, 3, {3}},
-          {279, 4, {16, 16, 16}},
-          {284, 3, {2}}},
-         true},
-        {"planar colour, one strip in all",
-         {{256, 3, {4}},
-          {257, 3, {4}},
-          {258, 3, {8, 8, 8}},
-          {259, 3, {1}},
-          {262, 3, {2}},
-          {273, 4, {8}},
-          {277, 3, {3}},
-          {279, 4, {48}},
-          {284, 3, {2}}},
+         colour({{273, 4, {8, 24, 40}}, {279, 4, {16, 16, 16}}, {284, 3, {2}}}), true},
+        {"planar colour, one strip in all", colour({{273, 4, {8}}, {279, 4, {48}}, {284, 3, {2}}}), false},
+        {"interleaved colour, a strip of a third of the rows", colour({{273, 4, {8}}, {279, 4, {16}}}),
          false},
-        {"interleaved colour, a strip of a third of the rows",
-         {{256, 3, {4}},
-          {257, 3, {4}},
-          {258, 3, {8, 8, 8}},
-          {259, 3, {1}},
-          {262, 3, {2}},
-          {273, 4, {8}},
-          {277, 3, {3}},
-          {279, 4, {16}}},
-         false},
-        {"compressed strips are not measured",
-         {{256, 3, {4}},
-          {257, 3, {4}},
-          {258, 3, {8}},
-          {259, 3, {32773}},
-          {262, 3, {1}},
-          {273, 4, {8}},
-          {279, 4, {3}}},
+        {"compressed strips are not measured", tiffImage(4, 4, 1, {{273, 4, {8}}, {279, 4, {3}}}, 32773),
          true},
         {"no width",
          {{257, 3, {4}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}}, {273, 4, {8}}, {279, 4, {16}}},

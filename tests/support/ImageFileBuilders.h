@@ -178,6 +178,24 @@ inline std::vector<uint8_t> makeTiff(const std::vector<uint8_t>& data,
     return f;
 }
 
+// The directory entries of an image of 8-bit samples (grey for one, colour for three), its layout
+// entries (offsets, byte counts, rows per strip, tiles, planes) merged in, in the order of their tags (a
+// tag given twice keeps its order).
+inline std::vector<TiffEntry> tiffImage(uint32_t width, uint32_t height, uint32_t samples,
+                                        const std::vector<TiffEntry>& layout, uint32_t compression = 1) {
+    std::vector<TiffEntry> e = {{256, 3, {width}},
+                                {257, 3, {height}},
+                                {258, 3, std::vector<uint32_t>(samples, 8)},
+                                {259, 3, {compression}},
+                                {262, 3, {samples >= 3 ? 2u : 1u}}};
+    if (samples != 1)
+        e.push_back({277, 3, {samples}});
+    e.insert(e.end(), layout.begin(), layout.end());
+    std::stable_sort(e.begin(), e.end(),
+                     [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    return e;
+}
+
 inline std::vector<uint8_t> bytesOf(const char* text, std::initializer_list<uint8_t> tail) {
     std::vector<uint8_t> v(text, text + std::strlen(text));
     v.insert(v.end(), tail);

@@ -4,11 +4,10 @@
 
 #include "CImage.h"
 
-#include "support/FuzzCheck.h"
+#include "fuzz/support/FuzzCheck.h"
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 namespace fuzz {
 
@@ -45,49 +44,6 @@ inline uint32_t checkImage(const CImage& img) {
     for (int i = 0; i < img.GetNumColors(); ++i)
         sum += img.GetColors()[i].rgbRed;
     return sum;
-}
-
-// The colour of a pixel as 0xRRGGBB (through the palette up to 8 bits), or its raw value at 16 and 32
-// bits.
-inline uint32_t colourAt(const CImage& img, int x, int y) {
-    const BYTE* p = img.GetPtrXY(x, y);
-    int index = 0;
-    switch (img.GetBitCount()) {
-    case 1:
-        index = (*p >> (7 - x % 8)) & 1;
-        break;
-    case 4:
-        index = (x % 2) ? (*p & 15) : (*p >> 4);
-        break;
-    case 8:
-        index = *p;
-        break;
-    case 16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 24:
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    }
-    const RGBQUAD q = img.GetPaletteColor(index);
-    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
-}
-
-inline bool sameColours(const CImage& a, const CImage& b) {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
-        (a.GetBitCount() == 16) != (b.GetBitCount() == 16))
-        return false;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (colourAt(a, x, y) != colourAt(b, x, y))
-                return false;
-    return true;
 }
 
 } // namespace fuzz
