@@ -177,7 +177,8 @@ bool scanGif(const uint8_t* data, size_t size, ImageFileHeader& header) {
 
 // --- PNM ---------------------------------------------------------------------------------------------
 
-// Header tokens of P1 to P6 files: decimal numbers separated by white space and '#' comments.
+// Header tokens of P1 to P6 files (and the values of P7 header lines): decimal numbers separated by
+// white space and '#' comments.
 class PnmTokens {
 public:
     PnmTokens(const uint8_t* data, size_t size, size_t pos) : m_data(data), m_size(size), m_pos(pos) {}
