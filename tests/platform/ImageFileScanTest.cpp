@@ -104,6 +104,16 @@ TEST(ImageFileScanTest, HeadersGiveTheDeclaredSize) {
          true, 2, 3, 6},
         {"pam cut short", withTail(bytesOf("P7\nWIDTH 2\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {}), 23),
          false, 0, 0, 0},
+        // The decoder takes the last of repeated values and reads lines it does not know: only plain
+        // headers are taken, so the size it reads is the one the scan read.
+        {"pam giving its width twice",
+         withTail(bytesOf("P7\nWIDTH 2000\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nWIDTH 2\nENDHDR\n", {}), 24), false,
+         0, 0, 0},
+        {"pam with a line of no known key",
+         withTail(bytesOf("P7\nWIDTH 2\nHEIGHT 3\nHEIGH\x0c 9\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {}), 24),
+         false, 0, 0, 0},
+        {"pam without a depth", withTail(bytesOf("P7\nWIDTH 2\nHEIGHT 3\nMAXVAL 255\nENDHDR\n", {}), 24),
+         false, 0, 0, 0},
         {"pnm of a maximum of 0", withTail(bytesOf("P5 1 1 0 ", {}), 1), false, 0, 0, 0},
         {"webp extended canvas", makeWebP("VP8X", {0, 0, 0, 0, 0xFF, 0x3F, 0, 0xFF, 0x3F, 0}), true, 16384,
          16384, uint64_t(1) << 28},
