@@ -8,7 +8,8 @@
 extern int g_nGliphsScale;
 // Rotation angle (degrees) of the last document straightened by a pipeline; 0 at load.
 extern float g_fLastRotationAngle;
-// Fine tilt angle (degrees) measured after that rotation; 0 at load.
+// Fine tilt measured after that rotation, as the tangent of its angle (fnQuindle_GetIdFineAngle); 0 at
+// load.
 extern float g_fIdFineAngle;
 // Set by the pipelines when the two angles above describe the current document; false at load.
 extern bool g_bLastAnglesValid;

@@ -124,3 +124,135 @@ public:
 // empty path only the switch changes: it is on when a path is stored already. Otherwise the path is
 // stored and the switch set to wipe.
 QUINDLE_API void fnQuindle_WipeImageData(CString path, bool wipe);
+
+// ---- Settings: folders, capture device, template, bank and database paths
+//
+// Region and document group indices: 0 USA, 1 Canada, 2 America, 3 Europe, 4 Australia, 5 Asia, 6 Africa,
+// 7 general cards, 8 none, 9 vehicle documents, 10 passports, 11 machine-readable-zone lines, 12 medical
+// cards, 13 shipping labels, 14 invoices, 15 ID marks. Devices: 0 normal scanner, 1 the camera card
+// scanner, 2 TulkPass, 3 Tulk72, 4 the Tulk double scanner, 5 a mobile device; devices 3 and 4 share
+// one set of template file names. Every setting holds from the call until the next one or unload.
+
+#include "CRect.h"
+#include "MfcCollections.h"
+#include "QuindleOcr.h"
+#include "QuindleTemplates.h"
+
+// The results folder, the prefix of every field image the pipelines write (the host ends it with a
+// separator); "\results\" at load. Traces "Set results folder %s\n".
+QUINDLE_API void fnQuindle_Set_Results_Folder(CString& folder);
+// Machine type := device; for devices 0 to 5 also the device code, traced as "Normal Scanner Device\n",
+// "Sorbrel Scanner Device\n", "TulkPass Scanner Device\n", "Tulk72 Scanner Device\n", "Tulk Dbl Scanner
+// Device\n" or "Mobile Device\n". Another value keeps the device code, silently.
+QUINDLE_API void fnQuindle_SetConnectedDevice(int device);
+QUINDLE_API void fnQuindle_SetMachineType(int type);
+QUINDLE_API int fnQuindle_GetMachineType();
+
+// For region 0 to 15: stores the three slot paths of the device's set, sets the connected device and
+// loads the region's templates at once.
+QUINDLE_API void fnQuindle_Set_IDTemplates_FullName(int region, CString& path0, CString& path1,
+                                                    CString& path2, int device);
+// Only stores them; nothing for a region outside 0 to 15 or a device outside 0 to 5.
+QUINDLE_API void fnQuindle_DoSet_IDTemplates_FullName(int region, CString& path0, CString& path1,
+                                                      CString& path2, int device);
+// out := the stored path, or empty for a region, slot (0 to 2) or device out of range. At load the
+// device 0 set names "UsaIDs.dat", "EuropeIDs.dat" / "EuropeSIDs.dat" / "EuropeBwIDs.dat" and the like,
+// the other sets their prefixed names ("Tulk72_UsaIDs.dat", ...) in slot 0.
+QUINDLE_API void fnQuindle_Get_IDTemplates_FullName(int region, int slot, CString& out, int device);
+
+// ID signature banks per document group (0 to 15; other groups are ignored and leave outputs as they
+// were): the bank file (also made the current bank path), the folder of the sample images, and the
+// enable table of 300 ids per group (all enabled at load; getter false out of range).
+QUINDLE_API void fnQuindle_Set_IDbank_FullName(int group, CString& path);
+QUINDLE_API void fnQuindle_Get_IDbank_FullName(int group, CString& path);
+QUINDLE_API void fnQuindle_Set_IDbank_NamesDir(int group, CString& folder);
+QUINDLE_API void fnQuindle_Get_IDbank_NamesDir(int group, CString& folder);
+QUINDLE_API void fnQuindle_Set_IDbank_EnableState(int group, int id, bool enable);
+QUINDLE_API bool fnQuindle_Get_IDbank_EnableState(int group, int id);
+
+// The rotation banks and the medical-card database live in the drive and folder of path:
+// "EngRotDB.bin", "HebRotDB.bin" and "MedDB.bin" there.
+QUINDLE_API void fnQuindle_Set_RotBank_FullName(CString& path);
+// language := 0 and out := the English rotation bank; with the OCR engine type 3 or the document
+// language 26, language := 26 and out := the Hebrew bank.
+QUINDLE_API void fnQuindle_Get_RotBank_FullName(CString& out, int& language);
+// The magnetic-ink (check) database path ("\MyBin\ChecksDB.bin" at load).
+QUINDLE_API void fnQuindle_Set_ChecksBank_FullName(CString& path);
+
+// Right-to-left texts of the OCR front handed back in logical order.
+QUINDLE_API void fnQuindle_SetLogicalOrder(bool on);
+// inMemory: the template location run works on a rescaled copy of the state; second: stored only.
+QUINDLE_API void fnQuindle_SetDeviceProperties(bool inMemory, bool second);
+// When the hardware status record is not yet filled: status 0, filled.
+QUINDLE_API void fnQuindle_FillHardwareStatus();
+// For Europe state 0 to 49: its OCR language becomes the current one.
+QUINDLE_API void fnQuindle_SelectEuropeLanguage(int state);
+// The fine tilt of the last location or auto-detection run, as the tangent of its angle.
+QUINDLE_API float fnQuindle_GetIdFineAngle();
+// Whether the medical-card pipeline shrank the last card image.
+QUINDLE_API bool fnQuindle_MedicalNeedScaleDown();
+
+// ---- Region template lists
+
+// Answers no list: list := null (when list is not null), count := 0.
+QUINDLE_API void fnQuindle_GetStateList(int region, int device, STATES_LIST_ITEM** list, int& count);
+// 1 when region is the current region, one of 0 to 7 or 9 to 11, its list holds the state and the state
+// the template, and the template's flag word allows ultraviolet authentication (bit 16); else 0.
+QUINDLE_API int fnQuindle_UV_Authenticate(int region, int state, int tmpl);
+// Each normalises the templates of its region once after the region was loaded; 0.
+QUINDLE_API int fnQuindle_Init_USA_States();
+QUINDLE_API int fnQuindle_Init_Canada_States();
+QUINDLE_API int fnQuindle_Init_SouthAmerica_States();
+QUINDLE_API int fnQuindle_Init_Europe_States();
+QUINDLE_API int fnQuindle_Init_Australia_States();
+QUINDLE_API int fnQuindle_Init_Asia_States();
+QUINDLE_API int fnQuindle_Init_Africa_States();
+QUINDLE_API int fnQuindle_Init_GeneralCards_States();
+QUINDLE_API int fnQuindle_Init_MedicalCards();
+// Empties out, then adds "state template" for every template of the file of the region, slot and
+// device, in file order; 0, or -1 when the path is empty, the file unreadable or holds no template.
+QUINDLE_API int fnQuindle_GetTemplateNames(int device, int region, int slot, CStringArray& out);
+
+// ---- Fields by name
+
+constexpr int kFieldNameCount = 369;
+// The field names of the templates, indexed 0 to 368 ("File:", "18th_Date", ..., "Name", ..., "ID_Type").
+QUINDLE_API extern const wchar_t* const g_fieldNames[kFieldNameCount];
+
+// The character set of the first area whose image file's base name is field's name (case ignored); 1,
+// or 0 with chars unchanged when field is out of range or no area matches.
+QUINDLE_API int fnQuindle_GetFieldEnableChars(int field, CString& chars);
+// For the area of field (found as above): rect := its rectangle; with charSet, when not empty, in place
+// of the area's own, and when the area's image file opens, runs the linked-field pass on the area's
+// reading and answers its result (0 or 1); 0 otherwise. capacity is the room of chars.
+QUINDLE_API int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int capacity,
+                                           CString charSet, CRect& rect);
+// The first of the n segments named as field (case ignored): text := its text, chars := at most capacity
+// of its records, rect := its box; answers the records copied, 0 when none matches.
+QUINDLE_API int fnQuindle_Analyse_DVLAField(int field, CString& text, OCR_RES* chars, int capacity, int n,
+                                            OCR_SEG_RESULTS* segments, CRect& rect);
+QUINDLE_API int fnQuindle_Analyse_DVLAField(int field, CString& text, OCR_RES* chars, int capacity, int n,
+                                            OCR_SEG_RESULTS* segments);
+
+// ---- Image utilities
+
+// The infrared and ultraviolet companions of a page file: the names with "_IR" and "_UV" before the
+// first '.' of the file name (after it when it has none: "v1.2/card.bmp" gives "v1.2/card_IR.bmp"),
+// imported into ir and uv; *irOut and *uvOut point at the images read, or are null. Traces "Open Image
+// 4 Process: %50s\n".
+QUINDLE_API void fnQuindle_Get_IR_UV_fNames(wchar_t* file, CImage& ir, CImage& uv, CImage** irOut,
+                                            CImage** uvOut);
+// Which of two 8-bit (or 24-bit, reduced in place to their green layer) images is sharper over the
+// inclusive rectangle x0..x1, y0..y1 (clamped to 2 pixels inside the smaller image): 1 when b is, 0 when
+// a is, -1 for another depth or an empty rectangle. Sharpness is the share of the strongest second-
+// difference responses max(|p(x-2) + p(x+2) + 2 (p(x-1) - p(x+1))|, the same down the column). About
+// 3.5 ms for two 1011 x 638 cards on one core.
+QUINDLE_API int fnQuindle_ChooseImg(CImage& a, CImage& b, int x0, int y0, int x1, int y1);
+// 8-bit images: cut at their profile valleys, kept as the last result image, traced "Locate PDF Time =
+// %8.1f\n"; false always.
+QUINDLE_API bool fnQuindle_Locate_PDF417(CImage& img);
+// Draws the OCR results of contour-store buffer 0 into the image (8-bit of the image's size, entry 255
+// white).
+QUINDLE_API void fnQuindle_DrawOcrResults(CImage& img);
+// Has no effect.
+QUINDLE_API void SaveOrLoadString(int what, CString name, int mode);

@@ -118,3 +118,15 @@ public:
 
 static_assert(std::is_trivially_copyable_v<OCR_RES> && std::is_trivially_copyable_v<RECT_AOI>,
               "OCR records are plain data");
+
+// ---- Engine and language selection
+
+// The engine type last selected (0 none; 1 and 2 TOCR, 3 ABBYY, 4 RTK, 5 Ligature, 6 Tesseract, 7 the
+// VORN library).
+QUINDLE_API int fnQuindle_GetOcrType();
+// Makes lang (0 to 31, 32 none) the first OCR language, which decides the engine of the next reads.
+QUINDLE_API void fnQuindle_SelectOcrLanguage(int lang);
+// Sets OCR language number index (0 or 1) to lang; another index changes nothing.
+QUINDLE_API void fnQuindle_SelectOcrLanguage(int lang, int index);
+// Sets the document language (26 Hebrew selects the Hebrew rotation bank).
+QUINDLE_API void fnQuindle_SelectDocLanguage(int lang);

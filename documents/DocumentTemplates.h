@@ -1,0 +1,28 @@
+// The template lists of the passport, machine-readable-zone and vehicle-document roads: read from the
+// template files of regions 10, 11 and 9 through the library's template reader, which owns them.
+#pragma once
+
+#include "QuindleTemplates.h"
+
+// Passport states (region 10); null and 0 before a load and after a failed one.
+extern STATES_LIST_ITEM* g_PassportStates;
+extern int g_PassportStateCount;
+// Set once the passport templates are normalised; cleared when a new list is read or the list released.
+extern int g_PassportTemplatesReady;
+// Set once the MRZ state-name list is built from the passport list; cleared by every passport load.
+extern int g_MRZStateNamesReady;
+// Machine-readable-zone line states (region 11) and their preparation flag.
+extern STATES_LIST_ITEM* g_MRZStates;
+extern int g_MRZStateCount;
+extern int g_MRZTemplatesReady;
+// Vehicle-document states (region 9), one per document kind, and their preparation flag.
+extern STATES_LIST_ITEM* g_DVLAStates;
+extern int g_DVLAStateCount;
+extern int g_DVLATemplatesReady;
+
+// Each reads slot 0 of its region for the device (the path of the device's file-name set) under the
+// keys (region, device). A failed read leaves the list null and the count 0. Reading again what the
+// reader still holds hands out the same, already prepared list.
+void LoadTemplates_DVLA(int device);
+void LoadTemplates_Passports(int device);
+void LoadTemplates_MRZlines(int device);

@@ -1,0 +1,94 @@
+// Fields asked for by name: the character set of a field's area, the linked-field pass over it, and a
+// field of the vehicle-document results.
+#include "QuindleCorrection.h"
+#include "QuindleIdentify.h"
+#include "identify/AoiTable.h"
+
+#include "CSimpleFile.h"
+#include "EntryGuard.h"
+#include "WinPath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const wchar_t* fieldName(int field) {
+    return field >= 0 && field < kFieldNameCount ? g_fieldNames[field] : nullptr;
+}
+
+// The first area whose image file's base name is name, case ignored; -1 for none.
+int findFieldArea(const wchar_t* name) {
+    for (int i = 0; i < g_nAoiCount && i < kMaxAois; ++i)
+        if (CWinPath(g_aoiTable[i].imagePath).GetBaseFileName().CompareNoCase(name) == 0)
+            return i;
+    return -1;
+}
+
+int copySegmentField(int field, CString& text, OCR_RES* chars, int capacity, int n, OCR_SEG_RESULTS* segments,
+                     CRect* rect) {
+    const wchar_t* name = fieldName(field);
+    if (!name || !segments)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        const OCR_SEG_RESULTS& s = segments[i];
+        if (s.fieldName.CompareNoCase(name) != 0)
+            continue;
+        text = s.text;
+        const int copied = chars && s.pGlyphs ? std::clamp(std::min(capacity, s.nGlyphs), 0, s.nGlyphs) : 0;
+        std::copy(s.pGlyphs, s.pGlyphs + copied, chars);
+        if (rect)
+            *rect = CRect(s.left, s.top, s.right, s.bottom);
+        return copied;
+    }
+    return 0;
+}
+
+} // namespace
+
+int fnQuindle_GetFieldEnableChars(int field, CString& chars) {
+    return QUINDLE_GUARDED_ENTRY("GetFieldEnableChars", 0, [&] {
+        const wchar_t* name = fieldName(field);
+        const int area = name ? findFieldArea(name) : -1;
+        if (area < 0)
+            return 0;
+        chars = g_aoiTable[area].charSet;
+        return 1;
+    });
+}
+
+int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int /*capacity*/, CString charSet,
+                               CRect& rect) {
+    return QUINDLE_GUARDED_ENTRY("Fix_Linked_Field", 0, [&] {
+        const wchar_t* name = fieldName(field);
+        const int index = name ? findFieldArea(name) : -1;
+        if (index < 0)
+            return 0;
+        AOI_INFO& area = g_aoiTable[index];
+        rect = CRect(area.rect);
+        const CString enChars = charSet.IsEmpty() ? area.charSet : charSet;
+        if (enChars.IsEmpty() || !CSimpleFile(area.imagePath, "rb").IsOpen())
+            return 0;
+        wchar_t nameBuffer[kTemplateStringChars];
+        CTemplateMem().CopyText(nameBuffer, name, kTemplateStringChars);
+        int count = 0;
+        const bool fixed = fnQuindle_FixLinkedFields(index, nameBuffer, text, enChars, chars, count,
+                                                     area.rect, area.opMask, area.flags4, area.params);
+        area.lineText = text;
+        return fixed ? 1 : 0;
+    });
+}
+
+int fnQuindle_Analyse_DVLAField(int field, CString& text, OCR_RES* chars, int capacity, int n,
+                                OCR_SEG_RESULTS* segments, CRect& rect) {
+    return QUINDLE_GUARDED_ENTRY("Analyse_DVLAField", 0, [&] {
+        return copySegmentField(field, text, chars, capacity, n, segments, &rect);
+    });
+}
+
+int fnQuindle_Analyse_DVLAField(int field, CString& text, OCR_RES* chars, int capacity, int n,
+                                OCR_SEG_RESULTS* segments) {
+    return QUINDLE_GUARDED_ENTRY("Analyse_DVLAField", 0, [&] {
+        return copySegmentField(field, text, chars, capacity, n, segments, nullptr);
+    });
+}

@@ -1,0 +1,46 @@
+// The byte layout of template files: parsing a file's bytes into a state list and serialising a list,
+// with the version text conversion and the state-count check. CTemplateFile adds the files and the cache.
+#pragma once
+
+#include "QuindleTemplates.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quindle::templates {
+
+constexpr uint32_t kFileKind = 107;
+constexpr uint32_t kCompactFileKind = 106;
+constexpr size_t kHeaderBytes = 16;
+constexpr size_t kStateHeaderBytes = 32;
+constexpr size_t kFieldRecordBytes = 60;
+// Bytes of a stored string with its terminator; the reader refuses longer ones.
+constexpr uint32_t kMaxStringBytes = 250;
+
+// Parses a whole file. On success 1, with *list (new[], owned by the caller; null for 0 states), count
+// and version ("%d, %d, %d, %d") set. 0, with nothing allocated and the outputs untouched, for another
+// kind, a file that ends early, a negative count, a count above its limit or a string longer than 250
+// bytes. With checkPath set the state count read is checked against the region named in the path (the
+// message does not stop the read).
+int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath, CString& version,
+                      STATES_LIST_ITEM** list, int& count);
+
+// The four numbers of a version text: exactly four tokens between ',' and '.', each holding decimal
+// digits and blanks only and at least one digit, each value at most 65535.
+bool ConvertVersion(const CString& text, UINT16 version[4]);
+CString FormatVersion(const UINT16 version[4]);
+
+// True when every count of the list lies within the record limits (so that a written file reads back).
+bool ListWithinLimits(const STATES_LIST_ITEM* list, int count);
+// The file's bytes: kind 107 (106 when compact), version, states. The list must be within the limits.
+std::vector<uint8_t> SerializeTemplateFile(const UINT16 version[4], const STATES_LIST_ITEM* list, int count,
+                                           bool compact);
+
+// The mask of a stored string: three different bits of 1 to 7, drawn with the run-time's generator.
+uint8_t RandomMaskByte();
+
+// 1 when the path names no region of known size or count matches it; else the mismatch message box and 0.
+int CheckStatesNumber(const CString& path, int count);
+
+} // namespace quindle::templates

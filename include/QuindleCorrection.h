@@ -1,0 +1,17 @@
+// Exported interface of the field-text correction.
+#pragma once
+
+#include "CString.h"
+#include "QuindleExport.h"
+#include "QuindleIdentify.h"
+#include "QuindleOcr.h"
+#include "WinTypes.h"
+
+// The linked-field pass over one area's reading, with the parameter list of the field-correction
+// dispatcher: area index, field name, text, character set, glyph records, glyph count, field rectangle,
+// operation mask, option word and the area's 16 extra bytes. Answers whether the pass changed the
+// reading. Text, glyphs and count are the caller's reading and are kept as given.
+QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString& text,
+                                           const wchar_t* enChars, OCR_RES* glyphs, int& count,
+                                           RECT fieldRect, AOI_OperationMasks mask, unsigned short options,
+                                           unsigned char* extra);
