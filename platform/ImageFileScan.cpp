@@ -232,14 +232,16 @@ private:
 
 // The header lines of a P7 file ("WIDTH 3", "HEIGHT 2", "DEPTH 4", "MAXVAL 255", "TUPLTYPE RGB_ALPHA",
 // '#' comments, "ENDHDR"); dataStart is the byte after the ENDHDR line. The decoder reads the header
-// line by line into a buffer of its own and takes the last of repeated values, so only plain headers
-// are taken: short lines, no other lines, and each of the four numbers once.
+// line by line into a buffer of its own, takes the last of repeated values and reads the word after
+// TUPLTYPE even from the next line, so only plain headers are taken: short lines, no other lines, each
+// of the four numbers once and at most one type, not empty.
 bool readPamHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height, uint64_t& depth,
                    uint64_t& maxValue, size_t& dataStart) {
     constexpr size_t kMaxLine = 70;
     uint64_t* const fields[] = {&width, &height, &depth, &maxValue};
     const char* const keys[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
     bool seen[4] = {};
+    bool seenType = false;
     size_t pos = 3;
     while (pos < size) {
         size_t end = pos;
@@ -260,8 +262,18 @@ bool readPamHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& 
             dataStart = pos;
             return seen[0] && seen[1] && seen[2] && seen[3];
         }
-        if ((length > 0 && line[0] == '#') || keyIs("TUPLTYPE"))
+        if (length > 0 && line[0] == '#')
             continue;
+        if (keyIs("TUPLTYPE")) {
+            // An empty type would let the decoder take the next line as the type.
+            size_t v = keyLength;
+            while (v < length && (line[v] == ' ' || line[v] == '\t'))
+                ++v;
+            if (v == length || seenType)
+                return false;
+            seenType = true;
+            continue;
+        }
         int field = 0;
         while (field < 4 && !keyIs(keys[field]))
             ++field;
