@@ -104,8 +104,8 @@ TEST(ImageFileScanTest, HeadersGiveTheDeclaredSize) {
          true, 2, 3, 6},
         {"pam cut short", withTail(bytesOf("P7\nWIDTH 2\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {}), 23),
          false, 0, 0, 0},
-        // The decoder takes the last of repeated values and reads lines it does not know: only plain
-        // headers are taken, so the size it reads is the one the scan read.
+        // The decoder takes the last of repeated values, reads past lines it does not know and takes the
+        // next line for an empty type: only plain headers are taken, so it reads the size the scan read.
         {"pam giving its width twice",
          withTail(bytesOf("P7\nWIDTH 2000\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nWIDTH 2\nENDHDR\n", {}), 24), false,
          0, 0, 0},
