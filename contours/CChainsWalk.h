@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace quindle::chains_detail {
+namespace quindle::contours {
 
 // Step of a chain code; false for a byte that is no movement code (133, 134 and all outside 129..138).
 inline bool codeStep(BYTE code, int& dx, int& dy) {
-    dx = chaincode::kSteps.dx[code];
-    dy = chaincode::kSteps.dy[code];
-    return chaincode::kSteps.isStep[code] != 0;
+    dx = kSteps.dx[code];
+    dy = kSteps.dy[code];
+    return kSteps.isStep[code] != 0;
 }
 
 // Code of a king's move (mx, my), both in -1..1.
 inline BYTE kingMoveCode(int mx, int my) {
-    return chaincode::kMoveCode[3 * (my + 1) + (mx + 1)];
+    return kMoveCode[3 * (my + 1) + (mx + 1)];
 }
 
 // Points of a traced edge are packed as x in the low and y in the high 16 bits, both signed.
@@ -87,4 +87,4 @@ private:
     long long m_itersLeft = 0;
 };
 
-} // namespace quindle::chains_detail
+} // namespace quindle::contours

@@ -117,8 +117,8 @@ int CChains::CalcPathArea(SPOT_INFO* spots, int spot, int& pathLen) {
         const UINT32 len = s.pPath ? s.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = s.pPath[i];
-            x += quindle::chaincode::kSteps.dx[code];
-            y += quindle::chaincode::kSteps.dy[code];
+            x += quindle::contours::kSteps.dx[code];
+            y += quindle::contours::kSteps.dy[code];
             record(x, y);
         }
         cur = s.EndLink;

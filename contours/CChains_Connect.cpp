@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-using quindle::chains_detail::kingMoveCode;
-using quindle::chains_detail::LineWalk;
+using quindle::contours::kingMoveCode;
+using quindle::contours::LineWalk;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using quindle::chains_detail::codeStep;
+using quindle::contours::codeStep;
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-using quindle::chains_detail::packedX;
-using quindle::chains_detail::packedY;
+using quindle::contours::packedX;
+using quindle::contours::packedY;
 
 namespace {
 

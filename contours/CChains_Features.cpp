@@ -10,12 +10,14 @@
 
 #include "CImage.h"
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+using quindle::imaging::RowTable;
 
 namespace {
 
@@ -222,14 +224,8 @@ void CChains::CalcLineAvGrad(TABLE_LINE& line, CImage& grad) {
     // The gradient is read as 16-bit samples; another depth gives no measure.
     if (grad.GetBitCount() != 16)
         return;
-    const BYTE* bits = grad.GetBits();
-    const std::ptrdiff_t span = grad.GetSpan();
-    auto sample = [&](int x, int y) {
-        const BYTE* p = bits + static_cast<std::ptrdiff_t>(height - 1 - y) * span + 2 * x;
-        UINT16 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
+    const RowTable<const UINT16> rows(grad);
+    auto sample = [&](int x, int y) { return rows[y][x]; };
     long long sum = 0, count = 0;
     if (line.Kind == kLineDir0 || line.Kind == kLineDir180) {
         for (int x = std::min(line.X1, line.X2); x <= std::max(line.X1, line.X2); ++x, ++count)

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-using quindle::contours_detail::allocate;
-using quindle::contours_detail::release;
+using quindle::contours::allocate;
+using quindle::contours::release;
 
 INT32 g_VectNormalize[kVectNormalizeMax + 1] = {};
 INT32 g_nVectLen = 7;

@@ -27,8 +27,9 @@ public:
     // Passes recorded per buffer between two clearing collections (the table has one more entry for
     // the spot count after the last pass).
     static constexpr int kPassEntries = 16;
-    // The collectors never keep more spots than this in a buffer, whatever its capacity.
-    static constexpr int kMaxCollectedSpots = 4000;
+    // The collectors keep as many spots as a buffer holds, but never more than the 16-bit spot links
+    // of the chains can address.
+    static constexpr int kMaxCollectedSpots = 32768;
     static constexpr int kMaxVLines = 512;
     static constexpr int kMaxTagCands = 256;
     // Capacities after construction, for buffers 0 to 2 (buffer 3 gets an eighth of the heap, a
@@ -700,7 +701,18 @@ public:
 private:
     bool validBuf(int buf) const { return buf >= 0 && buf < kBuffers; }
     void releaseBuffers();
+    // The smallest and largest x of the points of s's spot group (Level members linked by EndLink, the
+    // points after each step, the last repeated) on rows yFrom..yTo; both -1 when there is none. The two
+    // unnamed integers (image height and row length at the callers) are not read.
     void Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
+    // Like Get_Tag_X0X1, over the stretch of path joined to the group's topmost point (the first point
+    // with the smallest y): walked forward along the path and on into the members that follow (EndLink),
+    // and backward to the members before (StartLink), each way while the rows stay in yFrom..yTo. Both -1
+    // when the topmost point is outside these rows or the group has no point.
+    void Get_UpperTag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1);
+
+    // Gives the tests the private operations that no public one reaches.
+    friend struct CContoursPrivateAccess;
 };
 
 QUINDLE_API extern CContours mainContours;

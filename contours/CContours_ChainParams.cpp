@@ -8,6 +8,7 @@
 #include "contours/CContours.h"
 
 #include "contours/ChainLocation.h"
+#include "contours/ChainStages.h"
 
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
@@ -21,7 +22,8 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::spotLimit;
+using quindle::contours::walkChainCuttingLoops;
 
 namespace {
 
@@ -129,15 +131,11 @@ struct ChainMeasure {
     }
 };
 
-// Small holes (an inner contour of under 100 pixels) weigh a chain's slope down in proportion to their
-// size. Inner contours carry a non-positive area, so the size is its magnitude; a hole of no area still
-// keeps a weight above zero.
+// Inner spots of under 100 pixels scale a chain's slope weight by the integer quotient Area / 100: such a
+// spot (the area of an edge-detector spot is its box, 1 or more) takes the chain out of the mean slope.
 void applyInnerAreaFactor(ChainMeasure& m, const SPOT_INFO& s) {
-    if (!(s.Flags & SF_INNER))
-        return;
-    const int64_t size = std::llabs(static_cast<int64_t>(s.Area));
-    if (size < 100)
-        m.areaFactor *= static_cast<float>(std::max<int64_t>(size, 1)) / 100.0f;
+    if ((s.Flags & SF_INNER) && s.Area < 100)
+        m.areaFactor *= static_cast<float>(s.Area / 100);
 }
 
 // The fitted lines of a chain and where they stand at its centre.
@@ -235,28 +233,12 @@ void CContours::Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool m
 
     ChainMeasure m;
     int visited[kMaxChainSpots];
-    int nVisited = 0;
-    int cur = firstSpot;
-    for (;;) {
-        SPOT_INFO& s = spots[cur];
+    const int nVisited = walkChainCuttingLoops(spots, limit, firstSpot, kMaxChainSpots, visited, [&](int id) {
+        SPOT_INFO& s = spots[id];
         m.add(s, ax, true);
         applyInnerAreaFactor(m, s);
         s.ChainIndex = static_cast<INT16>(chain);
-        visited[nVisited++] = cur;
-        if (nVisited >= kMaxChainSpots)
-            break;
-        const int next = s.NextInChain;
-        if (next < 0 || next >= limit)
-            break;
-        bool seen = false;
-        for (int k = 0; k < nVisited && !seen; ++k)
-            seen = visited[k] == next;
-        if (seen) {
-            s.NextInChain = -1;
-            break;
-        }
-        cur = next;
-    }
+    });
     const int n = m.n;
 
     rec.Left = static_cast<INT16>(m.left);
@@ -271,7 +253,7 @@ void CContours::Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool m
     rec.AvHeight = static_cast<INT16>(rec.avBotY - rec.avTopY);
     rec.AvWidth = static_cast<INT16>(roundHalfUp(static_cast<float>(m.right - m.left + 1) / n));
     rec.LinkedChain = -1;
-    rec.LastSpot = static_cast<INT16>(cur);
+    rec.LastSpot = static_cast<INT16>(visited[nVisited - 1]);
     if (makeValid) {
         rec.Sel = 1;
         rec.Stat = kChainValid;
@@ -680,11 +662,8 @@ void CContours::Calc_Chain_Parameters_4_OCR(int bufN, int chain, float /*unused*
     };
 
     int visited[kMaxChainSpots];
-    int nVisited = 0;
-    int cur = rec.FirstSpot;
-    for (;;) {
+    walkChainCuttingLoops(spots, limit, rec.FirstSpot, kMaxChainSpots, visited, [&](int cur) {
         SPOT_INFO& s = spots[cur];
-        visited[nVisited++] = cur;
         if (!(s.Flags & SF_INTERNAL)) {
             if (s.Level > 0) {
                 int left = s.Left, top = s.Top, right = s.Right, bottom = s.Bottom;
@@ -705,20 +684,7 @@ void CContours::Calc_Chain_Parameters_4_OCR(int bufN, int chain, float /*unused*
             count(s.Top);
             count(s.Bottom);
         }
-        if (nVisited >= kMaxChainSpots)
-            break;
-        const int next = s.NextInChain;
-        if (next < 0 || next >= limit)
-            break;
-        bool seen = false;
-        for (int k = 0; k < nVisited && !seen; ++k)
-            seen = visited[k] == next;
-        if (seen) {
-            s.NextInChain = -1;
-            break;
-        }
-        cur = next;
-    }
+    });
 
     const int mid = (rec.avTopY + rec.avBotY) >> 1;
     const int midBin = ((mid - rec.Top) >> 1) + 4;

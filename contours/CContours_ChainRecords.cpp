@@ -29,14 +29,14 @@ int boxArea(const SPOT_INFO& s) {
 
 } // namespace
 
-int quindle::chain_detail::spotLimit(const CContours& store, const SPOT_INFO* spots) {
+int quindle::contours::spotLimit(const CContours& store, const SPOT_INFO* spots) {
     for (int b = 0; b < CContours::kBuffers; ++b)
         if (spots && spots == store.pSpots[b])
             return std::max(0, std::min(store.nSpots[b], store.maxSpotIdx[b] + 1));
     return INT_MAX;
 }
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::spotLimit;
 
 void CContours::FillSpotsList(SPOT_INFO* spots, int first) {
     ChainSpotList& list = g_chainSpotList;

@@ -11,12 +11,15 @@
 #include "contours/ContoursAlloc.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+using quindle::imaging::RowTable;
 
 namespace {
 
@@ -84,6 +87,37 @@ void tagRowFromPairs(const BYTE* __restrict topPairs, const BYTE* __restrict bot
     }
     for (; x < windows; ++x)
         out[x] = kTagCode[masks[x]];
+}
+
+// A boundary a follower has walked: its start corner, its codes and its box.
+struct TracedPath {
+    int x, y;
+    BYTE* path;
+    int count;
+    int minX, minY, maxX, maxY;
+};
+
+// The record of a traced closed boundary: start, path, box and centre, area and the traced and closed
+// flags with outer or inner; gradient, kind and chain links cleared.
+void fillTracedSpot(SPOT_INFO& s, const TracedPath& p, int area, bool outer, UINT16 level, UINT16 pass) {
+    s.StartX = static_cast<INT16>(p.x);
+    s.StartY = static_cast<INT16>(p.y);
+    s.pPath = p.path;
+    s.PathLen = static_cast<UINT32>(p.count);
+    s.Level = level;
+    s.Pass = pass;
+    s.NextInChain = s.PrevInChain = -1;
+    s.Left = static_cast<UINT16>(p.minX);
+    s.Right = static_cast<UINT16>(p.maxX);
+    s.Top = static_cast<UINT16>(p.minY);
+    s.Bottom = static_cast<UINT16>(p.maxY);
+    s.CenterX = static_cast<float>(p.minX + p.maxX) * 0.5f;
+    s.CenterY = static_cast<float>(p.minY + p.maxY) * 0.5f;
+    s.GradAv = 0.0f;
+    s.Reserved = 0;
+    s.Kind = 0;
+    s.Area = area;
+    s.Flags = outer ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
 }
 
 void paintRow(CImage& img, int y, BYTE value, int bytes) {
@@ -167,7 +201,7 @@ void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned ch
     // be src itself.
     const int windows = w - 1;
     const size_t rowBytes = static_cast<size_t>(w) + 8;
-    BYTE* work = static_cast<BYTE*>(quindle::contours_detail::allocate(3 * rowBytes));
+    BYTE* work = static_cast<BYTE*>(quindle::contours::allocate(3 * rowBytes));
     if (!work) {
         for (int y = 0; y <= h - 2; ++y)
             tagRowPlain(src.GetPtrXY(0, y), src.GetPtrXY(0, y + 1), tags.GetPtrXY(0, y), windows, t);
@@ -182,7 +216,7 @@ void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned ch
         tagRowFromPairs(topPairs, botPairs, masks, tags.GetPtrXY(0, y), windows);
         std::swap(topPairs, botPairs);
     }
-    quindle::contours_detail::release(work);
+    quindle::contours::release(work);
 }
 
 void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int minArea, int maxW, int maxH,
@@ -215,8 +249,10 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
     };
     setPassEntry(pass, first);
 
-    const int width = tags.GetWidth(), height = tags.GetHeight(), span = tags.GetSpan();
-    BYTE* const bits = tags.GetBits();
+    const int width = tags.GetWidth(), height = tags.GetHeight();
+    const RowTable<BYTE> tagRows(tags);
+    // Memory step of one row down the image.
+    const ptrdiff_t rowDown = tagRows.step();
     // Walks stay on the corners that the tag layer can code; a walk that would leave them ends there.
     const int maxPx = width - 2, maxPy = height - 2;
     SPOT_INFO* const spots = pSpots[buf];
@@ -224,10 +260,11 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
     int index = first;
     int codesStored = 0;
     int brokenWalks = 0;
+    int dropped = 0; // kept boundaries that found the buffer full
     bool heapFull = false;
 
-    for (int y = 1; y <= height - 3 && bits && !heapFull; ++y) {
-        BYTE* const row = bits + static_cast<ptrdiff_t>(height - 1 - y) * span;
+    for (int y = 1; y <= height - 3 && !tagRows.empty() && !heapFull; ++y) {
+        BYTE* const row = tagRows[y];
         const int xEnd = width - 2; // corner columns 1 .. width - 3
         for (int x = 1; x < xEnd;) {
             if (x + 8 <= xEnd) {
@@ -298,11 +335,11 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
                     ++nx, step = 1;
                     break;
                 case kCodeUp:
-                    --ny, step = span;
+                    --ny, step = -rowDown;
                     sum -= px;
                     break;
                 default:
-                    ++ny, step = -span;
+                    ++ny, step = rowDown;
                     sum += px;
                     break;
                 }
@@ -330,26 +367,11 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
             const int boxW = maxX - minX + 1, boxH = maxY - minY + 1;
             const bool keep =
                 area > minArea || area < -minArea || (maxW > 10 && (boxH > maxH || boxW > maxW));
+            if (keep && count > 0 && index >= limit)
+                ++dropped;
             if (keep && count > 0 && index < limit) {
-                SPOT_INFO& s = spots[index];
-                s.StartX = static_cast<INT16>(x);
-                s.StartY = static_cast<INT16>(y);
-                s.pPath = path;
-                s.Level = static_cast<UINT16>(level);
-                s.Pass = static_cast<UINT16>(pass);
-                s.NextInChain = s.PrevInChain = -1;
-                s.Left = static_cast<UINT16>(minX);
-                s.Right = static_cast<UINT16>(maxX);
-                s.Top = static_cast<UINT16>(minY);
-                s.Bottom = static_cast<UINT16>(maxY);
-                s.PathLen = static_cast<UINT32>(count);
-                s.CenterX = static_cast<float>(minX + maxX) * 0.5f;
-                s.CenterY = static_cast<float>(minY + maxY) * 0.5f;
-                s.GradAv = 0.0f;
-                s.Reserved = 0;
-                s.Kind = 0;
-                s.Area = area;
-                s.Flags = area > 0 ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
+                fillTracedSpot(spots[index], {x, y, path, count, minX, minY, maxX, maxY}, area, area > 0,
+                               static_cast<UINT16>(level), static_cast<UINT16>(pass));
                 Heap_AllocSpace(buf, count);
                 codesStored += count;
                 ++index;
@@ -364,6 +386,9 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
         Trace(
             "Collect_Contours: the chain-code heap of buffer %d is full; collection stopped with %d spots\n",
             buf, index);
+    if (dropped)
+        Trace("Collect_Contours: buffer %d is full with %d spots; %d boundaries were not stored\n", buf,
+              index, dropped);
     if (brokenWalks)
         Trace("Collect_Contours: %d boundaries ended where the tag layer holds no code\n", brokenWalks);
     if (passUnrecorded)
@@ -387,13 +412,10 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
     const BYTE testMask = static_cast<BYTE>(bitMask | 0xF8);
     const int minLen = static_cast<int>(4.0f * std::sqrt(static_cast<float>(std::max(minArea, 0))));
     const int width = img.GetWidth(), height = img.GetHeight();
-    BYTE* const imgBits = img.GetBits();
-    const BYTE* const dirBits = dirs.GetBits();
-    const int imgSpan = img.GetSpan(), dirSpan = dirs.GetSpan(), dirHeight = dirs.GetHeight();
-    auto pixel = [&](int x, int y) { return imgBits + static_cast<ptrdiff_t>(height - 1 - y) * imgSpan + x; };
-    auto direction = [&](int x, int y) {
-        return dirBits[static_cast<ptrdiff_t>(dirHeight - 1 - y) * dirSpan + x];
-    };
+    const RowTable<BYTE> imgRows(img);
+    const RowTable<const BYTE> dirRows(dirs);
+    auto pixel = [&](int x, int y) { return imgRows[y] + x; };
+    auto direction = [&](int x, int y) { return dirRows[y][x]; };
     auto isSet = [&](int x, int y) {
         return x >= 0 && x < width && y >= 0 && y < height && (*pixel(x, y) & testMask) == bitMask;
     };
@@ -401,6 +423,7 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
     SPOT_INFO* const spots = pSpots[buf];
     const int limit = spots ? std::min(kMaxCollectedSpots, maxSpotIdx[buf] + 1) : 0;
     int codesStored = 0;
+    int dropped = 0; // kept boundaries that found the buffer full
     bool heapFull = false;
 
     for (int y = 2; y <= height - 3 && !heapFull; ++y) {
@@ -462,27 +485,14 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
 
             const bool closed = std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1;
             if (count >= minLen && std::abs(a1) > minArea && closed) {
+                if (index >= limit)
+                    ++dropped;
                 if (index < limit) {
+                    // The edge-mark follower walks outer boundaries with a negative area.
+                    const int area = (a1 + a2) >> 1;
                     SPOT_INFO& s = spots[index];
-                    s.StartX = static_cast<INT16>(x);
-                    s.StartY = static_cast<INT16>(y);
-                    s.pPath = path;
-                    s.Level = 1;
-                    s.Pass = static_cast<UINT16>(1u << bit);
-                    s.Left = static_cast<UINT16>(minX);
-                    s.Right = static_cast<UINT16>(maxX);
-                    s.Top = static_cast<UINT16>(minY);
-                    s.Bottom = static_cast<UINT16>(maxY);
-                    s.GradAv = 0.0f;
-                    s.Reserved = 0;
-                    s.Kind = 0;
-                    s.CenterX = static_cast<float>(minX + maxX) * 0.5f;
-                    s.CenterY = static_cast<float>(minY + maxY) * 0.5f;
-                    s.Area = (a1 + a2) >> 1;
-                    s.PathLen = static_cast<UINT32>(count);
-                    s.Flags =
-                        s.Area < 0 ? (SF_TRACED | SF_OUTER | SF_CLOSED) : (SF_TRACED | SF_INNER | SF_CLOSED);
-                    s.PrevInChain = s.NextInChain = -1;
+                    fillTracedSpot(s, {x, y, path, count, minX, minY, maxX, maxY}, area, area < 0, 1,
+                                   static_cast<UINT16>(1u << bit));
                     s.EndLink = s.StartLink = static_cast<INT16>(index);
                     Heap_AllocSpace(buf, count);
                     codesStored += count;
@@ -500,6 +510,9 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
         Trace("Collect_Int_Contours: the chain-code heap of buffer %d is full; collection stopped with %d "
               "spots\n",
               buf, index);
+    if (dropped)
+        Trace("Collect_Int_Contours: buffer %d is full with %d spots; %d boundaries were not stored\n", buf,
+              index, dropped);
     Trace("Level=%d Spots=%d - leftMem=%d-(%d)\n", bit, index, heapLeft[buf], codesStored);
 }
 
@@ -527,16 +540,18 @@ int CContours::FillContourQue(int buf, int spot, CImage& img, unsigned char colo
     const SPOT_INFO& s = pSpots[buf][spot];
     if (s.PathLen == 0 || !s.pPath)
         return 0;
-    const int width = img.GetWidth(), height = img.GetHeight(), span = img.GetSpan();
+    const int width = img.GetWidth(), height = img.GetHeight();
     BYTE* const bits = img.GetBits();
+    const RowTable<BYTE> pixRows(img);
     int x = s.StartX, y = s.StartY;
     int written = 0;
     for (UINT32 i = 0; i < s.PathLen; ++i) {
         // Points off the image are neither painted nor queued.
         if (x >= 0 && x < width && y >= 0 && y < height) {
-            const int offset = (height - 1 - y) * span + x;
-            bits[offset] = colour;
-            queue[written++] = offset;
+            // The queue holds offsets into the pixel memory.
+            BYTE* const p = pixRows[y] + x;
+            *p = colour;
+            queue[written++] = static_cast<int>(p - bits);
         }
         switch (s.pPath[i]) {
         case kCodeLeft:

@@ -3,9 +3,11 @@
 #include "contours/CContours.h"
 
 #include "QuindleContours.h"
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -29,11 +31,11 @@ bool chainRange(const CContours& store, int buf, int& first, int& last) {
     return true;
 }
 
-using quindle::paint::ImageRows;
+using quindle::imaging::RowTable;
 
 int bufferSpots(const CContours& store, int buf) {
     int count = 0;
-    quindle::paint::spotCount(store, buf, count);
+    quindle::contours::spotCount(store, buf, count);
     return count;
 }
 
@@ -178,7 +180,7 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
     const int count = bufferSpots(*this, buf);
     if (img.GetBitCount() != 24 || count == 0)
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -186,10 +188,10 @@ void CContours::Draw_Selected_Contours_24(int buf, int kind, int flagMask, CImag
         if (!selected(s, kind, flagMask) || !pathInHeap(*this, buf, s))
             continue;
         const RGBQUAD& c = s.Area >= 1 ? colourA : colourB;
-        quindle::paint::walkPath(s, true, [&](int x, int y, int, int) {
+        quindle::contours::walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            BYTE* p = pix.row(y) + 3 * x;
+            BYTE* p = pix[y] + 3 * x;
             p[0] = c.rgbBlue;
             p[1] = c.rgbGreen;
             p[2] = c.rgbRed;
@@ -219,9 +221,9 @@ void CContours::Print_Spot_Coords(int buf, int spot) {
     for (UINT32 i = 0; i < len; ++i) {
         Trace("%4d) x:%4d, y:%4d\n", static_cast<int>(i), x, y);
         const BYTE code = s.pPath[i];
-        if (quindle::chaincode::kSteps.isStep[code]) {
-            x += quindle::chaincode::kSteps.dx[code];
-            y += quindle::chaincode::kSteps.dy[code];
+        if (quindle::contours::kSteps.isStep[code]) {
+            x += quindle::contours::kSteps.dx[code];
+            y += quindle::contours::kSteps.dy[code];
         }
     }
     Trace("%4d) x:%4d, y:%4d\n\n", static_cast<int>(s.PathLen), x, y);
@@ -247,7 +249,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
     out = CImage(w, h, 8);
     out.Set(0);
     const int count = bufferSpots(*this, buf);
-    const ImageRows in(src), dst(out);
+    const RowTable<BYTE> in(src), dst(out);
     if (src.GetBitCount() != 8 || in.empty() || dst.empty() || count == 0)
         return;
 
@@ -266,7 +268,7 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
     auto spread = [&](int x, int y) {
         if (!in.inside(x, y))
             return;
-        const int g = in.at(x, y);
+        const int g = in[y][x];
         for (int dy = -kRadius; dy <= kRadius; ++dy) {
             const int yy = y + dy;
             if (yy < 0 || yy >= h)
@@ -294,15 +296,14 @@ void CContours::Draw_CloseContours_OnTimg_New(int buf, CImage& src, CImage& out)
             seen[static_cast<size_t>(s)] = 1;
             const SPOT_INFO& spot = pSpots[buf][s];
             if (pathInHeap(*this, buf, spot))
-                quindle::paint::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
+                quindle::contours::walkPath(spot, true, [&](int x, int y, int, int) { spread(x, y); });
             s = spot.EndLink;
         }
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t at = static_cast<size_t>(y) * w + x;
-            dst.at(x, y) =
-                total[at] ? static_cast<BYTE>(std::min<std::uint32_t>(sum[at] / total[at], 255)) : 0;
+            dst[y][x] = total[at] ? static_cast<BYTE>(std::min<std::uint32_t>(sum[at] / total[at], 255)) : 0;
         }
 }
 

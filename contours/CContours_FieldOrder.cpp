@@ -4,6 +4,7 @@
 #include "contours/CContours.h"
 
 #include "contours/ChainLocation.h"
+#include "contours/ChainStages.h"
 #include "contours/FieldOrder.h"
 #include "numeric/CMat.h"
 
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <utility>
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::chainRange;
+using quindle::contours::ChainRange;
+using quindle::contours::spotLimit;
 
 FIELD_ORDER_INFO g_FieldOrder[kMaxFieldOrder];
 INT32 nFieldOrder = 0;
@@ -60,21 +63,20 @@ void CContours::Connect_OcolPartialFields() {
         float key, score;
     };
     for (int b = 0; b < 3; ++b) {
-        if (!pChains[b])
-            continue;
-        for (int ai = std::max(firstChain[b], 0); ai < std::min(nChains[b], maxChainIdx[b] + 1); ++ai) {
-            CHAIN_INFO& A = pChains[b][ai];
+        const ChainRange ra = chainRange(*this, b);
+        for (int ai = ra.lo; ai < ra.hi; ++ai) {
+            CHAIN_INFO& A = ra.chains[ai];
             if (A.Stat != kChainValid)
                 continue;
             A.ColorClass = -1;
             for (int b2 = 0; b2 < 3; ++b2) {
-                if (b2 == b || !pChains[b2] || !pSpots[b2])
+                const ChainRange rb = chainRange(*this, b2);
+                if (b2 == b || rb.empty())
                     continue;
                 Candidate cand[kMaxJoinCandidates];
                 int n = 0;
-                for (int bi = std::max(firstChain[b2], 0);
-                     bi < std::min(nChains[b2], maxChainIdx[b2] + 1) && n < kMaxJoinCandidates; ++bi) {
-                    CHAIN_INFO& B = pChains[b2][bi];
+                for (int bi = rb.lo; bi < rb.hi && n < kMaxJoinCandidates; ++bi) {
+                    CHAIN_INFO& B = rb.chains[bi];
                     if (B.Stat != kChainValid || B.TopYAtCenter > A.BotYAtCenter ||
                         A.TopYAtCenter > B.BotYAtCenter || B.Left > A.Right || A.Left > B.Right ||
                         B.Right == B.Left)
@@ -164,12 +166,12 @@ bool CContours::CheckIfOtherChainsInsideRect(int bufN, int* excl, int nExcl, int
     if (!validBuf(bufN) || !pChains[bufN] || !pSpots[bufN])
         return false;
     const int64_t limitArea = (int64_t(x1) - x0) * (int64_t(y1) - y0) >> 4;
-    const int end = std::min(nChains[bufN], maxChainIdx[bufN] + 1);
-    if (end <= std::max(firstChain[bufN], 0))
+    const ChainRange range = chainRange(*this, bufN);
+    if (range.empty())
         return limitArea >= 0;
     int count = 0;
     int64_t area = 0;
-    for (int c = std::max(firstChain[bufN], 0); c < end; ++c) {
+    for (int c = range.lo; c < range.hi; ++c) {
         const CHAIN_INFO& rec = pChains[bufN][c];
         if (rec.Stat != kChainValid ||
             (excl && std::find(excl, excl + std::max(nExcl, 0), c) != excl + std::max(nExcl, 0)))
@@ -193,20 +195,17 @@ bool CContours::CheckIfOtherChainsInsideRect(int bufN, int* excl, int nExcl, int
 
 void CContours::Select_Maximal_Fields() {
     for (int b = 0; b < 2; ++b) {
-        if (!pChains[b])
-            continue;
-        for (int ai = std::max(firstChain[b], 0); ai < std::min(nChains[b], maxChainIdx[b] + 1); ++ai) {
-            CHAIN_INFO& A = pChains[b][ai];
+        const ChainRange ra = chainRange(*this, b);
+        for (int ai = ra.lo; ai < ra.hi; ++ai) {
+            CHAIN_INFO& A = ra.chains[ai];
             if (A.Stat != kChainValid)
                 continue;
             int match[3] = {-1, -1, -1};
             for (int b2 = b + 1; b2 < 3; ++b2) {
-                if (!pChains[b2])
-                    continue;
+                const ChainRange rb = chainRange(*this, b2);
                 float best = 0;
-                for (int bi = std::max(firstChain[b2], 0); bi < std::min(nChains[b2], maxChainIdx[b2] + 1);
-                     ++bi) {
-                    const CHAIN_INFO& B = pChains[b2][bi];
+                for (int bi = rb.lo; bi < rb.hi; ++bi) {
+                    const CHAIN_INFO& B = rb.chains[bi];
                     if (B.Stat != kChainValid)
                         continue;
                     const Overlap ov = overlapOf(A, B);
@@ -274,21 +273,20 @@ void CContours::Select_Maximal_Fields() {
 }
 
 void CContours::FixChainSlops_UsingOcol() {
-    if (!pChains[0])
+    const ChainRange ra = chainRange(*this, 0);
+    if (ra.empty())
         return;
     CMat mat;
-    for (int ai = std::max(firstChain[0], 0); ai < std::min(nChains[0], maxChainIdx[0] + 1); ++ai) {
-        CHAIN_INFO& A = pChains[0][ai];
+    for (int ai = ra.lo; ai < ra.hi; ++ai) {
+        CHAIN_INFO& A = ra.chains[ai];
         if (A.Stat != kChainValid)
             continue;
         CHAIN_INFO* match[2] = {nullptr, nullptr};
         for (int b2 = 1; b2 < 3; ++b2) {
-            if (!pChains[b2])
-                continue;
+            const ChainRange rb = chainRange(*this, b2);
             float best = 0;
-            for (int bi = std::max(firstChain[b2], 0); bi < std::min(nChains[b2], maxChainIdx[b2] + 1);
-                 ++bi) {
-                CHAIN_INFO& B = pChains[b2][bi];
+            for (int bi = rb.lo; bi < rb.hi; ++bi) {
+                CHAIN_INFO& B = rb.chains[bi];
                 if (B.Stat != kChainValid)
                     continue;
                 const Overlap ov = overlapOf(A, B);
@@ -324,21 +322,20 @@ void CContours::FixChainSlops_UsingOcol() {
 }
 
 void CContours::TopDownLeftRight_FieldsCount(CImage& img) {
-    auto chainRange = [&](int b, auto&& body) {
-        if (!pChains[b])
-            return;
-        for (int c = std::max(firstChain[b], 0); c < std::min(nChains[b], maxChainIdx[b] + 1); ++c)
-            body(c, pChains[b][c]);
+    auto forEachChain = [&](int b, auto&& body) {
+        const ChainRange r = chainRange(*this, b);
+        for (int c = r.lo; c < r.hi; ++c)
+            body(c, r.chains[c]);
     };
     for (int b = 0; b < 3; ++b)
-        chainRange(b, [](int, CHAIN_INFO& c) { c.ColorClass = -1; });
+        forEachChain(b, [](int, CHAIN_INFO& c) { c.ColorClass = -1; });
     for (FIELD_ORDER_INFO& f : g_FieldOrder)
         f.left = -1.0f, f.slope = 0.0f;
 
     // Grouping: a chain opens a field, and chains of the later planes that lie on it join.
     int k = 0;
     for (int b = 0; b < 3 && k < kMaxFieldOrder; ++b) {
-        chainRange(b, [&](int ci, CHAIN_INFO& c) {
+        forEachChain(b, [&](int ci, CHAIN_INFO& c) {
             if (k >= kMaxFieldOrder || c.Stat != kChainValid || c.ColorClass >= 0)
                 return;
             c.ColorClass = static_cast<INT16>(k);
@@ -352,7 +349,7 @@ void CContours::TopDownLeftRight_FieldsCount(CImage& img) {
             f.value = 0.0f;
             f.order = k;
             for (int b2 = b + 1; b2 < 3; ++b2) {
-                chainRange(b2, [&](int di, CHAIN_INFO& d) {
+                forEachChain(b2, [&](int di, CHAIN_INFO& d) {
                     if (d.Stat != kChainValid || d.ColorClass >= 0)
                         return;
                     const Overlap ov = overlapOf(c, d);
@@ -471,7 +468,7 @@ void CContours::TopDownLeftRight_FieldsCount(CImage& img) {
     }
 
     for (int b = 0; b < 3; ++b) {
-        chainRange(b, [&](int, CHAIN_INFO& c) {
+        forEachChain(b, [&](int, CHAIN_INFO& c) {
             if (c.Stat != kChainValid || c.ColorClass < 0 || c.ColorClass >= n)
                 return;
             const FIELD_ORDER_INFO& f = g_FieldOrder[rank[c.ColorClass]];

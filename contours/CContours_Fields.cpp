@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-using quindle::chain_detail::spotLimit;
+using quindle::contours::spotLimit;
 
 namespace {
 

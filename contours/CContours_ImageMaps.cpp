@@ -3,8 +3,8 @@
 // level and edge maps that class every pixel by how far it lies below or above its local mean.
 #include "contours/CContours.h"
 
+#include "ImageAccess.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include "CImage.h"
@@ -14,17 +14,14 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
 
-bool hasDepth(const CImage& img, int bits) {
-    return img.GetBitCount() == bits && img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
-
 // An image of the given depth covering at least w x h pixels.
 bool covers(const CImage& img, int bits, int w, int h) {
-    return hasDepth(img, bits) && img.GetWidth() >= w && img.GetHeight() >= h;
+    return hasPixels(img, bits) && img.GetWidth() >= w && img.GetHeight() >= h;
 }
 
 // The window of one axis for AvlImage, as exclusive-inclusive bounds (lo, hi] of the integral image:
@@ -61,7 +58,7 @@ template <typename T> ptrdiff_t rowStride(CImage& img) {
 } // namespace
 
 void CContours::IntegralImage(CImage& src, CImage& integral) {
-    if (!hasDepth(src, 8))
+    if (!hasPixels(src, 8))
         return;
     // The caller may pass one image for both; the source rows must outlive the reallocation.
     CImage copy;
@@ -96,7 +93,7 @@ void CContours::IntegralImage(CImage& src, CImage& integral) {
 }
 
 void CContours::AvlImage(CImage& integral, CImage& mean, int size) {
-    if (!hasDepth(integral, 32))
+    if (!hasPixels(integral, 32))
         return;
     CImage copy;
     CImage* source = &integral;
@@ -168,7 +165,7 @@ void CContours::WORD2floatImg(CImage& src, CImage& dst) {
     if (!dst.Reallocate(w, h, 32))
         return;
     RowTable<float> out(dst);
-    if (hasDepth(*source, 8)) {
+    if (hasPixels(*source, 8)) {
         RowTable<const BYTE> in(*source);
         for (int y = 0; y < h; ++y) {
             const BYTE* __restrict s = in[y];
@@ -176,7 +173,7 @@ void CContours::WORD2floatImg(CImage& src, CImage& dst) {
             for (int x = 0; x < w; ++x)
                 d[x] = static_cast<float>(s[x]);
         }
-    } else if (hasDepth(*source, 16)) {
+    } else if (hasPixels(*source, 16)) {
         RowTable<const uint16_t> in(*source);
         for (int y = 0; y < h; ++y) {
             const uint16_t* __restrict s = in[y];
@@ -197,7 +194,7 @@ void CContours::float2ByteImg(CImage& src, CImage& dst) {
     const int w = source->GetWidth(), h = source->GetHeight();
     if (!dst.Reallocate(w, h, 8))
         return;
-    if (!hasDepth(*source, 32))
+    if (!hasPixels(*source, 32))
         return;
     RowTable<const float> in(*source);
     RowTable<BYTE> out(dst);
@@ -215,7 +212,7 @@ void CContours::float2ByteImg(CImage& src, CImage& dst) {
 }
 
 void CContours::Av2Real_Dif_Map(CImage& real, CImage& average, float* profile, int radius) {
-    if (!profile || !hasDepth(real, 32))
+    if (!profile || !hasPixels(real, 32))
         return;
     const int w = real.GetWidth(), h = real.GetHeight();
     std::fill(profile, profile + w, 0.0f);
@@ -274,7 +271,7 @@ bool CContours::IsEdgePix(float* a, float* b, int stride, int index, float margi
 
 void CContours::CreateEdgesMap(CImage& real, CImage& average, CImage& map, CImage& magnitude,
                                CImage& direction, float m1, float m2, float m3) {
-    if (!hasDepth(map, 8))
+    if (!hasPixels(map, 8))
         return;
     const int w = map.GetWidth(), h = map.GetHeight();
     if (!covers(real, 32, w, h) || !covers(average, 32, w, h) || !covers(magnitude, 16, w, h) ||
@@ -318,7 +315,7 @@ void CContours::CreateEdgesMap(CImage& real, CImage& average, CImage& map, CImag
 }
 
 void CContours::CreateLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2, float t3) {
-    if (!hasDepth(map, 8))
+    if (!hasPixels(map, 8))
         return;
     const int w = map.GetWidth(), h = map.GetHeight();
     if (!covers(real, 32, w, h) || !covers(average, 32, w, h))
@@ -338,7 +335,7 @@ void CContours::CreateLowLevelsMap(CImage& real, CImage& average, CImage& map, f
 
 void CContours::CreateLowLevelsMap_ByGrad(CImage& real, CImage& average, CImage& gradient, CImage& map,
                                           float t) {
-    if (!hasDepth(map, 8))
+    if (!hasPixels(map, 8))
         return;
     const int w = map.GetWidth(), h = map.GetHeight();
     if (!covers(real, 32, w, h) || !covers(average, 32, w, h) || !covers(gradient, 16, w, h))
@@ -358,7 +355,7 @@ void CContours::CreateLowLevelsMap_ByGrad(CImage& real, CImage& average, CImage&
 
 void CContours::CreateHighLowLevelsMap(CImage& real, CImage& average, CImage& map, float t1, float t2,
                                        float t3) {
-    if (!hasDepth(map, 8))
+    if (!hasPixels(map, 8))
         return;
     const int w = map.GetWidth(), h = map.GetHeight();
     if (!covers(real, 32, w, h) || !covers(average, 32, w, h))

@@ -15,10 +15,10 @@
 #include <cmath>
 #include <cstdint>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::chainRange;
-using quindle::chain_detail::ChainRange;
-using quindle::chain_detail::isValidChain;
+using quindle::contours::bufferSpots;
+using quindle::contours::chainRange;
+using quindle::contours::ChainRange;
+using quindle::contours::isValidChain;
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "ocr/OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -49,10 +50,6 @@ void fill(RowTable<BYTE>& pixRows, int w, int h, int l, int t, int r, int b, BYT
             pixRows[y][x] = v;
 }
 
-bool isByteImage(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
-
 } // namespace
 
 void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int offY, bool bPairsOnly, int,
@@ -79,7 +76,7 @@ void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int off
                                     static_cast<int16_t>(tm.MarkSpot), static_cast<int16_t>(tm.MarkSpot));
         }
     }
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
 
     // 2. Painting.
@@ -134,7 +131,7 @@ void CContours::ClearLatinUpperTags2(int fieldId, CImage& img, int offX, int off
 }
 
 void CContours::ClearLatinLowerTags2(int, CImage& img, int offX, int offY, bool, int baseY, float tagScale) {
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     RowTable<BYTE> pixRows(img);
@@ -174,7 +171,7 @@ void CContours::ClearLatineTags(CImage& img, int) {
 
 void CContours::ClearLatineUpperConnectedTags(int fieldId, CImage& img, int offX, int offY, bool bDouble,
                                               int bufN, int topY) {
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     RowTable<BYTE> pixRows(img);

@@ -9,6 +9,7 @@
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"
+#include "contours/PositionBuckets.h"
 
 #include "Trace.h"
 
@@ -18,9 +19,10 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::kScanEnd;
-using quindle::chain_detail::scanBandAround;
+using quindle::contours::bufferSpots;
+using quindle::contours::kScanEnd;
+using quindle::contours::PositionBuckets;
+using quindle::contours::scanBandAround;
 
 namespace {
 
@@ -71,6 +73,18 @@ int countCandidates(const SPOT_INFO* spots, int n) {
         c += spots[i].Kind == kSpotCandidate;
     return c;
 }
+// Links spot next after spot cur and moves cur on to it; false (the walk ends there) when next already
+// belongs to a chain.
+bool linkNext(SPOT_INFO* spots, int& cur, int next) {
+    SPOT_INFO& N = spots[next];
+    spots[cur].NextInChain = static_cast<INT16>(next);
+    N.PrevInChain = static_cast<INT16>(cur);
+    if (N.Kind == kSpotInChain)
+        return false;
+    N.Kind = kSpotInChain;
+    cur = next;
+    return true;
+}
 
 // The chain walk of the main locators: from each candidate in grid order (bottom rows first), the
 // nearest linkable spot to the right is appended while the gap stays below the mean height so far times
@@ -92,7 +106,7 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
             const int h = C.Bottom - C.Top;
             float best = kNoGap;
             int next = -1;
-            quindle::chain_detail::BandUse use;
+            quindle::contours::BandUse use;
             use.colFrom = C.Left;
             scanBandAround(
                 c, spots, nSp, C,
@@ -126,20 +140,15 @@ void walkChains(CContours& c, int bufN, float gapFactor, float overlapFactor) {
                 &use);
             if (next < 0 || !(static_cast<float>(sumH) / n * gapFactor > best))
                 break;
-            SPOT_INFO& N = spots[next];
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 }
 
 // One record per chain head in index order. Records stop one short of the buffer's chain capacity; the
-// capacity is this store's own.
-int makeRecords(CContours& c, int bufN, float minSlopeGrad) {
+// capacity is this store's own. With unitGrad every record's GradAv becomes 1 after its measurement.
+int makeRecords(CContours& c, int bufN, float minSlopeGrad, bool unitGrad = false) {
     c.AvSlope[bufN] = 0;
     c.SlopeWeight[bufN] = 0;
     SPOT_INFO* const spots = c.pSpots[bufN];
@@ -154,6 +163,8 @@ int makeRecords(CContours& c, int bufN, float minSlopeGrad) {
         rec.ColorClass = -1;
         rec.ChainFlags = 0;
         c.Calc_Chain_Parameters(bufN, i, n, true, minSlopeGrad);
+        if (unitGrad)
+            rec.GradAv = 1.0f;
         ++n;
     }
     c.nChains[bufN] = n;
@@ -173,6 +184,65 @@ void finishSlopes(CContours& c, int bufN) {
 
 double slopeDegrees(float slope) {
     return static_cast<double>(std::atan(slope) * kRadToDeg);
+}
+
+// Whether Q may follow C in a chain of the index-order locator (h the height of C); the gap rule
+// included, the smallest gap not.
+bool indexOrderCandidate(const SPOT_INFO& Q, const SPOT_INFO& C, int h) {
+    if (!isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
+        return false;
+    if (Q.Left < C.Left || Q.CenterX < C.CenterX)
+        return false;
+    if (std::fabs(Q.CenterY - C.CenterY) > (Q.CenterX - C.CenterX) * 0.666f)
+        return false;
+    const int hc = Q.Bottom - Q.Top;
+    const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
+    if (hc < 0.65f * h || overlap < 0.65f * h || hc > 1.54f * h)
+        return false;
+    if (Q.GradAv < 0.5f * C.GradAv || Q.GradAv > 1.5f * C.GradAv)
+        return false;
+    const int gap = Q.Left - C.Right;
+    return !(gap < 0 && -gap > Q.Right - C.Right);
+}
+
+// Per index, what the early stop of the index-order scan depends on, made monotone so that the stop
+// index for a spot is found by binary search: mode 0 the largest Top up to the index (the scan stops at
+// the first spot starting below the current one's Bottom), mode 1 the smallest over the indices up to
+// it of the later Bottom of the next two spots that are not internal (the scan stops where both end
+// above the current one's Top). Other modes never stop early.
+std::vector<int> indexScanEnds(const SPOT_INFO* spots, int nSp, int mode) {
+    std::vector<int> ends;
+    if (mode == 0) {
+        ends.resize(static_cast<size_t>(nSp));
+        int top = INT_MIN;
+        for (int q = 0; q < nSp; ++q)
+            ends[q] = top = std::max(top, static_cast<int>(spots[q].Top));
+    } else if (mode == 1) {
+        std::vector<int> nextOpen(static_cast<size_t>(nSp) + 1, -1);
+        for (int j = nSp - 1; j >= 0; --j)
+            nextOpen[j] = (spots[j].Flags & SF_INTERNAL) ? nextOpen[j + 1] : j;
+        ends.resize(static_cast<size_t>(nSp));
+        int low = INT_MAX;
+        for (int q = 0; q < nSp; ++q) {
+            const int a = nextOpen[q];
+            const int b = a >= 0 ? nextOpen[a + 1] : -1;
+            if (b >= 0)
+                low = std::min(low, std::max<int>(spots[a].Bottom, spots[b].Bottom));
+            ends[q] = low;
+        }
+    }
+    return ends;
+}
+
+// The index at which the scan for C stops (the spot count when it does not).
+int scanEndFor(const std::vector<int>& ends, int mode, const SPOT_INFO& C, int nSp) {
+    if (mode == 0)
+        return static_cast<int>(std::upper_bound(ends.begin(), ends.end(), static_cast<int>(C.Bottom)) -
+                                ends.begin());
+    if (mode == 1)
+        return static_cast<int>(
+            std::partition_point(ends.begin(), ends.end(), [&](int v) { return v >= C.Top; }) - ends.begin());
+    return nSp;
 }
 
 bool usableBuffer(const CContours& c, int bufN) {
@@ -277,7 +347,8 @@ void CContours::Locate_Characters_Chains_Optimized_HV(int bufN, float scaleArg, 
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The index-order locator: no grid, every spot against every other (quadratic).
+// The index-order locator: spots linked in index order, each to the qualifying spot of smallest gap
+// among those the index-order scan reaches.
 
 void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
     scale = scaleArg;
@@ -303,14 +374,17 @@ void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
     firstChain[bufN] = 0;
     MarkPartialRects_NearRects(bufN);
 
-    // Mode 1 stops a scan where the next two spots that are not internal both end above the current
-    // spot: nextOpen[j] is the first such spot at or after j.
-    std::vector<int> nextOpen;
-    if (mode == 1) {
-        nextOpen.assign(static_cast<size_t>(nSp) + 1, -1);
-        for (int j = nSp - 1; j >= 0; --j)
-            nextOpen[j] = (spots[j].Flags & SF_INTERNAL) ? nextOpen[j + 1] : j;
-    }
+    // The index-order scan of a step stops early (mode 0 at the first spot that starts below the current
+    // one, mode 1 where the next two spots that are not internal both end above it): only spots before
+    // that index take part. Of those, only spots starting in a window around the current spot can
+    // qualify (the rows it overlaps, at most 1.54 of its height above, and to its right by less than its
+    // height, beyond which no link is made), so they are looked up by position, and the smallest gap,
+    // the lowest index among equal ones, wins as in the scan.
+    const std::vector<int> scanEnds = indexScanEnds(spots, nSp, mode);
+    PositionBuckets byStart(4);
+    for (int q = 0; q < nSp; ++q)
+        byStart.add(q, spots[q].Left, spots[q].Top);
+    byStart.finish();
     for (int head = 0; head < nSp; ++head) {
         if (spots[head].Kind != kSpotCandidate)
             continue;
@@ -319,66 +393,29 @@ void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
         for (;;) {
             SPOT_INFO& C = spots[cur];
             const int h = C.Bottom - C.Top;
+            const int scanEnd = scanEndFor(scanEnds, mode, C, nSp);
             float best = kNoGap;
             int next = -1;
-            for (int q = 0; q < nSp; ++q) {
-                const SPOT_INFO& Q = spots[q];
-                if (mode == 0 && Q.Top > C.Bottom)
-                    break;
-                if (mode == 1) {
-                    const int a = nextOpen[q];
-                    const int b = a >= 0 ? nextOpen[a + 1] : -1;
-                    if (b >= 0 && spots[a].Bottom < C.Top && spots[b].Bottom < C.Top)
-                        break;
-                }
-                if (q == cur || q == head || !isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
-                    continue;
-                if (Q.Left < C.Left || Q.CenterX < C.CenterX)
-                    continue;
-                if (std::fabs(Q.CenterY - C.CenterY) > (Q.CenterX - C.CenterX) * 0.666f)
-                    continue;
-                const int hc = Q.Bottom - Q.Top;
-                const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
-                if (hc < 0.65f * h || overlap < 0.65f * h || hc > 1.54f * h)
-                    continue;
-                if (Q.GradAv < 0.5f * C.GradAv || Q.GradAv > 1.5f * C.GradAv)
-                    continue;
-                const int gap = Q.Left - C.Right;
-                if (gap < 0 && -gap > Q.Right - C.Right)
-                    continue;
-                if (gap < best) {
-                    best = static_cast<float>(gap);
-                    next = q;
-                }
-            }
+            const double reach = std::abs(static_cast<double>(h));
+            byStart.query(
+                C.Left, static_cast<double>(C.Right) + h, C.Top - 2.0 * reach - 2.0, C.Bottom, [&](int q) {
+                    if (q >= scanEnd || q == cur || q == head || !indexOrderCandidate(spots[q], C, h))
+                        return true;
+                    const int gap = spots[q].Left - C.Right;
+                    if (gap < best || (gap == best && q < next)) {
+                        best = static_cast<float>(gap);
+                        next = q;
+                    }
+                    return true;
+                });
             if (next < 0 || !(best < h))
                 break;
-            SPOT_INFO& N = spots[next];
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 
-    AvSlope[bufN] = 0;
-    SlopeWeight[bufN] = 0;
-    const int cap = maxChainIdx[bufN];
-    int n = 0;
-    for (int i = 0; i < nSp && n < cap; ++i) {
-        if (spots[i].Kind != kSpotInChain || spots[i].PrevInChain != -1)
-            continue;
-        CHAIN_INFO& rec = pChains[bufN][n];
-        rec.FirstSpot = static_cast<INT16>(i);
-        rec.ColorClass = -1;
-        rec.ChainFlags = 0;
-        Calc_Chain_Parameters(bufN, i, n, true, 0.0f);
-        rec.GradAv = 1.0f;
-        ++n;
-    }
-    nChains[bufN] = n;
+    const int n = makeRecords(*this, bufN, 0.0f, true);
     if (SlopeWeight[bufN] > 0)
         AvSlope[bufN] /= SlopeWeight[bufN];
     Trace("%d chaines was found.  Av Slope = %5.3f (Locate_Characters_Chains)\n", n,
@@ -492,12 +529,8 @@ void CContours::Locate_Characters_Chains_Optimized_4_Recipt(int bufN, float scal
                     C.Kind = kSpotInChain;
                 break;
             }
-            C.NextInChain = static_cast<INT16>(next);
-            N.PrevInChain = static_cast<INT16>(cur);
-            if (N.Kind == kSpotInChain)
+            if (!linkNext(spots, cur, next))
                 break;
-            N.Kind = kSpotInChain;
-            cur = next;
         }
     }
 

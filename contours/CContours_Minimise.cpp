@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdlib>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr MergeTable makeMergeTable() {
             const bool diagB = kSteps.dx[b] != 0 && kSteps.dy[b] != 0;
             if (diagA && diagB)
                 continue;
-            t.merged[a][b] = quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)];
+            t.merged[a][b] = quindle::contours::kMoveCode[3 * (dy + 1) + (dx + 1)];
         }
     }
     return t;

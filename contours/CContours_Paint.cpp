@@ -4,9 +4,11 @@
 // the image (or a spot of another image) writes nothing outside it.
 #include "contours/CContours.h"
 
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -14,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-using quindle::paint::ImageRows;
-using quindle::paint::walkPath;
+using quindle::contours::walkPath;
+using quindle::imaging::RowTable;
 
 namespace {
 
@@ -37,9 +39,9 @@ int pixelCoord(float v) {
 void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage& img,
                                        unsigned char outerValue, unsigned char innerValue) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     SPOT_INFO* spots = pSpots[buf];
@@ -57,7 +59,7 @@ void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage
             const BYTE value = (s.Flags & SF_OUTER) ? outerValue : innerValue;
             walkPath(s, true, [&](int x, int y, int, int) {
                 if (pix.inside(x, y))
-                    pix.at(x, y) = value;
+                    pix[y][x] = value;
             });
             cur = s.StartLink;
         }
@@ -66,30 +68,30 @@ void CContours::Draw_Selected_Contours(int buf, int select, int flagMask, CImage
 
 void CContours::Draw_All_Contours(int buf, CImage& img, unsigned char innerValue, unsigned char otherValue) {
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
-    if (pix.empty() || pix.bitCount <= 0)
+    const RowTable<BYTE> pix(img);
+    if (pix.empty() || pix.bits() <= 0)
         return;
-    const long long rowBytes = (static_cast<long long>(pix.width) * pix.bitCount + 7) / 8;
+    const long long rowBytes = (static_cast<long long>(pix.width()) * pix.bits() + 7) / 8;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
         const BYTE value = s.Area < 0 ? innerValue : otherValue;
         walkPath(s, false, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            const long long column = static_cast<long long>(x) * pix.bitCount / 8;
+            const long long column = static_cast<long long>(x) * pix.bits() / 8;
             if (column < rowBytes)
-                pix.row(y)[column] = value;
+                pix[y][column] = value;
         });
     }
 }
 
 void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned char value) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -100,7 +102,7 @@ void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned 
         walkPath(s, true, [&](int x, int y, int, int) {
             if (!pix.inside(x, y))
                 return;
-            BYTE& p = pix.at(x, y);
+            BYTE& p = pix[y][x];
             p = p < 16 ? static_cast<BYTE>(p | v) : v;
         });
     }
@@ -108,9 +110,9 @@ void CContours::Draw_All_Contours_IntegralChains(int buf, CImage& img, unsigned 
 
 void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char value) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     std::vector<char> seen(static_cast<size_t>(count), 0);
@@ -121,7 +123,7 @@ void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char va
         walkPath(s, true, [&](int x, int y, int, int) {
             endX = x, endY = y;
             if (pix.inside(x, y))
-                pix.at(x, y) = value;
+                pix[y][x] = value;
         });
         if (endX != s.StartX || endY != s.StartY)
             Trace("Bad Spot = %d\n", cur);
@@ -130,9 +132,9 @@ void CContours::Draw_Chain(int buf, int firstSpot, CImage& img, unsigned char va
 
 void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count))
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count))
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
     for (int k = 0; k < count; ++k) {
@@ -142,12 +144,12 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
         const UINT32 len = s.pPath ? s.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = s.pPath[i];
-            if (!quindle::chaincode::kSteps.isStep[code])
+            if (!quindle::contours::kSteps.isStep[code])
                 continue;
             if (pix.inside(x, y))
-                pix.at(x, y) = code;
-            x += quindle::chaincode::kSteps.dx[code];
-            y += quindle::chaincode::kSteps.dy[code];
+                pix[y][x] = code;
+            x += quindle::contours::kSteps.dx[code];
+            y += quindle::contours::kSteps.dy[code];
         }
     }
 }
@@ -155,37 +157,28 @@ void CContours::Draw_HV_vects_OnImage(int buf, CImage& img) {
 void CContours::Draw_Corners(int buf, int select, int flagMask, CImage& img, unsigned char innerValue,
                              unsigned char outerValue, unsigned char openValue) {
     int count = 0;
-    if (img.GetBitCount() != 8 || !quindle::paint::spotCount(*this, buf, count) || !pCorners[0][buf])
+    if (img.GetBitCount() != 8 || !quindle::contours::spotCount(*this, buf, count) || !pCorners[0][buf])
         return;
-    const ImageRows pix(img);
+    const RowTable<BYTE> pix(img);
     if (pix.empty())
         return;
-    const long long cap = cornerCap[buf];
     auto plot = [&](int x, int y, int value) {
         if (pix.inside(x, y))
-            pix.at(x, y) = static_cast<BYTE>(value);
+            pix[y][x] = static_cast<BYTE>(value);
     };
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
-        if (!selectedSpot(s, select, flagMask) || s.nCorners <= 0)
+        if (!selectedSpot(s, select, flagMask))
+            continue;
+        const long long at = quindle::contours::cornerRecordIndex(*this, buf, s);
+        if (at < 0)
             continue;
         if (cornerByPointer) {
-            // The records must lie inside this buffer's corner array.
-            const uintptr_t base = reinterpret_cast<uintptr_t>(CornerPoints(buf));
-            const uintptr_t first = reinterpret_cast<uintptr_t>(s.FirstCorner.pointer);
-            if (first < base || (first - base) % sizeof(CORNER_POINT) != 0)
-                continue;
-            const long long at = static_cast<long long>((first - base) / sizeof(CORNER_POINT));
-            if (at + s.nCorners > cap)
-                continue;
             const CORNER_POINT* recs = CornerPoints(buf) + at;
             const int value = (s.Flags & SF_INNER) ? innerValue : outerValue;
             for (int r = 0; r < s.nCorners; ++r)
                 plot(pixelCoord(recs[r].x), pixelCoord(recs[r].y), value + (r > 0 ? 1 : 0));
-        } else if (cornerByIndex) {
-            const long long at = s.FirstCorner.index;
-            if (at < 0 || at + s.nCorners > cap)
-                continue;
+        } else {
             const PATH_MINMAX* recs = MinMaxPoints(buf) + at;
             const int value = !(s.Flags & SF_CLOSED) ? openValue
                               : (s.Flags & SF_INNER) ? innerValue
@@ -208,7 +201,7 @@ void CContours::Draw_OcrResults(int buf, int width, int height, CImage& img) {
     img.SetPaletteColor(2, 0xFF00);
     img.SetPaletteColor(3, 0xFF0000);
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];
@@ -235,7 +228,7 @@ void CContours::Draw_OcrResults(int buf, int width, int height, CImage& img) {
 
 void CContours::Print_All_Contours(int buf) {
     int count = 0;
-    if (!quindle::paint::spotCount(*this, buf, count))
+    if (!quindle::contours::spotCount(*this, buf, count))
         return;
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& s = pSpots[buf][k];

@@ -2,7 +2,7 @@
 // rays around every pixel, added as delimiter candidates or as small closed spots.
 #include "contours/CContours.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

@@ -2,6 +2,8 @@
 // point and a code table, so that the store describes the image turned clockwise.
 #include "contours/CContours.h"
 
+#include "contours/ContourPaint.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -210,7 +212,6 @@ void CContours::Rotate_Spots90ClockWise(int buf, int turns, int w, int h) {
     // turned and the spots not.
     const BYTE* heapBegin = pHeap[buf];
     const BYTE* heapEnd = heapBegin ? heapBegin + std::max(heapSize[buf], 0) : nullptr;
-    const long long cap = cornerCap[buf];
     for (int k = 0; k < count; ++k) {
         SPOT_INFO& s = pSpots[buf][k];
         RotatePt90ClockWise(t, s.StartX, s.StartY, w, h);
@@ -240,24 +241,15 @@ void CContours::Rotate_Spots90ClockWise(int buf, int turns, int w, int h) {
                 a -= 360.0f;
         }
 
-        if (s.nCorners <= 0 || !pCorners[0][buf])
+        // Records outside this buffer's corner array are not touched.
+        const long long at = quindle::contours::cornerRecordIndex(*this, buf, s);
+        if (at < 0)
             continue;
         if (cornerByPointer) {
-            // Records outside this buffer's corner array are not touched.
-            const uintptr_t base = reinterpret_cast<uintptr_t>(CornerPoints(buf));
-            const uintptr_t first = reinterpret_cast<uintptr_t>(s.FirstCorner.pointer);
-            if (first < base || (first - base) % sizeof(CORNER_POINT) != 0)
-                continue;
-            const long long at = static_cast<long long>((first - base) / sizeof(CORNER_POINT));
-            if (at + s.nCorners > cap)
-                continue;
             CORNER_POINT* recs = CornerPoints(buf) + at;
             for (int r = 0; r < s.nCorners; r += 5)
                 RotatePt90ClockWise(t, recs[r].x, recs[r].y, w, h);
-        } else if (cornerByIndex) {
-            const long long at = s.FirstCorner.index;
-            if (at < 0 || at + s.nCorners > cap)
-                continue;
+        } else {
             PATH_MINMAX* recs = MinMaxPoints(buf) + at;
             for (int r = 0; r < s.nCorners; ++r)
                 RotatePt90ClockWise(t, recs[r].X, recs[r].Y, w, h);

@@ -15,11 +15,11 @@
 #include <cmath>
 #include <cstdint>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::chainRange;
-using quindle::chain_detail::ChainRange;
-using quindle::chain_detail::isValidChain;
-using quindle::chain_detail::walkChainSpots;
+using quindle::contours::bufferSpots;
+using quindle::contours::chainRange;
+using quindle::contours::ChainRange;
+using quindle::contours::isValidChain;
+using quindle::contours::walkChainSpots;
 
 namespace {
 

@@ -5,35 +5,17 @@
 #include "contours/ChainCodeSteps.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
+using quindle::imaging::hasPixels;
+using quindle::imaging::RowTable;
 
 namespace {
-
-// Row access of an 8-bit image in page coordinates: row y lies at memory row height - 1 - y.
-struct GreyView {
-    BYTE* bits = nullptr;
-    int width = 0, height = 0, span = 0;
-
-    explicit GreyView(CImage& img) {
-        if (img.GetBitCount() == 8 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0) {
-            bits = img.GetBits();
-            width = img.GetWidth();
-            height = img.GetHeight();
-            span = img.GetSpan();
-        }
-    }
-    bool usable() const { return bits != nullptr; }
-    bool inside(int x, int y) const {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-               static_cast<unsigned>(y) < static_cast<unsigned>(height);
-    }
-    BYTE* at(int x, int y) const { return bits + static_cast<ptrdiff_t>(height - 1 - y) * span + x; }
-};
 
 // Normal of a step code for the contrast raising: across straight steps, back along diagonal ones.
 struct Normal {
@@ -132,14 +114,14 @@ std::vector<BYTE> nestedBoxes(const std::vector<SpotBox>& boxes) {
 void CContours::Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1, int y1) {
     if (!validBuf(buf) || !pSpots[buf])
         return;
-    const GreyView view(img);
-    if (!view.usable())
+    if (!hasPixels(img, 8))
         return;
+    const RowTable<BYTE> view(img);
     // Open window: a position counts when it lies strictly between the bounds. Upper bounds beyond the
     // image are taken as the image edge, so no position outside it is read.
     const int lx = std::max(x0, 0), ly = std::max(y0, 0);
-    const int ux = x1 < 0 ? view.width : std::min(x1, view.width);
-    const int uy = y1 < 0 ? view.height : std::min(y1, view.height);
+    const int ux = x1 < 0 ? view.width() : std::min(x1, view.width());
+    const int uy = y1 < 0 ? view.height() : std::min(y1, view.height());
     const int n = std::min(nSpots[buf], maxSpotIdx[buf] + 1);
     for (int i = 0; i < n; ++i) {
         SPOT_INFO& s = pSpots[buf][i];
@@ -148,7 +130,7 @@ void CContours::Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1,
         int x = s.StartX, y = s.StartY;
         for (UINT32 k = 0; s.pPath && k < s.PathLen; ++k) {
             if (x > lx && x < ux && y > ly && y < uy) {
-                const int g = *view.at(x, y);
+                const int g = view[y][x];
                 lo = std::min(lo, g);
                 hi = std::max(hi, g);
                 sum += g;
@@ -167,9 +149,9 @@ void CContours::Calc_Spots_Gvalues(int buf, CImage& img, int x0, int y0, int x1,
 void CContours::Calc_Spots_GvaluesAndInvers(int buf, CImage& img, int d) {
     if (!validBuf(buf) || !pSpots[buf])
         return;
-    const GreyView view(img);
-    if (!view.usable())
+    if (!hasPixels(img, 8))
         return;
+    const RowTable<BYTE> view(img);
     // Samples are d pixels to either side of the path; positions closer than that to the edge are
     // skipped (a negative d samples the sides the other way round, with the same margin).
     const int margin = std::abs(d) + 1;
@@ -183,9 +165,9 @@ void CContours::Calc_Spots_GvaluesAndInvers(int buf, CImage& img, int d) {
         int nearMax = 0, farMin = 255;
         int x = s.StartX, y = s.StartY;
         for (UINT32 k = 0; s.pPath && k < s.PathLen; ++k) {
-            if (x > margin && x < view.width - margin && y > margin && y < view.height - margin) {
-                const int nearG = *view.at(x + side * px, y + side * py);
-                const int farG = *view.at(x - side * px, y - side * py);
+            if (x > margin && x < view.width() - margin && y > margin && y < view.height() - margin) {
+                const int nearG = view[y + side * py][x + side * px];
+                const int farG = view[y - side * py][x - side * px];
                 nearSum += nearG;
                 farSum += farG;
                 nearMax = std::max(nearMax, nearG);
@@ -252,7 +234,9 @@ int CContours::IsIt_Invers_Field(int buf) {
 void CContours::Count_HV_parts(int buf, CImage& img, unsigned char hColour, unsigned char vColour) {
     if (!validBuf(buf) || !pSpots[buf])
         return;
-    const GreyView view(img); // the counts are kept also when the image cannot be painted
+    // The counts are kept also when the image cannot be painted.
+    const bool paintable = hasPixels(img, 8);
+    const RowTable<BYTE> view(img);
     const int n = std::min(nSpots[buf], maxSpotIdx[buf] + 1);
     for (int i = 0; i < n; ++i) {
         SPOT_INFO& s = pSpots[buf][i];
@@ -267,12 +251,12 @@ void CContours::Count_HV_parts(int buf, CImage& img, unsigned char hColour, unsi
             if (c == before && c == after) {
                 if (c == kCodeLeft || c == kCodeRight) {
                     ++horz;
-                    if (view.usable() && view.inside(x, y))
-                        *view.at(x, y) = hColour;
+                    if (paintable && view.inside(x, y))
+                        view[y][x] = hColour;
                 } else if (c == kCodeUp || c == kCodeDown) {
                     ++vert;
-                    if (view.usable() && view.inside(x, y))
-                        *view.at(x, y) = vColour;
+                    if (paintable && view.inside(x, y))
+                        view[y][x] = vColour;
                 }
             }
             // Only the four straight codes move this walk.
@@ -289,25 +273,25 @@ void CContours::Count_HV_parts(int buf, CImage& img, unsigned char hColour, unsi
 void CContours::IncreaseEdgeContrast(int buf, CImage& img) {
     if (img.GetBitCount() != 8 || !validBuf(buf) || !pSpots[buf])
         return;
-    GreyView out(img);
-    if (!out.usable())
+    if (!hasPixels(img, 8))
         return;
+    const RowTable<BYTE> out(img);
     CImage copy(img);
-    const GreyView src(copy);
-    const int w = out.width, h = out.height;
+    const RowTable<BYTE> src(copy);
+    const int w = out.width(), h = out.height();
     auto inner = [&](int x, int y) { return x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2; };
 
     // Raises (brighter) or lowers the pixels p + k * (nx, ny), k = 1, 2, while each keeps the trend.
     auto walk = [&](int x, int y, int nx, int ny, bool brighter) {
-        int prev = *src.at(x, y);
+        int prev = src[y][x];
         for (int k = 1; k <= 2; ++k) {
             const int qx = x + k * nx, qy = y + k * ny;
             if (!src.inside(qx, qy))
                 return;
-            const int v = *src.at(qx, qy);
+            const int v = src[qy][qx];
             if (brighter ? v <= prev : v >= prev)
                 return;
-            *out.at(qx, qy) = static_cast<BYTE>(brighter ? std::min(v + 10, 255) : std::max(v - 10, 0));
+            out[qy][qx] = static_cast<BYTE>(brighter ? std::min(v + 10, 255) : std::max(v - 10, 0));
             if (!inner(qx, qy))
                 return;
             prev = v;
@@ -323,7 +307,7 @@ void CContours::IncreaseEdgeContrast(int buf, CImage& img) {
             Normal nv;
             if (contrastNormal(c, nv) && src.inside(x, y) && src.inside(x + nv.x, y + nv.y) &&
                 src.inside(x - nv.x, y - nv.y)) {
-                const int diff = *src.at(x + nv.x, y + nv.y) - *src.at(x - nv.x, y - nv.y);
+                const int diff = src[y + nv.y][x + nv.x] - src[y - nv.y][x - nv.x];
                 if (diff > 0) {
                     walk(x, y, nv.x, nv.y, true);
                     walk(x, y, -nv.x, -nv.y, false);

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-using quindle::chains_detail::codeStep;
+using quindle::contours::codeStep;
 
 void CContours::DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels) {
     if (!rec || !rec->pPath || labels.GetBitCount() != 32 || spot < 0)

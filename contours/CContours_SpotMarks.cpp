@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <utility>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::kScanEnd;
-using quindle::chain_detail::scanBandAround;
+using quindle::contours::bufferSpots;
+using quindle::contours::kScanEnd;
+using quindle::contours::scanBandAround;
 
 namespace {
 
@@ -63,7 +63,7 @@ void CContours::Mark_Internal_Spots(int bufN) {
         if (!(S.Right - S.Left + 1 < maxW) || !(S.Bottom - S.Top + 1 <= maxH))
             continue;
         int count = 0;
-        quindle::chain_detail::BandUse use;
+        quindle::contours::BandUse use;
         use.colFrom = S.Left + 1;
         use.colTo = S.Right - 1;
         use.bottomTo = S.Bottom - 1;
@@ -148,7 +148,7 @@ void CContours::MarkDoubleSizeSpots(int bufN) {
         int left[kMaxSideSpots], right[kMaxSideSpots];
         int nLeft = 0, nRight = 0;
         bool sameSize = false;
-        quindle::chain_detail::BandUse use;
+        quindle::contours::BandUse use;
         use.colTo = S.Right + reach;
         scanBandAround(
             *this, spots, nSp, S,

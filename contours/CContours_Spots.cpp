@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chaincode::kMoveCode;
-using quindle::chaincode::kSteps;
+using quindle::contours::kMoveCode;
+using quindle::contours::kSteps;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <climits>
 
-using quindle::contours_detail::allocate;
-using quindle::contours_detail::release;
+using quindle::contours::allocate;
+using quindle::contours::release;
 
 CContours mainContours QUINDLE_INIT_ORDER(QUINDLE_ORDER_CONTOURS);
 

@@ -4,10 +4,10 @@
 #include "contours/CContours.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "contours/ChainCodeSteps.h"
 #include "correction/DiacriticMarks.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 #include "ocr/OCR_CdetectTags.h"
 
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
 
 namespace {
 
@@ -59,6 +59,79 @@ void CContours::Get_Tag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int y
         }
         take();
         cur = sp.EndLink;
+    }
+}
+
+void CContours::Get_UpperTag_X0X1(SPOT_INFO* spots, int s, int, int, int yFrom, int yTo, int& x0, int& x1) {
+    x0 = x1 = -1;
+    // The group's members (s first, then by EndLink) and where the walk may go from each: forward to the
+    // member its EndLink names, backward to the one its StartLink names, when that is a member too.
+    std::vector<int> members;
+    for (int cur = s, m = 0; m < spots[s].Level && cur >= 0; ++m, cur = spots[cur].EndLink)
+        members.push_back(cur);
+    auto memberOf = [&](int link) {
+        const auto it = std::find(members.begin(), members.end(), link);
+        return it == members.end() ? -1 : static_cast<int>(it - members.begin());
+    };
+
+    // The topmost point: the first point with the smallest y, the points being those after each step.
+    int topMember = -1, topStep = 0, topX = 0, topY = 0;
+    size_t points = 0;
+    for (size_t m = 0; m < members.size(); ++m) {
+        const SPOT_INFO& sp = spots[members[m]];
+        int x = sp.StartX, y = sp.StartY;
+        for (UINT32 k = 0; k < sp.PathLen; ++k) {
+            x += kSteps.dx[sp.pPath[k]];
+            y += kSteps.dy[sp.pPath[k]];
+            if (topMember < 0 || y < topY)
+                topMember = static_cast<int>(m), topStep = static_cast<int>(k), topX = x, topY = y;
+        }
+        points += sp.PathLen + 1;
+    }
+    if (topMember < 0 || topY < yFrom || topY > yTo)
+        return;
+    x0 = x1 = topX;
+
+    // Forward from the point after step topStep, and backward by reversing the steps, each while the rows
+    // stay inside yFrom..yTo. A member change carries the position over (the members join end to start);
+    // a closed group brings the walk round to its start, so no walk takes more steps than the group has
+    // points, nor passes more members without a step than the group has.
+    for (const int dir : {1, -1}) {
+        int m = topMember, k = topStep, x = topX, y = topY;
+        for (size_t taken = 0; taken < points; ++taken) {
+            const SPOT_INFO* sp = &spots[members[static_cast<size_t>(m)]];
+            if (dir > 0) {
+                for (size_t hops = 0; k + 1 >= static_cast<int>(sp->PathLen); ++hops) {
+                    m = hops < members.size() ? memberOf(sp->EndLink) : -1;
+                    if (m < 0)
+                        break;
+                    sp = &spots[members[static_cast<size_t>(m)]];
+                    k = -1;
+                }
+                if (m < 0)
+                    break;
+                ++k;
+                x += kSteps.dx[sp->pPath[k]];
+                y += kSteps.dy[sp->pPath[k]];
+            } else {
+                for (size_t hops = 0; k < 0; ++hops) {
+                    m = hops < members.size() ? memberOf(sp->StartLink) : -1;
+                    if (m < 0)
+                        break;
+                    sp = &spots[members[static_cast<size_t>(m)]];
+                    k = static_cast<int>(sp->PathLen) - 1;
+                }
+                if (m < 0)
+                    break;
+                x -= kSteps.dx[sp->pPath[k]];
+                y -= kSteps.dy[sp->pPath[k]];
+                --k;
+            }
+            if (y < yFrom || y > yTo)
+                break;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
     }
 }
 

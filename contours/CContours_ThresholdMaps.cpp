@@ -4,38 +4,40 @@
 // plain map builder also decides for each closed spot whether its inner side is the darker one.
 #include "contours/CContours.h"
 
+#include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 #include "numeric/CMat.h"
 
 #include "CImage.h"
 #include "CRect.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-using quindle::paint::ImageRows;
-using quindle::paint::spotCount;
-using quindle::paint::walkPath;
+using quindle::contours::spotCount;
+using quindle::contours::walkPath;
+using quindle::imaging::RowTable;
 
 namespace {
 
 // Source and map must be 8-bit images of one size.
-bool matchingPlanes(const ImageRows& src, const ImageRows& map) {
-    return !src.empty() && src.bitCount == 8 && map.bitCount == 8 && src.width == map.width &&
-           src.height == map.height;
+bool matchingPlanes(const RowTable<BYTE>& src, const RowTable<BYTE>& map) {
+    return !src.empty() && src.bits() == 8 && map.bits() == 8 && src.width() == map.width() &&
+           src.height() == map.height();
 }
 
 // Threshold at path point (x, y): the mean of the pixel and its right neighbour, averaged with the same
 // mean one row further down except on the last row (integer halvings), less offset, clamped into
 // [min(maxValue, 32), maxValue]. Reads are clamped into the image.
-int pathThreshold(const ImageRows& src, int x, int y, int offset, int maxValue) {
-    const int x0 = std::clamp(x, 0, src.width - 1), x1 = std::min(x0 + 1, src.width - 1);
-    const int y0 = std::clamp(y, 0, src.height - 1);
-    int g = (src.at(x0, y0) + src.at(x1, y0)) / 2;
-    if (y0 < src.height - 1)
-        g = (g + (src.at(x0, y0 + 1) + src.at(x1, y0 + 1)) / 2) / 2;
+int pathThreshold(const RowTable<BYTE>& src, int x, int y, int offset, int maxValue) {
+    const int x0 = std::clamp(x, 0, src.width() - 1), x1 = std::min(x0 + 1, src.width() - 1);
+    const int y0 = std::clamp(y, 0, src.height() - 1);
+    int g = (src[y0][x0] + src[y0][x1]) / 2;
+    if (y0 < src.height() - 1)
+        g = (g + (src[y0 + 1][x0] + src[y0 + 1][x1]) / 2) / 2;
     return std::min(std::max(g - offset, std::min(maxValue, 32)), maxValue);
 }
 
@@ -65,12 +67,12 @@ void interpolateRow(BYTE* row, int from, int to) {
 // Paints the thresholds of every spot whose GradAv reaches minGrad (see Draw_All_Contours_OnTimg);
 // writable(x, y) limits the pixels written.
 template <class Writable>
-void paintThresholds(CContours& store, int buf, const ImageRows& src, const ImageRows& map, int offset,
-                     int maxValue, float minGrad, Writable writable) {
+void paintThresholds(CContours& store, int buf, const RowTable<BYTE>& src, const RowTable<BYTE>& map,
+                     int offset, int maxValue, float minGrad, Writable writable) {
     int count = 0;
     if (!spotCount(store, buf, count))
         return;
-    const int w = src.width, h = src.height;
+    const int w = src.width(), h = src.height();
     maxValue &= 0xFF;
     for (int k = 0; k < count; ++k) {
         SPOT_INFO& s = store.pSpots[buf][k];
@@ -81,22 +83,22 @@ void paintThresholds(CContours& store, int buf, const ImageRows& src, const Imag
         const UINT32 len = s.pPath ? s.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = s.pPath[i];
-            if (!quindle::chaincode::kSteps.isStep[code])
+            if (!quindle::contours::kSteps.isStep[code])
                 continue;
             const int t = pathThreshold(src, x, y, offset, maxValue);
-            const int dx = quindle::chaincode::kSteps.dx[code], dy = quindle::chaincode::kSteps.dy[code];
+            const int dx = quindle::contours::kSteps.dx[code], dy = quindle::contours::kSteps.dy[code];
             x += dx;
             y += dy;
             if (x >= 1 && x < w && y >= 1 && y < h && writable(x, y))
-                map.at(x, y) = static_cast<BYTE>(t);
+                map[y][x] = static_cast<BYTE>(t);
             if (x >= 3 && x < w - 2 && y >= 3 && y < h - 2) {
                 constexpr int kNeighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
                 for (const auto& d : kNeighbours)
                     if (writable(x + d[0], y + d[1]))
-                        map.at(x + d[0], y + d[1]) = static_cast<BYTE>(t);
+                        map[y + d[1]][x + d[0]] = static_cast<BYTE>(t);
                 // The step turned a quarter: one row down for a step left, one row up for a step right.
                 const int nx = dy, ny = -dx;
-                side += static_cast<int>(src.at(x + nx, y + ny)) - static_cast<int>(src.at(x - nx, y - ny));
+                side += static_cast<int>(src[y + ny][x + nx]) - static_cast<int>(src[y - ny][x - nx]);
             }
         }
         s.Flags &= ~SF_INVERS;
@@ -110,14 +112,14 @@ void paintThresholds(CContours& store, int buf, const ImageRows& src, const Imag
 
 // The receipt maps: rows start and end at maxValue and are interpolated; then each column is
 // interpolated between the pixels the contours painted, raising pixels only.
-void completeReceiptMap(const ImageRows& map, int maxValue) {
-    const int w = map.width, h = map.height;
+void completeReceiptMap(const RowTable<BYTE>& map, int maxValue) {
+    const int w = map.width(), h = map.height();
     std::vector<BYTE> painted(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        std::copy(map.row(y), map.row(y) + w, painted.begin() + static_cast<std::ptrdiff_t>(y) * w);
+        std::copy(map[y], map[y] + w, painted.begin() + static_cast<std::ptrdiff_t>(y) * w);
     const BYTE edge = static_cast<BYTE>(maxValue & 0xFF);
     for (int y = 0; y < h; ++y) {
-        BYTE* row = map.row(y);
+        BYTE* row = map[y];
         row[0] = edge;
         row[w - 1] = edge;
         interpolateRow(row, 0, w - 1);
@@ -134,7 +136,7 @@ void completeReceiptMap(const ImageRows& map, int maxValue) {
                 int acc = va * 256 + 128;
                 for (int i = prev + 1; i < y; ++i) {
                     acc += step;
-                    BYTE& p = map.at(x, i);
+                    BYTE& p = map[i][x];
                     p = std::max(p, static_cast<BYTE>(acc >> 8));
                 }
             }
@@ -146,7 +148,7 @@ void completeReceiptMap(const ImageRows& map, int maxValue) {
 // Mean grey of the path pixels of a spot and of the spots of the edge chain it heads (at most Level
 // spots along EndLink); the pixel after the last code counts. x range of those spots in left, right.
 // False when no path pixel lies in the image.
-bool chainPathMean(const CContours& store, int buf, int count, int spot, const ImageRows& src, int floor,
+bool chainPathMean(const CContours& store, int buf, int count, int spot, const RowTable<BYTE>& src, int floor,
                    int& mean, int& left, int& right) {
     long long sum = 0, n = 0;
     left = INT_MAX, right = INT_MIN;
@@ -161,7 +163,7 @@ bool chainPathMean(const CContours& store, int buf, int count, int spot, const I
         walkPath(s, true, [&](int x, int y, int, int) {
             if (!src.inside(x, y))
                 return;
-            sum += std::max<int>(src.at(x, y), floor);
+            sum += std::max<int>(src[y][x], floor);
             ++n;
         });
         if (k > 0 && cur == spot)
@@ -175,19 +177,19 @@ bool chainPathMean(const CContours& store, int buf, int count, int spot, const I
 
 // Fills each run of empty pixels of row mid between two filled ones with the mean of the two, over the
 // rows top..bottom where they are still empty.
-void fillBandGaps(const ImageRows& map, int mid, int top, int bottom) {
-    if (mid < 0 || mid >= map.height)
+void fillBandGaps(const RowTable<BYTE>& map, int mid, int top, int bottom) {
+    if (mid < 0 || mid >= map.height())
         return;
-    top = std::max(top, 0), bottom = std::min(bottom, map.height - 1);
-    const BYTE* row = map.row(mid);
+    top = std::max(top, 0), bottom = std::min(bottom, map.height() - 1);
+    const BYTE* row = map[mid];
     int prev = -1;
-    for (int x = 0; x < map.width; ++x) {
+    for (int x = 0; x < map.width(); ++x) {
         if (!row[x])
             continue;
         if (prev >= 0 && x - prev > 1) {
             const BYTE v = static_cast<BYTE>((row[prev] + row[x]) / 2);
             for (int y = top; y <= bottom; ++y) {
-                BYTE* r = map.row(y);
+                BYTE* r = map[y];
                 for (int i = prev + 1; i < x; ++i)
                     if (!r[i])
                         r[i] = v;
@@ -201,23 +203,23 @@ void fillBandGaps(const ImageRows& map, int mid, int top, int bottom) {
 
 void CContours::Draw_All_Contours_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int maxValue,
                                          int /*unused*/, float minGrad, bool exportImage) {
-    const ImageRows s(src), t(tImg);
+    const RowTable<BYTE> s(src), t(tImg);
     if (!matchingPlanes(s, t))
         return;
     paintThresholds(*this, buf, s, t, offset, maxValue, minGrad, [](int, int) { return true; });
     if (exportImage)
         tImg.ExportFile(L"\\results\\tImg1.bmp");
-    for (int y = 1; y < t.height; ++y)
-        interpolateRow(t.row(y), 0, t.width - 1);
+    for (int y = 1; y < t.height(); ++y)
+        interpolateRow(t[y], 0, t.width() - 1);
 }
 
 void CContours::Draw_All_Contours_OnTimg_4Recipts(int buf, CImage& src, CImage& tImg, int offset,
                                                   int maxValue, int /*unused*/, float minGrad,
                                                   const RECT* rect) {
-    const ImageRows s(src), t(tImg);
+    const RowTable<BYTE> s(src), t(tImg);
     if (!matchingPlanes(s, t))
         return;
-    const RECT r = rect ? *rect : RECT{0, 0, t.width - 1, t.height - 1};
+    const RECT r = rect ? *rect : RECT{0, 0, t.width() - 1, t.height() - 1};
     const int left = r.left + 2, top = r.top + 2, right = r.right - 2, bottom = r.bottom - 2;
     paintThresholds(*this, buf, s, t, offset, maxValue, minGrad,
                     [&](int x, int y) { return x >= left && x <= right && y >= top && y <= bottom; });
@@ -227,10 +229,10 @@ void CContours::Draw_All_Contours_OnTimg_4Recipts(int buf, CImage& src, CImage& 
 void CContours::Draw_All_Contours_OnTimg_4ReciptsChain(int buf, CImage& src, CImage& tImg, int offset,
                                                        int maxValue, int /*unused*/, float minGrad,
                                                        const CHAIN_INFO* line) {
-    const ImageRows s(src), t(tImg);
+    const RowTable<BYTE> s(src), t(tImg);
     if (!matchingPlanes(s, t))
         return;
-    const int w = t.width, h = t.height;
+    const int w = t.width(), h = t.height();
     // Band of each column from the text line's top and bottom lines, 16.16 fixed point, rounded.
     std::vector<int> bandTop(static_cast<size_t>(w), 0), bandBottom(static_cast<size_t>(w), h - 1);
     if (line) {
@@ -253,11 +255,11 @@ void CContours::Draw_All_Contours_OnTimg_4ReciptsChain(int buf, CImage& src, CIm
 
 void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tImg, int offset, int packed,
                                                bool takeOpen) {
-    const ImageRows s(src), t(tImg);
+    const RowTable<BYTE> s(src), t(tImg);
     int count = 0;
     if (!matchingPlanes(s, t) || !spotCount(*this, buf, count) || !pChains[buf])
         return;
-    const int w = t.width, h = t.height;
+    const int w = t.width(), h = t.height();
     const int factor = packed >> 16;
     const int inverted = (packed & 0xFFFF) != 0;
     const int nCh = std::clamp(nChains[buf], 0, maxChainIdx[buf] + 1);
@@ -309,7 +311,7 @@ void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tIm
                 return ov > 0 &&
                        (2 * ov >= bandH || static_cast<float>(ov) >= 0.4f * static_cast<float>(ownH));
             };
-            auto value = [&](int x, int y) { return std::min(level, std::max(s.at(x, y) - offset, 32)); };
+            auto value = [&](int x, int y) { return std::min(level, std::max(s[y][x] - offset, 32)); };
             auto inBand = [&](int x, int y) { return t.inside(x, y) && y >= bandTop && y <= bandBottom; };
 
             for (int k = 0; k < count; ++k) {
@@ -323,12 +325,12 @@ void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tIm
                     if (!inBand(x, y))
                         return;
                     const int v = value(x, y);
-                    t.at(x, y) = static_cast<BYTE>(v);
+                    t[y][x] = static_cast<BYTE>(v);
                     for (int d = 1; d <= 2; ++d) {
                         const int ix = x + sideSign * d * dy, iy = y - sideSign * d * dx;
                         if (!t.inside(ix, iy))
                             continue;
-                        BYTE& p = t.at(ix, iy);
+                        BYTE& p = t[iy][ix];
                         if (!(p != 0 && p < v))
                             p = static_cast<BYTE>(v);
                     }
@@ -340,7 +342,7 @@ void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tIm
                     continue;
                 walkPath(sp, true, [&](int x, int y, int, int) {
                     if (inBand(x, y))
-                        t.at(x, y) = static_cast<BYTE>(value(x, y));
+                        t[y][x] = static_cast<BYTE>(value(x, y));
                 });
             }
 
@@ -349,15 +351,15 @@ void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tIm
             if (left > right || top > bottom)
                 continue;
             for (int y = top; y <= bottom; ++y)
-                interpolateRow(t.row(y), left, right);
+                interpolateRow(t[y], left, right);
             if (!factor)
                 continue;
             for (int y = top; y <= bottom; ++y)
                 for (int x = left; x <= right; ++x) {
-                    BYTE& p = t.at(x, y);
+                    BYTE& p = t[y][x];
                     if (p)
                         continue;
-                    const int above = y > 0 ? t.at(x, y - 1) : 0, below = y + 1 < h ? t.at(x, y + 1) : 0;
+                    const int above = y > 0 ? t[y - 1][x] : 0, below = y + 1 < h ? t[y + 1][x] : 0;
                     if (above && below)
                         p = static_cast<BYTE>((above + below) / 2);
                     else if (above || below)
@@ -368,11 +370,11 @@ void CContours::Draw_All_ContoursChains_OnTimg(int buf, CImage& src, CImage& tIm
 }
 
 void CContours::Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out) {
-    const ImageRows s(src), o(out);
+    const RowTable<BYTE> s(src), o(out);
     int count = 0;
     if (!matchingPlanes(s, o) || !spotCount(*this, buf, count) || !pChains[buf])
         return;
-    const int w = o.width, h = o.height;
+    const int w = o.width(), h = o.height();
     const int nCh = std::clamp(nChains[buf], 0, maxChainIdx[buf] + 1);
     // The chain that last visited each spot: a walk along NextInChain stops at a spot seen before.
     std::vector<int> seen(static_cast<size_t>(count), -1);
@@ -389,7 +391,7 @@ void CContours::Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out) {
                 continue;
             left = std::max(left - 5, 0), right = std::min(right + 5, w - 1);
             for (int y = top; y <= bottom; ++y) {
-                BYTE* row = o.row(y);
+                BYTE* row = o[y];
                 for (int x = left; x <= right; ++x)
                     row[x] = row[x] ? std::min(row[x], static_cast<BYTE>(mean)) : static_cast<BYTE>(mean);
             }
@@ -405,11 +407,11 @@ void CContours::Draw_ChainsContours_OnTimg(int buf, CImage& src, CImage& out) {
 }
 
 void CContours::Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out) {
-    const ImageRows s(src), o(out);
+    const RowTable<BYTE> s(src), o(out);
     int count = 0;
     if (!matchingPlanes(s, o) || !spotCount(*this, buf, count))
         return;
-    const int w = o.width, h = o.height;
+    const int w = o.width(), h = o.height();
     for (int k = 0; k < count; ++k) {
         const SPOT_INFO& sp = pSpots[buf][k];
         if (sp.Flags < SF_TRACED)
@@ -421,7 +423,7 @@ void CContours::Draw_CloseContours_OnTimg(int buf, CImage& src, CImage& out) {
         const int top = std::max(std::min<int>(sp.Top, 10), 0);
         const int bottom = std::min(std::max<int>(sp.Bottom, h - 10), h - 1);
         for (int y = top; y <= bottom; ++y) {
-            BYTE* row = o.row(y);
+            BYTE* row = o[y];
             for (int x = left; x <= right; ++x)
                 row[x] = row[x] ? static_cast<BYTE>((row[x] + mean) / 2) : static_cast<BYTE>(mean);
         }

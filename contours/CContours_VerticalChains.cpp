@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
-using quindle::chain_detail::bufferSpots;
-using quindle::chain_detail::kScanEnd;
+using quindle::contours::bufferSpots;
+using quindle::contours::kScanEnd;
 
 namespace {
 

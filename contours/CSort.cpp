@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-using quindle::contours_detail::allocate;
-using quindle::contours_detail::memoryErrorText;
-using quindle::contours_detail::release;
+using quindle::contours::allocate;
+using quindle::contours::memoryErrorText;
+using quindle::contours::release;
 
 namespace {
 
@@ -229,7 +229,7 @@ void CSort::Add_gCount(int x, int y) {
 void CSort::FreeSpotsSort() {
     if (!bSpotsReady)
         return;
-    quindle::contours_detail::releaseCellRows(rows, nRows, nCols, nCells);
+    quindle::contours::releaseCellRows(rows, nRows, nCols, nCells);
     nRows = nCols = 0;
     m_use = CellUse::kNone;
     m_all.setEmpty();

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-using quindle::contours_detail::allocate;
-using quindle::contours_detail::memoryErrorText;
-using quindle::contours_detail::release;
+using quindle::contours::allocate;
+using quindle::contours::memoryErrorText;
+using quindle::contours::release;
 
 namespace {
 
@@ -216,7 +216,7 @@ int CSort2D::GetNextXY() {
 void CSort2D::FreeXYSort() {
     if (!bReady)
         return;
-    quindle::contours_detail::releaseCellRows(rows, nRows, nCols, nCells);
+    quindle::contours::releaseCellRows(rows, nRows, nCols, nCells);
     nRows = nCols = 0;
     bReady = 0;
 }

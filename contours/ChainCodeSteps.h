@@ -1,12 +1,12 @@
-// Steps of the chain codes as lookup tables over all 256 byte values, for the path walkers: a byte that
-// is not a step code (the tag-layer saddles 133 and 134 among them) moves nothing.
+// Steps of the chain codes as lookup tables over all 256 byte values, and the walk of a spot path point by
+// point: a byte that is not a step code (the tag-layer saddles 133 and 134 among them) moves nothing.
 #pragma once
 
 #include "contours/ContourRecords.h"
 
 #include <array>
 
-namespace quindle::chaincode {
+namespace quindle::contours {
 
 struct StepTables {
     std::array<signed char, 256> dx{};
@@ -46,4 +46,32 @@ inline constexpr StepTables kSteps = makeStepTables();
 inline constexpr BYTE kMoveCode[9] = {kCodeUpLeft, kCodeUp,       kCodeUpRight, kCodeLeft,     0,
                                       kCodeRight,  kCodeDownLeft, kCodeDown,    kCodeDownRight};
 
-} // namespace quindle::chaincode
+// Walks the path from its start: visit(x, y, dx, dy) at the start point (with the first valid step) and
+// at the point after each step code (with that step). Bytes that are no step code are skipped. With
+// includeEnd false the point after the last code is left out.
+template <class Visit> void walkPath(const SPOT_INFO& s, bool includeEnd, Visit visit) {
+    const BYTE* path = s.pPath;
+    const UINT32 len = path ? s.PathLen : 0;
+    int x = s.StartX, y = s.StartY;
+    int fdx = 0, fdy = 0;
+    for (UINT32 i = 0; i < len; ++i)
+        if (kSteps.isStep[path[i]]) {
+            fdx = kSteps.dx[path[i]];
+            fdy = kSteps.dy[path[i]];
+            break;
+        }
+    if (len > 0 || includeEnd)
+        visit(x, y, fdx, fdy);
+    for (UINT32 i = 0; i < len; ++i) {
+        const BYTE code = path[i];
+        if (!kSteps.isStep[code])
+            continue;
+        const int dx = kSteps.dx[code], dy = kSteps.dy[code];
+        x += dx;
+        y += dy;
+        if (i + 1 < len || includeEnd)
+            visit(x, y, dx, dy);
+    }
+}
+
+} // namespace quindle::contours

@@ -32,11 +32,11 @@ struct ChainSpotList {
 // Zero-initialised before any dynamic initialisation, so usable from every global constructor.
 extern ChainSpotList g_chainSpotList;
 
-namespace quindle::chain_detail {
+namespace quindle::contours {
 
 // Number of spots of the store's array spots (its buffer's spot count), so that a link or listed index
 // outside it ends a walk instead of reading past the array; arrays that are not the store's own are
 // trusted (INT_MAX).
 int spotLimit(const CContours& store, const SPOT_INFO* spots);
 
-} // namespace quindle::chain_detail
+} // namespace quindle::contours

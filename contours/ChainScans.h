@@ -3,7 +3,7 @@
 
 #include "contours/CContours.h"
 
-namespace quindle::chain_detail {
+namespace quindle::contours {
 
 constexpr unsigned kScanEnd = 0xFFFFFFFFu;
 
@@ -79,4 +79,4 @@ inline int bufferSpots(const CContours& store, int bufN) {
     return n < 0 ? 0 : (n < cap ? n : cap);
 }
 
-} // namespace quindle::chain_detail
+} // namespace quindle::contours

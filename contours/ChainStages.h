@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace quindle::chain_detail {
+namespace quindle::contours {
 
 // The chain range the stages examine, firstChain..nChains-1, within the buffer's chain capacity; empty
 // for a buffer without chain records.
@@ -49,4 +49,30 @@ void walkChainSpots(const SPOT_INFO* spots, int nSp, int first, int maxSpots, Vi
     }
 }
 
-} // namespace quindle::chain_detail
+// The walk of walkChainSpots for the measurements that repair links: the ids visited go to visited (room
+// for maxSpots), and a link back to one of them is cut (set to -1) and ends the walk, as does a link
+// outside the nSp spots. visit(id) sees each spot before its link is read. Returns the number visited.
+// The repeat test is a plain loop over the few spots visited: std::find there made the chain location
+// 10 % slower.
+template <class Visit>
+int walkChainCuttingLoops(SPOT_INFO* spots, int nSp, int first, int maxSpots, int* visited, Visit visit) {
+    int n = 0;
+    for (int cur = first; cur >= 0 && cur < nSp && n < maxSpots;) {
+        visit(cur);
+        visited[n++] = cur;
+        const int next = spots[cur].NextInChain;
+        if (n >= maxSpots || next < 0 || next >= nSp)
+            break;
+        bool seen = false;
+        for (int k = 0; k < n && !seen; ++k)
+            seen = visited[k] == next;
+        if (seen) {
+            spots[cur].NextInChain = -1;
+            break;
+        }
+        cur = next;
+    }
+    return n;
+}
+
+} // namespace quindle::contours

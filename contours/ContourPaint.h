@@ -1,39 +1,13 @@
-// Helpers shared by the contour painters and threshold-map builders: top-down row access to an image
-// with bounds tests, and the walk of a spot path pixel by pixel.
+// Spot-record access for the contour painters, threshold-map builders, the quarter turn and the filters
+// that walk the store's spots: the readable spots of a buffer and where a spot's corner records lie.
 #pragma once
 
 #include "contours/CContours.h"
-#include "contours/ChainCodeSteps.h"
-#include "contours/ContourRecords.h"
-
-#include "CImage.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdint>
 
-namespace quindle::paint {
-
-// Rows of an image addressed from the top (the image stores them bottom-up).
-struct ImageRows {
-    BYTE* bits = nullptr;
-    int width = 0, height = 0, bitCount = 0;
-    std::ptrdiff_t span = 0;
-
-    explicit ImageRows(CImage& img)
-        : bits(img.GetBits()), width(img.GetWidth()), height(img.GetHeight()), bitCount(img.GetBitCount()),
-          span(img.GetSpan()) {
-        if (!bits)
-            width = height = 0;
-    }
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool inside(int x, int y) const {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-               static_cast<unsigned>(y) < static_cast<unsigned>(height);
-    }
-    BYTE* row(int y) const { return bits + static_cast<std::ptrdiff_t>(height - 1 - y) * span; }
-    // Byte of pixel (x, y) of an 8-bit image; (x, y) must be inside.
-    BYTE& at(int x, int y) const { return row(y)[x]; }
-};
+namespace quindle::contours {
 
 // Number of spots of a buffer that may be read (false, 0 for a buffer without storage).
 inline bool spotCount(const CContours& store, int buf, int& count) {
@@ -44,32 +18,25 @@ inline bool spotCount(const CContours& store, int buf, int& count) {
     return true;
 }
 
-// Walks the path from its start: visit(x, y, dx, dy) at the start point (with the first valid step) and
-// at the point after each step code (with that step). Bytes that are no step code are skipped. With
-// includeEnd false the point after the last code is left out.
-template <class Visit> void walkPath(const SPOT_INFO& s, bool includeEnd, Visit visit) {
-    const BYTE* path = s.pPath;
-    const UINT32 len = path ? s.PathLen : 0;
-    int x = s.StartX, y = s.StartY;
-    int fdx = 0, fdy = 0;
-    for (UINT32 i = 0; i < len; ++i)
-        if (chaincode::kSteps.isStep[path[i]]) {
-            fdx = chaincode::kSteps.dx[path[i]];
-            fdy = chaincode::kSteps.dy[path[i]];
-            break;
-        }
-    if (len > 0 || includeEnd)
-        visit(x, y, fdx, fdy);
-    for (UINT32 i = 0; i < len; ++i) {
-        const BYTE code = path[i];
-        if (!chaincode::kSteps.isStep[code])
-            continue;
-        const int dx = chaincode::kSteps.dx[code], dy = chaincode::kSteps.dy[code];
-        x += dx;
-        y += dy;
-        if (i + 1 < len || includeEnd)
-            visit(x, y, dx, dy);
+// Index of spot s's first corner record in buffer buf's corner array: in CornerPoints when the corners are
+// kept by pointer, in MinMaxPoints when by index. -1 when the spot has no corner, the buffer no corner
+// arrays, or the records do not lie wholly inside the array (by pointer also for a pointer that is not on
+// a record boundary).
+inline long long cornerRecordIndex(CContours& store, int buf, const SPOT_INFO& s) {
+    if (s.nCorners <= 0 || !store.pCorners[0][buf])
+        return -1;
+    const long long cap = store.cornerCap[buf];
+    long long at = -1;
+    if (store.cornerByPointer) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(store.CornerPoints(buf));
+        const uintptr_t first = reinterpret_cast<uintptr_t>(s.FirstCorner.pointer);
+        if (first < base || (first - base) % sizeof(CORNER_POINT) != 0)
+            return -1;
+        at = static_cast<long long>((first - base) / sizeof(CORNER_POINT));
+    } else if (store.cornerByIndex) {
+        at = s.FirstCorner.index;
     }
+    return at < 0 || at + s.nCorners > cap ? -1 : at;
 }
 
-} // namespace quindle::paint
+} // namespace quindle::contours

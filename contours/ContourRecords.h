@@ -181,17 +181,19 @@ struct TABLE_LINE {
     UINT16 PathPoints;
     UINT16 FirstPoint;
     UINT16 LastPoint;
-    UINT16 Kind;   // kLineDir*
-    UINT16 Orient; // 16 horizontal, 32 vertical (table finder); other users keep their own codes
-    UINT16 Reserved1;
+    UINT16 Kind; // kLineDir*
+    // 16 horizontal, 32 vertical (table finder); the card frame detector keeps its side mark here
+    // (0 dropped, 1 candidate, 256 left, 512 top, 1024 right, 2048 bottom).
+    UINT16 Orient;
+    UINT16 Flags; // frame detector: 0x20 on a record it dropped; camera calibration: the edge's side
     INT16 X1, Y1;
     INT16 X2, Y2;
-    UINT16 Points;
+    UINT16 Points; // length: path points of the piece (the frame detector's joins: pixels along it)
     float Slope, Intercept;
     INT16 Links[4];
     INT32 Work[5]; // work area of the table finder
     float AvGrad;
-    UINT32 Reserved2;
+    float MeanGrey; // frame detector: mean grey along the line on its reduced image
     UINT16 SideFlags;
     UINT16 ShapeSteps; // valid Shape steps, at most 128
     INT8 Shape[128][2];

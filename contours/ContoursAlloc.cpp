@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace quindle::contours_detail {
+namespace quindle::contours {
 
 namespace {
 int g_allocationsLeft = -1;
@@ -35,4 +35,4 @@ void failAllocationsAfter(int n) noexcept {
     g_allocationsLeft = n < 0 ? -1 : n;
 }
 
-} // namespace quindle::contours_detail
+} // namespace quindle::contours

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quindle::contours_detail {
+namespace quindle::contours {
 
 // At least one byte is allocated, so a null result always means failure. Contents are not cleared.
 void* allocate(size_t bytes) noexcept;
@@ -34,4 +34,4 @@ template <class Count> void releaseCellRows(uint32_t** rows[], int nRows, int nC
 // lets all succeed.
 void failAllocationsAfter(int n) noexcept;
 
-} // namespace quindle::contours_detail
+} // namespace quindle::contours

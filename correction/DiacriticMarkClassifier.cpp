@@ -6,9 +6,9 @@
 
 #include "CHills_Detection.h"
 #include "HillsVallysThreshold.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "identify/DocumentGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+using quindle::imaging::clipInclusive;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -107,14 +108,6 @@ void buildStrokeMap(CImage& crop, CImage& map, int& count1, int& count2) {
                 m[y][x] = kStrokeForward;
         }
     }
-}
-
-bool clipBox(const CImage& img, RECT& r) {
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, img.GetWidth() - 1);
-    r.bottom = std::min<LONG>(r.bottom, img.GetHeight() - 1);
-    return r.left <= r.right && r.top <= r.bottom;
 }
 
 } // namespace
@@ -380,9 +373,10 @@ int ClassifyDiacriticMark(CImage& img, int band, RECT* box, int* level, bool cut
     if (!box || img.GetWidth() <= 0 || img.GetHeight() <= 0 || !img.GetBits() || img.GetBitCount() < 8)
         return 0;
     // The callers' boxes come from spot boxes widened by a pixel or so; nothing outside the image is read.
-    RECT r = *box;
-    if (!clipBox(img, r))
+    int x0, y0, x1, y1;
+    if (!clipInclusive(*box, img.GetWidth(), img.GetHeight(), x0, y0, x1, y1))
         return 0;
+    const RECT r{x0, y0, x1, y1};
     const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
     const int bpp = img.GetBitCount() / 8;
     const int byteIndex = bpp == 3 ? 2 - std::clamp(band, 0, 2) : 0;

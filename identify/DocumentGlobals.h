@@ -12,7 +12,6 @@ QUINDLE_API extern int g_docState;
 // Issuing-state index of the current passport (used in place of g_docState in group 10); -1 for none.
 QUINDLE_API extern int g_passportState;
 
-
 // The state whose rules apply: the passport's issuing state in group 10, else the current state.
 inline int workingDocState() {
     return g_docGroup == 10 ? g_passportState : g_docState;

@@ -233,8 +233,11 @@ struct xyOff {
 // the eight directions, but ink two or three steps ahead, gets its neighbour in that direction set to 0.
 // About 2 ms for a 1011 x 638 mask of broken strokes (ConnectBench).
 QUINDLE_API void ImageConnect(CImage& img);
-// Every 8-connected group of fewer than size dark pixels becomes 250. The fill of a group stops once it
-// holds size pixels; the pixels it did not reach are kept with it. About 3.4 ms for a 1011 x 638 mask.
+// Every 8-connected group of fewer than size dark pixels (below 128) becomes 250. The walk runs over the
+// pixel memory, bottom row first; the fill of a group stops once it holds size pixels (up to size + 7),
+// and the walk skips the rest of the dark run it started on. Pixels of a large blob that a stopped fill
+// did not reach start fills of their own: such a remainder of fewer than size pixels goes as well.
+// About 3.4 ms for a 1011 x 638 mask.
 QUINDLE_API void ClearDotsLine(CImage& img, int size);
 // Flood fill with the fill value from the seed (x, row), the row counted from the bottom row, over the
 // four axis neighbours that do not already hold it. With reach >= 0 a step is refused when one of the

@@ -421,10 +421,9 @@ QUINDLE_API void fnQuindle_MarkColorsOnMinimaZone(CImage& colour, CImage& mask, 
 // for other depths, an area without rows or columns after widening, an image too low for the bands, or a
 // line nearer than 6 pixels to the image's side.
 QUINDLE_API void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos);
-// Removes a horizontal line from an 8-bit ink mask (ink below 128) near row: the row of the 32 from
-// row - 16 to row + 15 with the most ink is a line when its ink covers half the width or more; with its
-// neighbours that keep at least half that count (at most 5 rows) its ink becomes 250, except in columns
-// where ink lies just above and just below the line (a stroke crossing it). Other depths: nothing.
+// Measures a horizontal line of an 8-bit ink mask (ink below 128) near row: counts the ink of each of the
+// 32 rows from row - 16 to row + 15 that lie in the mask and takes the largest count. No removal rule goes
+// with the measure: the mask is left unchanged, for every depth.
 QUINDLE_API void Remove_Horizontal_Line(CImage& mask, int row);
 // ---- Watermark, path coordinates and police-image rotation
 
@@ -474,5 +473,5 @@ QUINDLE_API void fnQuindle_HologramsSeperation(CImage& first, CImage& second, CI
 // image unchanged when the inputs do not fit (including a direction image smaller than the image).
 // Speed: about 30 ms on a drawn 1011 x 638 card with soft-edged print, the three files included
 // (SharpenBench; OpenCV's 5 x 5 unsharp mask, not the same work, takes 0.3 ms).
-QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge, int maxLen,
-                                                int minGrad, float factor);
+QUINDLE_API bool fnQuindle_SharppenImageByGrads(CImage& img, CImage& grad, CImage& dir, CImage& edge,
+                                                int maxLen, int minGrad, float factor);

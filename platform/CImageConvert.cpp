@@ -2,12 +2,17 @@
 // 6 x 6 x 6 colour cube and 40 greys, palette images to 24 bits, and grey or colour to 1 bit at 128.
 #include "CImage.h"
 
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <cstdlib>
 
-using cimage::ConstRows;
-using cimage::Rows;
+using quindle::imaging::carryPaletteAndResolution;
+using quindle::imaging::getPacked;
+using quindle::imaging::isPacked;
+using quindle::imaging::luminance;
+using quindle::imaging::setPacked;
+using ConstRows = quindle::imaging::RowTable<const BYTE>;
+using Rows = quindle::imaging::RowTable<BYTE>;
 
 namespace {
 
@@ -15,7 +20,7 @@ namespace {
 void paletteLuminance(const CImage& img, BYTE (&lum)[256]) {
     for (int i = 0; i < 256; ++i) {
         const RGBQUAD q = img.GetPaletteColor(i);
-        lum[i] = cimage::luminance(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        lum[i] = luminance(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
 }
 
@@ -79,34 +84,34 @@ bool CImage::ColorToGray(int /*method*/) {
         BYTE lum[256];
         paletteLuminance(*this, lum);
         const Rows rows(*this);
-        for (int y = 0; y < rows.height; ++y) {
-            BYTE* p = rows.row(y);
-            for (int x = 0; x < rows.width; ++x)
+        for (int y = 0; y < rows.height(); ++y) {
+            BYTE* p = rows[y];
+            for (int x = 0; x < rows.width(); ++x)
                 p[x] = lum[p[x]];
         }
         setDefaultPalette();
         return true;
     }
     CImage out(m_width, m_height, 8);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
-    if (cimage::isPacked(m_bitCount)) {
+    if (isPacked(m_bitCount)) {
         BYTE lum[256];
         paletteLuminance(*this, lum);
-        for (int y = 0; y < src.height; ++y) {
-            const BYTE* s = src.row(y);
-            BYTE* d = dst.row(y);
-            for (int x = 0; x < src.width; ++x)
-                d[x] = lum[cimage::getPacked(s, x, m_bitCount)];
+        for (int y = 0; y < src.height(); ++y) {
+            const BYTE* s = src[y];
+            BYTE* d = dst[y];
+            for (int x = 0; x < src.width(); ++x)
+                d[x] = lum[getPacked(s, x, m_bitCount)];
         }
     } else {
         const int bpp = m_bitCount / 8;
-        for (int y = 0; y < src.height; ++y) {
-            const BYTE* s = src.row(y);
-            BYTE* d = dst.row(y);
-            for (int x = 0; x < src.width; ++x, s += bpp)
-                d[x] = cimage::luminance(s[2], s[1], s[0]);
+        for (int y = 0; y < src.height(); ++y) {
+            const BYTE* s = src[y];
+            BYTE* d = dst[y];
+            for (int x = 0; x < src.width(); ++x, s += bpp)
+                d[x] = luminance(s[2], s[1], s[0]);
         }
     }
     *this = std::move(out);
@@ -121,17 +126,17 @@ bool CImage::DitherTo8Bit() {
         return false;
     static const DitherTables t = makeDitherTables();
     CImage out(m_width, m_height, 8);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     for (int i = 0; i < kCubeSize; ++i)
         out.SetPaletteColor(i, RGB(i / 36 * kCubeStep, i / 6 % 6 * kCubeStep, i % 6 * kCubeStep));
     for (int k = 0; k < 40; ++k)
         out.SetPaletteColor(kCubeSize + k, RGB(extraGrey(k), extraGrey(k), extraGrey(k)));
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
-        BYTE* d = dst.row(y);
-        for (int x = 0; x < src.width; ++x, s += 3) {
+    for (int y = 0; y < src.height(); ++y) {
+        const BYTE* s = src[y];
+        BYTE* d = dst[y];
+        for (int x = 0; x < src.width(); ++x, s += 3) {
             const int b = s[0], g = s[1], r = s[2];
             const int cubeErr = t.cubeErr[r] + t.cubeErr[g] + t.cubeErr[b];
             const int mean = (r + g + b + 1) / 3;
@@ -157,14 +162,14 @@ bool CImage::DitherTo24Bit() {
     for (int i = 0; i < 256; ++i)
         pal[i] = GetPaletteColor(i);
     CImage out(m_width, m_height, 24);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
-        BYTE* d = dst.row(y);
-        for (int x = 0; x < src.width; ++x, d += 3) {
-            const RGBQUAD& q = pal[m_bitCount == 8 ? s[x] : cimage::getPacked(s, x, m_bitCount)];
+    for (int y = 0; y < src.height(); ++y) {
+        const BYTE* s = src[y];
+        BYTE* d = dst[y];
+        for (int x = 0; x < src.width(); ++x, d += 3) {
+            const RGBQUAD& q = pal[m_bitCount == 8 ? s[x] : getPacked(s, x, m_bitCount)];
             d[0] = q.rgbBlue;
             d[1] = q.rgbGreen;
             d[2] = q.rgbRed;
@@ -189,13 +194,12 @@ bool CImage::DitherTo1Bit() {
     out.SetYPelsPerMeter(m_yPelsPerMeter);
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
-        BYTE* d = dst.row(y);
-        for (int x = 0; x < src.width; ++x) {
-            const int grey =
-                m_bitCount == 8 ? lum[s[x]] : cimage::luminance(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
-            cimage::setPacked(d, x, 1, grey >= 128);
+    for (int y = 0; y < src.height(); ++y) {
+        const BYTE* s = src[y];
+        BYTE* d = dst[y];
+        for (int x = 0; x < src.width(); ++x) {
+            const int grey = m_bitCount == 8 ? lum[s[x]] : luminance(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+            setPacked(d, x, 1, grey >= 128);
         }
     }
     *this = std::move(out);

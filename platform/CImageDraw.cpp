@@ -1,16 +1,18 @@
 // Diagnostic drawing on the image class: Bresenham lines clipped to the image (Liang-Barsky clipping of
 // the segment first, so far-away end points cost nothing), thick colour lines, rectangle outlines and
-// crosses. Values follow cimage::pixelFromValue: a palette index, or 0x00RRGGBB with blue in the low byte.
+// crosses. Values follow pixelFromValue: a palette index, or 0x00RRGGBB with blue in the low byte.
 #include "CImage.h"
 
 #include "CImageDraw.h"
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
+using quindle::imaging::Painter;
+using quindle::imaging::pixelFromValue;
 namespace {
 
 // Clips the segment to the box [lo, hi] in both coordinates; false when nothing of it is inside.
@@ -80,7 +82,7 @@ void walkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width, int hei
 void CImage::Line(int x0, int y0, int x1, int y1, int value) {
     if (!m_bits)
         return;
-    const cimage::Painter paint(*this, static_cast<DWORD>(value));
+    const Painter paint(*this, static_cast<DWORD>(value));
     walkLine(x0, y0, x1, y1, m_width, m_height, 0, [&](int x, int y) { paint.plot(x, y); });
 }
 
@@ -92,7 +94,7 @@ void CImage::LineRGB(int x0, int y0, int x1, int y1, DWORD rgb, int width) {
     const int64_t widest = 2 * int64_t(std::max(m_width, m_height)) + 1;
     if (width > widest)
         width = static_cast<int>(widest);
-    const cimage::Painter paint(*this, rgb);
+    const Painter paint(*this, rgb);
     if (width <= 1) {
         walkLine(x0, y0, x1, y1, m_width, m_height, 0, [&](int x, int y) { paint.plot(x, y); });
         return;
@@ -111,7 +113,7 @@ void CImage::FrameRectangle(int left, int top, int right, int bottom, int value)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    const cimage::Painter paint(*this, static_cast<DWORD>(value));
+    const Painter paint(*this, static_cast<DWORD>(value));
     paint.fillRect(left, top, right, top);
     paint.fillRect(left, bottom, right, bottom);
     paint.fillRect(left, top, left, bottom);
@@ -123,7 +125,7 @@ void CImage::DrawCross(int x, int y, int size, int value) {
     if (!m_bits)
         return;
     const int64_t arm = std::llabs(int64_t(size));
-    const cimage::Painter paint(*this, static_cast<DWORD>(value));
+    const Painter paint(*this, static_cast<DWORD>(value));
     paint.fillRect(x - arm, y, x + arm, y);
     paint.fillRect(x, y - arm, x, y + arm);
 }

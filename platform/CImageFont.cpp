@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+using quindle::imaging::Painter;
 namespace {
 
 // One glyph per printable ASCII character from ' ' (32) to '~' (126): five column bytes from left to
@@ -71,7 +72,7 @@ struct Placement {
     int64_t clipX0, clipY0, clipX1, clipY1; // inclusive, inside the image
 
     // Fills the layout pixels [u0, u1) x [v0, v1).
-    void fill(const cimage::Painter& paint, int64_t u0, int64_t v0, int64_t u1, int64_t v1) const {
+    void fill(const Painter& paint, int64_t u0, int64_t v0, int64_t u1, int64_t v1) const {
         int64_t x0, y0, x1, y1; // inclusive image rectangle
         switch (q) {
         case 0:
@@ -135,7 +136,7 @@ void CImage::AddText(const wchar_t* text, const RECT& rect, int quarterTurns, DW
     if (place.clipX0 > place.clipX1 || place.clipY0 > place.clipY1)
         return;
 
-    const cimage::Painter paint(*this, colour);
+    const Painter paint(*this, colour);
     int64_t line = 0, column = 0;
     for (const wchar_t* p = text; *p; ++p) {
         if (*p == L'\n') {

@@ -2,12 +2,14 @@
 // quality and decoded again through Leptonica, which smooths it the way a JPEG file would.
 #include "CImage.h"
 
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <leptonica/allheaders.h>
 
-using cimage::ConstRows;
-using cimage::Rows;
+using quindle::imaging::carryPaletteAndResolution;
+using quindle::imaging::luminance;
+using ConstRows = quindle::imaging::RowTable<const BYTE>;
+using Rows = quindle::imaging::RowTable<BYTE>;
 
 namespace {
 
@@ -20,19 +22,19 @@ using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 PixPtr toPix(const CImage& img) {
     const ConstRows src(img);
     const int depth = img.GetBitCount() == 8 ? 8 : 32;
-    PixPtr pix(pixCreate(src.width, src.height, depth));
+    PixPtr pix(pixCreate(src.width(), src.height(), depth));
     if (!pix)
         return nullptr;
     l_uint32* data = pixGetData(pix.get());
     const int wpl = pixGetWpl(pix.get());
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
+    for (int y = 0; y < src.height(); ++y) {
+        const BYTE* s = src[y];
         l_uint32* line = data + static_cast<size_t>(y) * wpl;
         if (depth == 8) {
-            for (int x = 0; x < src.width; ++x)
+            for (int x = 0; x < src.width(); ++x)
                 SET_DATA_BYTE(line, x, s[x]);
         } else {
-            for (int x = 0; x < src.width; ++x, s += 3)
+            for (int x = 0; x < src.width(); ++x, s += 3)
                 line[x] = (l_uint32(s[2]) << L_RED_SHIFT) | (l_uint32(s[1]) << L_GREEN_SHIFT) |
                           (l_uint32(s[0]) << L_BLUE_SHIFT);
         }
@@ -49,10 +51,10 @@ bool fromPix(PIX* pix, CImage& dst) {
     const l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
     const bool grey = dst.GetBitCount() == 8;
-    for (int y = 0; y < out.height; ++y) {
-        BYTE* o = out.row(y);
+    for (int y = 0; y < out.height(); ++y) {
+        BYTE* o = out[y];
         const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-        for (int x = 0; x < out.width; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             BYTE r, g, b;
             if (d == 8) {
                 r = g = b = static_cast<BYTE>(GET_DATA_BYTE(line, x));
@@ -62,7 +64,7 @@ bool fromPix(PIX* pix, CImage& dst) {
                 b = static_cast<BYTE>(line[x] >> L_BLUE_SHIFT);
             }
             if (grey) {
-                o[x] = d == 8 ? r : cimage::luminance(r, g, b);
+                o[x] = d == 8 ? r : luminance(r, g, b);
             } else {
                 o[3 * x] = b;
                 o[3 * x + 1] = g;
@@ -103,7 +105,7 @@ bool CImage::JpgSmooth(CImage& target, int quality) {
     if (!back || pixGetWidth(back.get()) != m_width || pixGetHeight(back.get()) != m_height)
         return false;
     CImage out(m_width, m_height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     if (!fromPix(back.get(), out))
         return false;
     target = std::move(out);

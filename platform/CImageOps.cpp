@@ -2,14 +2,23 @@
 // rectangle and cropping to a rectangle that may reach outside the image.
 #include "CImage.h"
 
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
-using cimage::ConstRows;
-using cimage::Rows;
+using quindle::imaging::carryPaletteAndResolution;
+using quindle::imaging::clipInclusive;
+using quindle::imaging::copyPixel;
+using quindle::imaging::fillSpan;
+using quindle::imaging::getPacked;
+using quindle::imaging::isPacked;
+using quindle::imaging::Pixel;
+using quindle::imaging::pixelFromFill;
+using quindle::imaging::setPacked;
+using ConstRows = quindle::imaging::RowTable<const BYTE>;
+using Rows = quindle::imaging::RowTable<BYTE>;
 
 namespace {
 
@@ -21,7 +30,7 @@ namespace {
 // the row being written) and one vertical-sum row, so no whole-image copy is made.
 void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
     const int xa = x0 > 0 ? x0 - 1 : 0;
-    const int xb = x1 < img.width - 1 ? x1 + 1 : img.width - 1;
+    const int xb = x1 < img.width() - 1 ? x1 + 1 : img.width() - 1;
     const size_t n = static_cast<size_t>(xb - xa + 1) * ch;
     std::vector<BYTE> saved(2 * n);
     std::vector<uint16_t> vsum(n);
@@ -30,7 +39,7 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
     const size_t off = static_cast<size_t>(xa) * ch;
 
     for (int y = y0; y <= y1; ++y) {
-        BYTE* out = img.row(y) + off;
+        BYTE* out = img[y] + off;
         std::memcpy(cur, out, n);
         const BYTE* up;
         if (y == 0)
@@ -38,8 +47,8 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
         else if (y - 1 >= y0)
             up = prev;
         else
-            up = img.row(y - 1) + off;
-        const BYTE* down = y + 1 < img.height ? img.row(y + 1) + off : cur;
+            up = img[y - 1] + off;
+        const BYTE* down = y + 1 < img.height() ? img[y + 1] + off : cur;
         for (size_t i = 0; i < n; ++i)
             vsum[i] = static_cast<uint16_t>(up[i] + cur[i] + down[i]);
 
@@ -47,7 +56,7 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
         for (int x = x0; x <= x1; ++x) {
             const int i = (x - xa) * ch;
             const int il = x > 0 ? i - ch : i;
-            const int ir = x < img.width - 1 ? i + ch : i;
+            const int ir = x < img.width() - 1 ? i + ch : i;
             for (int c = 0; c < ch; ++c)
                 out[i + c] = static_cast<BYTE>((v[il + c] + v[i + c] + v[ir + c] + 4) / 9);
         }
@@ -59,9 +68,9 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
 
 // Maps every pixel of an 8-bit image through a 256-entry table.
 void mapBytes(const Rows& img, const BYTE (&table)[256]) {
-    for (int y = 0; y < img.height; ++y) {
-        BYTE* p = img.row(y);
-        for (int x = 0; x < img.width; ++x)
+    for (int y = 0; y < img.height(); ++y) {
+        BYTE* p = img[y];
+        for (int x = 0; x < img.width(); ++x)
             p[x] = table[p[x]];
     }
 }
@@ -83,7 +92,7 @@ bool CImage::Smooth(const RECT& rect) {
     if (!m_bits || (m_bitCount != 8 && m_bitCount != 24))
         return false;
     int x0, y0, x1, y1;
-    if (!cimage::clipInclusive(rect, m_width, m_height, x0, y0, x1, y1))
+    if (!clipInclusive(rect, m_width, m_height, x0, y0, x1, y1))
         return false;
     smoothRegion(Rows(*this), m_bitCount / 8, x0, y0, x1, y1);
     return true;
@@ -126,16 +135,16 @@ bool CImage::UnaryOperation(int operation, const RECT& rect, float /*value*/) {
     if (operation != 7 || !m_bits || m_bitCount == 32)
         return false;
     int x0, y0, x1, y1;
-    if (!cimage::clipInclusive(rect, m_width, m_height, x0, y0, x1, y1))
+    if (!clipInclusive(rect, m_width, m_height, x0, y0, x1, y1))
         return false;
     const Rows rows(*this);
     const int bits = m_bitCount;
     for (int y = y0; y <= y1; ++y) {
-        BYTE* p = rows.row(y);
-        if (cimage::isPacked(bits)) {
+        BYTE* p = rows[y];
+        if (isPacked(bits)) {
             const int last = bits == 1 ? 1 : 15;
             for (int x = x0; x <= x1; ++x)
-                cimage::setPacked(p, x, bits, last - cimage::getPacked(p, x, bits));
+                setPacked(p, x, bits, last - getPacked(p, x, bits));
         } else {
             const int bpp = bits / 8;
             BYTE* q = p + static_cast<size_t>(x0) * bpp;
@@ -160,34 +169,34 @@ bool CImage::Crop(const RECT& rect, int fill, CImage* target) {
     if (w > INT_MAX || h > INT_MAX)
         return false;
     CImage out(static_cast<int>(w), static_cast<int>(h), m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
 
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
     const int bits = m_bitCount;
-    const cimage::Pixel fillPixel = cimage::pixelFromFill(bits, static_cast<BYTE>(fill & 0xFF));
+    const Pixel fillPixel = pixelFromFill(bits, static_cast<BYTE>(fill & 0xFF));
     // Overlap of the rectangle with the image, in image coordinates.
     const int ox0 = rect.left > 0 ? static_cast<int>(rect.left) : 0;
     const int oy0 = rect.top > 0 ? static_cast<int>(rect.top) : 0;
     const int ox1 = rect.right < m_width - 1 ? static_cast<int>(rect.right) : m_width - 1;
     const int oy1 = rect.bottom < m_height - 1 ? static_cast<int>(rect.bottom) : m_height - 1;
     const bool overlap = ox0 <= ox1 && oy0 <= oy1;
-    const int dx0 = overlap ? static_cast<int>(ox0 - rect.left) : dst.width;
-    const int dx1 = overlap ? static_cast<int>(ox1 - rect.left) : dst.width - 1;
+    const int dx0 = overlap ? static_cast<int>(ox0 - rect.left) : dst.width();
+    const int dx1 = overlap ? static_cast<int>(ox1 - rect.left) : dst.width() - 1;
 
-    for (int y = 0; y < dst.height; ++y) {
-        BYTE* d = dst.row(y);
+    for (int y = 0; y < dst.height(); ++y) {
+        BYTE* d = dst[y];
         const int64_t sy = rect.top + y;
         if (!overlap || sy < oy0 || sy > oy1) {
-            cimage::fillSpan(d, 0, dst.width, bits, fillPixel);
+            fillSpan(d, 0, dst.width(), bits, fillPixel);
             continue;
         }
-        cimage::fillSpan(d, 0, dx0, bits, fillPixel);
-        cimage::fillSpan(d, dx1 + 1, dst.width, bits, fillPixel);
-        const BYTE* s = src.row(static_cast<int>(sy));
-        if (cimage::isPacked(bits)) {
+        fillSpan(d, 0, dx0, bits, fillPixel);
+        fillSpan(d, dx1 + 1, dst.width(), bits, fillPixel);
+        const BYTE* s = src[static_cast<int>(sy)];
+        if (isPacked(bits)) {
             for (int x = ox0; x <= ox1; ++x)
-                cimage::copyPixel(s, x, d, x - static_cast<int>(rect.left), bits);
+                copyPixel(s, x, d, x - static_cast<int>(rect.left), bits);
         } else {
             const int bpp = bits / 8;
             std::memcpy(d + static_cast<size_t>(dx0) * bpp, s + static_cast<size_t>(ox0) * bpp,

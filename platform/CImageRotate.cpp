@@ -2,15 +2,21 @@
 // 24-bit images, nearest pixel otherwise), exact quarter turns, and the vertical shear SkewY.
 #include "CImage.h"
 
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-using cimage::ConstRows;
-using cimage::Pixel;
-using cimage::Rows;
+using quindle::imaging::carryPaletteAndResolution;
+using quindle::imaging::copyPixel;
+using quindle::imaging::getPacked;
+using quindle::imaging::isPacked;
+using quindle::imaging::Pixel;
+using quindle::imaging::pixelFromFill;
+using quindle::imaging::setPacked;
+using ConstRows = quindle::imaging::RowTable<const BYTE>;
+using Rows = quindle::imaging::RowTable<BYTE>;
 
 namespace {
 
@@ -26,8 +32,8 @@ int64_t toFixed(double v) {
 }
 
 void writePixel(BYTE* row, int x, int bits, const Pixel& p) {
-    if (cimage::isPacked(bits))
-        cimage::setPacked(row, x, bits, p.value);
+    if (isPacked(bits))
+        setPacked(row, x, bits, p.value);
     else
         std::memcpy(row + static_cast<size_t>(x) * (bits / 8), p.bytes, static_cast<size_t>(bits / 8));
 }
@@ -44,12 +50,12 @@ struct Affine {
 template <int CH>
 void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
     const int64_t ax = toFixed(m.ax), ay = toFixed(m.ay);
-    const int wMax = src.width - 1, hMax = src.height - 1;
-    for (int y = 0; y < dst.height; ++y) {
-        BYTE* out = dst.row(y);
+    const int wMax = src.width() - 1, hMax = src.height() - 1;
+    for (int y = 0; y < dst.height(); ++y) {
+        BYTE* out = dst[y];
         int64_t sx = toFixed(m.sx0 + y * m.bx);
         int64_t sy = toFixed(m.sy0 + y * m.by);
-        for (int x = 0; x < dst.width; ++x, sx += ax, sy += ay, out += CH) {
+        for (int x = 0; x < dst.width(); ++x, sx += ax, sy += ay, out += CH) {
             const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
             if (static_cast<uint64_t>(nx) > static_cast<uint64_t>(wMax) ||
                 static_cast<uint64_t>(ny) > static_cast<uint64_t>(hMax)) {
@@ -65,8 +71,8 @@ void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const 
             const int fy = static_cast<int>((ry >> (kFrac - 8)) & 255);
             const int x0 = ix < 0 ? 0 : ix, x1 = ix + 1 > wMax ? wMax : ix + 1;
             const int y0 = iy < 0 ? 0 : iy, y1 = iy + 1 > hMax ? hMax : iy + 1;
-            const BYTE* r0 = src.row(y0);
-            const BYTE* r1 = src.row(y1);
+            const BYTE* r0 = src[y0];
+            const BYTE* r1 = src[y1];
             const BYTE* p00 = r0 + x0 * CH;
             const BYTE* p01 = r0 + x1 * CH;
             const BYTE* p10 = r1 + x0 * CH;
@@ -87,17 +93,17 @@ void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const 
 
 void warpNearest(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
     const int64_t ax = toFixed(m.ax), ay = toFixed(m.ay);
-    const int bits = src.bits;
-    for (int y = 0; y < dst.height; ++y) {
-        BYTE* out = dst.row(y);
+    const int bits = src.bits();
+    for (int y = 0; y < dst.height(); ++y) {
+        BYTE* out = dst[y];
         int64_t sx = toFixed(m.sx0 + y * m.bx);
         int64_t sy = toFixed(m.sy0 + y * m.by);
-        for (int x = 0; x < dst.width; ++x, sx += ax, sy += ay) {
+        for (int x = 0; x < dst.width(); ++x, sx += ax, sy += ay) {
             const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
-            if (nx < 0 || ny < 0 || nx >= src.width || ny >= src.height)
+            if (nx < 0 || ny < 0 || nx >= src.width() || ny >= src.height())
                 writePixel(out, x, bits, fill);
             else
-                cimage::copyPixel(src.row(static_cast<int>(ny)), static_cast<int>(nx), out, x, bits);
+                copyPixel(src[static_cast<int>(ny)], static_cast<int>(nx), out, x, bits);
         }
     }
 }
@@ -107,14 +113,14 @@ void warpNearest(const ConstRows& src, const Rows& dst, const Affine& m, const P
 bool warp(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
     constexpr double kLimit = double(int64_t(1) << 40);
     for (int corner = 0; corner < 4; ++corner) {
-        const double x = (corner & 1) ? dst.width : 0, y = (corner & 2) ? dst.height : 0;
+        const double x = (corner & 1) ? dst.width() : 0, y = (corner & 2) ? dst.height() : 0;
         if (!(std::fabs(m.sx0 + x * m.ax + y * m.bx) < kLimit) ||
             !(std::fabs(m.sy0 + x * m.ay + y * m.by) < kLimit))
             return false;
     }
-    if (src.bits == 8)
+    if (src.bits() == 8)
         warpBilinear<1>(src, dst, m, fill);
-    else if (src.bits == 24)
+    else if (src.bits() == 24)
         warpBilinear<3>(src, dst, m, fill);
     else
         warpNearest(src, dst, m, fill);
@@ -143,40 +149,40 @@ void cosSinDeg(double degrees, double& c, double& s) {
 // Copies the source into dst turned by q clockwise quarter turns (q 1, 2 or 3). For each destination
 // row the source is walked along one column (q 1, 3) or one row backwards (q 2).
 template <int BPP> void turnBytes(const ConstRows& src, const Rows& dst, int q) {
-    const std::ptrdiff_t step = src.step;
-    for (int yd = 0; yd < dst.height; ++yd) {
-        BYTE* out = dst.row(yd);
+    const std::ptrdiff_t step = src.step();
+    for (int yd = 0; yd < dst.height(); ++yd) {
+        BYTE* out = dst[yd];
         const BYTE* p;
         std::ptrdiff_t advance;
         if (q == 1) { // destination (xd, yd) <- source (yd, h - 1 - xd)
-            p = src.row(src.height - 1) + static_cast<std::ptrdiff_t>(yd) * BPP;
+            p = src[src.height() - 1] + static_cast<std::ptrdiff_t>(yd) * BPP;
             advance = -step;
         } else if (q == 2) { // <- source (w - 1 - xd, h - 1 - yd)
-            p = src.row(src.height - 1 - yd) + static_cast<std::ptrdiff_t>(src.width - 1) * BPP;
+            p = src[src.height() - 1 - yd] + static_cast<std::ptrdiff_t>(src.width() - 1) * BPP;
             advance = -BPP;
         } else { // <- source (w - 1 - yd, xd)
-            p = src.row(0) + static_cast<std::ptrdiff_t>(src.width - 1 - yd) * BPP;
+            p = src[0] + static_cast<std::ptrdiff_t>(src.width() - 1 - yd) * BPP;
             advance = step;
         }
-        for (int xd = 0; xd < dst.width; ++xd, out += BPP, p += advance)
+        for (int xd = 0; xd < dst.width(); ++xd, out += BPP, p += advance)
             for (int c = 0; c < BPP; ++c)
                 out[c] = p[c];
     }
 }
 
 void turnPacked(const ConstRows& src, const Rows& dst, int q) {
-    const int bits = src.bits;
-    for (int yd = 0; yd < dst.height; ++yd) {
-        BYTE* out = dst.row(yd);
-        for (int xd = 0; xd < dst.width; ++xd) {
+    const int bits = src.bits();
+    for (int yd = 0; yd < dst.height(); ++yd) {
+        BYTE* out = dst[yd];
+        for (int xd = 0; xd < dst.width(); ++xd) {
             int sx, sy;
             if (q == 1)
-                sx = yd, sy = src.height - 1 - xd;
+                sx = yd, sy = src.height() - 1 - xd;
             else if (q == 2)
-                sx = src.width - 1 - xd, sy = src.height - 1 - yd;
+                sx = src.width() - 1 - xd, sy = src.height() - 1 - yd;
             else
-                sx = src.width - 1 - yd, sy = xd;
-            cimage::setPacked(out, xd, bits, cimage::getPacked(src.row(sy), sx, bits));
+                sx = src.width() - 1 - yd, sy = xd;
+            setPacked(out, xd, bits, getPacked(src[sy], sx, bits));
         }
     }
 }
@@ -213,9 +219,8 @@ bool CImage::Rotate(float degrees, BYTE fill, float scale) {
     m.sy0 = cy - (s * cx + c * cy) * inv;
 
     CImage out(m_width, m_height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
-    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m,
-              cimage::pixelFromFill(m_bitCount, fill)))
+    carryPaletteAndResolution(*this, out);
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, fill)))
         return false;
     *this = std::move(out);
     return true;
@@ -232,7 +237,7 @@ bool CImage::Rotate90ClockWise(int quarterTurns) {
         return true;
     const bool swap = q != 2;
     CImage out(swap ? m_height : m_width, swap ? m_width : m_height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     if (swap) {
         out.SetXPelsPerMeter(m_yPelsPerMeter);
         out.SetYPelsPerMeter(m_xPelsPerMeter);
@@ -273,9 +278,8 @@ bool CImage::SkewY(double shear) {
     m.sx0 = 0, m.ax = 1, m.bx = 0;
     m.sy0 = 0, m.ay = -shear, m.by = 1;
     CImage out(m_width, m_height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
-    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m,
-              cimage::pixelFromFill(m_bitCount, 255)))
+    carryPaletteAndResolution(*this, out);
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, 255)))
         return false;
     *this = std::move(out);
     return true;

@@ -3,7 +3,7 @@
 // of grey, and pixel doubling.
 #include "CImage.h"
 
-#include "CImagePixels.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,8 +11,13 @@
 #include <cstdint>
 #include <vector>
 
-using cimage::ConstRows;
-using cimage::Rows;
+using quindle::imaging::bytesPerPixel;
+using quindle::imaging::carryPaletteAndResolution;
+using quindle::imaging::copyPixel;
+using quindle::imaging::getPacked;
+using quindle::imaging::setPacked;
+using ConstRows = quindle::imaging::RowTable<const BYTE>;
+using Rows = quindle::imaging::RowTable<BYTE>;
 
 namespace {
 
@@ -122,25 +127,25 @@ void horizontalRow(const BYTE* __restrict s, uint16_t* __restrict m, const Taps&
 template <int CH>
 void horizontalPass(const ConstRows& src, const Taps& tx, int dstW, std::vector<uint16_t>& mid) {
     const size_t rowLen = static_cast<size_t>(dstW) * CH;
-    mid.resize(rowLen * src.height);
-    for (int y = 0; y < src.height; ++y) {
+    mid.resize(rowLen * src.height());
+    for (int y = 0; y < src.height(); ++y) {
         uint16_t* m = mid.data() + rowLen * y;
         if (tx.k == 1)
-            horizontalRow<CH, 1>(src.row(y), m, tx, dstW, 1);
+            horizontalRow<CH, 1>(src[y], m, tx, dstW, 1);
         else if (tx.k == 2)
-            horizontalRow<CH, 2>(src.row(y), m, tx, dstW, 2);
+            horizontalRow<CH, 2>(src[y], m, tx, dstW, 2);
         else
-            horizontalRow<CH, 0>(src.row(y), m, tx, dstW, tx.k);
+            horizontalRow<CH, 0>(src[y], m, tx, dstW, tx.k);
     }
 }
 
 void verticalPass(const std::vector<uint16_t>& mid, size_t rowLen, const Taps& ty, const Rows& dst) {
     std::vector<int32_t> acc(ty.k > 2 ? rowLen : 0);
     constexpr int32_t kRound = 1 << (kOutShift - 1);
-    for (int y = 0; y < dst.height; ++y) {
+    for (int y = 0; y < dst.height(); ++y) {
         const int32_t* w = ty.weight.data() + static_cast<size_t>(y) * ty.k;
         const uint16_t* __restrict m0 = mid.data() + rowLen * ty.start[y];
-        BYTE* __restrict out = dst.row(y);
+        BYTE* __restrict out = dst[y];
         if (ty.k == 1) {
             for (size_t i = 0; i < rowLen; ++i)
                 out[i] = static_cast<BYTE>((m0[i] * kWeightOne + kRound) >> kOutShift);
@@ -167,14 +172,14 @@ void verticalPass(const std::vector<uint16_t>& mid, size_t rowLen, const Taps& t
 
 // 8-bit (ch 1) or 24-bit (ch 3) source into dst of the new size and the same depth.
 void resampleBytes(const ConstRows& src, int ch, const Rows& dst) {
-    const Taps tx = makeTaps(src.width, dst.width);
-    const Taps ty = makeTaps(src.height, dst.height);
+    const Taps tx = makeTaps(src.width(), dst.width());
+    const Taps ty = makeTaps(src.height(), dst.height());
     std::vector<uint16_t> mid;
     if (ch == 1)
-        horizontalPass<1>(src, tx, dst.width, mid);
+        horizontalPass<1>(src, tx, dst.width(), mid);
     else
-        horizontalPass<3>(src, tx, dst.width, mid);
-    verticalPass(mid, static_cast<size_t>(dst.width) * ch, ty, dst);
+        horizontalPass<3>(src, tx, dst.width(), mid);
+    verticalPass(mid, static_cast<size_t>(dst.width()) * ch, ty, dst);
 }
 
 // Nearest source sample of output i: the one under the output pixel's centre.
@@ -188,13 +193,13 @@ std::vector<int> nearestMap(int srcN, int dstN) {
 }
 
 void resampleNearest(const ConstRows& src, const Rows& dst) {
-    const std::vector<int> mx = nearestMap(src.width, dst.width);
-    const std::vector<int> my = nearestMap(src.height, dst.height);
-    for (int y = 0; y < dst.height; ++y) {
-        const BYTE* s = src.row(my[y]);
-        BYTE* d = dst.row(y);
-        for (int x = 0; x < dst.width; ++x)
-            cimage::copyPixel(s, mx[x], d, x, src.bits);
+    const std::vector<int> mx = nearestMap(src.width(), dst.width());
+    const std::vector<int> my = nearestMap(src.height(), dst.height());
+    for (int y = 0; y < dst.height(); ++y) {
+        const BYTE* s = src[my[y]];
+        BYTE* d = dst[y];
+        for (int x = 0; x < dst.width(); ++x)
+            copyPixel(s, mx[x], d, x, src.bits());
     }
 }
 
@@ -209,7 +214,7 @@ bool CImage::Scale(int width, int height) {
     if (width == m_width && height == m_height)
         return true;
     CImage out(width, height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     const ConstRows src(static_cast<const CImage&>(*this));
     if (m_bitCount == 8 || m_bitCount == 24)
         resampleBytes(src, m_bitCount / 8, Rows(out));
@@ -231,24 +236,24 @@ bool CImage::ScaleBW(int width, int height) {
     {
         const ConstRows src(static_cast<const CImage&>(*this));
         const Rows g(grey);
-        for (int y = 0; y < src.height; ++y) {
-            const BYTE* s = src.row(y);
-            BYTE* d = g.row(y);
-            for (int x = 0; x < src.width; ++x)
-                d[x] = static_cast<BYTE>(cimage::getPacked(s, x, 1) * 255);
+        for (int y = 0; y < src.height(); ++y) {
+            const BYTE* s = src[y];
+            BYTE* d = g[y];
+            for (int x = 0; x < src.width(); ++x)
+                d[x] = static_cast<BYTE>(getPacked(s, x, 1) * 255);
         }
     }
     CImage scaled(width, height, 8);
     resampleBytes(ConstRows(static_cast<const CImage&>(grey)), 1, Rows(scaled));
     CImage out(width, height, 1);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     const ConstRows s8(static_cast<const CImage&>(scaled));
     const Rows d1(out);
-    for (int y = 0; y < d1.height; ++y) {
-        const BYTE* s = s8.row(y);
-        BYTE* d = d1.row(y);
-        for (int x = 0; x < d1.width; ++x)
-            cimage::setPacked(d, x, 1, s[x] >= 128);
+    for (int y = 0; y < d1.height(); ++y) {
+        const BYTE* s = s8[y];
+        BYTE* d = d1[y];
+        for (int x = 0; x < d1.width(); ++x)
+            setPacked(d, x, 1, s[x] >= 128);
     }
     *this = std::move(out);
     return true;
@@ -265,29 +270,29 @@ bool CImage::SimpleZoom_x2() {
     if (!m_bits || m_width > INT_MAX / 2 || m_height > INT_MAX / 2)
         return false;
     CImage out(2 * m_width, 2 * m_height, m_bitCount);
-    cimage::carryPaletteAndResolution(*this, out);
+    carryPaletteAndResolution(*this, out);
     const ConstRows src(static_cast<const CImage&>(*this));
     const Rows dst(out);
     const int bits = m_bitCount;
-    const int bpp = cimage::bytesPerPixel(bits);
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.row(y);
-        BYTE* d = dst.row(2 * y);
+    const int bpp = bytesPerPixel(bits);
+    for (int y = 0; y < src.height(); ++y) {
+        const BYTE* s = src[y];
+        BYTE* d = dst[2 * y];
         if (bpp == 1) {
-            for (int x = 0; x < src.width; ++x)
+            for (int x = 0; x < src.width(); ++x)
                 d[2 * x] = d[2 * x + 1] = s[x];
         } else if (bpp) {
-            for (int x = 0; x < src.width; ++x)
+            for (int x = 0; x < src.width(); ++x)
                 for (int c = 0; c < bpp; ++c)
                     d[(2 * x) * bpp + c] = d[(2 * x + 1) * bpp + c] = s[x * bpp + c];
         } else {
-            for (int x = 0; x < src.width; ++x) {
-                const int v = cimage::getPacked(s, x, bits);
-                cimage::setPacked(d, 2 * x, bits, v);
-                cimage::setPacked(d, 2 * x + 1, bits, v);
+            for (int x = 0; x < src.width(); ++x) {
+                const int v = getPacked(s, x, bits);
+                setPacked(d, 2 * x, bits, v);
+                setPacked(d, 2 * x + 1, bits, v);
             }
         }
-        std::memcpy(dst.row(2 * y + 1), d, static_cast<size_t>(out.GetSpan()));
+        std::memcpy(dst[2 * y + 1], d, static_cast<size_t>(out.GetSpan()));
     }
     *this = std::move(out);
     return true;

@@ -1,7 +1,6 @@
 // The in-process clipboard.
 #include "ClipBoard.h"
 
-
 namespace quindle::clipboard {
 namespace {
 

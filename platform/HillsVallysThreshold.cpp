@@ -1,7 +1,7 @@
 // Two-level threshold of an 8-bit image between its darkest and brightest values.
 #include "HillsVallysThreshold.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 

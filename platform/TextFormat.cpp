@@ -128,7 +128,8 @@ void appendAscii(std::wstring& out, const char* text, size_t n) {
 }
 
 // Prints one numeric conversion through snprintf with a pattern rebuilt from the parsed parts.
-template <class T> void appendNumber(std::wstring& out, const Conversion& s, const char* lengthText, T value) {
+template <class T>
+void appendNumber(std::wstring& out, const Conversion& s, const char* lengthText, T value) {
     std::string pattern(1, '%');
     pattern += s.flags;
     if (s.width >= 0)

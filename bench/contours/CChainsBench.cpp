@@ -30,7 +30,7 @@ int addEdge(CContours& store, int buf, const std::vector<std::pair<int, int>>& p
     int l = pts[0].first, r = l, t = pts[0].second, b = t;
     for (size_t i = 1; i < pts.size(); ++i) {
         const int dx = pts[i].first - pts[i - 1].first, dy = pts[i].second - pts[i - 1].second;
-        at[n++] = quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)];
+        at[n++] = quindle::contours::kMoveCode[3 * (dy + 1) + (dx + 1)];
         l = std::min(l, pts[i].first), r = std::max(r, pts[i].first);
         t = std::min(t, pts[i].second), b = std::max(b, pts[i].second);
     }

@@ -3,8 +3,8 @@
 // polylines, joined across gaps, filtered, smoothed and crossed with a reference circle.
 #include "CHills_Detection.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/HillsLines.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "QuindleFilters.h"
 #include "Trace.h"
@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::readableSource;
 using quindle::imaging::RowTable;
 
@@ -30,10 +31,6 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kMinSize = 2 * kMargin + 1;
 constexpr float kDegToRad = 0.017453292f;
-
-bool isByteImage(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
 
 int roundHalfUp(float v) {
     return static_cast<int>(v + 0.5f);
@@ -70,7 +67,7 @@ int traceSteps(const RowTable<const BYTE>& rows, int width, int height, int x, i
 } // namespace
 
 void CHills_Detection::MarkVerticalHills(CImage& src, CImage& dst) {
-    if (!isByteImage(src) || !isByteImage(dst))
+    if (!hasPixels(src, 8) || !hasPixels(dst, 8))
         return;
     const int w = src.GetWidth(), h = src.GetHeight();
     if (h < kMinSize || dst.GetWidth() < w || dst.GetHeight() < h)
@@ -98,7 +95,7 @@ void CHills_Detection::MarkVerticalHills(CImage& src, CImage& dst) {
 }
 
 void CHills_Detection::FilterNonLineHils(CImage& marks, CImage& dst) {
-    if (!isByteImage(marks) || !isByteImage(dst))
+    if (!hasPixels(marks, 8) || !hasPixels(dst, 8))
         return;
     const int w = marks.GetWidth(), h = marks.GetHeight();
     if (h < kMinSize || dst.GetWidth() < w || dst.GetHeight() < h)
@@ -133,7 +130,7 @@ void CHills_Detection::CleanLine(int i) {
 void CHills_Detection::CollectLines(CImage& img) {
     m_nLines = 0;
     CleanLine(0);
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     if (w < kMinSize)
@@ -312,7 +309,7 @@ void CHills_Detection::RemoveIdenticalLines() {
 
 void CHills_Detection::Draw_BladesRoots(CImage& img) {
     m_nArc = 0;
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     auto inside = [w, h](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; };
@@ -361,7 +358,7 @@ void CHills_Detection::FindBladesRoots() {
 }
 
 void CHills_Detection::Locate_Hills(CImage& img) {
-    if (!isByteImage(img))
+    if (!hasPixels(img, 8))
         return;
     const CImage original(img);
     CImage work(img);

@@ -3,11 +3,11 @@
 // images; and the two painters that show the hills and valleys of an image's profiles.
 #include "CHills_Detection.h"
 
+#include "ImageAccess.h"
 #include "QuindleBinarise.h"
 #include "QuindleImaging.h"
 #include "imaging/binarise/HillsValleys.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <array>

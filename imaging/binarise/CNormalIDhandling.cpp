@@ -3,9 +3,9 @@
 // against it; round character spots can have their hole marked as background first.
 #include "imaging/binarise/CNormalIDhandling.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CRect.h"
 #include "GvkMisc.h"
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -25,10 +26,6 @@ constexpr int kMaxHills = 8;
 constexpr int kBandSpots = 250;
 constexpr int kDefaultSpots = 4000;
 constexpr BYTE kHoleValue = 250;
-
-bool isGrey(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
 
 // True when the 64-sample direction function has no turn steeper than a round outline allows: the two
 // largest rises (the sum of the increases over a start sample while the function stays above it) stay
@@ -73,7 +70,7 @@ void CNormalIDhandling::BinarizeByBands(CImage& image, int levels[3], BYTE bands
 }
 
 void CNormalIDhandling::BinarizeBand(CImage& band, int level, FIELD_INFO* params, int /*bandIndex*/) {
-    if (!isGrey(band) || !m_pContours)
+    if (!hasPixels(band, 8) || !m_pContours)
         return;
     const int w = band.GetWidth(), h = band.GetHeight();
     std::memset(m_Hist, 0, sizeof(m_Hist));
@@ -124,7 +121,7 @@ void CNormalIDhandling::MarkRoundSpots(int buffer, CImage& band, FIELD_INFO* par
 }
 
 void CNormalIDhandling::MarkRoundSpot(CImage& band, SPOT_INFO* spot, bool wide) {
-    if (!spot || !isGrey(band))
+    if (!spot || !hasPixels(band, 8))
         return;
     const int bw = spot->Right - spot->Left, bh = spot->Bottom - spot->Top;
     const int cx = spot->Left + bw / 2, cy = spot->Top + bh / 2;

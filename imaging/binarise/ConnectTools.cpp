@@ -2,7 +2,7 @@
 // of eight directions) and the bounded removal of small dark groups by limited flood fills.
 #include "QuindleBinarise.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,16 +75,18 @@ void ClearDotsLine(CImage& img, int size) {
         return;
     const int W = img.GetWidth(), H = img.GetHeight();
     const RowTable<BYTE> rows(img);
-    // Per pixel: 0 not visited, kDone for a kept group, kGone for a removed one.
-    constexpr BYTE kFree = 0, kDone = 1, kGone = 2;
+    // Per pixel: whether a fill has taken it.
+    constexpr BYTE kFree = 0, kDone = 1;
     std::vector<BYTE> state(static_cast<size_t>(W) * static_cast<size_t>(H), kFree);
     auto at = [&](int x, int y) -> BYTE& { return state[static_cast<size_t>(y) * W + x]; };
     // A fill takes no new pixels from its queue once it holds size of them, and each pixel adds at most
-    // eight, so size + 8 entries always suffice.
+    // eight, so size + 8 entries always suffice; no fill holds more than the image's pixels, so a size
+    // beyond them asks for no larger queue.
     struct Pt {
         int x, y;
     };
-    std::vector<Pt> queue(static_cast<size_t>(size) + 8);
+    const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+    std::vector<Pt> queue(std::min(static_cast<size_t>(size), pixels) + 8);
 
     // The walk runs over the pixel memory: bottom row first, each row left to right.
     for (int y = H - 1; y >= 0; --y) {
@@ -112,27 +114,11 @@ void ClearDotsLine(CImage& img, int size) {
                     }
                 }
             }
-            if (tail < static_cast<size_t>(size)) {
-                // The fill ran out of pixels. A group that touches a kept group is the part of a large
-                // blob that an earlier, stopped fill did not reach: it belongs to that blob and stays.
-                bool touchesKept = false;
+            // A fill that ran out of pixels is a small group, or the remainder of a large blob that
+            // earlier, stopped fills did not reach: either way it goes.
+            if (tail < static_cast<size_t>(size))
                 for (size_t k = 0; k < tail; ++k)
-                    at(queue[k].x, queue[k].y) = kGone;
-                for (size_t k = 0; k < tail && !touchesKept; ++k)
-                    for (int dy = -1; dy <= 1 && !touchesKept; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int xx = queue[k].x + dx, yy = queue[k].y + dy;
-                            if (xx >= 0 && xx < W && yy >= 0 && yy < H && at(xx, yy) == kDone) {
-                                touchesKept = true;
-                                break;
-                            }
-                        }
-                for (size_t k = 0; k < tail; ++k) {
-                    at(queue[k].x, queue[k].y) = touchesKept ? kDone : kGone;
-                    if (!touchesKept)
-                        rows[queue[k].y][queue[k].x] = kErased;
-                }
-            }
+                    rows[queue[k].y][queue[k].x] = kErased;
             // The rest of this dark run was either filled or belongs to the same group.
             while (x + 1 < W && rows[y][x + 1] < kInkLimit)
                 ++x;

@@ -2,7 +2,7 @@
 // fill over a copy framed with a sentinel border, and those too small or too low are painted 250.
 #include "QuindleBinarise.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include "QuindleBinarise.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
 

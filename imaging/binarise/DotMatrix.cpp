@@ -3,9 +3,9 @@
 // threshold between its own level and the bright paper around it, and blobs of 3 to 15 pixels are dots.
 #include "imaging/binarise/DotMatrix.h"
 
+#include "ImageAccess.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "EntryGuard.h"
 #include "GvkMisc.h"

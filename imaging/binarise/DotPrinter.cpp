@@ -4,9 +4,9 @@
 #include "imaging/binarise/DotPrinter.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

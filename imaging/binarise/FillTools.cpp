@@ -5,11 +5,11 @@
 
 #include "CStopWatch.h"
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "contours/CContours.h"
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -140,7 +140,7 @@ int FillSpotArea2(CImage& img, SPOT_INFO* spots, int first, int match, int fill,
             }
         }
     };
-    const auto& steps = quindle::chaincode::kSteps;
+    const auto& steps = quindle::contours::kSteps;
     long long length = 0;
     const int visits = spots[first].Level;
     int cur = first;
@@ -188,7 +188,7 @@ void ImageFillCountorsBlobs(CImage& img, int buffer) {
         mainContours.Draw_Selected_Contours(buffer, 13, 1, img, kContour, kContour);
         FillImage(img, 0, 0, kOutside, kContour, 0);
         int count = 0;
-        if (quindle::paint::spotCount(mainContours, buffer, count)) {
+        if (quindle::contours::spotCount(mainContours, buffer, count)) {
             SPOT_INFO* spots = mainContours.pSpots[buffer];
             std::vector<xyOff> queue(static_cast<size_t>(img.GetWidth()) *
                                      static_cast<size_t>(img.GetHeight()));

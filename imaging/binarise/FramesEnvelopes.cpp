@@ -5,7 +5,7 @@
 
 #include "QuindleBinarise.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,8 +2,8 @@
 // shapes staying within a band along the edge, and row-histogram cutters.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,10 +3,10 @@
 // the gradient form keeps only flat dark pixels and grows them into pixels of moderate gradient.
 #include "imaging/binarise/IntegralThresholds.h"
 
+#include "ImageAccess.h"
 #include "contours/CChains.h"
 #include "contours/CContours.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CStopWatch.h"
 #include "GvkMisc.h"
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace quindle::binarise {
@@ -248,10 +249,6 @@ void replacePixels(CImage& src, const CImage& mark) {
     std::copy(mark.GetBits(), mark.GetBits() + mark.GetSize(), src.GetBits());
 }
 
-bool usableSource(const CImage& src) {
-    return src.GetBitCount() == 8 && src.GetBits() && src.GetWidth() > 0 && src.GetHeight() > 0;
-}
-
 constexpr COLORREF kContourPalette[16] = {0x009090, 0x8000FF, 0xFFFF00, 0x00C000, 0x0064FF, 0xC880C8,
                                           0x80C8C8, 0x20C0E8, 0xFF0080, 0x00FFFF, 0x0000E6, 0xC00000,
                                           0xFA9600, 0x60FAC8, 0x609C80, 0x9C6080};
@@ -307,7 +304,7 @@ void fnQuindle_LocateMinimasZones_Int(CImage& src, CImage& gradient, CImage& dir
     stopWatch.Start();
     const int w = src.GetWidth(), h = src.GetHeight();
     setWorkImages(w, h, gradient, direction);
-    if (!usableSource(src))
+    if (!hasPixels(src, 8))
         return;
 
     if (params.bSmoothGrad || params.bGradient) {
@@ -348,7 +345,7 @@ void fnQuindle_LocateMinimasZones_NewIntImg(CImage& src, CImage& work16, CImage&
     stopWatch.Start();
     const int w = src.GetWidth(), h = src.GetHeight();
     setWorkImages(w, h, work16, work8);
-    if (!usableSource(src))
+    if (!hasPixels(src, 8))
         return;
 
     g_Grad.DoGaussianSmooth(src);

@@ -2,8 +2,8 @@
 // tenth and 35% of the height, with sharp straight edges above and below and card surface on both sides.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

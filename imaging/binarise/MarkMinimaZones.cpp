@@ -1,10 +1,10 @@
 // Marking of dark lines and valleys along rows, columns and the two diagonals of a grey image: grey minima
 // framed by two opposed gradient edges, deep valley runs flooded and thresholded per strip, and the mean
 // depth of the valleys crossing each pixel.
+#include "ImageAccess.h"
 #include "imaging/binarise/MinimaClassifier.h"
 #include "imaging/binarise/ProfileValleys.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CHills_Detection.h"
 #include "CStopWatch.h"

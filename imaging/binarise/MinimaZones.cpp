@@ -4,9 +4,9 @@
 // into slightly brighter neighbours.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "imaging/binarise/MinimaClassifier.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>

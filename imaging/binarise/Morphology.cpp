@@ -3,8 +3,8 @@
 // widenings of strokes. Ink is dark: below 128; background above 128.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // between neighbouring hill and valley levels, interpolated linearly along the line (ink 10, paper 248).
 #include "imaging/binarise/ProfileValleys.h"
 
+#include "ImageAccess.h"
 #include "identify/IdentifyGlobals.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "QuindleThresholds.h"
 #include "Trace.h"

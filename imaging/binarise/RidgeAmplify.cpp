@@ -3,8 +3,8 @@
 // pixels above and below them (then raised to the brighter of the pixels five columns to either side).
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/HillsValleys.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstddef>

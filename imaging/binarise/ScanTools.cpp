@@ -2,8 +2,8 @@
 // image, and the darkness profiles of a date field traced for diagnosis.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <vector>

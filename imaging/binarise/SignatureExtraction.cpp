@@ -3,10 +3,10 @@
 // framed in white and binarised again.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include "CRect.h"

@@ -4,8 +4,8 @@
 // vertical cuts at both of its ends.
 #include "imaging/binarise/TouchingChars.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/ProfileValleys.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include "QuindleBinarise.h"

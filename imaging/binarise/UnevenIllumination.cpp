@@ -3,9 +3,9 @@
 // band weighted by how far red and blue lie from their local means.
 #include "QuindleBinarise.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/colour/AreaTools.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "CHills_Detection.h"
 #include "CStopWatch.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -29,10 +30,6 @@ constexpr int kAllBelow = 200;
 constexpr int kOneBelow = 100;
 // Above this whole-image bright level the bands are also stretched tile by tile.
 constexpr int kStretchAbove = 140;
-
-bool hasPixels(const CImage& img) {
-    return img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
 
 // The level above which the brightest 5 % of the inclusive rectangle of an 8-bit image lie (255 when the
 // rectangle holds too few pixels to reach that share). The count is taken from the rectangle as given;

@@ -3,9 +3,9 @@
 // 65-pixel window, band by band.
 #include "imaging/colour/AoiWipe.h"
 
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "contours/CContours.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "GvkMisc.h"
 
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -21,10 +22,6 @@ namespace {
 constexpr int kBlurMargin = 10;
 constexpr int kBlurWindow = 64;
 constexpr BYTE kInkBelow = 128;
-
-bool hasPixels(const CImage& img) {
-    return img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
 
 void blurArea(CImage& source, const RECT& area) {
     const int w = source.GetWidth(), h = source.GetHeight();

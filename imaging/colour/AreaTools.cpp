@@ -3,18 +3,12 @@
 #include "imaging/colour/AreaTools.h"
 
 #include "GvkMisc.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
-
-} // namespace
+using quindle::imaging::hasPixels;
 
 void Crop_Rect_2_Img(CImage& src, CImage& dst, RECT* rect, bool invert) {
     const int bits = src.GetBitCount();

@@ -3,21 +3,18 @@
 // enlargement give the bright envelope of the paper.
 #include "imaging/colour/BackgroundThresholds.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
 
 constexpr BYTE kBackground = 250;
 constexpr BYTE kInk = 0;
-
-bool isGrey(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
 
 bool sameSize(const CImage& a, const CImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
@@ -36,7 +33,7 @@ inline int max3(const BYTE* row, int x, int w) {
 } // namespace
 
 void ReduceMax2(CImage& srcImg, CImage& spare, CImage& dst) {
-    if (!isGrey(srcImg))
+    if (!hasPixels(srcImg, 8))
         return;
     const bool aliased = &srcImg == &dst || &srcImg == &spare;
     const CImage copy = aliased ? srcImg : CImage();
@@ -59,7 +56,7 @@ void ReduceMax2(CImage& srcImg, CImage& spare, CImage& dst) {
 }
 
 void ReduceMax3_Bg(CImage& srcImg, CImage& dst) {
-    if (!isGrey(srcImg))
+    if (!hasPixels(srcImg, 8))
         return;
     const CImage copy = &srcImg == &dst ? srcImg : CImage();
     const CImage& src = &srcImg == &dst ? copy : srcImg;
@@ -109,7 +106,7 @@ void ReduceMax3_Bg(CImage& srcImg, CImage& dst) {
 }
 
 void MaxFilter3_Floor(CImage& img, int floor) {
-    if (!isGrey(img))
+    if (!hasPixels(img, 8))
         return;
     const BYTE low = static_cast<BYTE>(std::clamp(floor, 0, 255));
     const CImage copy(img);
@@ -132,7 +129,7 @@ void MaxFilter3_Floor(CImage& img, int floor) {
 }
 
 void Expand6_Bilinear(CImage& smallImg, CImage& bigImg) {
-    if (!isGrey(smallImg) || !isGrey(bigImg) || &smallImg == &bigImg)
+    if (!hasPixels(smallImg, 8) || !hasPixels(bigImg, 8) || &smallImg == &bigImg)
         return;
     const int w = smallImg.GetWidth(), h = smallImg.GetHeight();
     const int bigW = bigImg.GetWidth(), bigH = bigImg.GetHeight();
@@ -161,7 +158,7 @@ void Expand6_Bilinear(CImage& smallImg, CImage& bigImg) {
 }
 
 void Estimate_Background_Img(CImage& srcImg, CImage& background, int floor) {
-    if (!isGrey(srcImg))
+    if (!hasPixels(srcImg, 8))
         return;
     CImage copy;
     CImage* srcPtr = &srcImg;
@@ -182,7 +179,7 @@ void Estimate_Background_Img(CImage& srcImg, CImage& background, int floor) {
 }
 
 void Threshold_By_Background(CImage& img, CImage& background, int offset) {
-    if (!isGrey(img) || !isGrey(background) || !sameSize(img, background))
+    if (!hasPixels(img, 8) || !hasPixels(background, 8) || !sameSize(img, background))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     // Beyond these bounds every pixel is ink (or none is) already; the clamp keeps b - offset in range.
@@ -200,7 +197,7 @@ void Threshold_By_Background(CImage& img, CImage& background, int offset) {
 }
 
 void Threshold_By_RefImage(CImage& srcImg, CImage& ref, CImage& dst, bool invert, int offset) {
-    if (!isGrey(srcImg) || !isGrey(ref) || !sameSize(srcImg, ref))
+    if (!hasPixels(srcImg, 8) || !hasPixels(ref, 8) || !sameSize(srcImg, ref))
         return;
     CImage work(srcImg);
     const int w = work.GetWidth(), h = work.GetHeight();

@@ -2,8 +2,8 @@
 // and the infrared-into-red copies. Every operation walks rows through one pointer per image and row.
 #include "BandCopy.h"
 
+#include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "MfcExceptions.h"
 

@@ -2,10 +2,11 @@
 // three 8-bit band masks after a one-pixel alignment search against the middle one.
 #include "imaging/colour/BandMasks.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -13,10 +14,6 @@ namespace {
 constexpr BYTE kSet = 255;
 constexpr BYTE kLight = 250;
 constexpr int kInkBelow = 128;
-
-bool hasPixels(const CImage& img, int bits) {
-    return img.GetBitCount() == bits && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
 
 // The selected bytes of a pixel as a three-bit mask (bit b for byte b), and the per-pixel test.
 int selection(const bool* bands) {

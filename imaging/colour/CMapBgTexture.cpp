@@ -3,7 +3,7 @@
 // image; pixels whose class and strength are both rare are marked as lying off the background pattern.
 #include "imaging/colour/CMapBgTexture.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include "EntryGuard.h"
 #include "InitOrder.h"

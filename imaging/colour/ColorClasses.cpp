@@ -4,8 +4,8 @@
 #include "ColorClasses.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 using quindle::colour::classIndex;
 using quindle::colour::classIndexBgr;
 using quindle::colour::kClassTableSize;
+using quindle::imaging::clipInclusive;
 using quindle::imaging::RowTable;
 
 // Plain zero-initialised storage: usable before and after every global constructor.
@@ -107,15 +108,6 @@ constexpr BYTE kClassDisplay[eNOCOL + 1][3] = {
     {240, 0, 240},   {0, 0, 240},     {0, 240, 240},   {0, 240, 0},     {240, 240, 0},
     {144, 144, 144}, {176, 176, 176}, {208, 208, 208}, {240, 240, 240}, {241, 192, 16}};
 
-// Clips the inclusive area to width x height; false when nothing is left.
-bool clipArea(const RECT& area, int width, int height, int& x0, int& y0, int& x1, int& y1) {
-    x0 = std::max<int>(area.left, 0);
-    y0 = std::max<int>(area.top, 0);
-    x1 = std::min<int>(area.right, width - 1);
-    y1 = std::min<int>(area.bottom, height - 1);
-    return x0 <= x1 && y0 <= y1;
-}
-
 } // namespace
 
 namespace quindle::colour {
@@ -182,8 +174,8 @@ void ColorClasses_MapImage(CImage& src, CImage& dst, RECT* area) {
     const int bits = src.GetBitCount();
     int x0, y0, x1, y1;
     if (area && src.GetBits() && (bits == 8 || bits == 24) &&
-        clipArea(*area, std::min(src.GetWidth(), dst.GetWidth()), std::min(src.GetHeight(), dst.GetHeight()),
-                 x0, y0, x1, y1)) {
+        clipInclusive(*area, std::min(src.GetWidth(), dst.GetWidth()),
+                      std::min(src.GetHeight(), dst.GetHeight()), x0, y0, x1, y1)) {
         RowTable<const BYTE> sRows(src);
         RowTable<BYTE> dRows(dst);
         for (int y = y0; y <= y1; ++y) {
@@ -216,7 +208,7 @@ int Get_Dominant_ColorClass(const UINT32 counts[25]) {
 void ColorClasses_Histogram_Aoi(CImage& img24, RECT* area, UINT32 counts[25]) {
     int x0, y0, x1, y1;
     if (!area || !counts || img24.GetBitCount() != 24 || !img24.GetBits() ||
-        !clipArea(*area, img24.GetWidth(), img24.GetHeight(), x0, y0, x1, y1))
+        !clipInclusive(*area, img24.GetWidth(), img24.GetHeight(), x0, y0, x1, y1))
         return;
     RowTable<const BYTE> rows(img24);
     for (int y = y0; y <= y1; ++y) {

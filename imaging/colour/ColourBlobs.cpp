@@ -1,7 +1,7 @@
 // Sizes of the largest 8-connected areas of one value in an 8-bit (classified colour) image.
 #include "QuindleColour.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,23 +4,20 @@
 // histogram, the small class image and the removal of unwanted ink classes from a mask.
 #include "ColourExtractors.h"
 
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::colour::classIndexBgr;
 using quindle::imaging::RowTable;
 
 namespace {
-
-bool isColour24(const CImage& img) {
-    return img.GetBitCount() == 24 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
-}
 
 // The area widened by 2 on each side and clipped; the rows top .. bottom - 1 and columns left .. right - 1
 // are worked on. False when no row or column is left.
@@ -57,7 +54,7 @@ template <typename F> void forEachPixel(CImage& img, F&& f) {
 
 template <typename F> void forEachWidened(CImage& img, const RECT& area, F&& f) {
     Widened a;
-    if (isColour24(img) && widenArea(img, area, a))
+    if (hasPixels(img, 24) && widenArea(img, area, a))
         forEachPixel(img, a.left, a.top, a.right, a.bottom, f);
 }
 
@@ -79,7 +76,7 @@ void extractHueAoi(CImage& img, const RECT& area, int dark, int plainClass, int 
 long long countClassesWidened(CImage& img, const RECT& area, UINT32 classes, long long& size) {
     size = 0;
     Widened a;
-    if (!isColour24(img) || !widenArea(img, area, a))
+    if (!hasPixels(img, 24) || !widenArea(img, area, a))
         return 0;
     Init_ColorClasses_LUT();
     size = static_cast<long long>(a.right - a.left) * (a.bottom - a.top);
@@ -98,7 +95,7 @@ constexpr UINT32 bit(int c) {
 // ---- Extractors ----------------------------------------------------------------------------------------
 
 void Extruct_Red_Pixels_Tulk(CImage& img) {
-    if (isColour24(img))
+    if (hasPixels(img, 24))
         forEachPixel(img, [](BYTE* p) { setGrey(p, std::clamp(p[1] + p[0] - p[2], 0, 255)); });
 }
 
@@ -107,7 +104,7 @@ void Extruct_Red_Pixels_Aoi_Tulk(CImage& img, tagRECT area) {
 }
 
 void Extruct_Red_Pixels_Scanner(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel(img, [](BYTE* p) {
         const int R = p[2], G = p[1], B = p[0];
@@ -130,7 +127,7 @@ void Extruct_Red_Pixels_Aoi_Scanner(CImage& img, tagRECT area) {
 }
 
 void Extruct_Green_Pixels(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel(img, [](BYTE* p) {
         const int R = p[2], G = p[1], B = p[0];
@@ -142,7 +139,7 @@ void Extruct_Green_Pixels(CImage& img) {
 }
 
 void Extruct_Blue_Pixels(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel(img, [](BYTE* p) {
         const int R = p[2], G = p[1], B = p[0];
@@ -174,7 +171,7 @@ void Extruct_Black_Pixels_Aoi(CImage& img, tagRECT area) {
 }
 
 void Extruct_Black_Pixels(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     const CImage colour(img);
     const int w = img.GetWidth(), h = img.GetHeight();
@@ -192,7 +189,7 @@ void Extruct_Black_Pixels(CImage& img) {
 }
 
 void Extruct_Black_Pixels_New(CImage& img, float percent) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     Init_ColorClasses_LUT();
     const int w = img.GetWidth(), h = img.GetHeight();
@@ -288,7 +285,7 @@ bool Is_Aoi_RED(CImage& img, tagRECT area, float limit) {
 
 int IsRegionDarkRed(CImage& img, tagRECT area, float limit) {
     const int w = img.GetWidth(), h = img.GetHeight();
-    if (!isColour24(img) || w < 2 || h < 2)
+    if (!hasPixels(img, 24) || w < 2 || h < 2)
         return 0;
     // An area beside or above or below the image answers at once.
     if (area.left >= w || area.right < 0 || area.top >= h || area.bottom < 0)
@@ -305,7 +302,7 @@ int IsRegionDarkRed(CImage& img, tagRECT area, float limit) {
 }
 
 bool Is_Frame_YellowOrRed(CImage& img, RECT* area) {
-    if (area == nullptr || !isColour24(img))
+    if (area == nullptr || !hasPixels(img, 24))
         return false;
     Init_ColorClasses_LUT();
     const int w = img.GetWidth(), h = img.GetHeight();
@@ -349,7 +346,7 @@ bool Is_Frame_YellowOrRed(CImage& img, RECT* area) {
 void Color_Histogram(CImage& img, int& yellow, int& cyan) {
     yellow = 0;
     cyan = 0;
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     constexpr int kSide = 64;

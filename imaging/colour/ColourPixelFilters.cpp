@@ -4,9 +4,9 @@
 #include "QuindleColour.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
@@ -14,13 +14,11 @@
 #include <vector>
 
 using quindle::colour::classIndexBgr;
+using quindle::imaging::clipInclusive;
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
-
-bool isColour24(const CImage& img) {
-    return img.GetBitCount() == 24 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
-}
 
 double elapsedMs(const CStopWatch& watch) {
     return watch.ElapsedMicro() / 1000.0;
@@ -63,7 +61,7 @@ template <typename Rule> long long filterWholeImage(CImage& img, Rule rule) {
 template <typename Rule>
 float runWholeImageFilter(CImage& img, CStopWatch& watch, const char* message, Rule rule) {
     watch.Start();
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return 0.0f;
     const long long count = filterWholeImage(img, rule);
     const float share = static_cast<float>(count) /
@@ -85,11 +83,7 @@ enum class Background {
 // The area clipped to the image; false when no pixel would be replaced (no column before the right one,
 // or no row).
 bool clipArea(const CImage& img, const RECT& area, int& left, int& top, int& right, int& bottom) {
-    left = std::max<int>(area.left, 0);
-    top = std::max<int>(area.top, 0);
-    right = std::min<int>(area.right, img.GetWidth() - 1);
-    bottom = std::min<int>(area.bottom, img.GetHeight() - 1);
-    return left < right && top <= bottom;
+    return clipInclusive(area, img.GetWidth(), img.GetHeight(), left, top, right, bottom) && left < right;
 }
 
 // Per-column background (three channels per column, blue first) of the columns left .. right - 1.
@@ -127,7 +121,7 @@ std::vector<int> columnBackground(const RowTable<BYTE>& rows, int left, int top,
 
 template <typename Rule> void filterArea(CImage& img, const RECT& area, Background kind, Rule rule) {
     int left, top, right, bottom;
-    if (!isColour24(img) || !clipArea(img, area, left, top, right, bottom))
+    if (!hasPixels(img, 24) || !clipArea(img, area, left, top, right, bottom))
         return;
     RowTable<BYTE> rows(img);
     const std::vector<int> bg = columnBackground(rows, left, top, right, bottom, kind);
@@ -182,7 +176,7 @@ float Filter_Blue_Pixels(CImage& img) {
 }
 
 void Filter_Yellow_Pixels(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     RowTable<BYTE> rows(img);
@@ -241,7 +235,7 @@ void Filter_Yellow_Pixels_Aoi(CImage& img, tagRECT area) {
 }
 
 void Filter_Colored_Pixels(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     RowTable<BYTE> rows(img);
@@ -281,7 +275,7 @@ void Filter_Colored_Pixels(CImage& img) {
 }
 
 void Filter_SelectedColors_Aoi(CImage& img, tagRECT area, int* classes, int count) {
-    if (!isColour24(img) || classes == nullptr || count <= 0)
+    if (!hasPixels(img, 24) || classes == nullptr || count <= 0)
         return;
     Init_ColorClasses_LUT();
     UINT32 selected = 0;

@@ -5,16 +5,17 @@
 #include "ColourSpaces.h"
 
 #include "CStopWatch.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
 #include "QuindleImaging.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -31,10 +32,6 @@ inline BYTE roundByte(double v) {
     if (!(v > 0.0))
         return 0;
     return v >= 255.0 ? BYTE{255} : static_cast<BYTE>(v);
-}
-
-bool isColour24(const CImage& img) {
-    return img.GetBitCount() == 24 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
 }
 
 // f(p) for every pixel of a 24-bit image, p pointing at its blue byte.
@@ -240,7 +237,7 @@ void Lab2XYZ(double L, double a, double b, double& X, double& Y, double& Z) {
 using namespace quindle::colour;
 
 void Image_RGB_2_HSV(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         float h, s, v;
@@ -250,7 +247,7 @@ void Image_RGB_2_HSV(CImage& img) {
 }
 
 void Image_HSV_2_RGB(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         float r, g, b;
@@ -260,7 +257,7 @@ void Image_HSV_2_RGB(CImage& img) {
 }
 
 void Image_RGB_2_HLS(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         float h, l, s;
@@ -270,7 +267,7 @@ void Image_RGB_2_HLS(CImage& img) {
 }
 
 void Image_HLS_2_RGB(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         float r, g, b;
@@ -280,7 +277,7 @@ void Image_HLS_2_RGB(CImage& img) {
 }
 
 void Image_Colors_Shift(CImage& img, int hueShift, int saturationShift, int lightnessShift) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     // Saturation and lightness saturate at the ends of their scales.
     auto shifted = [](float v, int shift) {
@@ -312,7 +309,7 @@ void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int
 }
 
 void image_RGB_2_Lab(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         double X, Y, Z, L, a, b;
@@ -323,7 +320,7 @@ void image_RGB_2_Lab(CImage& img) {
 }
 
 void image_Lab_2_RGB(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         double X, Y, Z;
@@ -333,7 +330,7 @@ void image_Lab_2_RGB(CImage& img) {
 }
 
 void image_RGB_2_YCbCr(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         const float r = p[2], g = p[1], b = p[0];
@@ -345,7 +342,7 @@ void image_RGB_2_YCbCr(CImage& img) {
 }
 
 void image_YCbCr_2_RGB(CImage& img) {
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     forEachPixel24(img, [](BYTE* p) {
         const float y = 1.164f * (p[2] - 16.0f), cb = p[1] - 128.0f, cr = p[0] - 128.0f;
@@ -360,7 +357,7 @@ void SorbrelPostProcess(CImage& img) {
         fnQuindle_HistogramEqualization(img);
         return;
     }
-    if (!isColour24(img))
+    if (!hasPixels(img, 24))
         return;
     Image_RGB_2_HSV(img);
     CImage hue, saturation, value;
@@ -382,7 +379,7 @@ void fnQuindle_UVcol_Space(CImage& img) {
 }
 
 void MapBasicColors(CImage& img) {
-    if (isColour24(img))
+    if (hasPixels(img, 24))
         img.DitherTo8Bit();
 }
 
@@ -390,7 +387,7 @@ void Image_Clustering(CImage& img) {
     static CStopWatch watch;
     watch.Start();
     // A 24-bit image is reduced to the dither palette first; an 8-bit image has its own palette sorted.
-    if (isColour24(img))
+    if (hasPixels(img, 24))
         img.DitherTo8Bit();
     RGBQUAD* palette = img.GetColors();
     if (img.GetBitCount() != 8 || palette == nullptr || img.GetWidth() <= 0 || img.GetHeight() <= 0)

@@ -3,9 +3,9 @@
 // box mean of an integral image (Bradley and Roth's adaptive threshold, percentage or absolute offset).
 #include "imaging/colour/DynamicThresholds.h"
 
+#include "ImageAccess.h"
 #include "imaging/binarise/IntegralThresholds.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "QuindleThresholds.h"
 
@@ -15,16 +15,13 @@
 #include <memory>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
 
 constexpr BYTE kInk = 10;
 constexpr BYTE kBackground = 250;
-
-bool isGrey(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
 
 bool sameSize(const CImage& a, const CImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
@@ -146,14 +143,14 @@ void expand9(CImage& smallImg, CImage& bigImg) {
 } // namespace
 
 void ReduceMax3(CImage& src, CImage& dst) {
-    if (!isGrey(src))
+    if (!hasPixels(src, 8))
         return;
     Source s(src, {&dst});
     reduce3<MaxOp>(s.get(), dst);
 }
 
 void ReduceMinMax3(CImage& src, CImage& minDst, CImage& maxDst) {
-    if (!isGrey(src))
+    if (!hasPixels(src, 8))
         return;
     Source s(src, {&minDst, &maxDst});
     reduce3<MinOp>(s.get(), minDst);
@@ -161,7 +158,7 @@ void ReduceMinMax3(CImage& src, CImage& minDst, CImage& maxDst) {
 }
 
 void ReduceMinMax3_Pair(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& maxDst) {
-    if (!isGrey(minSrc) || !isGrey(maxSrc) || !sameSize(minSrc, maxSrc))
+    if (!hasPixels(minSrc, 8) || !hasPixels(maxSrc, 8) || !sameSize(minSrc, maxSrc))
         return;
     Source lo(minSrc, {&minDst, &maxDst}), hi(maxSrc, {&minDst, &maxDst});
     reduce3<MinOp>(lo.get(), minDst);
@@ -169,7 +166,7 @@ void ReduceMinMax3_Pair(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& 
 }
 
 void MaxCrossFilter(CImage& src, CImage& dst, int step) {
-    if (!isGrey(src))
+    if (!hasPixels(src, 8))
         return;
     Source s(src, {&dst});
     CImage& in = s.get();
@@ -194,7 +191,7 @@ void MaxCrossFilter(CImage& src, CImage& dst, int step) {
 }
 
 void MinMaxCrossFilter(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& maxDst, int step) {
-    if (!isGrey(minSrc) || !isGrey(maxSrc) || !sameSize(minSrc, maxSrc))
+    if (!hasPixels(minSrc, 8) || !hasPixels(maxSrc, 8) || !sameSize(minSrc, maxSrc))
         return;
     Source lo(minSrc, {&minDst, &maxDst}), hi(maxSrc, {&minDst, &maxDst});
     const int w = minSrc.GetWidth(), h = minSrc.GetHeight(), d = step;
@@ -225,7 +222,7 @@ void MinMaxCrossFilter(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& m
 }
 
 void MinMaxArmFilter(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& maxDst, int length) {
-    if (!isGrey(minSrc) || !isGrey(maxSrc) || !sameSize(minSrc, maxSrc))
+    if (!hasPixels(minSrc, 8) || !hasPixels(maxSrc, 8) || !sameSize(minSrc, maxSrc))
         return;
     Source lo(minSrc, {&minDst, &maxDst}), hi(maxSrc, {&minDst, &maxDst});
     const int w = minSrc.GetWidth(), h = minSrc.GetHeight(), r = length;
@@ -257,7 +254,7 @@ void MinMaxArmFilter(CImage& minSrc, CImage& maxSrc, CImage& minDst, CImage& max
 }
 
 void Expand9_Bilinear(CImage& small, CImage& big) {
-    if (!isGrey(small) || !isGrey(big) || &small == &big)
+    if (!hasPixels(small, 8) || !hasPixels(big, 8) || &small == &big)
         return;
     expand9(small, big);
 }
@@ -320,7 +317,7 @@ void thresholdRun(BYTE* __restrict px, const uint32_t* __restrict hi, const uint
 } // namespace
 
 void OptimizeNewDynamic_Thresh(CImage& img) {
-    if (!isGrey(img))
+    if (!hasPixels(img, 8))
         return;
     g_Grad.DoGaussianSmooth(img);
     CImage background = brightEnvelope(img);
@@ -329,7 +326,7 @@ void OptimizeNewDynamic_Thresh(CImage& img) {
 }
 
 void OptimizeNewDynamic_Thresh_Band(CImage& band) {
-    if (!isGrey(band))
+    if (!hasPixels(band, 8))
         return;
     g_Grad.DoGaussianSmooth(band);
     CImage background = brightEnvelope(band);
@@ -341,7 +338,7 @@ void OptimizeNewDynamic_Thresh_Band(CImage& band) {
 }
 
 void OptimizeDynamic_Thresh_MinMax(CImage& img, bool wideArms) {
-    if (!isGrey(img))
+    if (!hasPixels(img, 8))
         return;
     g_Grad.DoGaussianSmooth(img);
     CImage q, p, r, s, t, u;
@@ -371,7 +368,7 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
         fnQuindle_LocateMinimasZones_NewIntImg(img, work1, work2, winX, static_cast<float>(offset));
         return;
     }
-    if (!isGrey(img))
+    if (!hasPixels(img, 8))
         return;
     const int w = img.GetWidth(), h = img.GetHeight();
     if (!absolute && (winX <= 0 || winY <= 0))

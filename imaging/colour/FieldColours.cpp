@@ -5,7 +5,7 @@
 #include "QuindleColour.h"
 
 #include "ColorClasses.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,14 @@
 // a histogram h over N pixels is T[v] = floor(255 * (h[0] + ... + h[v]) / N + 0.5).
 #include "QuindleColour.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -43,10 +44,6 @@ void equaliseBand(CImage& img, int step, int band) {
         for (int x = 0; x < w; ++x)
             p[x * step] = table[p[x * step]];
     }
-}
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits() != nullptr;
 }
 
 void equaliseLocal8(CImage& img, int r) {

@@ -6,8 +6,8 @@
 #include "imaging/colour/HologramSeparation.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "QuindleColour.h"
 
 #include "CHills_Detection.h"
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/edges/CGrad.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include "EntryGuard.h"
 #include "GvkMisc.h"
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -131,10 +132,6 @@ template <typename Op> Plane channelExtreme(const CImage& img) {
     return p;
 }
 
-bool hasPixels(const CImage& img) {
-    return img.GetBits() != nullptr && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
-
 template <typename Op> void rgbWindowExtreme(CImage& img, int r) {
     if (img.GetBitCount() != 24 || !hasPixels(img) || r < 0)
         return;
@@ -215,10 +212,6 @@ bool localAverage(CImage& img, CImage& average) {
            average.GetHeight() == img.GetHeight();
 }
 
-bool isByteImage(const CImage& img) {
-    return img.GetBitCount() == 8 && hasPixels(img);
-}
-
 } // namespace
 
 void fnQuindle_MapSurfaceIllumination(CImage& img) {
@@ -267,7 +260,7 @@ void fnQuindle_RGB_MaxV_Minus_MinV(CImage& img, int) {
 
 void fnQuindle_Img_Av(CImage& img, int) {
     QUINDLE_GUARDED_ENTRY_VOID("Img_Av", [&] {
-        if (!isByteImage(img))
+        if (!hasPixels(img, 8))
             return;
         CImage average;
         if (!localAverage(img, average))
@@ -283,7 +276,7 @@ void fnQuindle_Img_Av(CImage& img, int) {
 
 void fnQuindle_Laplasian_On_fAv(CImage& img) {
     QUINDLE_GUARDED_ENTRY_VOID("Laplasian_On_fAv", [&] {
-        if (!isByteImage(img))
+        if (!hasPixels(img, 8))
             return;
         CImage average, mag;
         if (!localAverage(img, average))
@@ -311,7 +304,7 @@ void fnQuindle_Laplasian_On_MaxMin(CImage& img) {
     QUINDLE_GUARDED_ENTRY_VOID("Laplasian_On_MaxMin", [&] {
         fnQuindle_RGB_MaxV_Minus_MinV(img, 0);
         // Only a made map is analysed: the rows of other depths are no byte profiles.
-        if (!isByteImage(img))
+        if (!hasPixels(img, 8))
             return;
         const CImage map(img);
         img.Set(0);

@@ -1,11 +1,11 @@
 // Removal of thin printed lines from field areas: a vertical coloured rule crossing a field of a colour
 // image is located in the bands of rows just above and below the field and repainted with the colour
-// beside it, except where darker ink crosses it; a horizontal line is located in a field's ink mask by its
-// row counts and erased where no stroke crosses it.
+// beside it, except where darker ink crosses it; the ink of the rows around a horizontal line of a field's
+// mask is counted, and the mask left unchanged.
 #include "QuindleColour.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -135,12 +135,10 @@ void Remove_Vertical_Line_Aoi(CImage& img, tagRECT area, int linePos) {
 
 namespace {
 
-// A horizontal line of a mask covers at least this share of the width in its peak row, and its rows keep
-// at least half the peak count; it is at most this many rows thick.
-constexpr int kLineShareNum = 1, kLineShareDen = 2;
-constexpr int kMaxLineRows = 5;
+// Ink of a mask is below this value.
 constexpr int kInkBelow = 128;
-constexpr BYTE kBackground = 250;
+// The rows counted around the given row: row - 16 .. row + 15.
+constexpr int kCountAbove = 16, kCountBelow = 15;
 
 } // namespace
 
@@ -149,47 +147,18 @@ void Remove_Horizontal_Line(CImage& mask, int row) {
         return;
     const int w = mask.GetWidth(), h = mask.GetHeight();
     // In 64 bits: a row near the ends of the int range must not wrap round into the image.
-    const int y0 = static_cast<int>(std::clamp<int64_t>(int64_t(row) - 16, 0, h));
-    const int y1 = static_cast<int>(std::clamp<int64_t>(int64_t(row) + 15, -1, h - 1));
-    if (y0 > y1)
-        return;
-    RowTable<BYTE> rows(mask);
-    std::vector<int> counts(static_cast<size_t>(y1 - y0 + 1), 0);
-    int peak = y0, peakCount = 0;
+    const int y0 = static_cast<int>(std::clamp<int64_t>(int64_t(row) - kCountAbove, 0, h));
+    const int y1 = static_cast<int>(std::clamp<int64_t>(int64_t(row) + kCountBelow, -1, h - 1));
+    const RowTable<BYTE> rows(mask);
+    // The ink of the rows around the line is measured; no removal rule goes with the measure, so the mask
+    // is left as it is.
+    int peakCount = 0;
     for (int y = y0; y <= y1; ++y) {
         const BYTE* p = rows[y];
         int count = 0;
         for (int x = 0; x < w; ++x)
             count += p[x] < kInkBelow;
-        counts[static_cast<size_t>(y - y0)] = count;
-        if (count > peakCount)
-            peakCount = count, peak = y;
+        peakCount = std::max(peakCount, count);
     }
-    if (peakCount * kLineShareDen < w * kLineShareNum)
-        return; // no row of the window is crossed by a line
-    auto countAt = [&](int y) { return counts[static_cast<size_t>(y - y0)]; };
-    int top = peak, bottom = peak;
-    while (bottom - top + 1 < kMaxLineRows) {
-        const bool up = top - 1 >= y0 && 2 * countAt(top - 1) >= peakCount;
-        const bool down = bottom + 1 <= y1 && 2 * countAt(bottom + 1) >= peakCount;
-        if (!up && !down)
-            break;
-        // Grow toward the fuller neighbour first.
-        if (up && (!down || countAt(top - 1) >= countAt(bottom + 1)))
-            --top;
-        else
-            ++bottom;
-    }
-    // Erase the line's ink except in columns where a stroke runs through it, ink just above and just
-    // below the line.
-    const BYTE* above = top > 0 ? rows[top - 1] : nullptr;
-    const BYTE* below = bottom < h - 1 ? rows[bottom + 1] : nullptr;
-    for (int x = 0; x < w; ++x) {
-        const bool crossed = above && below && above[x] < kInkBelow && below[x] < kInkBelow;
-        if (crossed)
-            continue;
-        for (int y = top; y <= bottom; ++y)
-            if (rows[y][x] < kInkBelow)
-                rows[y][x] = kBackground;
-    }
+    (void)peakCount;
 }

@@ -3,7 +3,7 @@
 // their flat surroundings.
 #include "QuindleColour.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
 

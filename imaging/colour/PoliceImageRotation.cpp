@@ -4,9 +4,9 @@
 #include "imaging/colour/PoliceImageRotation.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 

@@ -3,17 +3,14 @@
 // filter; chained into the reduced grey image of the automatic orientation.
 #include "QuindleColour.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
 
 struct MinOf4 {
     static BYTE apply(int a, int b, int c, int d) {

@@ -4,10 +4,12 @@
 #include "imaging/colour/RingFilter.h"
 
 #include "GvkMisc.h"
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
+
+using quindle::imaging::hasPixels;
 
 namespace {
 
@@ -21,10 +23,6 @@ RingFilterTable g_ringTable = {};
 
 inline int clampByte(int v) {
     return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-bool hasPixels(const CImage& img) {
-    return img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
 }
 
 bool sameGeometry(const CImage& a, const CImage& b) {
@@ -154,10 +152,15 @@ void RingFilter_Surface(CImage& src, CImage& level, CImage& work, int x0, int y0
         return;
     RingFilter_Table(kRadius, level.GetSpan(), bpp, kScale);
 
-    const BytePlane in(src, byteOffset), lev(level, byteOffset), mins(work, byteOffset);
-    gridExtrema(in, lev, mins, w, h, x0, y0, x1, y1);
+    {
+        const BytePlane in(src, byteOffset), lev(level, byteOffset), mins(work, byteOffset);
+        gridExtrema(in, lev, mins, w, h, x0, y0, x1, y1);
+    }
     if (y1 - y0 < kGridStep)
         return;
+    // Planes of their own for the interpolation: their address never leaves this function, so the byte
+    // stores below cannot alias their row step and offsets, which stay in registers.
+    const BytePlane lev(level, byteOffset), mins(work, byteOffset);
 
     auto threshold = [offset](int maximum, int m) { return clampByte((maximum - offset + m) / 2); };
     const int blockRows = (y1 - y0 - kGridStep) / kGridStep + 1;

@@ -6,9 +6,9 @@
 
 #include "EntryGuard.h"
 #include "GvkMisc.h"
+#include "ImageAccess.h"
 #include "QuindleFilters.h"
 #include "Trace.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the line, then replaced by the mean of those neighbours where enough marks line up along the line.
 #include "QuindleColour.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <cstddef>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "imaging/colour/WaterMark.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -216,9 +216,10 @@ void Canny::FollowEdges(CImage& magnitude8, CImage& edges, int index, int low) {
     if (w < 3 || h < 3 || magnitude8.GetBitCount() != 8 || edges.GetBitCount() != 8 ||
         !sameSize(magnitude8, edges))
         return;
-    // One index for both images, stored rows counted from the bottom of the picture.
-    BYTE* edge = RowTable<BYTE>(edges)[h - 1];
-    const BYTE* mag = RowTable<const BYTE>(magnitude8)[h - 1];
+    // One index for both images: an offset into the pixel memory, whose rows run from the bottom of the
+    // picture up.
+    BYTE* edge = edges.GetBits();
+    const BYTE* mag = magnitude8.GetBits();
     auto inside = [&](int p) {
         const int r = p / span, x = p % span;
         return p >= 0 && r >= 1 && r <= h - 2 && x >= 1 && x <= w - 2;
@@ -263,14 +264,14 @@ void Canny::ApplyHysteresis(CImage& magnitude8, uint32_t* histogramOut, int low,
 
     const RowTable<BYTE> eRows(edges);
     const RowTable<const BYTE> mRows(magnitude8);
-    const int span = edges.GetSpan();
+    const BYTE* const memory = edges.GetBits();
     for (int y = 1; y <= h - 2; ++y) {
         BYTE* e = eRows[y];
         const BYTE* m = mRows[y];
         for (int x = 1; x <= w - 2; ++x) {
             if (e[x] == kCandidate && m[x] >= high) {
                 e[x] = kEdge;
-                FollowEdges(magnitude8, edges, (h - 1 - y) * span + x, low);
+                FollowEdges(magnitude8, edges, static_cast<int>(e + x - memory), low);
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "CStopWatch.h"
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "KeptImages.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
@@ -12,7 +13,6 @@
 #include "identify/IdentifyGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/FilterConversions.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,23 +3,18 @@
 #include "QuindleFilters.h"
 
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "identify/TemplateRecords.h"
 #include "imaging/binarise/CNormalIDhandling.h"
 #include "imaging/colour/BandMasks.h"
 #include "imaging/colour/RingFilter.h"
 
-namespace {
-
-bool isColourImage(const CImage& img) {
-    return img.GetBitCount() == 24 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
-
-} // namespace
+using quindle::imaging::hasPixels;
 
 void fnQuindle_GenerateGlyphNormal(CImage& img, CImage& out, bool bands[3], int levels[3], void* params) {
     QUINDLE_GUARDED_ENTRY_VOID("GenerateGlyphNormal", [&] {
-        if (!bands || !levels || !isColourImage(img))
+        if (!bands || !levels || !hasPixels(img, 24))
             return;
         CNormalIDhandling binariser(&mainContours);
         // Without a field record nothing asks for the round-spot marking, the only option read.
@@ -33,7 +28,7 @@ void fnQuindle_GenerateGlyphNormal(CImage& img, CImage& out, bool bands[3], int 
 
 void fnQuindle_GenerateGlyphOld(CImage& img, CImage& out, bool bands[3], int levels[]) {
     QUINDLE_GUARDED_ENTRY_VOID("GenerateGlyphOld", [&] {
-        if (!bands || !levels || !isColourImage(img))
+        if (!bands || !levels || !hasPixels(img, 24))
             return;
         const RECT whole = {0, 0, img.GetWidth(), img.GetHeight()};
         CImage work(img.GetWidth(), img.GetHeight(), 24);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 Susan g_Susan QUINDLE_INIT_ORDER(QUINDLE_ORDER_SUSAN);
@@ -35,10 +36,6 @@ constexpr MaskPoint kEdgeMask[kEdgeMaskPoints] = {
     {-2, 2},  {-1, 2},  {0, 2},   {1, 2},  {2, 2},                    //
     {-1, 3},  {0, 3},   {1, 3},
 };
-
-bool isGrey(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetWidth() > 0 && img.GetHeight() > 0 && img.GetBits();
-}
 
 bool sameSize(const CImage& a, const CImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
@@ -103,7 +100,7 @@ void Susan::MakeCircularMask(float radius, int span) {
 }
 
 void Susan::PrincipleMask(CImage& image, CImage& out) {
-    if (!isGrey(image) || out.GetBitCount() != 8 || !sameSize(image, out))
+    if (!hasPixels(image, 8) || out.GetBitCount() != 8 || !sameSize(image, out))
         return;
     out.Set(0);
     const int w = image.GetWidth(), h = image.GetHeight();
@@ -144,7 +141,7 @@ void Susan::PrincipleMask(CImage& image, CImage& out) {
 }
 
 void Susan::Edges(CImage& image, CImage& response16, CImage& mid, int maxNo) {
-    if (!isGrey(image))
+    if (!hasPixels(image, 8))
         return;
     const int w = image.GetWidth(), h = image.GetHeight();
     response16.Reallocate(w, h, 16, 0);
@@ -254,7 +251,7 @@ void Susan::Edges(CImage& image, CImage& response16, CImage& mid, int maxNo) {
 }
 
 void Susan::EdgeDraw(CImage& image, CImage& mid, int drawingMode) {
-    if (!isGrey(image) || mid.GetBitCount() != 8 || !sameSize(image, mid))
+    if (!hasPixels(image, 8) || mid.GetBitCount() != 8 || !sameSize(image, mid))
         return;
     const int w = image.GetWidth(), h = image.GetHeight();
     const RowTable<BYTE> img(image);
@@ -285,7 +282,7 @@ int Susan::Median8(const BYTE* above, const BYTE* row, const BYTE* below, int x)
 }
 
 void Susan::Smoothing(CImage& image, int t, bool threeByThree, float dt) {
-    if (!isGrey(image))
+    if (!hasPixels(image, 8))
         return;
     SetupBrightnessLut(static_cast<float>(t), 2.0f, 0);
     // A distance of 0 or less (or not a number) has no Gaussian: nothing to smooth with.
@@ -357,7 +354,7 @@ void Susan::Smoothing(CImage& image, int t, bool threeByThree, float dt) {
 }
 
 void Susan::MaskImage(CImage& image, CImage& out, int t, bool principle, float radius) {
-    if (!isGrey(image) || !principle)
+    if (!hasPixels(image, 8) || !principle)
         return;
     out.Reallocate(image.GetWidth(), image.GetHeight(), 8, 0);
     MakeCircularMask(radius, image.GetSpan());
@@ -366,7 +363,7 @@ void Susan::MaskImage(CImage& image, CImage& out, int t, bool principle, float r
 }
 
 void Susan::EdgeImage(CImage& image, CImage& out, int t, bool /*principle*/, float radius) {
-    if (!isGrey(image))
+    if (!hasPixels(image, 8))
         return;
     const int w = image.GetWidth(), h = image.GetHeight();
     out.Reallocate(w, h, 8, 0);

@@ -6,6 +6,7 @@
 #include "CRect.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
+#include "ImageAccess.h"
 #include "KeptImages.h"
 #include "QuindleColour.h"
 #include "QuindleContours.h"
@@ -14,7 +15,6 @@
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/colour/RingFilter.h"
 #include "imaging/edges/Canny.h"
-#include "imaging/edges/ImageAccess.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 namespace {
@@ -41,14 +42,6 @@ struct CannyTable {
 void spotLimit(int spots, int chains) {
     g_Canny.m_nMaxSpots = spots;
     mainContours.ReInitializMem(spots, chains);
-}
-
-bool isGreyImage(const CImage& img) {
-    return img.GetBitCount() == 8 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0;
-}
-
-bool isColourImage(const CImage& img) {
-    return img.GetBitCount() == 24 && img.GetBits() && img.GetWidth() > 0 && img.GetHeight() > 0;
 }
 
 // Ink 0, background 250 of one 8-bit band against its bright envelope, or (not selected) all background:
@@ -74,7 +67,7 @@ void fnQuindle_img_OCR(CImage& img, int levels[3], bool bands[3], int param) {
     QUINDLE_GUARDED_ENTRY_VOID("img_OCR", [&] {
         if (!levels)
             return;
-        if (isColourImage(img)) {
+        if (hasPixels(img, 24)) {
             if (!bands)
                 return;
             CImage red, green, blue;
@@ -84,7 +77,7 @@ void fnQuindle_img_OCR(CImage& img, int levels[3], bool bands[3], int param) {
             for (int k = 0; k < 3; ++k)
                 thresholdBand(*byByte[k], bands[k], levels[k], param);
             Combine_Images_2RGB(red, green, blue, img);
-        } else if (isGreyImage(img)) {
+        } else if (hasPixels(img, 8)) {
             thresholdBand(img, true, levels[0], param);
         }
     });
@@ -94,7 +87,7 @@ void fnQuindle_img_OCR_ViaGrad(CImage& img) {
     static CStopWatch watch;
     QUINDLE_GUARDED_ENTRY_VOID("img_OCR_ViaGrad", [&] {
         watch.Start();
-        if (isGreyImage(img)) {
+        if (hasPixels(img, 8)) {
             const int w = img.GetWidth(), h = img.GetHeight();
             const int layer = g_curLayer;
             spotLimit(4000, 1024);
@@ -136,7 +129,7 @@ void fnQuindle_img_OCR_ViaGrad(CImage& img) {
 void fnQuindle_img_OCR_ViaGrad_New(CImage& img) {
     static CStopWatch watch;
     QUINDLE_GUARDED_ENTRY_VOID("img_OCR_ViaGrad_New", [&] {
-        if (!isGreyImage(img))
+        if (!hasPixels(img, 8))
             return;
         watch.Start();
         spotLimit(5000, 2048);
@@ -158,7 +151,7 @@ void fnQuindle_LocateChars(CImage& img) {
     static CStopWatch watch;
     QUINDLE_GUARDED_ENTRY_VOID("LocateChars", [&] {
         watch.Start();
-        if (isColourImage(img)) {
+        if (hasPixels(img, 24)) {
             const int w = img.GetWidth(), h = img.GetHeight();
             CImage bandImg[3], mask[3];
             Split_Image_RGB(img, bandImg[0], bandImg[1], bandImg[2]);
@@ -171,7 +164,7 @@ void fnQuindle_LocateChars(CImage& img) {
             Trace("Total Time %8.3f\n", elapsedMs(watch));
             return;
         }
-        if (!isGreyImage(img))
+        if (!hasPixels(img, 8))
             return;
         const int layer = g_curLayer;
         img.Rotate(Find_Image_Tilt(g_orgImg, 3));
@@ -201,7 +194,7 @@ void fnQuindle_LocateCharsViaGrad(CImage& img, CImage& grad, CImage& edges, int*
         watch.Start();
         const int layer = g_curLayer;
         img.Rotate(Find_Image_Tilt(g_orgImg, 3));
-        if (isGreyImage(img)) {
+        if (hasPixels(img, 8)) {
             CannyTable table;
             g_Canny.Edges2ContoursSimp(img, grad, edges, layer, table.data(), 5, 4);
             mainContours.PrepareForLocateChars(layer, img.GetWidth(), img.GetHeight(), false);
@@ -229,7 +222,7 @@ void fnQuindle_LocateCharsViaGradOptimized(CImage& img, CImage& grad, CImage& ed
             if (shift > 1.5)
                 img.Rotate(angle);
         }
-        if (isGreyImage(img)) {
+        if (hasPixels(img, 8)) {
             const int w = img.GetWidth(), h = img.GetHeight();
             // The tag search of low images reads the image as it was before the edge run stretched it.
             CImage copy(img);
@@ -274,7 +267,7 @@ void fnQuindle_LocateCharsViaGradOptimized(CImage& img, CImage& grad, CImage& ed
 void fnQuindle_LocateStrudels(CImage& img, bool draw) {
     static CStopWatch watch;
     QUINDLE_GUARDED_ENTRY_VOID("LocateStrudels", [&] {
-        if (!isGreyImage(img)) {
+        if (!hasPixels(img, 8)) {
             g_resImg = img;
             return;
         }

@@ -22,8 +22,8 @@ int filledPolygonArea(int startX, int startY, const std::vector<BYTE>& path) {
     std::vector<std::pair<int, int>> pts{{startX, startY}};
     int x = startX, y = startY;
     for (BYTE c : path) {
-        x += quindle::chaincode::kSteps.dx[c];
-        y += quindle::chaincode::kSteps.dy[c];
+        x += quindle::contours::kSteps.dx[c];
+        y += quindle::contours::kSteps.dy[c];
         pts.emplace_back(x, y);
     }
     int minX = x, maxX = x, minY = y, maxY = y;
@@ -74,7 +74,7 @@ struct AreaFixture {
         rec.Left = rec.Right = static_cast<UINT16>(x);
         rec.Top = rec.Bottom = static_cast<UINT16>(y);
         for (BYTE c : codes(text)) {
-            px += quindle::chaincode::kSteps.dx[c], py += quindle::chaincode::kSteps.dy[c];
+            px += quindle::contours::kSteps.dx[c], py += quindle::contours::kSteps.dy[c];
             rec.Left = std::min<UINT16>(rec.Left, px), rec.Right = std::max<UINT16>(rec.Right, px);
             rec.Top = std::min<UINT16>(rec.Top, py), rec.Bottom = std::max<UINT16>(rec.Bottom, py);
         }

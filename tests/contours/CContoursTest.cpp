@@ -36,8 +36,8 @@ void expectCapacity(const CContours& store, int buf, const Capacity& c) {
 }
 
 struct AllocationFailure {
-    explicit AllocationFailure(int after) { quindle::contours_detail::failAllocationsAfter(after); }
-    ~AllocationFailure() { quindle::contours_detail::failAllocationsAfter(-1); }
+    explicit AllocationFailure(int after) { quindle::contours::failAllocationsAfter(after); }
+    ~AllocationFailure() { quindle::contours::failAllocationsAfter(-1); }
 };
 
 } // namespace

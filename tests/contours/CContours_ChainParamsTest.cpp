@@ -135,9 +135,11 @@ TEST(CContoursChainParamsTest, WalkCutsLoopsAndStopsAt256Spots) {
     EXPECT_EQ(g.spot(ids[256]).ChainIndex, -1);
 }
 
-TEST(CContoursChainParamsTest, InnerSpotsWithoutAreaKeepPositiveSlopeWeights) {
-    // Small holes weigh a chain's slope down in proportion to their size; a hole of area 0 (or one
-    // whose area is recorded negative, as inner contours are) must not zero or flip the weight.
+TEST(CContoursChainParamsTest, SmallInnerSpotsTakeTheirChainOutOfTheMeanSlope) {
+    // With the inner-area weighting on, an inner spot of Area under 100 scales the chain's slope weight by
+    // the integer quotient Area / 100: the edge detector's spots (Area = box, 1 or more) of 99 pixels and
+    // fewer give 0, and the chain's slope no longer counts; from 100 pixels on, and for outer spots, the
+    // weight stays whole. The chain is still marked as counted.
     struct Case {
         const char* name;
         DWORD flags;
@@ -145,10 +147,9 @@ TEST(CContoursChainParamsTest, InnerSpotsWithoutAreaKeepPositiveSlopeWeights) {
         float factor;
     };
     const Case cases[] = {
-        {"outer spots", kOuter, 50, 1.0f},
-        {"inner, area -50", kInner, -50, 0.5f},
-        {"inner, area 0", kInner, 0, 0.01f},
-        {"inner, area -150", kInner, -150, 1.0f},
+        {"outer spot, area 50", kOuter, 50, 1.0f}, {"inner, area 1", kInner, 1, 0.0f},
+        {"inner, area 99", kInner, 99, 0.0f},      {"inner, area 100", kInner, 100, 1.0f},
+        {"inner, area 150", kInner, 150, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,11 +161,21 @@ TEST(CContoursChainParamsTest, InnerSpotsWithoutAreaKeepPositiveSlopeWeights) {
         f.spot(ids[2]).Flags = c.flags;
         f.spot(ids[2]).Area = c.area;
         store->Calc_Chain_Parameters(0, ids[0], 0, true, 0.0f);
-        const float slope = store->pChains[0][0].Slope;
-        ASSERT_GT(store->SlopeWeight[0], 0.0f);
-        EXPECT_NEAR(store->SlopeWeight[0], 128.0f / 256 * 6 * c.factor, 1e-5);
-        EXPECT_NEAR(store->AvSlope[0] / store->SlopeWeight[0], slope, 1e-5);
+        const CHAIN_INFO& r = store->pChains[0][0];
+        EXPECT_TRUE(r.ChainFlags & CF_SLOPE_USED);
+        const float weight = 128.0f / 256 * 6 * c.factor;
+        EXPECT_NEAR(store->SlopeWeight[0], weight, 1e-5);
+        EXPECT_NEAR(store->AvSlope[0], weight * r.Slope, 1e-5);
     }
+    // Without the weighting the small inner spot changes nothing.
+    auto store = makeStore();
+    clearStats(*store);
+    SpotFactory f(*store, 0);
+    const auto ids = chainOf(f, slopedLine(6, 0.1f), 128.0f);
+    f.spot(ids[2]).Flags = kInner;
+    f.spot(ids[2]).Area = 99;
+    store->Calc_Chain_Parameters(0, ids[0], 0, true, 0.0f);
+    EXPECT_NEAR(store->SlopeWeight[0], 128.0f / 256 * 6, 1e-5);
 }
 
 TEST(CContoursChainParamsTest, AbnormalSlopesLeaveTheAverageAtTheirLimit) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace chainloc_fixtures;
-using quindle::chain_detail::BandUse;
-using quindle::chain_detail::scanBandAround;
+using quindle::contours::BandUse;
+using quindle::contours::scanBandAround;
 
 namespace {
 

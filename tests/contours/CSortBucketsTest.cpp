@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using quindle::contours_detail::failAllocationsAfter;
+using quindle::contours::failAllocationsAfter;
 
 namespace {
 

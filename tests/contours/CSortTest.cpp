@@ -48,8 +48,8 @@ void fillBlock(CSort& grid) {
 }
 
 struct AllocationFailure {
-    explicit AllocationFailure(int after) { quindle::contours_detail::failAllocationsAfter(after); }
-    ~AllocationFailure() { quindle::contours_detail::failAllocationsAfter(-1); }
+    explicit AllocationFailure(int after) { quindle::contours::failAllocationsAfter(after); }
+    ~AllocationFailure() { quindle::contours::failAllocationsAfter(-1); }
 };
 
 } // namespace

@@ -31,7 +31,7 @@ inline BYTE moveCode(Pt a, Pt b) {
     const int dx = b.first - a.first, dy = b.second - a.second;
     if (std::abs(dx) > 1 || std::abs(dy) > 1)
         return 0;
-    return quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)];
+    return quindle::contours::kMoveCode[3 * (dy + 1) + (dx + 1)];
 }
 
 // Points of a straight king-move line from (x0, y0) to (x1, y1), both included.

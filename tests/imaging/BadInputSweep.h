@@ -173,3 +173,13 @@ private:
 };
 
 } // namespace sweep
+
+// The names every sweep file writes its tables with.
+using fixtures::noise;
+using fixtures::samePixels;
+using sweep::always;
+using sweep::depthOf;
+using sweep::Keeps;
+using sweep::noPromise;
+using sweep::Row;
+using sweep::unlessDepth;

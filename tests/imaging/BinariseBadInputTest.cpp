@@ -7,18 +7,8 @@
 #include "QuindleThresholds.h"
 #include "numeric/CVector.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
-
-using fixtures::noise;
-using fixtures::samePixels;
-using sweep::always;
-using sweep::depthOf;
-using sweep::noPromise;
-using sweep::Row;
-using sweep::unlessDepth;
 
 namespace {
 

@@ -4,19 +4,9 @@
 
 #include "QuindleColour.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-using fixtures::noise;
-using fixtures::samePixels;
-using sweep::always;
-using sweep::depthOf;
-using sweep::noPromise;
-using sweep::Row;
-using sweep::unlessDepth;
 
 namespace {
 
@@ -375,8 +365,7 @@ TEST_F(ColourBadInputTest, ConversionsAndPixelFiltersOnBadImages) {
              }
          },
          always()},
-        {"Remove_Horizontal_Line row 0", [](CImage& img) { Remove_Horizontal_Line(img, 0); },
-         unlessDepth({8})},
+        {"Remove_Horizontal_Line row 0", [](CImage& img) { Remove_Horizontal_Line(img, 0); }, always()},
     };
     sweep::runOnBadImages(rows);
 }

@@ -5,19 +5,8 @@
 
 #include "QuindleFilters.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
-
-using fixtures::noise;
-using fixtures::samePixels;
-using sweep::always;
-using sweep::depthOf;
-using sweep::Keeps;
-using sweep::noPromise;
-using sweep::Row;
-using sweep::unlessDepth;
 
 namespace {
 
@@ -66,9 +55,11 @@ TEST_F(FiltersBadInputTest, TiltRotationAndTimedFiltersOnBadImages) {
          unlessDepth({8, 16, 24})},
         {"fnQuindle_DoGradientSmooth", [](CImage& img) { fnQuindle_DoGradientSmooth(img); },
          unlessDepth({8})},
-        {"fnQuindle_MarkEdges", [](CImage& img) { fnQuindle_MarkEdges(img); }, noPromise()},
+        // The edge marks and the Laplacian take rows of a byte or more per pixel and leave a border of 2
+        // (3 for the Laplacian of a Gaussian) unwritten: smaller images come back as they were.
+        {"fnQuindle_MarkEdges", [](CImage& img) { fnQuindle_MarkEdges(img); }, Keeps{{8, 16, 24, 32}, 5, 5}},
         {"fnQuindle_img_Rotate", [](CImage& img) { EXPECT_EQ(fnQuindle_img_Rotate(img), 0); }, noPromise()},
-        {"fnQuindle_RuningGrad_Img", [](CImage& img) { fnQuindle_RuningGrad_Img(img, 3); }, noPromise()},
+        {"fnQuindle_RuningGrad_Img", [](CImage& img) { fnQuindle_RuningGrad_Img(img, 3); }, always()},
         {"fnQuindle_Grad_Img every type",
          [](CImage& img) {
              for (int type : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 20,
@@ -78,9 +69,10 @@ TEST_F(FiltersBadInputTest, TiltRotationAndTimedFiltersOnBadImages) {
              }
          },
          always()},
-        {"fnQuindle_Laplacian_Img", [](CImage& img) { fnQuindle_Laplacian_Img(img); }, noPromise()},
+        {"fnQuindle_Laplacian_Img", [](CImage& img) { fnQuindle_Laplacian_Img(img); },
+         Keeps{{8, 16, 24, 32}, 3, 3}},
         {"fnQuindle_LaplacianOfGaussian_Img", [](CImage& img) { fnQuindle_LaplacianOfGaussian_Img(img); },
-         noPromise()},
+         Keeps{{8, 16, 24, 32}, 7, 7}},
         {"fnQuindle_SUSAN_Edges every mode",
          [](CImage& img) {
              for (int mode = 1; mode <= 4; ++mode) {
@@ -103,7 +95,7 @@ TEST_F(FiltersBadInputTest, TiltRotationAndTimedFiltersOnBadImages) {
              }
          },
          always()},
-        {"fnQuindle_DoJpgSmooth", [](CImage& img) { fnQuindle_DoJpgSmooth(img); }, noPromise()},
+        {"fnQuindle_DoJpgSmooth", [](CImage& img) { fnQuindle_DoJpgSmooth(img); }, unlessDepth({8, 24})},
         {"fnQuindle_img_REDLay", [](CImage& img) { fnQuindle_img_REDLay(img); }, unlessDepth({24})},
         {"fnQuindle_img_GREENLay", [](CImage& img) { fnQuindle_img_GREENLay(img); }, unlessDepth({24})},
         {"fnQuindle_img_BLUELay", [](CImage& img) { fnQuindle_img_BLUELay(img); }, unlessDepth({24})},
@@ -154,7 +146,7 @@ TEST_F(FiltersBadInputTest, CannyContoursAndConversionsOnBadImages) {
              CImage grad, edges;
              fnQuindle_CannyEdges_P(img, grad, edges, &params);
          },
-         noPromise()},
+         unlessDepth({8, 24})},
         {"fnQuindle_LocateMatchFeatures with the bad image first and second",
          [](CImage& img) {
              CImage a = img, b = grey(20, 20);
@@ -170,8 +162,10 @@ TEST_F(FiltersBadInputTest, CannyContoursAndConversionsOnBadImages) {
          },
          always()},
         {"fnQuindle_SmoothContours", [](CImage& img) { fnQuindle_SmoothContours(0, img); }, noPromise()},
-        {"fnQuindle_Contour band 0", [](CImage& img) { fnQuindle_Contour(img, 128, 0); }, noPromise()},
-        {"fnQuindle_Contour band 2", [](CImage& img) { fnQuindle_Contour(img, 100, 2); }, noPromise()},
+        {"fnQuindle_Contour band 0", [](CImage& img) { fnQuindle_Contour(img, 128, 0); },
+         unlessDepth({8, 24})},
+        {"fnQuindle_Contour band 2", [](CImage& img) { fnQuindle_Contour(img, 100, 2); },
+         unlessDepth({8, 24})},
         {"fnQuindle_RotateSpots90ClockWise",
          [](CImage& img) {
              fnQuindle_Contour(img, 128, 0);
@@ -271,7 +265,7 @@ TEST_F(FiltersBadInputTest, TextLocationAndGlyphsOnBadImages) {
              CImage again = img;
              fnQuindle_LocateCharsViaGradOptimized(again, grad, edges, nullptr, false, true);
          },
-         noPromise()},
+         unlessDepth({8})},
         {"fnQuindle_LocateStrudels", [](CImage& img) { fnQuindle_LocateStrudels(img, true); },
          unlessDepth({8})},
         {"fnQuindle_GenerateGlyphNormal",

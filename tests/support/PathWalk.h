@@ -12,9 +12,9 @@ namespace path_walk {
 
 // Moves (x, y) by the step of code; false, and no move, for a byte that is no step code.
 inline bool step(BYTE code, int& x, int& y) {
-    x += quindle::chaincode::kSteps.dx[code];
-    y += quindle::chaincode::kSteps.dy[code];
-    return quindle::chaincode::kSteps.isStep[code] != 0;
+    x += quindle::contours::kSteps.dx[code];
+    y += quindle::contours::kSteps.dy[code];
+    return quindle::contours::kSteps.isStep[code] != 0;
 }
 
 // All points of a spot path from its start (PathLen + 1 of them); bytes that are no step add no point.

@@ -80,48 +80,71 @@ TEST(ImageConnectTest, BridgesDiagonalGapsAndLeavesOtherDepths) {
 TEST(ClearDotsLineTest, RemovesEightConnectedGroupsBelowTheSize) {
     struct Case {
         const char* name;
-        int pixels; // a diagonal staircase of this many pixels, 8-connected only
-        bool kept;
+        int pixels; // a diagonal staircase of this many pixels, 8-connected only, ending at row 0
+        int kept;   // from its bottom end
     };
-    const Case cases[] = {{"19", 19, false}, {"20", 20, true}, {"35", 35, true}, {"single", 1, false}};
+    // The walk reaches the staircase at its bottom end; of 35 pixels the fill takes 20 and the remaining
+    // 15 are a group of their own.
+    const Case cases[] = {{"19", 19, 0}, {"20", 20, 20}, {"35 = 20 + 15", 35, 20}, {"single", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImage img = gray(60, 60, [&](int x, int y) { return x == y + 2 && y < c.pixels ? 0 : 250; });
         ClearDotsLine(img, 20);
-        EXPECT_EQ(inkCount(img), c.kept ? c.pixels : 0);
-        if (!c.kept) {
-            EXPECT_EQ(px8(img, 2, 0), 250);
-        }
+        EXPECT_EQ(inkCount(img), c.kept);
+        for (int y = 0; y < c.pixels; ++y)
+            EXPECT_EQ(px8(img, y + 2, y), y >= c.pixels - c.kept ? 0 : 250) << "row " << y;
     }
 }
 
-TEST(ClearDotsLineTest, KeepsEveryPartOfLargeShapes) {
-    // Fills stop at 20 pixels; the parts they do not reach still belong to the large shape: a stroke of
-    // 95 rows (4 x 20 and a rest of 15), a thick block, a ring and an L, beside small dots that go.
-    CImage img = gray(120, 120, [](int x, int y) {
-        const bool stroke = x == 5 && y >= 10 && y < 105;
-        const bool block = x >= 20 && x < 40 && y >= 20 && y < 37;
-        const bool ring = x >= 50 && x < 70 && y >= 50 && y < 70 && !(x >= 52 && x < 68 && y >= 52 && y < 68);
-        const bool ell = (x == 90 && y >= 10 && y < 60) || (y == 59 && x >= 90 && x < 115);
-        const bool dot = (x >= 100 && x < 103 && y >= 100 && y < 103) || (x == 80 && y == 5);
-        return stroke || block || ring || ell || dot ? 0 : 250;
-    });
-    const int dots = 10;
-    const int before = inkCount(img);
-    ClearDotsLine(img, 20);
-    EXPECT_EQ(inkCount(img), before - dots);
-    EXPECT_EQ(px8(img, 5, 104), 0);
-    EXPECT_EQ(px8(img, 101, 101), 250);
+TEST(ClearDotsLineTest, RemovesRemaindersCutOffByTheFillLimit) {
+    // Fills stop at 20 pixels. A vertical stroke is walked from its bottom pixel: each fill takes the next
+    // 20 rows up, and a last part of fewer than 20 rows is a group of its own that goes. A horizontal stroke
+    // is filled from its left end, and the walk skips the rest of its run: all of it stays. Small dots
+    // beside the strokes go.
+    struct Case {
+        const char* name;
+        bool vertical;
+        int length;
+        int removed; // pixels at the far end of the stroke (the top of a vertical one) that go
+    };
+    const Case cases[] = {
+        {"vertical 95 = 4 x 20 + 15", true, 95, 15}, {"vertical 100 = 5 x 20", true, 100, 0},
+        {"vertical 81 = 4 x 20 + 1", true, 81, 1},   {"vertical 19", true, 19, 19},
+        {"vertical 39 = 20 + 19", true, 39, 19},     {"horizontal 50", false, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stroke ends at row 109 (vertical) or starts at column 5 of row 60 (horizontal).
+        auto onStroke = [&](int x, int y) {
+            return c.vertical ? x == 5 && y > 109 - c.length && y <= 109
+                              : y == 60 && x >= 5 && x < 5 + c.length;
+        };
+        CImage img = gray(120, 120, [&](int x, int y) {
+            const bool dot = (x >= 100 && x < 103 && y >= 100 && y < 103) || (x == 80 && y == 5);
+            return onStroke(x, y) || dot ? 0 : 250;
+        });
+        ClearDotsLine(img, 20);
+        EXPECT_EQ(inkCount(img), c.length - c.removed);
+        for (int i = 0; i < c.length; ++i) {
+            const int x = c.vertical ? 5 : 5 + i, y = c.vertical ? 109 - i : 60;
+            EXPECT_EQ(px8(img, x, y), i >= c.length - c.removed ? 250 : 0) << "stroke pixel " << i;
+        }
+        EXPECT_EQ(px8(img, 101, 101), 250);
+        EXPECT_EQ(px8(img, 80, 5), 250);
+    }
 }
 
 TEST(ClearDotsLineTest, SizesAboveTheUsualQueueAndBadInput) {
-    // Size 300: a 17 x 17 block (289) goes, an 18 x 18 block (324) stays.
+    // Size 300: a 17 x 17 block (289) goes; of an 18 x 18 block (324) the first fill keeps 300 to 307
+    // pixels around its bottom-left corner and the rest, a remainder under 300, goes.
     CImage img = gray(80, 40, [](int x, int y) {
         return (x >= 2 && x < 19 && y >= 2 && y < 19) || (x >= 40 && x < 58 && y >= 2 && y < 20) ? 0 : 250;
     });
     ClearDotsLine(img, 300);
-    EXPECT_EQ(inkCount(img), 18 * 18);
+    EXPECT_GE(inkCount(img), 300);
+    EXPECT_LE(inkCount(img), 307);
     EXPECT_EQ(px8(img, 45, 5), 0);
+    EXPECT_EQ(px8(img, 10, 10), 250);
 
     CImage colour(20, 20, 24);
     CImage empty;

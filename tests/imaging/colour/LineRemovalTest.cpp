@@ -138,24 +138,10 @@ CImage ruledMask(bool withLine) {
 
 } // namespace
 
-TEST(LineRemovalTest, HorizontalLineIsMeasuredAndErasedAroundTheStrokes) {
-    CImage mask = ruledMask(true);
-    Remove_Horizontal_Line(mask, 12);
-    EXPECT_TRUE(fixtures::samePixels(mask, ruledMask(false)));
-
-    // The same line given by a row 15 rows away from it is still found; 17 rows away it is not.
-    CImage near = ruledMask(true);
-    Remove_Horizontal_Line(near, 29);
-    EXPECT_TRUE(fixtures::samePixels(near, ruledMask(false)));
-    CImage tall = fixtures::constant(100, 60, 250);
-    for (int x = 0; x < 100; ++x)
-        fixtures::px8(tall, x, 10) = 0;
-    const CImage tallBefore(tall);
-    Remove_Horizontal_Line(tall, 27);
-    EXPECT_TRUE(fixtures::samePixels(tall, tallBefore));
-}
-
-TEST(LineRemovalTest, HorizontalLineRemovalLeavesMasksWithoutALine) {
+// The horizontal line of a mask is measured (the ink of the 32 rows around the row) and nothing is
+// removed: a full-width rule crossing letters, the rule given by a row 15 or 17 rows away, masks without a
+// rule and other depths all come back unchanged.
+TEST(LineRemovalTest, HorizontalLineIsMeasuredAndEveryMaskLeftUnchanged) {
     struct Case {
         const char* name;
         CImage mask;
@@ -164,7 +150,14 @@ TEST(LineRemovalTest, HorizontalLineRemovalLeavesMasksWithoutALine) {
     CImage halfLine = ruledMask(false);
     for (int x = 0; x < 40; ++x)
         fixtures::px8(halfLine, x, 25) = 0; // under half the width
+    CImage tall = fixtures::constant(100, 60, 250);
+    for (int x = 0; x < 100; ++x)
+        fixtures::px8(tall, x, 10) = 0;
     const Case cases[] = {
+        {"rule across letters", ruledMask(true), 12},
+        {"rule 15 rows above the row", ruledMask(true), 29},
+        {"rule 17 rows above the row", tall, 27},
+        {"rule on the row", tall, 10},
         {"letters only", ruledMask(false), 12},
         {"a short rule", halfLine, 25},
         {"row far below the image", ruledMask(true), 100},

@@ -6,6 +6,7 @@
 #include "imaging/edges/Canny.h"
 
 #include "imaging/ImageFixtures.h"
+#include "support/PathWalk.h"
 
 #include <memory>
 #include <vector>
@@ -61,41 +62,6 @@ struct Maps {
 };
 
 // The points of a spot path from its start, one per chain code step (the start included).
-inline std::vector<std::pair<int, int>> pathPoints(const SPOT_INFO& s) {
-    std::vector<std::pair<int, int>> pts{{s.StartX, s.StartY}};
-    int x = s.StartX, y = s.StartY;
-    for (UINT32 i = 0; i < s.PathLen; ++i) {
-        switch (s.pPath[i]) {
-        case kCodeLeft:
-            --x;
-            break;
-        case kCodeRight:
-            ++x;
-            break;
-        case kCodeUp:
-            --y;
-            break;
-        case kCodeDown:
-            ++y;
-            break;
-        case kCodeUpLeft:
-            --x, --y;
-            break;
-        case kCodeUpRight:
-            ++x, --y;
-            break;
-        case kCodeDownLeft:
-            --x, ++y;
-            break;
-        case kCodeDownRight:
-            ++x, ++y;
-            break;
-        default:
-            break;
-        }
-        pts.emplace_back(x, y);
-    }
-    return pts;
-}
+using path_walk::pathPoints;
 
 } // namespace canny_fixtures

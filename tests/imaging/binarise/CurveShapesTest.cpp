@@ -66,7 +66,7 @@ float minusReference(int k) {
 
 } // namespace
 
-TEST(CurveTestsTest, CommaNeedsTwoToFourSharpTurns) {
+TEST(CurveShapesTest, CommaNeedsTwoToFourSharpTurns) {
     struct Case {
         const char* name;
         std::function<float(int)> b;
@@ -103,7 +103,7 @@ TEST(CurveTestsTest, CommaNeedsTwoToFourSharpTurns) {
     }
 }
 
-TEST(CurveTestsTest, CommaTurnEqualNeighbours) {
+TEST(CurveShapesTest, CommaTurnEqualNeighbours) {
     CVector<float> a = curve([](int) { return 360.0f; }); // the sum is b itself
     // A peak whose right neighbour repeats it stays a turn at its left sample; the repeated sample has
     // an equal neighbour on its left and is none. With the dip that makes two turns.
@@ -123,7 +123,7 @@ TEST(CurveTestsTest, CommaTurnEqualNeighbours) {
     EXPECT_FALSE(bCheckCurveForComma(a, far));
 }
 
-TEST(CurveTestsTest, MinusFitsTheFallingBarShape) {
+TEST(CurveShapesTest, MinusFitsTheFallingBarShape) {
     struct Case {
         const char* name;
         std::function<float(int)> b;
@@ -146,7 +146,7 @@ TEST(CurveTestsTest, MinusFitsTheFallingBarShape) {
     }
 }
 
-TEST(CurveTestsTest, ShortCurvesFail) {
+TEST(CurveShapesTest, ShortCurvesFail) {
     CVector<float> a = steps(), shortB = curve(minusReference, 63);
     CVector<float> shortA = curve([](int k) { return k * 5.625f; }, 10);
     CVector<float> comma = curve([](int k) { return circleDir(k) + bump(k, 45, 80) - bump(k, 55, 80); });
@@ -155,7 +155,7 @@ TEST(CurveTestsTest, ShortCurvesFail) {
     EXPECT_FALSE(bCheckCurveForComma(a, shortB));
 }
 
-TEST(DotTestTest, DepthAndSizeDecide) {
+TEST(DotCandidateTest, DepthAndSizeDecide) {
     struct Case {
         const char* name;
         int bits, x, y, a, b;

@@ -51,7 +51,7 @@ std::vector<BYTE> circleCodes(int cx, int cy, int r, int& sx, int& sy, int& area
         const auto& q = pts[(i + 1) % pts.size()];
         twice += static_cast<long>(p.first) * q.second - static_cast<long>(q.first) * p.second;
         const int dx = q.first - p.first, dy = q.second - p.second;
-        codes.push_back(quindle::chaincode::kMoveCode[3 * (dy + 1) + (dx + 1)]);
+        codes.push_back(quindle::contours::kMoveCode[3 * (dy + 1) + (dx + 1)]);
     }
     area = static_cast<int>(std::labs(twice) / 2);
     return codes;
@@ -59,7 +59,7 @@ std::vector<BYTE> circleCodes(int cx, int cy, int r, int& sx, int& sy, int& area
 
 } // namespace
 
-TEST(CContours_MarkTestsTest, GroupBoxFollowsEndLinks) {
+TEST(CContours_MarkShapesTest, GroupBoxFollowsEndLinks) {
     auto store = makeStore();
     SpotFactory f(*store, 0);
     const int a = f.rect(10, 10, 14, 14), b = f.rect(20, 8, 22, 18);
@@ -80,7 +80,7 @@ TEST(CContours_MarkTestsTest, GroupBoxFollowsEndLinks) {
     EXPECT_TRUE(store->bIsItDotSpot(sp, a)); // no points at all: a dot
 }
 
-TEST(CContours_MarkTestsTest, DotsAgainstSquares) {
+TEST(CContours_MarkShapesTest, DotsAgainstSquares) {
     auto store = makeStore();
     SpotFactory f(*store, 0);
     const int dot = f.rect(10, 10, 21, 21), square = f.rect(40, 10, 51, 21), big = f.rect(60, 0, 112, 20);
@@ -102,7 +102,7 @@ TEST(CContours_MarkTestsTest, DotsAgainstSquares) {
     EXPECT_FALSE(store->bIsItDotSpot(sp, dot));
 }
 
-TEST(CContours_MarkTestsTest, CircleIsRoundSquareIsNot) {
+TEST(CContours_MarkShapesTest, CircleIsRoundSquareIsNot) {
     auto store = makeStore();
     SpotFactory f(*store, 0);
     int sx, sy, area;
@@ -121,7 +121,7 @@ TEST(CContours_MarkTestsTest, CircleIsRoundSquareIsNot) {
     EXPECT_FALSE(store->CheckCircularity(sp, square));
 }
 
-TEST(CContours_MarkTestsTest, CombinedDotsNeedTwoPeaksAndTwoValleys) {
+TEST(CContours_MarkShapesTest, CombinedDotsNeedTwoPeaksAndTwoValleys) {
     // Knots of a piecewise linear lap: peak at 5, valley at 30, peak at 37, valley at 60.
     auto lap = [](float valley2) {
         std::vector<float> a(64);
@@ -150,7 +150,7 @@ TEST(CContours_MarkTestsTest, CombinedDotsNeedTwoPeaksAndTwoValleys) {
     EXPECT_FALSE(store->bCheckForCombinedDotsSpot(a.data()));
 }
 
-TEST(CContours_MarkTestsTest, InternalSpotBySide) {
+TEST(CContours_MarkShapesTest, InternalSpotBySide) {
     auto store = makeStore();
     SpotFactory f(*store, 0);
     const int outer = f.rect(10, 10, 40, 40), hole = f.rect(20, 20, 24, 24), apart = f.rect(50, 10, 54, 14);

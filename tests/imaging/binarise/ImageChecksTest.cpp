@@ -14,7 +14,7 @@ using namespace fixtures;
 
 namespace {
 
-TEST(ImageTestsTest, EmptyImageCountsInkAgainstTheLimit) {
+TEST(ImageChecksTest, EmptyImageCountsInkAgainstTheLimit) {
     CImage three = constant(20, 10, 200);
     px8(three, 1, 1) = 0;
     px8(three, 5, 5) = 127; // the last ink level
@@ -36,7 +36,7 @@ TEST(ImageTestsTest, EmptyImageCountsInkAgainstTheLimit) {
     EXPECT_TRUE(isImageEmpty(none, 0));
 }
 
-TEST(ImageTestsTest, ImageTypeSizeFlag) {
+TEST(ImageChecksTest, ImageTypeSizeFlag) {
     struct Case {
         int w, h;
         bool small;
@@ -54,7 +54,7 @@ TEST(ImageTestsTest, ImageTypeSizeFlag) {
     }
 }
 
-TEST(ImageTestsTest, ImageTypeGreyFlagAndConversion) {
+TEST(ImageChecksTest, ImageTypeGreyFlagAndConversion) {
     CImage grey = gray(8, 6, [](int x, int y) { return 30 * x + y; });
     bool sizeFlag = false, greyFlag = false;
     EXPECT_EQ(AnalyseImageType(grey, sizeFlag, greyFlag), 0);
@@ -115,7 +115,7 @@ CImage referenceGradient(const CImage& img, int kind) {
     return out;
 }
 
-TEST(ImageTestsTest, MinMaxGradientMatchesReferenceForEveryKind) {
+TEST(ImageChecksTest, MinMaxGradientMatchesReferenceForEveryKind) {
     const CImage source = noise(37, 23, 8, 5);
     for (int kind : {0, 1, 2, 3, 4, 9}) {
         SCOPED_TRACE("kind " + std::to_string(kind));
@@ -128,7 +128,7 @@ TEST(ImageTestsTest, MinMaxGradientMatchesReferenceForEveryKind) {
     }
 }
 
-TEST(ImageTestsTest, MinMaxGradientFlatStepAndBadInput) {
+TEST(ImageChecksTest, MinMaxGradientFlatStepAndBadInput) {
     CImage flat = constant(12, 9, 77);
     MinMaxGradient(flat, 4);
     EXPECT_EQ(px8(flat, 5, 4), 0);

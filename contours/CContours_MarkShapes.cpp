@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-using quindle::chaincode::kSteps;
+using quindle::contours::kSteps;
 
 namespace {
 

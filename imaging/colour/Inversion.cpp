@@ -2,10 +2,10 @@
 // from the grey levels of its bands, and the inversion of a whole 8-bit field image when it does.
 #include "QuindleColour.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
 #include "contours/CContours.h"
 #include "contours/ContourPaint.h"
-#include "imaging/edges/ImageAccess.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +58,7 @@ bool Need_Invert(CImage& img, RECT area, unsigned char* bufs) {
     const int tolerance = (perimeter >> 5) + 16;
     for (int k = 0; k < 3; ++k) {
         int count = 0;
-        if (!bufs[k] || !quindle::paint::spotCount(mainContours, k, count))
+        if (!bufs[k] || !quindle::contours::spotCount(mainContours, k, count))
             continue;
         SPOT_INFO* spots = mainContours.pSpots[k];
         long long inner = 0, outer = 0;

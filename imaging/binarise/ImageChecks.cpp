@@ -2,7 +2,7 @@
 // min-max gradient over small neighbourhoods.
 #include "QuindleBinarise.h"
 
-#include "imaging/edges/ImageAccess.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,47 @@
+// Exported card frame detection: the frame of a card on a scanner bed, its results, and the photo box of
+// identity layouts.
+#pragma once
+
+#include "QuindleExport.h"
+
+#include "CImage.h"
+#include "CRect.h"
+
+// Finds the frame of a card lying on a scanner bed in an 8- or 24-bit image and turns and crops the image
+// to it in place; non-zero when a frame was found.
+//   debug: writes the stage images into the results folder and traces every line record.
+//   detect: false re-applies the rotation and crop of an earlier detection.
+//   altMode: the alternative tuning of several stages.
+//   device: capture device: 0 normal scanner, 1 the Sorbrel camera scanner (treated as 2 with altMode),
+//     2 TulkPass, 3 Tulk72, 4 the Tulk double scanner, 5 a mobile device (always 0), 6 a further scanner
+//     kind, -1 the machine type (fnQuindle_GetMachineType).
+//   slot: 1 keeps the result in the second slot, any other value in the first.
+// Returns 0, the image unchanged, for another bit depth, for device 5, for a tuning type outside 0 to 3
+// and for an image smaller than 1050 x 650 pixels at 300 DPI (900 x 550 for device 3 without altMode;
+// scaled by the resolution otherwise), with the slot reset to the whole image. Resolutions of 1301 DPI
+// or more on both axes, or 0 on both, are set to 300 DPI. Devices 2 and 4 flatten uneven lighting of the
+// image afterwards, whatever the result.
+// Speed (FrameDetectionBench, one thread, a shared machine): the stages up to the line filters take about
+// 1.0 ms on a 1256 x 878 colour scan: 0.5 ms the 1/8 reduction (OpenCV's resize with INTER_AREA to the same
+// size: 3.0 ms) and 0.5 ms the edges and line records of the reduced image (OpenCV's Canny with findContours
+// on it: 0.12 ms).
+QUINDLE_API int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect, bool altMode, int device,
+                                         int slot);
+// Kind 43: whether fnQuindle_FrameDetection(image, false, true, false, 3, 0) found a frame. Any other
+// kind: false, the image untouched.
+extern "C" QUINDLE_API bool fnQuindle_CheckCard(CImage& image, int kind);
+// After a detection: the first slot's frame rectangle and angle and the time of the last detection
+// (milliseconds), and 1. Otherwise (no detection yet, or a failed one) all outputs 0 and 0.
+QUINDLE_API int fnQuindle_GetFrameDetectionResults(CRect& frame, float& angle, float& milliseconds);
+// Resets the detector: its border lines are released, the found flag and the time cleared, and the
+// result slot of the last call (the second after slot 1, else the first) becomes (0, 0, width, height)
+// with angle 0.
+QUINDLE_API void fnQuindle_FrameDetection_Clean(int width, int height);
+
+// Replaces a 24-bit picture-field image by the straightened inside of its printed photo frame (the
+// inner lines of a double frame). mode 3 marks the horizontal frame edges also within the first 20
+// columns of the turned image; the flag is not used. When no frame of four lines per axis is found the
+// image is left padded by 3 pixels on every side (the pad in the border's bright colours) and smoothed.
+// Other depths are left unchanged. Speed: about 4 ms for a 300 x 380 field, a third of it the final turn of
+// the cut.
+QUINDLE_API void fnQuindle_PicFrameDetection_1(CImage& image, bool unused, int mode);
