@@ -222,7 +222,7 @@ bool CImage::Rotate(float degrees, BYTE fill, float scale) {
     carryPaletteAndResolution(*this, out);
     if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, fill)))
         return false;
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -261,7 +261,7 @@ bool CImage::Rotate90ClockWise(int quarterTurns) {
         turnPacked(src, dst, q);
         break;
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -281,6 +281,6 @@ bool CImage::SkewY(double shear) {
     carryPaletteAndResolution(*this, out);
     if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, 255)))
         return false;
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }

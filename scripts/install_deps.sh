@@ -5,7 +5,9 @@ packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev 
           libbenchmark-dev libopencv-dev
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
           culmus
-          unicode-data) # BidiTest.txt for the bidirectional reordering tests
+          clang libclang-rt-14-dev # the fuzz targets
+          unicode-data # BidiTest.txt for the bidirectional reordering tests
+)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
