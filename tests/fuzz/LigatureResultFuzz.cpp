@@ -3,9 +3,9 @@
 // left; every record written adds one character to the text, and no more records are written than the
 // capacity allows.
 //
-// Seeds (seeds/LigatureResult/): results written by the stand-in's writer (LigatureResultWriter.h):
-// Latin and Hebrew lines with spaces, tabs and line ends, and hostile ones (no signature, count -1, a
-// count past the buffer, a result cut short).
+// Seeds (seeds/LigatureResult/, written by quindle_fuzz_seeds with the stand-in's result writer): Latin
+// and Hebrew lines with spaces, tabs and line ends, and hostile ones (no signature, count -1, a count
+// past the buffer, a result cut short).
 #include "ocr/LigatureApi.h"
 #include "ocr/LigatureResult.h"
 

@@ -2,8 +2,9 @@
 // records of a text with spaces are matched, a short line ends the reading with std::invalid_argument,
 // and a space's record is never written.
 //
-// Seeds (seeds/TesseractBoxFile/): box files as "tesseract.exe" writes them, and hostile ones (short
-// lines, blank lines, signs and letters in fields, values past 16 bits, a line past 999 bytes).
+// Seeds (seeds/TesseractBoxFile/, written by quindle_fuzz_seeds): box files as "tesseract.exe" writes
+// them, and hostile ones (short lines, blank lines, signs and letters in fields, values past 16 bits, a
+// line past 999 bytes).
 #include "ocr/TesseractBoxFile.h"
 
 #include <cstdint>
