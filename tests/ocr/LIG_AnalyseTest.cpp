@@ -137,6 +137,13 @@ TEST_F(LigDriverTest, EveryFailureGivesNoRecord) {
              c.plainLength = 2;
          },
          "42x\n"},
+        {"plain-text length past the buffer",
+         [](LigatureStandInControl& c) {
+             c.format = kLigFormatPlain2003;
+             c.result.assign({'o', 'k', 0});
+             c.plainLength = 0xFFFFFFFFu;
+         },
+         "ok"},
         {"unknown format", [](LigatureStandInControl& c) { c.format = 1234; }, nullptr},
         {"result without signature",
          [](LigatureStandInControl& c) { c.result = WriteLigatureResult({}, std::nullopt, false); }, nullptr},
