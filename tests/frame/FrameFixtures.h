@@ -34,6 +34,43 @@ inline TABLE_LINE sideRecord(UINT16 mark, int x1, int y1, int x2, int y2, int le
     return l;
 }
 
+// A side record along the straight line through its two ends (slope and intercept fitted to them), its
+// length the extent along the line's direction plus one.
+inline TABLE_LINE edgeRecord(UINT16 mark, int x1, int y1, int x2, int y2, float grad = 100.0f) {
+    const bool vertical = isVerticalMark(mark);
+    const int along = vertical ? y2 - y1 : x2 - x1, across = vertical ? x2 - x1 : y2 - y1;
+    const float slope = along ? static_cast<float>(across) / static_cast<float>(along) : 0.0f;
+    const float intercept = vertical ? static_cast<float>(x1) - slope * static_cast<float>(y1)
+                                     : static_cast<float>(y1) - slope * static_cast<float>(x1);
+    TABLE_LINE l = lineRecord(vertical ? kLineDir90 : kLineDir0, x1, y1, x2, y2, along + 1, slope, intercept,
+                              grad, mark);
+    l.MeanGrey = 100.0f;
+    return l;
+}
+
+// The detector set up as after the line filters of a 300-DPI scan whose reduced image is w x h: card
+// formats in image and reduced pixels, margins at the image bounds, no tight flags.
+inline void setReducedScan(CFrameDetection& det, int w, int h, int type = 0, int device = 0) {
+    det.m_type = type;
+    det.m_device = device;
+    det.m_reducedW = w, det.m_reducedH = h;
+    det.m_cardW = 300 * 3.385f, det.m_cardH = 300 * 2.125f;
+    det.m_largeW = 300 * 4.833f, det.m_largeH = 300 * 3.0f;
+    det.m_mediumW = 300 * 3.95f, det.m_mediumH = 300 * 2.733f;
+    det.m_cardWr = det.m_cardW / 8, det.m_cardHr = det.m_cardH / 8;
+    det.m_largeWr = det.m_largeW / 8, det.m_largeHr = det.m_largeH / 8;
+    det.m_mediumWr = det.m_mediumW / 8, det.m_mediumHr = det.m_mediumH / 8;
+    det.m_marginL = det.m_marginT = 0;
+    det.m_marginR = w, det.m_marginB = h;
+    det.m_tightLandscape = det.m_tightPortrait = 0;
+    det.m_trimCrop = 0;
+    det.m_topLimit = 0.0f;
+    for (int s = 0; s < 4; ++s) {
+        det.m_best[s] = -1;
+        det.m_altCount[s] = 0;
+    }
+}
+
 // Every channel of the 24-bit pixels of the inclusive rectangle becomes v.
 inline void fillGrey24(CImage& img, int x0, int y0, int x1, int y1, int v) {
     for (int y = y0; y <= y1; ++y)
