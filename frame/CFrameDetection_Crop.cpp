@@ -95,33 +95,20 @@ bool CFrameDetection::ComputeCropPositions(int scale, int w, int h) {
             continue;
         l.position = cropPosition(l, cx, cy);
         const float tol = l.big ? kPositionToleranceBig : kPositionTolerance;
-        const bool mayReject = !m_fitsCard;
-        switch (l.side) {
-        case kSideBottom:
-            if (mayReject && fh * tol > l.position)
+        // A far side (right, bottom) within the near part of the image, or a near side beyond the far
+        // part, is rejected unless the frame has the card's size; a far side's position gains 8 pixels.
+        const float size = l.side == kSideLeft || l.side == kSideRight ? fw : fh;
+        if (l.side == kSideRight || l.side == kSideBottom) {
+            if (!m_fitsCard && size * tol > l.position)
                 l.rejected = 1;
             else
-                l.position = std::min(l.position, fh) + kFarSideExtra;
-            break;
-        case kSideRight:
-            if (mayReject && fw * tol > l.position)
+                l.position = std::min(l.position, size) + kFarSideExtra;
+        } else if (l.side == kSideLeft || l.side == kSideTop) {
+            if (!m_fitsCard && l.position > (1.0f - tol) * size)
                 l.rejected = 1;
-            else
-                l.position = std::min(l.position, fw) + kFarSideExtra;
-            break;
-        case kSideLeft:
-            if (mayReject && l.position > (1.0f - tol) * fw)
-                l.rejected = 1;
-            else
+            // A rejected left line keeps its position; a top line is clamped in any case.
+            if (!l.rejected || l.side == kSideTop)
                 l.position = std::max(l.position, 0.0f);
-            break;
-        case kSideTop:
-            if (mayReject && l.position > (1.0f - tol) * fh)
-                l.rejected = 1;
-            l.position = std::max(l.position, 0.0f);
-            break;
-        default:
-            break;
         }
     }
     if (m_debug)

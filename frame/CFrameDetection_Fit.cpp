@@ -34,22 +34,40 @@ bool onImageBorder(const TABLE_LINE& l, int side, int W, int H) {
     }
 }
 
-// The segment of a horizontal line from x1 to x2, its ends on the line.
-void setHorizontalSegment(TABLE_LINE& l, int x1, int x2) {
-    l.X1 = static_cast<INT16>(x1), l.X2 = static_cast<INT16>(x2);
-    l.Y1 = static_cast<INT16>(roundCoord(l.Slope * static_cast<float>(x1) + l.Intercept));
-    l.Y2 = static_cast<INT16>(roundCoord(l.Slope * static_cast<float>(x2) + l.Intercept));
+// The segment of a line between two positions along it (x of a horizontal line, y of a vertical one), its
+// ends on the line and its length the distance between them.
+void setSegment(TABLE_LINE& l, int from, int to) {
+    const bool vertical = isVerticalMark(l.Orient);
+    const int a1 = roundCoord(l.Slope * static_cast<float>(from) + l.Intercept);
+    const int a2 = roundCoord(l.Slope * static_cast<float>(to) + l.Intercept);
+    l.X1 = static_cast<INT16>(vertical ? a1 : from), l.Y1 = static_cast<INT16>(vertical ? from : a1);
+    l.X2 = static_cast<INT16>(vertical ? a2 : to), l.Y2 = static_cast<INT16>(vertical ? to : a2);
     const float len = std::hypot(static_cast<float>(l.X2 - l.X1), static_cast<float>(l.Y2 - l.Y1));
     l.Points = static_cast<UINT16>(std::min(truncCoord(len), 65535));
 }
 
-// The segment of a vertical line from y1 to y2, its ends on the line.
-void setVerticalSegment(TABLE_LINE& l, int y1, int y2) {
-    l.Y1 = static_cast<INT16>(y1), l.Y2 = static_cast<INT16>(y2);
-    l.X1 = static_cast<INT16>(roundCoord(l.Slope * static_cast<float>(y1) + l.Intercept));
-    l.X2 = static_cast<INT16>(roundCoord(l.Slope * static_cast<float>(y2) + l.Intercept));
-    const float len = std::hypot(static_cast<float>(l.X2 - l.X1), static_cast<float>(l.Y2 - l.Y1));
-    l.Points = static_cast<UINT16>(std::min(truncCoord(len), 65535));
+// Moves a top, left, right or bottom line out to meet the two lines across it at their starts (top and
+// left) or ends (right and bottom): parallel to the opposite side unless that one lies on the image
+// border, the intercept the outermost of its own and those through the two ends, the segment between them.
+void moveToEnds(TABLE_LINE& l, const TABLE_LINE& opposite, bool oppositeOffBorder, const TABLE_LINE& a,
+                const TABLE_LINE& b) {
+    const bool horizontal = !isVerticalMark(l.Orient);
+    const bool starts = l.Orient == kMarkTop || l.Orient == kMarkLeft;
+    if (oppositeOffBorder)
+        l.Slope = opposite.Slope;
+    const float A = l.Slope;
+    // The intercept of the line through an end: y - A x for a horizontal line, x - A y for a vertical one.
+    auto through = [&](const TABLE_LINE& m) {
+        const float x = static_cast<float>(starts ? m.X1 : m.X2),
+                    y = static_cast<float>(starts ? m.Y1 : m.Y2);
+        return horizontal ? y - A * x : x - A * y;
+    };
+    const float ta = through(a), tb = through(b);
+    l.Intercept = starts ? std::min({l.Intercept, ta, tb}) : std::max({l.Intercept, ta, tb});
+    if (horizontal)
+        setSegment(l, starts ? a.X1 : a.X2, starts ? b.X1 : b.X2);
+    else
+        setSegment(l, starts ? a.Y1 : a.Y2, starts ? b.Y1 : b.Y2);
 }
 
 } // namespace
@@ -156,49 +174,31 @@ void CFrameDetection::CheckFit(CContours& store, bool altMode) {
     SetSizeFlags(altMode, true);
 
     if (m_fitsCard) {
-        auto off = [](float len, float expected) { return std::fabs(len - expected) > 10.0f; };
         auto tooLow = [&] {
             return m_corner[kCornerBL].y - m_corner[kCornerTL].y < m_cardHr - 5.0f ||
                    m_corner[kCornerBR].y - m_corner[kCornerTR].y < m_cardHr - 5.0f;
         };
-        if (m_verticalShort) {
-            if (off(m_leftLen, m_cardHr)) {
-                ImproveSide(store, kSideLeft);
-                ImproveSide(store, kSideRight);
-                if (tooLow())
-                    ReplaceOuterTopBottom(store);
-            }
-            if (off(m_rightLen, m_cardHr)) {
-                ImproveSide(store, kSideTop);
-                ImproveSide(store, kSideBottom);
-                if (tooLow())
-                    ReplaceOuterTopBottom(store);
-            }
-            if (off(m_topLen, m_cardWr)) {
-                ImproveSide(store, kSideLeft);
-                ImproveSide(store, kSideRight);
-            }
-            if (off(m_bottomLen, m_cardWr)) {
-                ImproveSide(store, kSideTop);
-                ImproveSide(store, kSideBottom);
-            }
-        } else {
-            if (off(m_leftLen, m_cardWr)) {
-                ImproveSide(store, kSideLeft);
-                ImproveSide(store, kSideRight);
-            }
-            if (off(m_rightLen, m_cardWr)) {
-                ImproveSide(store, kSideTop);
-                ImproveSide(store, kSideBottom);
-            }
-            if (off(m_topLen, m_cardHr)) {
-                ImproveSide(store, kSideLeft);
-                ImproveSide(store, kSideRight);
-            }
-            if (off(m_bottomLen, m_cardHr)) {
-                ImproveSide(store, kSideTop);
-                ImproveSide(store, kSideBottom);
-            }
+        // Each side length more than 10 off the expected one has one pair of sides improved, as the
+        // lengths stand when it is read; the outer replacement follows the first two in the layout whose
+        // left and right sides are the short ones.
+        struct Improvement {
+            const float* length;
+            float expected;
+            bool leftRight; // the pair improved: left and right, else top and bottom
+            bool outer;
+        };
+        const bool vs = m_verticalShort;
+        const Improvement steps[4] = {{&m_leftLen, vs ? m_cardHr : m_cardWr, true, vs},
+                                      {&m_rightLen, vs ? m_cardHr : m_cardWr, false, vs},
+                                      {&m_topLen, vs ? m_cardWr : m_cardHr, true, false},
+                                      {&m_bottomLen, vs ? m_cardWr : m_cardHr, false, false}};
+        for (const Improvement& i : steps) {
+            if (!(std::fabs(*i.length - i.expected) > 10.0f))
+                continue;
+            ImproveSide(store, i.leftRight ? kSideLeft : kSideTop);
+            ImproveSide(store, i.leftRight ? kSideRight : kSideBottom);
+            if (i.outer && tooLow())
+                ReplaceOuterTopBottom(store);
         }
         return;
     }
@@ -311,55 +311,21 @@ int CFrameDetection::RepairOvershoots(CContours& store) {
             }
         }
 
-        // Otherwise the line across the overshooting ends is moved out to meet them, parallel to its
-        // opposite side unless that one lies on the image border.
-        if (over(1, 3) && sides && ends) {
-            TABLE_LINE& top = line(kSideTop);
-            const TABLE_LINE& bottom = line(kSideBottom);
-            const TABLE_LINE &left = line(kSideLeft), &right = line(kSideRight);
-            if (bottom.Y1 < H1 && bottom.Y2 < H1)
-                top.Slope = bottom.Slope;
-            const float A = top.Slope;
-            top.Intercept =
-                std::min({top.Intercept, static_cast<float>(left.Y1) - A * static_cast<float>(left.X1),
-                          static_cast<float>(right.Y1) - A * static_cast<float>(right.X1)});
-            setHorizontalSegment(top, left.X1, right.X1);
-        } else if (over(4, 7) && sides && ends) {
-            TABLE_LINE& bottom = line(kSideBottom);
-            const TABLE_LINE& top = line(kSideTop);
-            const TABLE_LINE &left = line(kSideLeft), &right = line(kSideRight);
-            if (top.Y1 >= 1 && top.Y2 >= 1)
-                bottom.Slope = top.Slope;
-            const float A = bottom.Slope;
-            bottom.Intercept =
-                std::max({bottom.Intercept, static_cast<float>(left.Y2) - A * static_cast<float>(left.X2),
-                          static_cast<float>(right.Y2) - A * static_cast<float>(right.X2)});
-            setHorizontalSegment(bottom, left.X2, right.X2);
-        } else if (over(2, 5) && ends && sides) {
-            TABLE_LINE& right = line(kSideRight);
-            const TABLE_LINE& left = line(kSideLeft);
-            const TABLE_LINE &top = line(kSideTop), &bottom = line(kSideBottom);
-            if (left.X1 >= 1 && left.X2 >= 1)
-                right.Slope = left.Slope;
-            const float A = right.Slope;
-            right.Intercept =
-                std::max({right.Intercept, static_cast<float>(top.X2) - A * static_cast<float>(top.Y2),
-                          static_cast<float>(bottom.X2) - A * static_cast<float>(bottom.Y2)});
-            setVerticalSegment(right, top.Y2, bottom.Y2);
-        } else if (over(0, 6) && ends && sides) {
-            TABLE_LINE& left = line(kSideLeft);
-            const TABLE_LINE& right = line(kSideRight);
-            const TABLE_LINE &top = line(kSideTop), &bottom = line(kSideBottom);
-            if (right.X1 < W1 && right.X2 < W1)
-                left.Slope = right.Slope;
-            const float A = left.Slope;
-            left.Intercept =
-                std::min({left.Intercept, static_cast<float>(top.X1) - A * static_cast<float>(top.Y1),
-                          static_cast<float>(bottom.X1) - A * static_cast<float>(bottom.Y1)});
-            setVerticalSegment(left, top.Y1, bottom.Y1);
-        } else {
+        // Otherwise the line across the overshooting ends is moved out to meet them.
+        if (!(sides && ends))
             break;
-        }
+        const TABLE_LINE &left = line(kSideLeft), &top = line(kSideTop);
+        const TABLE_LINE &right = line(kSideRight), &bottom = line(kSideBottom);
+        if (over(1, 3))
+            moveToEnds(line(kSideTop), bottom, bottom.Y1 < H1 && bottom.Y2 < H1, left, right);
+        else if (over(4, 7))
+            moveToEnds(line(kSideBottom), top, top.Y1 >= 1 && top.Y2 >= 1, left, right);
+        else if (over(2, 5))
+            moveToEnds(line(kSideRight), left, left.X1 >= 1 && left.X2 >= 1, top, bottom);
+        else if (over(0, 6))
+            moveToEnds(line(kSideLeft), right, right.X1 < W1 && right.X2 < W1, top, bottom);
+        else
+            break;
         m_cornerFit = ComputeCorners(store);
     }
     return passes;

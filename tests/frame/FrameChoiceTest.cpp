@@ -4,14 +4,10 @@
 // ID-1 card (127 x 80 reduced pixels) at (15, 15).
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
-
 #include "frame/FrameFixtures.h"
-#include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -20,22 +16,11 @@ using frame_fixtures::edgeRecord;
 using frame_fixtures::lineRecord;
 using frame_fixtures::sideRecord;
 
-constexpr int kW = 157, kH = 110;
+constexpr int kW = frame_fixtures::kReducedScanW, kH = frame_fixtures::kReducedScanH;
 constexpr int kL = 15, kT = 15, kR = 142, kB = 95;
 
-class FrameChoiceTest : public ::testing::Test {
+class FrameChoiceTest : public frame_fixtures::ReducedScanTest {
 protected:
-    void SetUp() override {
-        store = spot_fixtures::makeStore();
-        det = std::make_unique<CFrameDetection>();
-        frame_fixtures::setReducedScan(*det, kW, kH);
-        g_nFrameEdgeThreshold = 35;
-    }
-    CVector<TABLE_LINE>& lines() { return store->tableLines[kFrameBuffer]; }
-    int add(const TABLE_LINE& l) {
-        lines().Add(l);
-        return lines().count - 1;
-    }
     // The four edges of the card.
     void addCard(int right = kR) {
         add(edgeRecord(kMarkLeft, kL, kT, kL, kB));
@@ -49,8 +34,6 @@ protected:
         img.Set(v);
         return img;
     }
-    std::unique_ptr<CContours> store;
-    std::unique_ptr<CFrameDetection> det;
 };
 
 TEST_F(FrameChoiceTest, CleanCardFramePassesTheQuickAccept) {

@@ -3,16 +3,12 @@
 // growth to the card's size, the trim rule, the count of sides cut and the re-apply of a stored frame.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
-
 #include "frame/FrameFixtures.h"
 #include "imaging/ImageFixtures.h"
-#include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -20,15 +16,13 @@ using fixtures::samePixels;
 using frame_fixtures::edgeRecord;
 using frame_fixtures::lineRecord;
 
-// A 300-DPI scan of 1256 x 878 pixels, reduced 157 x 110.
+// The 300-DPI scan of 1256 x 878 pixels whose reduced image is the fixture's 157 x 110.
 constexpr int kW = 1256, kH = 878;
 
-class FrameCropTest : public ::testing::Test {
+class FrameCropTest : public frame_fixtures::ReducedScanTest {
 protected:
     void SetUp() override {
-        store = spot_fixtures::makeStore();
-        det = std::make_unique<CFrameDetection>();
-        frame_fixtures::setReducedScan(*det, (kW + 4) / 8, (kH + 4) / 8);
+        ReducedScanTest::SetUp();
         det->m_slot = 0;
         det->m_detect = true;
     }
@@ -53,8 +47,6 @@ protected:
             det->m_chosen[s] = s;
         }
     }
-    std::unique_ptr<CContours> store;
-    std::unique_ptr<CFrameDetection> det;
 };
 
 TEST_F(FrameCropTest, BorderLinesOfTheChosenRecords) {

@@ -52,25 +52,22 @@ CardInCrop measureCard(const CImage& img) {
     // Bright: well above the bed (about 12) and the rotation's fill of 16; the fill of 255 that a turn
     // leaves in the crop's corners lies outside the measured lines.
     auto bright = [&](int x, int y) { return brightness(img, x, y) > 100; };
+    // The first position from `from`, stepping by step, where the pixel is bright; one past the end if none.
+    auto walk = [](int from, int step, int n, auto brightAt) {
+        int i = from;
+        while (i >= 0 && i < n && !brightAt(i))
+            i += step;
+        return i;
+    };
     CardInCrop c{};
     for (int k = 0; k < 2; ++k) {
         const int y = k == 0 ? h / 4 : 3 * h / 4, x = k == 0 ? w / 4 : 3 * w / 4;
-        int i = 0;
-        while (i < w && !bright(i, y))
-            ++i;
-        c.left[k] = i;
-        i = w - 1;
-        while (i >= 0 && !bright(i, y))
-            --i;
-        c.right[k] = i;
-        i = 0;
-        while (i < h && !bright(x, i))
-            ++i;
-        c.top[k] = i;
-        i = h - 1;
-        while (i >= 0 && !bright(x, i))
-            --i;
-        c.bottom[k] = i;
+        auto alongRow = [&](int i) { return bright(i, y); };
+        auto alongColumn = [&](int i) { return bright(x, i); };
+        c.left[k] = walk(0, 1, w, alongRow);
+        c.right[k] = walk(w - 1, -1, w, alongRow);
+        c.top[k] = walk(0, 1, h, alongColumn);
+        c.bottom[k] = walk(h - 1, -1, h, alongColumn);
     }
     return c;
 }

@@ -3,9 +3,16 @@
 
 #include "frame/CFrameDetection.h"
 
+#include "contours/CContours.h"
+
+#include "support/SpotFixtures.h"
+
 #include "CImage.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <memory>
 
 namespace frame_fixtures {
 
@@ -70,6 +77,37 @@ inline void setReducedScan(CFrameDetection& det, int w, int h, int type = 0, int
         det.m_altCount[s] = 0;
     }
 }
+
+// The reduced image of a 1256 x 878 scan.
+constexpr int kReducedScanW = 157, kReducedScanH = 110;
+
+// A detector and a contour store of their own for the tests of the stages after the line filters, set up
+// for a 300-DPI scan whose reduced image is kReducedScanW x kReducedScanH.
+class ReducedScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = spot_fixtures::makeStore();
+        det = std::make_unique<CFrameDetection>();
+        setReducedScan(*det, kReducedScanW, kReducedScanH);
+        g_nFrameEdgeThreshold = 35;
+    }
+    CVector<TABLE_LINE>& lines() { return store->tableLines[kFrameBuffer]; }
+    // Appends a line record; its index.
+    int add(const TABLE_LINE& l) {
+        lines().Add(l);
+        return lines().count - 1;
+    }
+    // Appends a spot of buffer 3 with the box and edge strength, every other field clear.
+    void addSpot(int left, int top, int right, int bottom, float strength) {
+        SPOT_INFO& s = store->pSpots[kFrameBuffer][store->nSpots[kFrameBuffer]++];
+        std::memset(&s, 0, sizeof s);
+        s.Left = static_cast<UINT16>(left), s.Top = static_cast<UINT16>(top);
+        s.Right = static_cast<UINT16>(right), s.Bottom = static_cast<UINT16>(bottom);
+        s.GradAv = strength;
+    }
+    std::unique_ptr<CContours> store;
+    std::unique_ptr<CFrameDetection> det;
+};
 
 // Every channel of the 24-bit pixels of the inclusive rectangle becomes v.
 inline void fillGrey24(CImage& img, int x0, int y0, int x1, int y1, int v) {

@@ -4,23 +4,18 @@
 // The reduced scan is 157 x 110 pixels with an ID-1 card (127 x 80 reduced pixels) at (15, 15).
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
-
 #include "frame/FrameFixtures.h"
-#include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
 
 using frame_fixtures::edgeRecord;
 using frame_fixtures::lineRecord;
 
-constexpr int kW = 157, kH = 110;
+constexpr int kW = frame_fixtures::kReducedScanW, kH = frame_fixtures::kReducedScanH;
 constexpr int kL = 15, kT = 15, kR = 142, kB = 95;
 constexpr float kUnsampled = 999.0f;
 
@@ -43,34 +38,14 @@ CPathPos pos(float x, float y) {
     return p;
 }
 
-class FrameVerifyTest : public ::testing::Test {
+class FrameVerifyTest : public frame_fixtures::ReducedScanTest {
 protected:
-    void SetUp() override {
-        store = spot_fixtures::makeStore();
-        det = std::make_unique<CFrameDetection>();
-        frame_fixtures::setReducedScan(*det, kW, kH);
-        g_nFrameEdgeThreshold = 35;
-    }
-    CVector<TABLE_LINE>& lines() { return store->tableLines[kFrameBuffer]; }
-    int add(const TABLE_LINE& l) {
-        lines().Add(l);
-        return lines().count - 1;
-    }
     void chooseCard() {
         det->m_best[kSideLeft] = add(edgeRecord(kMarkLeft, kL, kT, kL, kB));
         det->m_best[kSideTop] = add(edgeRecord(kMarkTop, kL, kT, kR, kT));
         det->m_best[kSideRight] = add(edgeRecord(kMarkRight, kR, kT, kR, kB));
         det->m_best[kSideBottom] = add(edgeRecord(kMarkBottom, kL, kB, kR, kB));
     }
-    void addSpot(int left, int top, int right, int bottom, float strength) {
-        SPOT_INFO& s = store->pSpots[kFrameBuffer][store->nSpots[kFrameBuffer]++];
-        std::memset(&s, 0, sizeof s);
-        s.Left = static_cast<UINT16>(left), s.Top = static_cast<UINT16>(top);
-        s.Right = static_cast<UINT16>(right), s.Bottom = static_cast<UINT16>(bottom);
-        s.GradAv = strength;
-    }
-    std::unique_ptr<CContours> store;
-    std::unique_ptr<CFrameDetection> det;
 };
 
 TEST_F(FrameVerifyTest, EdgeCheckReadsTheProfileAcrossTheSide) {
