@@ -166,8 +166,10 @@ public:
 
     // ---- Field-edge cleaning (CStatesId_EdgeRows.cpp) ------------------------------------------------
     // Finds a ruled line or other edge above (top) or below (bottom) the text of field index in the
-    // 8-bit field image cut from source and whitens it: the rows from the image's top down to the line
-    // (top), or from the line down to the image's bottom (bottom). columns gives the columns counted.
+    // 8-bit field image cut from source (scaled by scale when scaled is set) as a peak of the row profile
+    // of light-under-dark (dark-under-light) pixels over the columns given, and whitens the rows from the
+    // image's top down to the row above the edge (top), or from that row down to the image's bottom
+    // (bottom). Other depths are left as they are.
     void CleanFieldEdgeRows(CImage& field, RECT* columns, RECT* source, bool scaled, float scale, int index,
                             bool top, bool bottom);
 

@@ -146,7 +146,9 @@ void cleanEdge(CImage& field, int first, int last, int cl, int cr, bool top, flo
         for (int y = 0; y < at; ++y)
             std::fill(rows[y], rows[y] + width, BYTE{255});
     } else {
-        for (int y = at; y < field.GetHeight(); ++y)
+        // The mirror of the top cleaning, which whitens down to the row above the found edge: from that
+        // row down.
+        for (int y = at - 1; y < field.GetHeight(); ++y)
             std::fill(rows[y], rows[y] + width, BYTE{255});
     }
 }
