@@ -37,12 +37,6 @@ CImage whiteImage(int w, int h) {
     return img;
 }
 
-void darken(CImage& img, int l, int t, int r, int b) {
-    for (int y = t; y <= b; ++y)
-        for (int x = l; x <= r; ++x)
-            *img.GetPtrXY(x, y) = 0;
-}
-
 bool rowWhite(CImage& img, int y) {
     for (int x = 0; x < img.GetWidth(); ++x)
         if (*img.GetPtrXY(x, y) != 255)
