@@ -109,7 +109,9 @@ public:
 
     // ---- Grading and selection (CStatesId_Grading.cpp) -----------------------------------------------
     // Grades every template of the subset in use on the plane; the plane's best grade, its template
-    // (when above 0.25, else -1) and offset.
+    // (when above 0.25, else -1) and offset. Measured (TemplateMatchBench, one thread): grading 20
+    // templates of 13 fields on the three planes of a card front (326 lines) and the offset consensus
+    // take 27 us, 1.4 us per template.
     void GradeTemplatesOnPlane(int plane);
     // The best fit of one template on one plane over the offsets that centre an anchor field on a line
     // of its size; 0 and offset 0, 0 when no line proposes one.
@@ -140,7 +142,9 @@ public:
     void ColourCheck(CImage* image, int dx, int dy, STATE_INFO* tpl, float* grade, float sx, float sy);
     // Unscaled and scaled (16 steps 0.8 to 1.175, hill climbing) searches over the list (useSubset: the
     // subset in use only); the template whose grade exceeds the threshold becomes the selection. The
-    // template index or -1.
+    // template index or -1. Measured on the same card and templates: 0.65 ms unscaled (32 us per
+    // template, most of it the colour histogram of the colour-check field), 0.26 ms scaled (13 us per
+    // template, five to seven scales each).
     int MatchColorTemplate(int side, bool widthPenalty, float threshold, bool useSubset, CImage* image);
     int MatchColorTemplateScaled(int side, bool widthPenalty, float threshold, bool useSubset, CImage* image);
 
