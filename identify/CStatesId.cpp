@@ -8,9 +8,7 @@
 #include "InitOrder.h"
 #include "Trace.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 // The template matcher is the first of the identification objects.
 CStatesId GlobalIdClass QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 1);
@@ -25,12 +23,6 @@ constexpr int kRescaleTolerancePx = 2;
 constexpr int kMadeUpFirstSpot = 4000;
 constexpr float kMadeUpStrength = 100.0f;
 constexpr float kLevelPerStrength = 0.4f;
-
-INT16 scaledCoord(int v, double factor) {
-    const long r = std::lround(v * factor);
-    return static_cast<INT16>(
-        std::clamp<long>(r, std::numeric_limits<INT16>::min(), std::numeric_limits<INT16>::max()));
-}
 
 } // namespace
 
@@ -63,13 +55,7 @@ void CStatesId::RescaleTemplates(int size) {
         if (std::abs(size - tpl.RefWidth) <= kRescaleTolerancePx)
             continue;
         const double factor = static_cast<double>(size) / tpl.RefWidth;
-        for (int i = 0; i < usedFields(tpl); ++i) {
-            FIELD_INFO& f = tpl.Fields[i];
-            f.Left = scaledCoord(f.Left, factor);
-            f.Top = scaledCoord(f.Top, factor);
-            f.Right = scaledCoord(f.Right, factor);
-            f.Bottom = scaledCoord(f.Bottom, factor);
-        }
+        scaleFieldRects(tpl, factor, factor);
         m_rescaled[t] = true;
     }
 }

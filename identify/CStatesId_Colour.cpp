@@ -4,9 +4,8 @@
 #include "identify/CStatesId.h"
 
 #include "QuindleColour.h"
+#include "identify/AnchorOffsets.h"
 #include "identify/DocumentGlobals.h"
-#include "identify/MatcherFields.h"
-#include "identify/MatcherLines.h"
 
 #include "CImage.h"
 #include "Trace.h"
@@ -42,22 +41,6 @@ constexpr int kRefWidthTolerancePx = 2;
 
 float stepScale(int s) {
     return kScaleBase + kScaleStep * static_cast<float>(s);
-}
-
-INT16 scaled(int v, float f) {
-    const long r = std::lround(v * static_cast<double>(f));
-    return static_cast<INT16>(
-        std::clamp<long>(r, std::numeric_limits<INT16>::min(), std::numeric_limits<INT16>::max()));
-}
-
-void scaleFields(STATE_INFO& t, float sx, float sy) {
-    for (int i = 0; i < usedFields(t); ++i) {
-        FIELD_INFO& f = t.Fields[i];
-        f.Left = scaled(f.Left, sx);
-        f.Right = scaled(f.Right, sx);
-        f.Top = scaled(f.Top, sy);
-        f.Bottom = scaled(f.Bottom, sy);
-    }
 }
 
 int baseFieldOf(const STATE_INFO& t) {
@@ -207,47 +190,18 @@ float CStatesId::ColourFitQuality(int dx, int dy, STATE_INFO* tpl, int side, boo
 
 float CStatesId::ColourOffsetSearch(int /*t*/, STATE_INFO* tpl, int* dx, int* dy, int side,
                                     bool widthPenalty) {
-    float best = 0.0f;
-    int bestDx = 0, bestDy = 0, base = kNoBaseField;
-    bool proposed = false;
+    AnchorOffset best;
     if (tpl) {
-        for (int i = 0; i < usedFields(*tpl); ++i) {
-            const FIELD_INFO& f = tpl->Fields[i];
-            if (!f.Anchor)
-                continue;
-            const int W = f.Right - f.Left + 1, H = f.Bottom - f.Top + 1;
-            const int tx = std::max(W / 20, 4), ty = std::max(H / 10, 4);
-            for (int p = 0; p < kMatcherPlanes; ++p) {
-                if (!f.PlaneEnable[p])
-                    continue;
-                const PlaneLines pl = planeLines(p);
-                for (int j = 0; j < pl.count; ++j) {
-                    const CHAIN_INFO& c = pl.lines[j];
-                    if (!lineCounts(c) || !mayAnchor(c, f))
-                        continue;
-                    const int lw = lineWidth(c), lh = lineHeight(c);
-                    if (std::abs(lh - H) > ty || std::abs(lw - W) > tx)
-                        continue;
-                    const int ox = c.Left + (lw - W) / 2 - f.Left;
-                    const int oy = c.Top + (lh - H) / 2 - f.Top;
-                    const float q = ColourFitQuality(ox, oy, tpl, side, widthPenalty);
-                    if (!proposed || q > best) {
-                        proposed = true;
-                        best = q;
-                        bestDx = ox;
-                        bestDy = oy;
-                        base = i;
-                    }
-                }
-            }
-        }
-        storeBaseField(tpl, base);
+        best = bestAnchorOffset(
+            *tpl, [](const FIELD_INFO& f, int p) { return f.PlaneEnable[p] != 0; }, mayAnchor,
+            [&](int ox, int oy) { return ColourFitQuality(ox, oy, tpl, side, widthPenalty); });
+        storeBaseField(tpl, best.found ? best.field : kNoBaseField);
     }
     if (dx)
-        *dx = bestDx;
+        *dx = best.dx;
     if (dy)
-        *dy = bestDy;
-    return proposed ? best : 0.0f;
+        *dy = best.dy;
+    return best.fit;
 }
 
 float CStatesId::ScaledColourOffsetSearch(int t, STATE_INFO* tpl, int* dx, int* dy, float sx, float sy,
@@ -255,7 +209,7 @@ float CStatesId::ScaledColourOffsetSearch(int t, STATE_INFO* tpl, int* dx, int* 
     if (!tpl)
         return ColourOffsetSearch(t, nullptr, dx, dy, side, widthPenalty);
     m_scaledCopy = *tpl;
-    scaleFields(m_scaledCopy, sx, sy);
+    scaleFieldRects(m_scaledCopy, sx, sy);
     const float q = ColourOffsetSearch(t, &m_scaledCopy, dx, dy, side, widthPenalty);
     storeBaseField(tpl, baseFieldOf(m_scaledCopy));
     return q;
@@ -276,8 +230,9 @@ void CStatesId::ColourCheck(CImage* image, int dx, int dy, STATE_INFO* tpl, floa
             continue;
         anyCheckField = true;
         asked |= f.Flags2 & 0xF000;
-        RECT r{std::max(scaled(f.Left, sx) + dx, 0), std::max(scaled(f.Top, sy) + dy, 0),
-               std::min(scaled(f.Right, sx) + dx, w - 1), std::min(scaled(f.Bottom, sy) + dy, h - 1)};
+        RECT r{std::max(scaledCoord(f.Left, sx) + dx, 0), std::max(scaledCoord(f.Top, sy) + dy, 0),
+               std::min(scaledCoord(f.Right, sx) + dx, w - 1),
+               std::min(scaledCoord(f.Bottom, sy) + dy, h - 1)};
         if (r.left <= r.right && r.top <= r.bottom)
             ColorClasses_Histogram_Aoi(*image, &r, counts);
     }
@@ -445,7 +400,7 @@ int CStatesId::MatchColorTemplateScaled(int side, bool widthPenalty, float thres
     }
     m_quality = bestQ;
     if (m_scaleX != 1.0f || m_scaleY != 1.0f)
-        scaleFields(chosen, m_scaleX, m_scaleY);
+        scaleFieldRects(chosen, m_scaleX, m_scaleY);
     selectTemplate(best);
     return best;
 }

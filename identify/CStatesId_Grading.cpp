@@ -3,8 +3,7 @@
 // the colour-template search or a signature field found by the automatic detection.
 #include "identify/CStatesId.h"
 
-#include "identify/MatcherFields.h"
-#include "identify/MatcherLines.h"
+#include "identify/AnchorOffsets.h"
 
 #include "Trace.h"
 
@@ -33,41 +32,17 @@ int roundOffset(double v) {
 } // namespace
 
 float CStatesId::GradeTemplateOnPlane(int /*t*/, int plane, STATE_INFO* tpl, int* dx, int* dy) {
-    float best = 0.0f;
-    int bestDx = 0, bestDy = 0;
-    bool proposed = false;
-    const PlaneLines pl = planeLines(plane);
-    if (tpl) {
-        for (int i = 0; i < usedFields(*tpl); ++i) {
-            const FIELD_INFO& f = tpl->Fields[i];
-            if (!f.Anchor || !f.PlaneEnable[plane])
-                continue;
-            const int W = f.Right - f.Left + 1, H = f.Bottom - f.Top + 1;
-            const int tx = std::max(W / 20, 4), ty = std::max(H / 10, 4);
-            for (int j = 0; j < pl.count; ++j) {
-                const CHAIN_INFO& c = pl.lines[j];
-                if (!lineCounts(c))
-                    continue;
-                const int lw = lineWidth(c), lh = lineHeight(c);
-                if (std::abs(lh - H) > ty || std::abs(lw - W) > tx)
-                    continue;
-                const int ox = c.Left + (lw - W) / 2 - f.Left;
-                const int oy = c.Top + (lh - H) / 2 - f.Top;
-                const float q = TemplateFitQuality(ox, oy, plane, tpl, false);
-                if (!proposed || q > best) {
-                    proposed = true;
-                    best = q;
-                    bestDx = ox;
-                    bestDy = oy;
-                }
-            }
-        }
-    }
+    AnchorOffset best;
+    if (tpl && plane >= 0 && plane < kMatcherPlanes)
+        best = bestAnchorOffset(
+            *tpl, [plane](const FIELD_INFO& f, int p) { return p == plane && f.PlaneEnable[p]; },
+            [](const CHAIN_INFO&, const FIELD_INFO&) { return true; },
+            [&](int ox, int oy) { return TemplateFitQuality(ox, oy, plane, tpl, false); });
     if (dx)
-        *dx = bestDx;
+        *dx = best.dx;
     if (dy)
-        *dy = bestDy;
-    return proposed ? best : 0.0f;
+        *dy = best.dy;
+    return best.fit;
 }
 
 void CStatesId::GradeTemplatesOnPlane(int plane) {

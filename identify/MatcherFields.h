@@ -5,6 +5,8 @@
 #include "QuindleTemplates.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 // The fields of a template that are used (a count outside 0 to 60 is read as the nearest of them).
 inline int usedFields(const STATE_INFO& t) {
@@ -32,4 +34,23 @@ struct FieldBox {
 
 inline FieldBox fieldAt(const FIELD_INFO& f, int dx, int dy) {
     return FieldBox{f.Left + dx, f.Top + dy, f.Right + dx, f.Bottom + dy};
+}
+
+// A coordinate multiplied by a scale and rounded to the nearest integer (halves away from zero), held
+// within the 16-bit range of the records.
+inline INT16 scaledCoord(int v, double factor) {
+    const long r = std::lround(v * factor);
+    return static_cast<INT16>(
+        std::clamp<long>(r, std::numeric_limits<INT16>::min(), std::numeric_limits<INT16>::max()));
+}
+
+// Every used field's left and right scaled by sx, its top and bottom by sy.
+inline void scaleFieldRects(STATE_INFO& t, double sx, double sy) {
+    for (int i = 0; i < usedFields(t); ++i) {
+        FIELD_INFO& f = t.Fields[i];
+        f.Left = scaledCoord(f.Left, sx);
+        f.Right = scaledCoord(f.Right, sx);
+        f.Top = scaledCoord(f.Top, sy);
+        f.Bottom = scaledCoord(f.Bottom, sy);
+    }
 }

@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
+using matcher_fixtures::matcher;
 using matcher_fixtures::MatcherScope;
 using matcher_fixtures::PlantedLines;
 using matcher_fixtures::TemplateSet;
 
 namespace {
-
-CStatesId& matcher() {
-    return GlobalIdClass;
-}
 
 // A 24-bit image of one colour (0xRRGGBB).
 CImage filled(int w, int h, uint32_t rgb) {

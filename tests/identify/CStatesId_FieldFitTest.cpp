@@ -11,18 +11,11 @@
 #include <cmath>
 #include <string>
 
+using matcher_fixtures::matcher;
 using matcher_fixtures::MatcherScope;
 using matcher_fixtures::PlantedLines;
 using matcher_fixtures::selectForTest;
 using matcher_fixtures::TemplateSet;
-
-namespace {
-
-CStatesId& matcher() {
-    return GlobalIdClass;
-}
-
-} // namespace
 
 TEST(CStatesIdTest, RescaleTemplatesOnlyBeyondTwoPixelsOfTheReferenceWidth) {
     struct Case {

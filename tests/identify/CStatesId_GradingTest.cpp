@@ -10,15 +10,12 @@
 
 #include <string>
 
+using matcher_fixtures::matcher;
 using matcher_fixtures::MatcherScope;
 using matcher_fixtures::PlantedLines;
 using matcher_fixtures::TemplateSet;
 
 namespace {
-
-CStatesId& matcher() {
-    return GlobalIdClass;
-}
 
 // Template t: an anchor field 200 x 30 at (100, 100) and a text field 100 x 30 below it, on the planes
 // whose bits are set.

@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
+using matcher_fixtures::matcher;
 using matcher_fixtures::MatcherScope;
 using matcher_fixtures::PlantedLines;
 using matcher_fixtures::selectForTest;
 using matcher_fixtures::TemplateSet;
 
 namespace {
-
-CStatesId& matcher() {
-    return GlobalIdClass;
-}
 
 int countValue(CImage& img, int value) {
     int n = 0;

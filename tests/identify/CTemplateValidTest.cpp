@@ -53,6 +53,24 @@ void setText(WCHAR* buffer, const wchar_t* text) {
     CTemplateMem().CopyText(buffer, text, kTemplateStringChars);
 }
 
+// One keyword area, "Title.bmp", that the scripted engine reads as reading, and a state of n templates
+// whose template t holds the keywords.
+struct KeywordRun {
+    ValidationScope scope;
+    ScriptedOcrEngine engine;
+    ScratchDir dir;
+    CString path;
+    TemplateSet set;
+    CImage card{10, 10, 24};
+    KeywordRun(const wchar_t* reading, const wchar_t* keywords, int n = 1, int t = 0) : set(n) {
+        EXPECT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(L"/ocr")));
+        path = writeField(dir, "Title.bmp");
+        engine.AnswerFile(path, ScriptedReading::Of(reading, {}));
+        addArea(path, kAoiOpKeyword);
+        setText(set[t].String3, keywords);
+    }
+};
+
 } // namespace
 
 TEST(CTemplateValidTest, KeywordsAgainstTheReadField) {
@@ -133,17 +151,10 @@ TEST(CTemplateValidTest, KeywordsAgainstTheReadField) {
 }
 
 TEST(CTemplateValidTest, ScoreOfTheMatchedKeyword) {
-    ValidationScope scope;
-    ScriptedOcrEngine engine;
-    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(L"/ocr")));
-    ScratchDir dir;
-    const CString path = writeField(dir, "Title.bmp");
-    engine.AnswerFile(path, ScriptedReading::Of(L"DRIVER LICNSE", {}));
-    addArea(path, kAoiOpKeyword);
-    TemplateSet set(1);
-    setText(set[0].String3, L"LICENSE");
+    KeywordRun run(L"DRIVER LICNSE", L"LICENSE");
+    TemplateSet& set = run.set;
+    CImage& card = run.card;
     g_TemplateValid.SetValidationParams(1, 1);
-    CImage card(10, 10, 24);
     EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.templates(), 0), 1);
     EXPECT_EQ(g_TemplateValid.m_readText, CString(L"DRIVER LICNSE"));
     EXPECT_NEAR(g_TemplateValid.m_matchScore, 600.0 / 7.0, 1e-9);
@@ -157,40 +168,24 @@ TEST(CTemplateValidTest, ScoreOfTheMatchedKeyword) {
 }
 
 TEST(CTemplateValidTest, DisabledValidationReadsNothing) {
-    ValidationScope scope;
-    ScriptedOcrEngine engine;
-    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(L"/ocr")));
-    ScratchDir dir;
-    const CString path = writeField(dir, "Title.bmp");
-    engine.AnswerFile(path, ScriptedReading::Of(L"PASSPORT", {}));
-    addArea(path, kAoiOpKeyword);
-    TemplateSet set(1);
-    setText(set[0].String3, L"LICENSE");
-    CImage card(10, 10, 24);
+    KeywordRun run(L"PASSPORT", L"LICENSE");
     EXPECT_EQ(g_TemplateValid.m_enabled, 0) << "disabled at load";
     fnOCR_SetTemplateValidationParams(0, 1);
-    EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.state(), 0), -1);
+    EXPECT_EQ(g_TemplateValid.ValidateTemplate(run.card, run.set.state(), 0), -1);
     EXPECT_EQ(g_TemplateValid.m_result, -1);
-    EXPECT_TRUE(engine.Reads().empty());
+    EXPECT_TRUE(run.engine.Reads().empty());
     EXPECT_EQ(g_nAoiCount, 1);
 }
 
 TEST(CTemplateValidTest, AFailedValidationWithInvalidationUndoesTheRun) {
-    ValidationScope scope;
-    ScriptedOcrEngine engine;
-    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(L"/ocr")));
-    ScratchDir dir;
-    const CString path = writeField(dir, "Title.bmp");
-    engine.AnswerFile(path, ScriptedReading::Of(L"PASSPORT", {}));
-    addArea(path, kAoiOpKeyword);
-    TemplateSet set(2);
-    setText(set[1].String3, L"LICENSE");
+    KeywordRun run(L"PASSPORT", L"LICENSE", 2, 1);
+    TemplateSet& set = run.set;
+    CImage& card = run.card;
     selectForTest(set, 1);
     SetLastTemplateInfo(&g_LastTemplateInfo, set.state(), 1);
     CString name;
     ASSERT_EQ(fnQuindle_GetLastTemplate(name), 1);
     fnOCR_SetTemplateValidationParams(1, 1);
-    CImage card(10, 10, 24);
     EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.state(), 1), 0);
     EXPECT_EQ(g_nAoiCount, 0);
     EXPECT_EQ(GlobalIdClass.m_selected, -1);
@@ -202,7 +197,7 @@ TEST(CTemplateValidTest, AFailedValidationWithInvalidationUndoesTheRun) {
     EXPECT_EQ(fnQuindle_GetLastTemplateQuality(q), -1);
     EXPECT_EQ(q, 0.0f);
     // Unknown (no keyword area) is not a failure: nothing is undone.
-    addArea(path, kAoiOpPlane0);
+    addArea(run.path, kAoiOpPlane0);
     EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.state(), 1), -1);
     EXPECT_EQ(g_nAoiCount, 1);
 }

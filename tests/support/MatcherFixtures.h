@@ -11,6 +11,10 @@
 
 namespace matcher_fixtures {
 
+inline CStatesId& matcher() {
+    return GlobalIdClass;
+}
+
 // Sizes the global store for the location run (4000 spots, 1024 lines per buffer), empties the line
 // and spot tables of buffers 0 to 2 and records the image size; empties them again when it goes.
 class PlantedLines {
