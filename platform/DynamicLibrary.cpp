@@ -72,6 +72,19 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     return entry;
 }
 
+bool ResolveEntryPoints(HMODULE module, const char* const* names, int count, FARPROC* entries,
+                        const int* required, int requiredCount, const char** missing) {
+    for (int i = 0; i < count; ++i)
+        entries[i] = GetProcAddress(module, names[i]);
+    for (int k = 0; k < requiredCount; ++k)
+        if (!entries[required[k]]) {
+            if (missing)
+                *missing = names[required[k]];
+            return false;
+        }
+    return true;
+}
+
 BOOL FreeLibrary(HMODULE module) {
     return module && dlclose(module) == 0;
 }

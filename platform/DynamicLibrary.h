@@ -36,6 +36,12 @@ BOOL FreeLibrary(HMODULE module);
 // tell it. Libraries the library imports directly are looked for here.
 CString GetModuleFolder();
 
+// Resolves names[0 .. count - 1] into entries (null where the module lacks one) and answers whether
+// every entry listed in required (indices into names) was found; missing receives the first name that
+// was not. A driver calls only the required ones, so without one the module is of no use to it.
+bool ResolveEntryPoints(HMODULE module, const char* const* names, int count, FARPROC* entries,
+                        const int* required, int requiredCount, const char** missing);
+
 // The entry as the function type the caller declares.
 template <typename Fn> Fn GetProcAddressAs(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(GetProcAddress(module, name));

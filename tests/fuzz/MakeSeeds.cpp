@@ -1,13 +1,16 @@
 // Writes the seed corpora of the fuzz targets: images of every depth written by the library's own
 // export to each format it writes, files made by hand for the layouts it never writes (16- and 32-bit
 // BMPs, other PNG colour types, strip, tile and planar TIFFs, GIF, PNM), a lossless WebP from the
-// decoder library's encoder, and short texts for the settings loader and the text decoders.
+// decoder library's encoder, short texts for the settings loader and the text decoders, and the results
+// of the OCR engines as their stand-ins write them (Ligature results of format 1990, the character-box
+// lines of "tesseract.exe").
 //
 //     quindle_fuzz_seeds tests/fuzz/seeds
 #include "CImage.h"
 #include "CImageFile.h"
 #include "TextCodec.h"
 
+#include "platform/engines/LigatureResultWriter.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
 
@@ -180,6 +183,42 @@ void writeTexts(const fs::path& root) {
     write(utf16 / "unpaired.bin", lone);
 }
 
+void writeEngineResults(const fs::path& root) {
+    using quindle::engines::LigatureResultChar;
+    using quindle::engines::WriteLigatureResult;
+    const fs::path lig = root / "LigatureResult";
+    fs::create_directories(lig);
+    const auto c = [](uint8_t byte, int16_t left, int16_t right, int16_t confidence = 90, int16_t flag = 0) {
+        return LigatureResultChar{byte, flag, left, 10, right, 30, confidence};
+    };
+    write(lig / "latin_digits.bin", WriteLigatureResult({c('4', 10, 30), c('2', 32, 50, 0)}));
+    write(lig / "latin_spaces_lines.bin",
+          WriteLigatureResult({c('A', 10, 40), c(' ', 0, 0), c('\t', 0, 0), c('B', 35, 80), c('\r', 0, 0, 0),
+                               c(20, 0, 0), c('C', 5, 20, -4)}));
+    // Right to left, letters as code-page bytes with the flag; the last byte lies past the letters.
+    write(lig / "hebrew_line.bin",
+          WriteLigatureResult({c(0x99, 100, 120, 80, 1), c(0x8C, 80, 99, 70, 1), c(' ', 0, 0),
+                               c(0x85, 60, 70, 60, 1), c(0x8D, 30, 65, 90, 1), c(0x9B, 1, 9, 50, 1)}));
+    write(lig / "empty.bin", WriteLigatureResult({}));
+    write(lig / "hostile_no_signature.bin", WriteLigatureResult({c('A', 1, 9)}, std::nullopt, false));
+    write(lig / "hostile_count_minus1.bin", WriteLigatureResult({c('A', 1, 9)}, int16_t(-1)));
+    write(lig / "hostile_count_3000.bin", WriteLigatureResult({c('A', 1, 9)}, int16_t(3000)));
+    std::vector<uint8_t> cut = WriteLigatureResult({c('1', 1, 9), c('2', 11, 19), c('3', 21, 29)});
+    cut.resize(130);
+    write(lig / "hostile_cut_short.bin", cut);
+
+    const fs::path boxes = root / "TesseractBoxFile";
+    fs::create_directories(boxes);
+    write(boxes / "adapter_line.txt", std::string("36 92 54 115\n47 92 63 115\n57 92 70 115\n75 92 90 115\n"
+                                                  "91 92 100 115\n101 92 110 115\n120 92 130 115\n"));
+    write(boxes / "hostile_short_line.txt", std::string("1 2 3 4\n5 6 7\n"));
+    write(boxes / "hostile_blank_line.txt", std::string("1 2 3 4\n\n"));
+    write(boxes / "odd_fields.txt", std::string("+5 -3 x7 07abc tail\n  9   8   7   6  \n"
+                                                "99999999999999999999 -99999999999 32768 -32769\n"));
+    // 999 bytes of a valid line, then the rest of it, which arrives as a short line of its own.
+    write(boxes / "hostile_long_line.txt", "1 2 3 4" + std::string(992, ' ') + "5 6\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,5 +232,6 @@ int main(int argc, char** argv) {
     writeExported(images);
     writeHandMade(images);
     writeTexts(root);
+    writeEngineResults(root);
     return 0;
 }
