@@ -5,6 +5,7 @@
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
 #include "identify/LastTemplateInfo.h"
+#include "ocr/EngineFixtures.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
@@ -200,6 +201,36 @@ TEST(CTemplateValidTest, AFailedValidationWithInvalidationUndoesTheRun) {
     addArea(run.path, kAoiOpPlane0);
     EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.state(), 1), -1);
     EXPECT_EQ(g_nAoiCount, 1);
+}
+
+TEST(CTemplateValidTest, ADrawnKeywordReadByTesseract) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    struct Case {
+        const char* name;
+        const wchar_t* drawn;
+        const wchar_t* read; // the area allows capitals only: no blank between the words
+        int result;
+    };
+    const Case cases[] = {{"the title as printed", L"DRIVER LICENSE", L"DRIVERLICENSE", 1},
+                          {"another title", L"PASSPORT", L"PASSPORT", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValidationScope scope;
+        // Tesseract through its process, from a folder of the test's own where the driver writes its files.
+        ocrtest::TempFolder dir;
+        std::filesystem::create_directory(dir.file("configs"));
+        std::filesystem::create_symlink(ocrtest::EnginesDir() + "/tesseract.exe", dir.file("tesseract.exe"));
+        ASSERT_TRUE(fnQuindle_InitOcr(kOcrTesseract, dir.wide()));
+        ASSERT_TRUE(ocrtest::DrawnField(c.drawn, 36).ExportFile(dir.wideFile("Title.bmp")));
+        addArea(dir.wideFile("Title.bmp"), kAoiOpKeyword);
+        TemplateSet set(1);
+        setText(set[0].String3, L"DRIVER LICENSE");
+        g_TemplateValid.SetValidationParams(1, 0);
+        CImage card(10, 10, 24);
+        EXPECT_EQ(g_TemplateValid.ValidateTemplate(card, set.state(), 0), c.result);
+        EXPECT_EQ(ocrtest::TextOf(g_TemplateValid.m_readText), c.read);
+        fnQuindle_CloseOcr();
+    }
 }
 
 TEST(CTemplateValidTest, LastTemplateRecord) {
