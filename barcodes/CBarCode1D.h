@@ -180,19 +180,9 @@ public:
     INT32 m_iSymbology = 0; // 0 all decoders, 1 to 5 one of them in decoding order
     INT32 m_iCodeSet = 0;   // Code 128 set of the start code: 0 A, 1 B, 2 C
 
-private:
-    // Scan-line scores of the last read.
-    CSafeArray<float> m_LineScores;
-    // The rounded area the buffers were sized for.
-    long long m_allocatedArea = 0;
-
-    int readBars(const CImage& image, const RECT& rect, bool checkStartStop);
-    void buildGroup(int group, int topLine, int bottomLine, float topSlope, float topIntercept,
-                    float bottomSlope, float bottomIntercept);
+    // Groups from the fitted lines (slope, intercept pairs) and the segments' line ids.
     int BuildBarGroups(const float* topLines, int nTop, const float* bottomLines, int nBottom);
-    void recomputeBox(BAR_GROUP& g) const;
-
-    // Decoder helpers (CBarCode1D_Decode*.cpp).
+    // Symbol matchers of the decoders: a value, digit or character, -1 for none.
     int Normalize128Symbol(int i);
     int Match128Symbol(const float* w);
     bool admitted128(int value) const;
@@ -205,6 +195,17 @@ private:
     bool AddEANDigit(CCodeTree& tree, const float* w, int k, int level, int node);
     void ResolveEANTree(CCodeTree& tree, int node, int depth);
     int MatchCodabarSymbol(const float* w, float total) const;
+
+private:
+    // Scan-line scores of the last read.
+    CSafeArray<float> m_LineScores;
+    // The rounded area the buffers were sized for.
+    long long m_allocatedArea = 0;
+
+    int readBars(const CImage& image, const RECT& rect, bool checkStartStop);
+    void buildGroup(int group, int topLine, int bottomLine, float topSlope, float topIntercept,
+                    float bottomSlope, float bottomIntercept);
+    void recomputeBox(BAR_GROUP& g) const;
 };
 
 // Horizontal derivative d(x) = 2 (p(x+1) - p(x-1)) + p(x+2) - p(x-2) of every fourth row of rect (rows
