@@ -226,8 +226,9 @@ TEST(CBarCode1D_DecodeTest, DecodersOnDrawnBarLines) {
                 const bool ok = c.decoder ? (r.*c.decoder)() : r.DecodeBarLine(0);
                 EXPECT_EQ(ok, c.expected.ok);
                 if (!c.expected.ok) {
-                    if (!c.decoder)
+                    if (!c.decoder) {
                         EXPECT_EQ(r.m_iFlags, c.expected.flags);
+                    }
                     continue;
                 }
                 EXPECT_EQ(r.m_Text.str(), c.expected.text);
@@ -272,8 +273,9 @@ TEST(CBarCode1D_DecodeTest, DigitPreferences) {
         r.m_bDigitsOnly = c.digitsOnly;
         r.m_bNoDigits = c.noDigits;
         EXPECT_EQ((r.*c.decoder)(), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r.m_Text.str(), c.text);
+        }
     }
 }
 

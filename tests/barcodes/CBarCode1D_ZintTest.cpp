@@ -59,8 +59,8 @@ TEST(CBarCode1D_ZintTest, EverySymbologyCleanBlurredAndUpsideDown) {
     struct Case {
         const char* name;
         Symbol symbol;
-        std::wstring text;
-        std::wstring type;
+        const wchar_t* text;
+        const wchar_t* type;
     };
     const Case cases[] = {
         {"Code 128", {BARCODE_CODE128, "Quindle-64 0042"}, L"Quindle-64 0042", L"Code 128"},

@@ -6,6 +6,7 @@
 #include "CImage.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zint_symbols {
