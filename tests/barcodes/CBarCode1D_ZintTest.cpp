@@ -10,6 +10,10 @@
 
 #include <string>
 
+// g++ 12 at -O3 warns that the strings of the brace-initialised case records may be used uninitialised
+// where they are destroyed; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace {
 
 using namespace zint_symbols;
