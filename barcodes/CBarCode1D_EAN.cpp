@@ -33,7 +33,6 @@ int power10(int e) {
 CCodeTree::CCodeTree() {
     try {
         m_nodes.resize(kPoolSize);
-        m_free.reserve(kPoolSize);
     } catch (const std::bad_alloc& e) {
         Trace("[ERROR] CCodeTree allocation error - %s\n", e.what());
         throw Barcode1DAllocationT();
@@ -42,9 +41,7 @@ CCodeTree::CCodeTree() {
 }
 
 void CCodeTree::Clear() {
-    m_free.clear();
-    for (int i = kPoolSize - 1; i >= 0; --i)
-        m_free.push_back(i);
+    m_used = 0;
     m_root = -1;
     m_current = -1;
 }
@@ -54,10 +51,9 @@ int CCodeTree::take(int parent, int digit, int parity, int sum, float distance, 
         Trace("CCodeTree::%s error - level = curlevel and there is no available son\n", caller);
         return -1;
     }
-    if (m_free.empty())
+    if (m_used >= kPoolSize)
         return -1;
-    const int node = m_free.back();
-    m_free.pop_back();
+    const int node = m_used++;
     m_nodes[node] = Node{-1, -1, digit, parity, sum, distance};
     if (parent < 0)
         m_root = node;

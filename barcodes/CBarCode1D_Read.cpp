@@ -50,8 +50,15 @@ int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, 
     firstEdge = kNoLineEdge;
     score = 0;
     // The derivative at x, 0 outside the computed range: the tests at both ends of the line must not
-    // read what the derivative pass never wrote.
-    const auto d = [&](int x) { return x >= xStart && x < xEnd ? static_cast<int>(deriv[x - 2]) : 0; };
+    // read what the derivative pass never wrote. The range is copied once between two zeros on each
+    // side, so the tests need no bounds checks.
+    const int span = std::max(xEnd - xStart, 0);
+    m_PaddedDeriv.resize(static_cast<size_t>(span) + 4);
+    INT32* padded = m_PaddedDeriv.data() + 2;
+    padded[-2] = padded[-1] = padded[span] = padded[span + 1] = 0;
+    for (int i = 0; i < span; ++i)
+        padded[i] = deriv[xStart + i - 2];
+    const auto d = [padded, xStart](int x) { return padded[x - xStart]; };
     // Vertical derivative at column x of this row, from the rows two above to two below.
     const auto vertical = [&](int x) {
         const int up2 = row[x - 2 * rowStep], up1 = row[x - rowStep];

@@ -90,8 +90,9 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
 
         for (Track& t : tracks)
             t.predicted = predictedX(t);
-        std::stable_sort(tracks.begin(), tracks.end(),
-                         [](const Track& a, const Track& b) { return a.predicted < b.predicted; });
+        std::sort(tracks.begin(), tracks.end(), [](const Track& a, const Track& b) {
+            return a.predicted != b.predicted ? a.predicted < b.predicted : a.x0 < b.x0;
+        });
         nextTracks.clear();
         for (size_t ti = 0; ti < tracks.size(); ++ti) {
             Track& t = tracks[ti];
@@ -135,8 +136,8 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
         for (const LineEdgeRef& e : edges)
             if (!e.taken)
                 nextTracks.push_back({e.kind, 1, 0, e.strength, e.darkest, e.x, y, e.x, y, e.x, y, e.x});
-        std::stable_sort(nextTracks.begin(), nextTracks.end(),
-                         [](const Track& a, const Track& b) { return a.x1 < b.x1; });
+        std::sort(nextTracks.begin(), nextTracks.end(),
+                  [](const Track& a, const Track& b) { return a.x1 != b.x1 ? a.x1 < b.x1 : a.x0 < b.x0; });
         tracks.swap(nextTracks);
     }
     for (const Track& t : tracks)

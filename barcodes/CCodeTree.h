@@ -36,7 +36,7 @@ private:
     int take(int parent, int digit, int parity, int sum, float distance, const char* caller);
 
     std::vector<Node> m_nodes;
-    std::vector<int> m_free;
+    int m_used = 0; // nodes taken since the last Clear; nodes are never freed one by one
     int m_root = -1;
     int m_current = -1;
 };
