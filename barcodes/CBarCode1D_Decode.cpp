@@ -26,9 +26,10 @@ void CBarCode1D::ReverseBarLine() {
 
 bool CBarCode1D::DecodeBarLine(float span) {
     (void)span;
-    bool (CBarCode1D::*const decoders[kDecoders])() = {&CBarCode1D::Decode128, &CBarCode1D::Decode2of5,
-                                                       &CBarCode1D::Decode39, &CBarCode1D::DecodeEAN13,
-                                                       &CBarCode1D::DecodeCodabar};
+    using Decoder = bool (CBarCode1D::*)();
+    static constexpr Decoder decoders[kDecoders] = {&CBarCode1D::Decode128, &CBarCode1D::Decode2of5,
+                                                    &CBarCode1D::Decode39, &CBarCode1D::DecodeEAN13,
+                                                    &CBarCode1D::DecodeCodabar};
     CString keptText;
     CString keptType = L"None";
     int bestScore = -1;
@@ -36,8 +37,8 @@ bool CBarCode1D::DecodeBarLine(float span) {
     bool success = false;
     m_bReversedRead = false;
     // A success is kept when it scores higher; a failure before any success raises the kept flags.
-    const auto run = [&](int i, bool reversed) {
-        if (!(this->*decoders[i])()) {
+    const auto run = [&](Decoder decoder, bool reversed) {
+        if (!(this->*decoder)()) {
             if (!success)
                 keptFlags = std::max(keptFlags, m_iFlags);
             return;
@@ -57,10 +58,10 @@ bool CBarCode1D::DecodeBarLine(float span) {
     };
     for (int i = 0; i < kDecoders; ++i)
         if (m_iSymbology <= 0 || m_iSymbology == i + 1)
-            run(i, false);
+            run(decoders[i], false);
     ReverseBarLine();
     for (int i = 0; i < kDecoders; ++i)
-        run(i, true);
+        run(decoders[i], true);
     m_Text = keptText;
     m_Type = keptType;
     m_iFlags = keptFlags;
