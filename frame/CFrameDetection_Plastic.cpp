@@ -31,10 +31,14 @@ bool near(float d, float size) {
     return e > -kSizeTolerance && e < kSizeTolerance;
 }
 
+struct Corner {
+    float x, y;
+};
+
 // Crossing of the horizontal line y = A x + B and the vertical line x = A' y + B'.
-void crossing(const CBorderLine& h, const CBorderLine& v, float& x, float& y) {
-    x = (v.A * h.B + v.B) / (1.0f - h.A * v.A);
-    y = h.A * x + h.B;
+void crossing(const CBorderLine& h, const CBorderLine& v, Corner& c) {
+    c.x = (v.A * h.B + v.B) / (1.0f - h.A * v.A);
+    c.y = h.A * c.x + h.B;
 }
 
 // Pair classes of two opposite sides: bit 0 for a distance of the card's width (left-right) or height
@@ -88,10 +92,22 @@ void CFrameDetection::FindPlasticCardFrame() {
         };
         const auto lrPartners = partners(lr, lefts.size(), rights.size());
         const auto tbPartners = partners(tb, tops.size(), bottoms.size());
+        // The corners depend on one horizontal and one vertical line each: computed once per pair.
+        auto corners = [&](const std::vector<int>& hs, const std::vector<int>& vs) {
+            std::vector<Corner> out(hs.size() * vs.size());
+            for (size_t h = 0; h < hs.size(); ++h)
+                for (size_t v = 0; v < vs.size(); ++v)
+                    crossing(*m_borderLines[hs[h]], *m_borderLines[vs[v]], out[h * vs.size() + v]);
+            return out;
+        };
+        const std::vector<Corner> tl = corners(tops, lefts), tr = corners(tops, rights);
+        const std::vector<Corner> bl = corners(bottoms, lefts), br = corners(bottoms, rights);
 
         int run[4] = {10000, 10000, 0, 0}; // left, top, right, bottom
         int chosen[4] = {-1, -1, -1, -1};
         int outlines = 0;
+        // One trace per outline: the sink is looked up once, the worst case holding 64^4 outlines.
+        const bool tracing = TraceEnabled();
         auto segmentsOf = [&](int index) { return m_borderLines[index]->segments.size(); };
         for (size_t li = 0; li < lefts.size(); ++li)
             for (size_t ti = 0; ti < tops.size(); ++ti)
@@ -102,15 +118,14 @@ void CFrameDetection::FindPlasticCardFrame() {
                             continue;
                         const int lines[4] = {lefts[li], tops[ti], rights[static_cast<size_t>(ri)],
                                               bottoms[static_cast<size_t>(bi)]};
-                        const CBorderLine &L = *m_borderLines[lines[0]], &T = *m_borderLines[lines[1]];
-                        const CBorderLine &R = *m_borderLines[lines[2]], &B = *m_borderLines[lines[3]];
-                        float tlx, tly, trx, try_, blx, bly, brx, bry;
-                        crossing(T, L, tlx, tly);
-                        crossing(T, R, trx, try_);
-                        crossing(B, L, blx, bly);
-                        crossing(B, R, brx, bry);
-                        const int rect[4] = {roundCoord(std::min(tlx, blx)), roundCoord(std::min(tly, try_)),
-                                             roundCoord(std::max(trx, brx)), roundCoord(std::max(bly, bry))};
+                        const Corner& cTL = tl[ti * lefts.size() + li];
+                        const Corner& cTR = tr[ti * rights.size() + static_cast<size_t>(ri)];
+                        const Corner& cBL = bl[static_cast<size_t>(bi) * lefts.size() + li];
+                        const Corner& cBR =
+                            br[static_cast<size_t>(bi) * rights.size() + static_cast<size_t>(ri)];
+                        const int rect[4] = {
+                            roundCoord(std::min(cTL.x, cBL.x)), roundCoord(std::min(cTL.y, cTR.y)),
+                            roundCoord(std::max(cTR.x, cBR.x)), roundCoord(std::max(cBL.y, cBR.y))};
                         if (outlines == 0) {
                             std::copy(rect, rect + 4, run);
                             std::copy(lines, lines + 4, chosen);
@@ -131,9 +146,11 @@ void CFrameDetection::FindPlasticCardFrame() {
                                     chosen[s] = lines[s];
                             }
                         }
-                        Trace(
-                            "Plastic Card Has been found: l:%3d,t:%3d,r:%3d,b:%3d - Lines:%3d,%3d,%3d,%3d\n",
-                            rect[0], rect[1], rect[2], rect[3], chosen[0], chosen[1], chosen[2], chosen[3]);
+                        if (tracing)
+                            Trace("Plastic Card Has been found: l:%3d,t:%3d,r:%3d,b:%3d - "
+                                  "Lines:%3d,%3d,%3d,%3d\n",
+                                  rect[0], rect[1], rect[2], rect[3], chosen[0], chosen[1], chosen[2],
+                                  chosen[3]);
                     }
                 }
         if (outlines == 1) {

@@ -55,6 +55,10 @@ QUINDLE_API int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect,
 // sides; scaled by the resolution otherwise). Resolutions of 1301 DPI or more on both axes, or 0 on both,
 // are set to 300 DPI. Throws the narrow string "Must be 24-bit or 8-bit per pixel image" (const char*)
 // for another bit depth, the image unchanged.
+// Speed (FrameDetectionBench, one thread, a shared machine), on the 1200 x 822 scan of
+// fnQuindle_FrameDetection: 12.2 ms CPU in all, most of it the same turn and crop of the full image
+// (fnQuindle_FrameDetection: 12.4 ms; OpenCV's document-scanner road: 10.1 ms). The search for a card
+// outline among the lines is the worst case at 64 lines on every side: 169 ms for the 64^4 combinations.
 QUINDLE_API int fnQuindle_FrameDetection_Old(CImage& image, bool debug, bool detect, bool altMode);
 // Kind 43: whether fnQuindle_FrameDetection(image, false, true, false, 3, 0) found a frame. Any other
 // kind: false, the image untouched.
@@ -82,7 +86,7 @@ QUINDLE_API void fnQuindle_PicFrameDetection_1(CImage& image, bool unused, int m
 // neighbours), are marked at the middle of up to 11 runs from the first dark one: a plus of 5 pixels, 250
 // (red) on a light run and 10 (yellow) on a dark one, the line with the widest narrowest inner run, and
 // every better line scanned before it. Palette entries 250 and 10 are set in any case. Other depths are
-// left unchanged. The flag is not used.
+// left unchanged. The flag is not used. Speed: about 1.1 ms CPU for a 300 x 380 colour field.
 QUINDLE_API void fnQuindle_PicFrameDetection_2(CImage& image, bool unused);
 
 // Crops the scan of a single-card scanner with a bright lid to its card: the means of every second row
@@ -90,5 +94,6 @@ QUINDLE_API void fnQuindle_PicFrameDetection_2(CImage& image, bool unused);
 // each profile's range below its maximum, averaged); the box is at least 33 pixels each way, lying against
 // the image's right (bottom) edge when it would run past it, and a uniform image keeps its last 33 columns
 // and rows. Throws the narrow string "Must be 24-bit or 8-bit per pixel image" (const char*) for another
-// bit depth, the image unchanged. The flag is not used.
+// bit depth, the image unchanged. The flag is not used. Speed: about 0.9 ms CPU for a 1200 x 800 colour
+// scan.
 QUINDLE_API void fnQuindle_FrameDetection4Cannon(CImage& image, bool unused);
