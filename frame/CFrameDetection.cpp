@@ -2,6 +2,7 @@
 #include "frame/CFrameDetection.h"
 
 #include "InitOrder.h"
+#include "Trace.h"
 
 namespace {
 
@@ -67,4 +68,20 @@ void CFrameDetection::SetCardSizes(int xDpi, int yDpi, float reducedScale) {
     m_cardWr = m_cardW * reducedScale, m_cardHr = m_cardH * reducedScale;
     m_largeWr = m_largeW * reducedScale, m_largeHr = m_largeH * reducedScale;
     m_mediumWr = m_mediumW * reducedScale, m_mediumHr = m_mediumH * reducedScale;
+}
+
+void CFrameDetection::ScaleMinimumSize(int xDpi, int yDpi, int& across, int& down) {
+    if (xDpi != 0 && yDpi != 0 && xDpi != 300 && yDpi != 300) {
+        across = xDpi * 1050 / 300;
+        down = yDpi * 650 / 300;
+    }
+}
+
+void CFrameDetection::BeginPass(bool debug, int xDpi, int yDpi, float reducedScale) {
+    SetCardSizes(xDpi, yDpi, reducedScale);
+    m_debug = debug;
+    if (debug)
+        Trace("\nFrame detection\n");
+    for (INT32& c : m_chosen)
+        c = 0;
 }

@@ -282,6 +282,12 @@ public:
     static bool ApplyResolutionRule(CImage& image);
     // Expected card formats in image pixels from the resolution, and the same scaled by reducedScale.
     void SetCardSizes(int xDpi, int yDpi, float reducedScale);
+    // The minimum image size of a pass, given for 300 DPI, at another resolution: when both resolutions
+    // are known and neither is 300, across := 1050 x xDpi / 300 and down := 650 x yDpi / 300.
+    static void ScaleMinimumSize(int xDpi, int yDpi, int& across, int& down);
+    // The start of a pass that met the minimum size: card formats, the debug flag with its trace, and no
+    // border line chosen yet.
+    void BeginPass(bool debug, int xDpi, int yDpi, float reducedScale);
 
     // ---- Grey-level regions of the older pipeline (CFrameDetection_Regions.cpp) ------------------------
     // Whether a 40-pixel band along one of the image borders (left, top, right, bottom) holds 200

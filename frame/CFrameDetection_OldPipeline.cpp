@@ -145,20 +145,12 @@ bool CFrameDetection::RunOldPipeline(CImage& image, bool debug, bool dilate, boo
 
     int xDpi = 0, yDpi = 0;
     image.GetDPI(xDpi, yDpi);
+    // Unlike the current pipeline's, the minimum is not turned for a portrait image.
     int minW = 1050, minH = 650;
-    if (xDpi != 0 && yDpi != 0 && xDpi != 300 && yDpi != 300) {
-        minW = xDpi * 1050 / 300;
-        minH = yDpi * 650 / 300;
-    }
+    ScaleMinimumSize(xDpi, yDpi, minW, minH);
     if (W < minW && H < minH)
         return false;
-
-    SetCardSizes(xDpi, yDpi, kQuarterScale);
-    m_debug = debug;
-    if (debug)
-        Trace("\nFrame detection\n");
-    for (INT32& c : m_chosen)
-        c = 0;
+    BeginPass(debug, xDpi, yDpi, kQuarterScale);
     const int qw = W / kQuarter - 1, qh = H / kQuarter - 1;
     m_brightBox[0] = qw, m_brightBox[1] = qh, m_brightBox[2] = m_brightBox[3] = 0;
     // This pipeline finds no margins and no tight fit: the crop may grow over the whole image.

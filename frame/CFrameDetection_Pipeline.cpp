@@ -139,19 +139,10 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
     int xDpi = 0, yDpi = 0;
     image.GetDPI(xDpi, yDpi);
     int longMin = m_trimCrop ? 900 : 1050, shortMin = m_trimCrop ? 550 : 650;
-    if (xDpi != 0 && yDpi != 0 && xDpi != 300 && yDpi != 300) {
-        longMin = xDpi * 1050 / 300;
-        shortMin = yDpi * 650 / 300;
-    }
+    ScaleMinimumSize(xDpi, yDpi, longMin, shortMin);
     if (std::max(w, h) < longMin && std::min(w, h) < shortMin)
         return false;
-
-    SetCardSizes(xDpi, yDpi, kReducedScale);
-    m_debug = debug;
-    if (debug)
-        Trace("\nFrame detection\n");
-    for (INT32& c : m_chosen)
-        c = 0;
+    BeginPass(debug, xDpi, yDpi, kReducedScale);
 
     FrameDumps dumps(debug);
     CImage reduced;

@@ -144,36 +144,42 @@ double cornerError(const Point found[4]) {
     return worst;
 }
 
-// The whole detection on a fresh copy of the scan: gates, reduction, edges, side marks, margins, filters,
-// choice and fit of the frame, border lines, rotation and crop. The frame corners are the detector's
-// (reduced pixels scaled by 8, as its crop positions are), the angle the one the getter reports; the
-// correction that levels the scan is -3 degrees.
-void BM_FrameDetection(benchmark::State& state) {
-    const CImage& src = turnedScan().image;
+// A detection run on fresh copies of the turned scan, with its last result, the angle error the getter
+// reports and the size of the crop as counters.
+template <class Detect> void timeDetection(benchmark::State& state, Detect detect) {
     CImage img;
+    const CImage& src = turnedScan().image;
     int result = 0;
     for (auto _ : state) {
         state.PauseTiming();
         img = src;
         state.ResumeTiming();
-        result = fnQuindle_FrameDetection(img, false, true, false, 0, 0);
+        result = detect(img);
         benchmark::DoNotOptimize(img.GetBits());
     }
     CRect frame;
     float angle = 0.0f, ms = 0.0f;
     fnQuindle_GetFrameDetectionResults(frame, angle, ms);
+    state.counters["result"] = result;
+    state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
+    state.counters["crop_w"] = img.GetWidth();
+    state.counters["crop_h"] = img.GetHeight();
+    bench_images::setPixelsProcessed(state, src);
+}
+
+// The whole detection on a fresh copy of the scan: gates, reduction, edges, side marks, margins, filters,
+// choice and fit of the frame, border lines, rotation and crop. The frame corners are the detector's
+// (reduced pixels scaled by 8, as its crop positions are), the angle the one the getter reports; the
+// correction that levels the scan is -3 degrees.
+void BM_FrameDetection(benchmark::State& state) {
+    timeDetection(state, [](CImage& img) { return fnQuindle_FrameDetection(img, false, true, false, 0, 0); });
     // The corners of the lines the detection ended with (its repairs may have moved lines after the last
     // corners it computed).
     g_FrameDetection.ComputeCorners(mainContours);
     Point corners[4];
     for (int k = 0; k < 4; ++k)
         corners[k] = {8.0 * g_FrameDetection.m_corner[k].x, 8.0 * g_FrameDetection.m_corner[k].y};
-    state.counters["result"] = result;
-    state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
     state.counters["corner_err_px"] = cornerError(corners);
-    state.counters["crop_w"] = img.GetWidth();
-    state.counters["crop_h"] = img.GetHeight();
-    bench_images::setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_FrameDetection)->Unit(benchmark::kMillisecond);
 
@@ -181,19 +187,7 @@ BENCHMARK(BM_FrameDetection)->Unit(benchmark::kMillisecond);
 // lines and their judging, rotation and crop at scale 4. The corners are the crossings of the border
 // lines it chose (image pixels, as its crop positions are).
 void BM_FrameDetectionOld(benchmark::State& state) {
-    const CImage& src = turnedScan().image;
-    CImage img;
-    int result = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        img = src;
-        state.ResumeTiming();
-        result = fnQuindle_FrameDetection_Old(img, false, true, false);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    CRect frame;
-    float angle = 0.0f, ms = 0.0f;
-    fnQuindle_GetFrameDetectionResults(frame, angle, ms);
+    timeDetection(state, [](CImage& img) { return fnQuindle_FrameDetection_Old(img, false, true, false); });
     const CFrameDetection& det = g_FrameDetection;
     double cornerErr = -1.0;
     if (std::all_of(det.m_chosen, det.m_chosen + 4, [](int c) { return c >= 0; })) {
@@ -209,12 +203,7 @@ void BM_FrameDetectionOld(benchmark::State& state) {
                                   meet(side[3], side[0])};
         cornerErr = cornerError(corners);
     }
-    state.counters["result"] = result;
-    state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
     state.counters["corner_err_px"] = cornerErr;
-    state.counters["crop_w"] = img.GetWidth();
-    state.counters["crop_h"] = img.GetHeight();
-    bench_images::setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_FrameDetectionOld)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "QuindleFrame.h"
 
 #include "contours/TraceCapture.h"
+#include "frame/FrameFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -101,20 +102,7 @@ TEST(FrameDetection4CannonTest, ImagesOfOneRowOrColumnRunClean) {
 }
 
 TEST(FrameDetection4CannonTest, OtherDepthsThrowTheDepthText) {
-    for (int bits : {1, 16, 32}) {
-        SCOPED_TRACE(bits);
-        CImage img(64, 48, bits);
-        img.Set(3);
-        const CImage before(img);
-        try {
-            fnQuindle_FrameDetection4Cannon(img, false);
-            ADD_FAILURE() << "no exception";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Must be 24-bit or 8-bit per pixel image");
-        }
-        EXPECT_EQ(img.GetWidth(), 64);
-        EXPECT_EQ(std::memcmp(img.GetBits(), before.GetBits(), before.GetSize()), 0);
-    }
+    frame_fixtures::expectDepthTextThrown([](CImage& img) { fnQuindle_FrameDetection4Cannon(img, false); });
 }
 
 } // namespace

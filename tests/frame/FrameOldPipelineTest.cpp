@@ -8,11 +8,12 @@
 #include "contours/TraceCapture.h"
 
 #include "QuindleFrame.h"
-#include "WinPath.h"
 
 #include "support/SyntheticScan.h"
 
 #include "frame/CardInCrop.h"
+#include "frame/FrameFixtures.h"
+#include "imaging/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -36,11 +35,6 @@ constexpr double kAngleTolerance = 0.3;
 // The crop keeps 5 pixels around the frame, whose left and top lie up to about two quarter-size pixels
 // outside the card and whose right and bottom gain 8 pixels: at most this much bed on each side.
 constexpr int kMaxBed = 18;
-
-bool sameImage(const CImage& a, const CImage& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
-}
 
 // Largest errors over the scans, printed for the comparison with the current pipeline.
 struct Accuracy {
@@ -145,7 +139,7 @@ TEST(FrameOldPipelineTest, ImagesWithoutACardFailUntouched) {
         img.SetDPI(300, 300);
         const CImage before(img);
         EXPECT_EQ(fnQuindle_FrameDetection_Old(img, false, true, false), 0);
-        EXPECT_TRUE(sameImage(img, before));
+        EXPECT_TRUE(fixtures::samePixels(img, before));
         CRect frame;
         float angle = 1.0f, ms = 1.0f;
         EXPECT_EQ(fnQuindle_GetFrameDetectionResults(frame, angle, ms), 0);
@@ -155,19 +149,8 @@ TEST(FrameOldPipelineTest, ImagesWithoutACardFailUntouched) {
 }
 
 TEST(FrameOldPipelineTest, OtherDepthsThrowTheDepthText) {
-    for (int bits : {16, 32, 1}) {
-        SCOPED_TRACE(bits);
-        CImage img(1200, 800, bits);
-        img.Set(7);
-        const CImage before(img);
-        try {
-            fnQuindle_FrameDetection_Old(img, false, true, false);
-            ADD_FAILURE() << "no exception";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Must be 24-bit or 8-bit per pixel image");
-        }
-        EXPECT_TRUE(sameImage(img, before));
-    }
+    frame_fixtures::expectDepthTextThrown(
+        [](CImage& img) { fnQuindle_FrameDetection_Old(img, false, true, false); });
 }
 
 TEST(FrameOldPipelineTest, FailedFirstPassIsRetriedDilatedOnlyOnWideScansWithoutAltMode) {
@@ -264,7 +247,7 @@ TEST(FrameOldPipelineTest, FailingFurtherPassKeepsTheFirstDetection) {
 
     CImage img(scan.image);
     ASSERT_EQ(fnQuindle_FrameDetection_Old(img, false, true, false), 1);
-    EXPECT_TRUE(sameImage(img, first));
+    EXPECT_TRUE(fixtures::samePixels(img, first));
     CRect frame;
     float angle = 0.0f, ms = 0.0f;
     ASSERT_EQ(fnQuindle_GetFrameDetectionResults(frame, angle, ms), 1);
@@ -275,7 +258,7 @@ TEST(FrameOldPipelineTest, FailingFurtherPassKeepsTheFirstDetection) {
     // The kept detection re-applies.
     CImage again(scan.image);
     EXPECT_EQ(fnQuindle_FrameDetection_Old(again, false, false, false), 1);
-    EXPECT_TRUE(sameImage(again, first));
+    EXPECT_TRUE(fixtures::samePixels(again, first));
 }
 
 TEST(FrameOldPipelineTest, SecondPassAddsTheKeptFrameAngleAndTime) {
@@ -316,31 +299,17 @@ TEST(FrameOldPipelineTest, ReapplyUsesTheStoredFrame) {
     ASSERT_EQ(fnQuindle_FrameDetection_Old(detected, false, true, false), 1);
     CImage again(scan.image);
     EXPECT_EQ(fnQuindle_FrameDetection_Old(again, false, false, false), 1);
-    EXPECT_TRUE(sameImage(again, detected));
+    EXPECT_TRUE(fixtures::samePixels(again, detected));
     // After a failed detection there is nothing to re-apply.
     CImage flat(1300, 900, 24);
     flat.Set(200);
     EXPECT_EQ(fnQuindle_FrameDetection_Old(flat, false, true, false), 0);
     CImage untouched(scan.image);
     EXPECT_EQ(fnQuindle_FrameDetection_Old(untouched, false, false, false), 0);
-    EXPECT_TRUE(sameImage(untouched, scan.image));
+    EXPECT_TRUE(fixtures::samePixels(untouched, scan.image));
 }
 
-class FrameOldDumpsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quindle_old_frame_dumps_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / "results");
-        SetPathBase(m_dir.wstring().c_str());
-    }
-    void TearDown() override {
-        SetPathBase(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
-};
+using FrameOldDumpsTest = frame_fixtures::DumpFolderTest;
 
 TEST_F(FrameOldDumpsTest, DebugWritesTheStageImagesAndTimings) {
     Scan scan;
