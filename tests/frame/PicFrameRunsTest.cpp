@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +275,17 @@ TEST(PicFrameDetection2Test, DrawnPhotoBoxBorderIsMarkedAndOtherDepthsLeftAlone)
         }
     EXPECT_GT(dark, 0);
     EXPECT_GT(light, 0);
+
+    // Images of a pixel or two: no line to scan, nothing marked outside.
+    for (int bits : {8, 24})
+        for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 1}}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " x " + std::to_string(bits));
+            CImage tiny(w, h, bits);
+            tiny.Set(100);
+            fnQuindle_PicFrameDetection_2(tiny, false);
+            EXPECT_EQ(tiny.GetBitCount(), 8);
+            EXPECT_EQ(tiny.GetWidth(), w);
+        }
 
     CImage deep(40, 40, 16);
     deep.Set(9);
