@@ -266,27 +266,36 @@ TEST(FrameOldPipelineTest, SecondPassAddsTheKeptFrameAngleAndTime) {
     o.angleDeg = 1.5;
     Scan scan;
     ASSERT_TRUE(synthetic_scan::makeScan(o, scan));
-    // A pass after a detection that left this frame in the slot.
-    g_FrameDetection.m_slot = 0;
-    g_FrameDetection.Reset(0, 0);
-    g_FrameDetection.m_rect[0] = RECT{40, 30, 1500, 1000};
-    g_FrameDetection.m_angle[0] = 0.5f;
-    g_FrameDetection.m_timeMs = 100.0f;
-    CImage img(scan.image);
-    ASSERT_TRUE(g_FrameDetection.RunOldPipeline(img, false, false, false, 2));
-    const RECT r = g_FrameDetection.m_rect[0];
-    const float angle = g_FrameDetection.m_angle[0], ms = g_FrameDetection.m_timeMs;
+    // The slot in use holds the pass before and takes the sums; the other slot is left as it was.
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        const int other = 1 - slot;
+        g_FrameDetection.m_slot = slot;
+        g_FrameDetection.Reset(0, 0);
+        g_FrameDetection.m_rect[slot] = RECT{40, 30, 1500, 1000};
+        g_FrameDetection.m_angle[slot] = 0.5f;
+        g_FrameDetection.m_rect[other] = RECT{1, 2, 3, 4};
+        g_FrameDetection.m_angle[other] = 7.0f;
+        g_FrameDetection.m_timeMs = 100.0f;
+        CImage img(scan.image);
+        ASSERT_TRUE(g_FrameDetection.RunOldPipeline(img, false, false, false, 2));
+        const RECT r = g_FrameDetection.m_rect[slot];
+        const float angle = g_FrameDetection.m_angle[slot], ms = g_FrameDetection.m_timeMs;
+        EXPECT_EQ(g_FrameDetection.m_rect[other].right, 3);
+        EXPECT_EQ(g_FrameDetection.m_angle[other], 7.0f);
 
-    CImage alone(scan.image);
-    ASSERT_TRUE(g_FrameDetection.RunOldPipeline(alone, false, false, false, 1));
-    const RECT own = g_FrameDetection.m_rect[0];
-    EXPECT_NEAR(angle, g_FrameDetection.m_angle[0] + 0.5f, 1e-5);
-    EXPECT_GE(ms, 100.0f);
-    const int W = scan.image.GetWidth(), H = scan.image.GetHeight();
-    EXPECT_EQ(r.left, own.left + 40);
-    EXPECT_EQ(r.top, own.top + 30);
-    EXPECT_EQ(r.right, own.right + 1500 - W);
-    EXPECT_EQ(r.bottom, own.bottom + 1000 - H);
+        CImage alone(scan.image);
+        ASSERT_TRUE(g_FrameDetection.RunOldPipeline(alone, false, false, false, 1));
+        const RECT own = g_FrameDetection.m_rect[slot];
+        EXPECT_NEAR(angle, g_FrameDetection.m_angle[slot] + 0.5f, 1e-5);
+        EXPECT_GE(ms, 100.0f);
+        const int W = scan.image.GetWidth(), H = scan.image.GetHeight();
+        EXPECT_EQ(r.left, own.left + 40);
+        EXPECT_EQ(r.top, own.top + 30);
+        EXPECT_EQ(r.right, own.right + 1500 - W);
+        EXPECT_EQ(r.bottom, own.bottom + 1000 - H);
+    }
+    g_FrameDetection.m_slot = 0;
 }
 
 TEST(FrameOldPipelineTest, ReapplyUsesTheStoredFrame) {
