@@ -144,8 +144,8 @@ double cornerError(const Point found[4]) {
     return worst;
 }
 
-// A detection run on fresh copies of the turned scan, with its last result, the angle error the getter
-// reports and the size of the crop as counters.
+// A detection run on fresh copies of the turned scan, with its last result, the time and angle error the
+// getter reports and the size of the crop as counters.
 template <class Detect> void timeDetection(benchmark::State& state, Detect detect) {
     CImage img;
     const CImage& src = turnedScan().image;
@@ -161,6 +161,7 @@ template <class Detect> void timeDetection(benchmark::State& state, Detect detec
     float angle = 0.0f, ms = 0.0f;
     fnQuindle_GetFrameDetectionResults(frame, angle, ms);
     state.counters["result"] = result;
+    state.counters["find_ms"] = ms; // the detector's own time, before the turn and crop
     state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
     state.counters["crop_w"] = img.GetWidth();
     state.counters["crop_h"] = img.GetHeight();
