@@ -32,6 +32,7 @@
 #include "WinTypes.h"
 
 class CContours;
+class FrameDumps;
 struct CHAIN_COORD_PARAMS;
 
 // Contour-store buffer of the frame detector.
@@ -258,6 +259,9 @@ public:
     bool RotateToFrame(CImage& image);
     // Draws a valid border line (image pixels) across an 8-bit (colour - side) or 24-bit image.
     static void DrawBorderLine(const CBorderLine& line, CImage& image, DWORD colour);
+    // The end of the search of either pipeline: with the dumps on, the chosen border lines drawn into the
+    // image (0xAFAF00) and the image dumped as "Frame"; m_timeMs from the elapsed time, traced.
+    void EndFrameSearch(CImage& image, FrameDumps& dumps, int elapsedMicro);
     // Crops the image to the frame (detect mode: the chosen lines' positions, grown to the expected card
     // size, stored in the slot) or to the slot's stored rectangle scaled to the image; returns the number of
     // sides cut, or 0 when the frame's height is not about an ID-1 card's at 300 DPI. 0, the image untouched,

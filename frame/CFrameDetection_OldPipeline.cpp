@@ -26,7 +26,6 @@ constexpr int kDilation = 2;
 constexpr float kRetryInches = 5.5f;
 // A 300-DPI crop this high (an ID-1 card) but as wide as this or more holds more than the card.
 constexpr int kCardCropShortMin = 626, kCardCropShortMax = 659, kWideCropLongMin = 1101;
-constexpr DWORD kFrameColour = 0xAFAF00;
 // Palette of the line dumps: entries 251 to 255.
 constexpr COLORREF kLinePalette[5] = {0xF00080, 0x0020F0, 0x20F020, 0xAFAF00, 0x00AFAF};
 constexpr BYTE kLineColour = 254, kPointColour = 255;
@@ -204,14 +203,7 @@ bool CFrameDetection::RunOldPipeline(CImage& image, bool debug, bool dilate, boo
 
     if (!ComputeCropPositions(kQuarter, W, H) || !ChooseBorderLines())
         return fail();
-    if (dumps.on()) {
-        for (int side = 0; side < 4; ++side)
-            if (m_chosen[side] >= 0)
-                DrawBorderLine(*m_borderLines[m_chosen[side]], image, kFrameColour);
-        dumps.write(image, L"Frame");
-    }
-    m_timeMs = static_cast<float>(watch.ElapsedMicro()) / 1000.0f;
-    Trace("FrameDetection Time %8.3f\n", static_cast<double>(m_timeMs));
+    EndFrameSearch(image, dumps, watch.ElapsedMicro());
 
     RotateToFrame(image);
     CropToFrame(image, kQuarter, false);

@@ -39,8 +39,6 @@ constexpr int kFrameLineAngle = 40;
 
 constexpr float kReducedScale = 0.125f;
 constexpr int kReducedFactor = 8;
-// Colour of the chosen border lines in the frame dump (an 8-bit image takes its low byte less the side).
-constexpr DWORD kFrameColour = 0xAFAF00;
 
 // Palette entries of the side lines in the lines dump: left, top, right, bottom.
 int sideColour(int mark) {
@@ -199,14 +197,7 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
         Reset(w, h);
         return false;
     }
-    if (dumps.on()) {
-        for (int side = 0; side < 4; ++side)
-            if (m_chosen[side] >= 0)
-                DrawBorderLine(*m_borderLines[m_chosen[side]], image, kFrameColour);
-        dumps.write(image, L"Frame");
-    }
-    m_timeMs = static_cast<float>(watch.ElapsedMicro()) / 1000.0f;
-    Trace("FrameDetection Time %8.3f\n", static_cast<double>(m_timeMs));
+    EndFrameSearch(image, dumps, watch.ElapsedMicro());
     if (debug)
         TraceLineRecords(mainContours);
 

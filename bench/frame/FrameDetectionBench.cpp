@@ -144,19 +144,25 @@ double cornerError(const Point found[4]) {
     return worst;
 }
 
+// Times run(work) on a fresh copy of src per iteration (the copy untimed), in pixels of src per second;
+// work holds the last result.
+template <class Run> void timeOnCopies(benchmark::State& state, const CImage& src, CImage& work, Run run) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = src;
+        state.ResumeTiming();
+        run(work);
+        benchmark::DoNotOptimize(work.GetBits());
+    }
+    bench_images::setPixelsProcessed(state, src);
+}
+
 // A detection run on fresh copies of the turned scan, with its last result, the time and angle error the
 // getter reports and the size of the crop as counters.
 template <class Detect> void timeDetection(benchmark::State& state, Detect detect) {
     CImage img;
-    const CImage& src = turnedScan().image;
     int result = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        img = src;
-        state.ResumeTiming();
-        result = detect(img);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
+    timeOnCopies(state, turnedScan().image, img, [&](CImage& work) { result = detect(work); });
     CRect frame;
     float angle = 0.0f, ms = 0.0f;
     fnQuindle_GetFrameDetectionResults(frame, angle, ms);
@@ -165,7 +171,6 @@ template <class Detect> void timeDetection(benchmark::State& state, Detect detec
     state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
     state.counters["crop_w"] = img.GetWidth();
     state.counters["crop_h"] = img.GetHeight();
-    bench_images::setPixelsProcessed(state, src);
 }
 
 // The whole detection on a fresh copy of the scan: gates, reduction, edges, side marks, margins, filters,
@@ -239,14 +244,9 @@ void BM_FrameRotateAndCrop(benchmark::State& state) {
     const CImage& src = turnedScan().image;
     CImage img(src);
     fnQuindle_FrameDetection(img, false, true, false, 0, 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        img = src;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(fnQuindle_FrameDetection(img, false, false, false, 0, 0));
-    }
+    timeOnCopies(state, src, img,
+                 [](CImage& work) { fnQuindle_FrameDetection(work, false, false, false, 0, 0); });
     state.counters["crop_w"] = img.GetWidth();
-    bench_images::setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_FrameRotateAndCrop)->Unit(benchmark::kMillisecond);
 
@@ -413,32 +413,17 @@ CImage photoField() {
 }
 
 void BM_PicFrameDetection(benchmark::State& state) {
-    const CImage field = photoField();
     CImage work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = field;
-        state.ResumeTiming();
-        fnQuindle_PicFrameDetection_1(work, false, 0);
-        benchmark::DoNotOptimize(work.GetBits());
-    }
+    timeOnCopies(state, photoField(), work,
+                 [](CImage& img) { fnQuindle_PicFrameDetection_1(img, false, 0); });
     state.counters["cut_width"] = work.GetWidth();
-    bench_images::setPixelsProcessed(state, field);
 }
 BENCHMARK(BM_PicFrameDetection)->Unit(benchmark::kMicrosecond);
 
 // The photo-box marks on the same field (grey, smoothed, binarised, run-cut lines of the outer quarters).
 void BM_PicFrameDetection2(benchmark::State& state) {
-    const CImage field = photoField();
     CImage work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = field;
-        state.ResumeTiming();
-        fnQuindle_PicFrameDetection_2(work, false);
-        benchmark::DoNotOptimize(work.GetBits());
-    }
-    bench_images::setPixelsProcessed(state, field);
+    timeOnCopies(state, photoField(), work, [](CImage& img) { fnQuindle_PicFrameDetection_2(img, false); });
 }
 BENCHMARK(BM_PicFrameDetection2)->Unit(benchmark::kMicrosecond);
 
@@ -449,16 +434,9 @@ void BM_FrameDetection4Cannon(benchmark::State& state) {
     for (int y = 100; y < 738; ++y)
         std::memset(lid.GetPtrXY(92, y), 90, 1016 * 3);
     CImage work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = lid;
-        state.ResumeTiming();
-        fnQuindle_FrameDetection4Cannon(work, false);
-        benchmark::DoNotOptimize(work.GetBits());
-    }
+    timeOnCopies(state, lid, work, [](CImage& img) { fnQuindle_FrameDetection4Cannon(img, false); });
     state.counters["crop_w"] = work.GetWidth();
     state.counters["crop_h"] = work.GetHeight();
-    bench_images::setPixelsProcessed(state, lid);
 }
 BENCHMARK(BM_FrameDetection4Cannon)->Unit(benchmark::kMicrosecond);
 
