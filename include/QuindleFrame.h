@@ -56,10 +56,10 @@ QUINDLE_API int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect,
 // are set to 300 DPI. Throws the narrow string "Must be 24-bit or 8-bit per pixel image" (const char*)
 // for another bit depth, the image unchanged.
 // Speed (FrameDetectionBench, one thread, a shared machine), on the 1200 x 822 scan of
-// fnQuindle_FrameDetection: 11.9 ms CPU in all, of which 1.2 ms finding the frame and the rest the same
-// turn and crop of the full image (fnQuindle_FrameDetection: 13.4 ms; OpenCV's document-scanner road:
-// 9.9 ms). The search for a card outline among the lines is slowest at 64 lines on every side: 158 ms
-// for the 64^4 combinations.
+// fnQuindle_FrameDetection: 11.9 ms CPU in all, of which 1.1 ms finding the frame and the rest the same
+// turn and crop of the full image (fnQuindle_FrameDetection: 11.7 ms; OpenCV's document-scanner road:
+// 9.6 ms, 4.6 ms of it warpAffine and crop). The search for a card outline among the lines is slowest at
+// 64 lines on every side: 168 ms for the 64^4 combinations.
 QUINDLE_API int fnQuindle_FrameDetection_Old(CImage& image, bool debug, bool detect, bool altMode);
 // Kind 43: whether fnQuindle_FrameDetection(image, false, true, false, 3, 0) found a frame. Any other
 // kind: false, the image untouched.
