@@ -77,6 +77,10 @@ public:
     // clipped where it is wider than the image; its rows are cut to the image and 10 rows beyond it.
     // False when nothing of it lies on the image.
     static bool BandRect(const RECT& rc, int imageWidth, int imageHeight, RECT& band);
+    // Widens left..right (inclusive) to the next multiple of 16 columns, half of the extra columns (the
+    // smaller half) on the left. The doubled rectangle with its two margins of 90 always has an odd
+    // width, so every band is widened.
+    static void WidenToStripes(int64_t& left, int64_t& right);
     // Reads an 8-bit band (stretched and smoothed in place) into at most maxChars characters with their
     // scores and boxes (chars holds maxChars + 1 and is terminated); answers the count. The kept cells
     // stay in the cell list.

@@ -51,6 +51,15 @@ int floorDiv(int a, int b) {
 
 } // namespace
 
+void CChecksOCR::WidenToStripes(int64_t& left, int64_t& right) {
+    const int64_t width = right - left + 1;
+    if (width % kStripe != 0) {
+        const int64_t d = kStripe - width % kStripe;
+        left -= d / 2;
+        right += d - d / 2;
+    }
+}
+
 bool CChecksOCR::BandRect(const RECT& rc, int imageWidth, int imageHeight, RECT& band) {
     if (imageWidth <= 0 || imageHeight <= 0)
         return false;
@@ -58,12 +67,7 @@ bool CChecksOCR::BandRect(const RECT& rc, int imageWidth, int imageHeight, RECT&
     int64_t R = 2 * int64_t(rc.right) + 90, B = 2 * int64_t(rc.bottom) + 10;
     if (R < L || B < T)
         return false;
-    const int64_t width = R - L + 1;
-    if (width % 16 != 0) {
-        const int64_t d = 16 - width % 16;
-        L -= d / 2;
-        R += d - d / 2;
-    }
+    WidenToStripes(L, R);
     // Shifted inside the image, keeping the width; a band wider than the image is cut to it.
     if (L < 0) {
         R -= L;
