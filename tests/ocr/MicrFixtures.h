@@ -1,13 +1,12 @@
 // Drawn fixtures of the magnetic-ink reader: a sheet of 14 block glyphs the size of real E-13B print
 // (26 x 32 ink in the 28 x 36 cell, each with its own set of windows), lines set from the sheet's glyphs
-// at a given pitch, and a scratch folder holding the sheet where the builder looks for it.
+// at a given pitch.
 #pragma once
 
 #include "ocr/CChecksOCR.h"
 
 #include "CImage.h"
-#include "WinPath.h"
-#include "support/ScratchDir.h"
+#include "ocr/SheetFolder.h"
 
 #include <string>
 #include <vector>
@@ -86,27 +85,5 @@ inline CImage drawnLine(const std::wstring& text, int pitch, int x0 = 120, int w
 inline RECT halfBox(const CImage& img) {
     return {0, 0, (img.GetWidth() - 1) / 2, (img.GetHeight() - 1) / 2};
 }
-
-// A scratch folder that drive-rooted paths resolve against while the object lives, with the sheet (when
-// given) in its "fonts" folder.
-class SheetFolder {
-public:
-    SheetFolder() { SetPathBase(m_dir.path("").GetString()); }
-    ~SheetFolder() { SetPathBase(nullptr); }
-    SheetFolder(const SheetFolder&) = delete;
-    SheetFolder& operator=(const SheetFolder&) = delete;
-
-    bool putSheet(const CImage& sheet, const std::string& name) {
-        std::filesystem::create_directories(std::filesystem::path(m_dir.path("fonts").ToUtf8()));
-        return sheet.ExportFile(m_dir.path("fonts/" + name));
-    }
-    CString path(const std::string& name) const { return m_dir.path(name); }
-    bool exists(const std::string& name) const { return m_dir.exists(name); }
-    std::vector<uint8_t> read(const std::string& name) const { return m_dir.read(name); }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const { m_dir.write(name, bytes); }
-
-private:
-    ScratchDir m_dir;
-};
 
 } // namespace micr_fixtures
