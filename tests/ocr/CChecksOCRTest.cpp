@@ -630,10 +630,11 @@ static std::wstring comparable(const std::wstring& text) {
 }
 
 // Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
-// columns on each side, as a check gives it) and read on its box. The reader's constants (characters of
-// at least 28 rows with strokes of 4, 9-column gaps between them) are those of E-13B print at 300 DPI;
-// these lines are printed at three quarters of that height with the standard pitch, which costs most of
-// the errors measured here (see the benchmark for the figures).
+// columns on each side, as a check gives it) and read on its box. The reader fits one pitch and phase per
+// word and lets a template move 2 columns round its cell, as fixed-pitch E-13B print (37.5 columns at
+// 300 DPI) needs; these lines are set with uneven spacing (glyph centres 34 to 41 columns apart within
+// one line), so cells drift off their glyphs, which costs most of the errors measured here (13.8 %; see
+// the benchmark for the figures).
 TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir))
