@@ -9,6 +9,7 @@
 #include "identify/IdentifySettings.h"
 #include "ocr/MicrFixtures.h"
 #include "ocr/OcrDbFile.h"
+#include "support/EditDistance.h"
 
 #include "CImage.h"
 #include "MessageBox.h"
@@ -597,38 +598,6 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 
 // ---- The shared E-13B lines
 
-// Edit distance between two texts.
-static int editDistance(const std::wstring& a, const std::wstring& b) {
-    std::vector<int> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = int(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        int diag = row[0];
-        row[0] = int(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const int up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] != b[j - 1])});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// The line texts name the symbols A to D; a run of spaces counts as one.
-static std::wstring comparable(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c >= L'A' && c <= L'D')
-            c = ocr_sheets::kMicrCodes[10 + (c - L'A')];
-        if (c == L' ' && (out.empty() || out.back() == L' '))
-            continue;
-        out.push_back(c);
-    }
-    while (!out.empty() && out.back() == L' ')
-        out.pop_back();
-    return out;
-}
-
 // Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
 // columns on each side, as a check gives it) and read on its box. The reader fits one pitch and phase per
 // word and lets a template move 2 columns round its cell, as fixed-pitch E-13B print (37.5 columns at
@@ -663,8 +632,9 @@ TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
                        (kPaper + line.GetHeight() - 1) / 2};
         wchar_t text[257];
         const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
-        const std::wstring expected = comparable(l.text);
-        errors += editDistance(expected, comparable(n > 0 ? std::wstring(text, size_t(n)) : L""));
+        const std::wstring expected = ocr_sheets::ComparableMicrText(l.text);
+        errors += int(text_distance::editDistance(
+            expected, ocr_sheets::ComparableMicrText(n > 0 ? std::wstring(text, size_t(n)) : L"")));
         total += int(expected.size());
         ++lines;
     }

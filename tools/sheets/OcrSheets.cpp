@@ -51,6 +51,20 @@ void pasteBlock(const CImage& src, int sx0, int sy0, int w, int h, CImage& dst, 
 
 } // namespace
 
+std::wstring ComparableMicrText(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c >= L'A' && c <= L'D')
+            c = kMicrCodes[10 + (c - L'A')];
+        if (c == L' ' && (out.empty() || out.back() == L' '))
+            continue;
+        out.push_back(c);
+    }
+    while (!out.empty() && out.back() == L' ')
+        out.pop_back();
+    return out;
+}
+
 std::vector<MicrLine> ListMicrLines(const std::string& folder) {
     std::vector<MicrLine> lines;
     std::error_code ec;

@@ -19,6 +19,10 @@ namespace ocr_sheets {
 constexpr const wchar_t* kMicrTextClasses = L"0123456789ABCD";
 constexpr const wchar_t* kMicrCodes = L"0123456789:;<=";
 
+// A line text as the reader's output is compared with it: the letters A to D as the reader's symbol codes,
+// a run of spaces as one space, no space at the end.
+std::wstring ComparableMicrText(const std::wstring& text);
+
 // One line of a folder of magnetic-ink lines: "<name>.tif" with its text in "<name>.gt.txt".
 struct MicrLine {
     std::string name; // the file name without the extension
