@@ -69,29 +69,22 @@ int CChecksOCR::ParseDataBase(const uint8_t* data, size_t size, ClassRecord* rec
 }
 
 int CChecksOCR::LoadDataBase(const wchar_t* path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(path, kFileBytes, bytes)) {
-        Trace(L"Can not load ChecksOcrDB file: %s\n", path ? path : L"");
-        return -1;
-    }
-    Trace(L"Loading ChecksOcrDB file: %s\n", path);
-    // Read into a new set, so that a refused file leaves the templates held before.
-    std::vector<ClassRecord> records(kClasses);
-    uint32_t magic = 0;
-    UINT16 version[4] = {};
-    const int result = ParseDataBase(bytes.data(), bytes.size(), records.data(), magic, version);
-    if (result == kDbBadMagic) {
-        Trace(L"The requested file:%s is not an ChecksDatabase file\n", path);
+    static constexpr DbLoadTraces kTraces = {
+        L"Can not load ChecksOcrDB file: %s\n", L"Loading ChecksOcrDB file: %s\n",
+        L"The requested file:%s is not an ChecksDatabase file\n", L"Wrong ChecksDatabase file Version\n"};
+    return LoadDbFile(path, kFileBytes, kTraces, [&](const std::vector<uint8_t>& bytes) {
+        // Read into a new set, so that a refused file leaves the templates held before.
+        std::vector<ClassRecord> records(kClasses);
+        uint32_t magic = 0;
+        UINT16 version[4] = {};
+        const int result = ParseDataBase(bytes.data(), bytes.size(), records.data(), magic, version);
+        if (result == kDbOk) {
+            std::memcpy(m_records, records.data(), sizeof(m_records));
+            m_magic = magic;
+            std::memcpy(m_version, version, sizeof(m_version));
+        }
         return result;
-    }
-    if (result != kDbOk) {
-        Trace(L"Wrong ChecksDatabase file Version\n");
-        return result;
-    }
-    std::memcpy(m_records, records.data(), sizeof(m_records));
-    m_magic = magic;
-    std::memcpy(m_version, version, sizeof(m_version));
-    return 0;
+    });
 }
 
 std::vector<uint8_t> CChecksOCR::SerializeDataBase() const {

@@ -4,6 +4,7 @@
 #include "ocr/CChecksOCR.h"
 
 #include "QuindleOcrReaders.h"
+#include "ocr/ReaderCells.h"
 
 #include "CImage.h"
 #include "EntryGuard.h"
@@ -399,18 +400,8 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
         const Cell& c = m_cells[i];
         boxes[i] = {c.left, c.top, c.right, c.bottom};
     }
-    int first = 0, last = n - 1;
-    while (first < n && scores[first] >= kTrimScore)
-        ++first;
-    while (last >= first && scores[last] >= kTrimScore)
-        --last;
-    const int count = last - first + 1;
-    for (int i = 0; i < count; ++i) {
-        chars[i] = chars[first + i];
-        scores[i] = scores[first + i];
-        boxes[i] = boxes[first + i];
-        m_cells[i] = m_cells[first + i];
-    }
+    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n,
+                                                 [](int score) { return score < kTrimScore; });
     m_nCells = count;
     chars[count] = 0;
     return count;

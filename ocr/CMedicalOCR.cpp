@@ -94,32 +94,25 @@ int CMedicalOCR::ParseDataBase(const uint8_t* data, size_t size, BYTE* digits, B
 }
 
 int CMedicalOCR::LoadDataBase(const wchar_t* path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(path, kFileBytes, bytes)) {
-        Trace(L"Can not load MedOcrDB file: %s\n", path ? path : L"");
-        return -1;
-    }
-    Trace(L"Loading MedOcrDB file: %s\n", path);
-    // Read into a new set, so that a refused file leaves the templates held before.
-    std::vector<BYTE> digits(size_t(kDigits) * kDigitBytes), letters(size_t(kLetters) * kLetterBytes);
-    uint32_t magic = 0;
-    UINT16 version[4] = {};
-    const int result =
-        ParseDataBase(bytes.data(), bytes.size(), digits.data(), letters.data(), magic, version);
-    if (result == kDbBadMagic) {
-        Trace(L"The requested file:%s is not an MedDatabase file\n", path);
+    static constexpr DbLoadTraces kTraces = {
+        L"Can not load MedOcrDB file: %s\n", L"Loading MedOcrDB file: %s\n",
+        L"The requested file:%s is not an MedDatabase file\n", L"Wrong MedDatabase file Version\n"};
+    return LoadDbFile(path, kFileBytes, kTraces, [&](const std::vector<uint8_t>& bytes) {
+        // Read into a new set, so that a refused file leaves the templates held before.
+        std::vector<BYTE> digits(sizeof(m_digits)), letters(sizeof(m_letters));
+        uint32_t magic = 0;
+        UINT16 version[4] = {};
+        const int result =
+            ParseDataBase(bytes.data(), bytes.size(), digits.data(), letters.data(), magic, version);
+        if (result == kDbOk) {
+            std::memcpy(m_digits, digits.data(), digits.size());
+            std::memcpy(m_letters, letters.data(), letters.size());
+            m_magic = magic;
+            std::memcpy(m_version, version, sizeof(m_version));
+            m_loaded = true;
+        }
         return result;
-    }
-    if (result != kDbOk) {
-        Trace(L"Wrong MedDatabase file Version\n");
-        return result;
-    }
-    std::memcpy(m_digits, digits.data(), digits.size());
-    std::memcpy(m_letters, letters.data(), letters.size());
-    m_magic = magic;
-    std::memcpy(m_version, version, sizeof(m_version));
-    m_loaded = true;
-    return 0;
+    });
 }
 
 std::vector<uint8_t> CMedicalOCR::SerializeDataBase() const {

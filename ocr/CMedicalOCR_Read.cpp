@@ -9,6 +9,7 @@
 #include "QuindleOcrReaders.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RunResolution.h"
+#include "ocr/ReaderCells.h"
 
 #include "EntryGuard.h"
 #include "GvkMisc.h"
@@ -125,19 +126,8 @@ void CMedicalOCR::RecognizeCell(const Cell& cell, bool name, wchar_t& code, floa
 }
 
 int CMedicalOCR::TrimEmptyEnds(wchar_t* chars, float* scores, RECT* boxes, Cell* cells, int n) {
-    int first = 0, last = n - 1;
-    while (first < n && scores[first] <= kEmptyScore)
-        ++first;
-    while (last >= first && scores[last] <= kEmptyScore)
-        --last;
-    const int count = last - first + 1;
-    for (int i = 0; i < count; ++i) {
-        chars[i] = chars[first + i];
-        scores[i] = scores[first + i];
-        boxes[i] = boxes[first + i];
-        cells[i] = cells[first + i];
-    }
-    return count;
+    return quindle::ocr::KeepGoodSpan(chars, scores, boxes, cells, n,
+                                      [](float score) { return score > kEmptyScore; });
 }
 
 int CMedicalOCR::ReadChannel(const CImage& band, const wchar_t* fieldName, wchar_t* chars, float* scores,

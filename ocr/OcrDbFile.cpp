@@ -4,6 +4,7 @@
 #include "ocr/DbVersion.h"
 
 #include "CSimpleFile.h"
+#include "Trace.h"
 
 namespace quindle::ocrdb {
 
@@ -67,6 +68,22 @@ bool WriteWholeFile(const wchar_t* path, const std::vector<uint8_t>& bytes) {
         return false;
     const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
     return file.Close() && written;
+}
+
+int LoadDbFile(const wchar_t* path, size_t maxBytes, const DbLoadTraces& traces,
+               const std::function<int(const std::vector<uint8_t>&)>& parse) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(path, maxBytes, bytes)) {
+        Trace(traces.cannotOpen, path ? path : L"");
+        return -1;
+    }
+    Trace(traces.loading, path);
+    const int result = parse(bytes);
+    if (result == kDbBadMagic)
+        Trace(traces.notDatabase, path);
+    else if (result != kDbOk)
+        Trace(traces.wrongVersion);
+    return result;
 }
 
 int ReadDbFileVersion(const wchar_t* path, CString& version) {

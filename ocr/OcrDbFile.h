@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quindle::ocrdb {
@@ -43,6 +44,19 @@ uint32_t ReadU32(const uint8_t* p);
 bool ReadFilePrefix(const wchar_t* path, size_t maxBytes, std::vector<uint8_t>& bytes);
 // Writes the whole file; false when it cannot be created or written.
 bool WriteWholeFile(const wchar_t* path, const std::vector<uint8_t>& bytes);
+
+// The texts a database loader traces, each with the path for %s where it has one.
+struct DbLoadTraces {
+    const wchar_t* cannotOpen;   // the file cannot be opened
+    const wchar_t* loading;      // it is opened
+    const wchar_t* notDatabase;  // its magic is neither format's
+    const wchar_t* wrongVersion; // its counts or its length do not fit the format
+};
+// The common steps of the loaders: reads at most maxBytes of the file and hands them to parse, which
+// answers kDbOk, kDbBadMagic or kDbWrongLayout and takes the contents only on kDbOk; traces each outcome.
+// Answers -1 when the file cannot be opened, else what parse answered.
+int LoadDbFile(const wchar_t* path, size_t maxBytes, const DbLoadTraces& traces,
+               const std::function<int(const std::vector<uint8_t>&)>& parse);
 
 // The version of a database file: "1, 0, 0, 0" for magic 0x5354, the stored numbers as "%d, %d, %d, %d"
 // for 0x5355, and 1; 0 with version untouched when the file cannot be opened, its magic is neither or

@@ -15,6 +15,7 @@
 #include "ocr/CMedicalOCR.h"
 #include "ocr/OcrDbFile.h"
 #include "platform/engines/LigatureResultWriter.h"
+#include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
 
@@ -236,11 +237,6 @@ CImage drawnSheet(int width, int height, int step) {
     return sheet;
 }
 
-void setU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 // The current file and the same records in the older format (magic 0x5354, no version); then hostile
 // ones: cut by one byte (when shortByOne: a medical file is 110 kB, and the cut one already ends inside
 // its records), cut at the given length, a wrong count at the given offset, no font, another magic.
@@ -250,19 +246,16 @@ void writeDatabaseSeeds(const fs::path& dir, const std::vector<uint8_t>& file, b
     using namespace quindle::ocrdb;
     fs::create_directories(dir);
     write(dir / "current.bin", file);
-    std::vector<uint8_t> older(file.begin(), file.begin() + 4);
-    older.insert(older.end(), file.begin() + 12, file.end());
-    setU32(older, 0, kOldMagic);
-    write(dir / "older.bin", older);
+    write(dir / "older.bin", db_bytes::olderFormat(file));
     if (shortByOne)
         write(dir / "hostile_short_by_one.bin", std::vector<uint8_t>(file.begin(), file.end() - 1));
     write(dir / "hostile_cut.bin", std::vector<uint8_t>(file.begin(), file.begin() + long(cutAt)));
     write(dir / "hostile_cut_head.bin", std::vector<uint8_t>(file.begin(), file.begin() + 14));
     std::vector<uint8_t> head(file.begin(), file.begin() + long(kHeaderBytes));
     std::vector<uint8_t> counts = head, fonts = head, magic = head;
-    setU32(counts, countAt, wrongCount);
-    setU32(fonts, 12, 0);
-    setU32(magic, 0, 0x5356);
+    db_bytes::setU32(counts, countAt, wrongCount);
+    db_bytes::setU32(fonts, 12, 0);
+    db_bytes::setU32(magic, 0, 0x5356);
     write(dir / "hostile_count.bin", counts);
     write(dir / "hostile_no_font.bin", fonts);
     write(dir / "hostile_magic.bin", magic);

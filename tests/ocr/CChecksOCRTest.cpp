@@ -9,6 +9,7 @@
 #include "identify/IdentifySettings.h"
 #include "ocr/MicrFixtures.h"
 #include "ocr/OcrDbFile.h"
+#include "support/DbFileBytes.h"
 #include "support/EditDistance.h"
 
 #include "CImage.h"
@@ -47,11 +48,6 @@ std::wstring readLine(CImage& img, int rotated = 0, int maxChars = 256) {
     std::vector<wchar_t> text(size_t(maxChars) + 1, L'#');
     const int n = fnOCR_Read_Micr(img, halfBox(img), rotated, text.data(), maxChars);
     return n > 0 ? std::wstring(text.data(), size_t(n)) : std::wstring();
-}
-
-void setU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 // The last message box shown since count boxes were.
@@ -115,10 +111,7 @@ TEST(CChecksOCRDatabaseTest, HostileFilesAreRefusedAndKeepTheTemplates) {
     writer.m_version[0] = 7;
     const std::vector<uint8_t> good = writer.SerializeDataBase();
 
-    // The older layout: magic 0x5354 and no version.
-    std::vector<uint8_t> older(good.begin(), good.begin() + 4);
-    older.insert(older.end(), good.begin() + 12, good.end());
-    setU32(older, 0, 0x5354);
+    const std::vector<uint8_t> older = db_bytes::olderFormat(good);
 
     struct Case {
         const char* name;
@@ -140,9 +133,9 @@ TEST(CChecksOCRDatabaseTest, HostileFilesAreRefusedAndKeepTheTemplates) {
          "Wrong ChecksDatabase file Version"},
         {"empty", {}, -2, "is not an ChecksDatabase file"},
     };
-    setU32(cases[2].bytes, 0, 0x1234);
-    setU32(cases[3].bytes, 16, 13);
-    setU32(cases[4].bytes, 12, 2);
+    db_bytes::setU32(cases[2].bytes, 0, 0x1234);
+    db_bytes::setU32(cases[3].bytes, 16, 13);
+    db_bytes::setU32(cases[4].bytes, 12, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         folder.write(c.name, c.bytes);
@@ -167,8 +160,8 @@ TEST(CChecksOCRDatabaseTest, HostileFilesAreRefusedAndKeepTheTemplates) {
 TEST(CChecksOCRDatabaseTest, VersionOfOlderAndForeignFiles) {
     SheetFolder folder;
     std::vector<uint8_t> older(17708, 0), foreign(17716, 0), shortCurrent = {0x55, 0x53, 0, 0, 1, 0};
-    setU32(older, 0, 0x5354);
-    setU32(foreign, 0, 0x5356);
+    db_bytes::setU32(older, 0, 0x5354);
+    db_bytes::setU32(foreign, 0, 0x5356);
     folder.write("older.bin", older);
     folder.write("foreign.bin", foreign);
     folder.write("short.bin", shortCurrent);

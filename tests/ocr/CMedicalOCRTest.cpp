@@ -8,6 +8,7 @@
 #include "identify/IdentifySettings.h"
 #include "identify/RunResolution.h"
 #include "ocr/SheetFolder.h"
+#include "support/DbFileBytes.h"
 
 #include "CImage.h"
 #include "MessageBox.h"
@@ -28,11 +29,6 @@
 namespace {
 
 const CMedicalOCR::Geometry kAt300 = CMedicalOCR::ScaledGeometry(300, 300);
-
-void setU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 
 // The reader as at load, with the given database path.
 void resetReader(const CString& path) {
@@ -153,9 +149,7 @@ TEST_F(MedicalFieldTest, BuiltFileHoldsTheSheetsAndReadsBack) {
 TEST_F(MedicalFieldTest, HostileFilesAreRefusedAndKeepTheTemplates) {
     const std::vector<uint8_t> good = m_folder.read("MedDB.bin");
     ASSERT_EQ(good.size(), 110734u);
-    std::vector<uint8_t> older(good.begin(), good.begin() + 4);
-    older.insert(older.end(), good.begin() + 12, good.end());
-    setU32(older, 0, 0x5354);
+    const std::vector<uint8_t> older = db_bytes::olderFormat(good);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -173,9 +167,9 @@ TEST_F(MedicalFieldTest, HostileFilesAreRefusedAndKeepTheTemplates) {
          "Wrong MedDatabase file Version"},
         {"empty", {}, -2, "is not an MedDatabase file"},
     };
-    setU32(cases[1].bytes, 0, 0x1234);
-    setU32(cases[2].bytes, 16, 9);
-    setU32(cases[3].bytes, 12, 0);
+    db_bytes::setU32(cases[1].bytes, 0, 0x1234);
+    db_bytes::setU32(cases[2].bytes, 16, 9);
+    db_bytes::setU32(cases[3].bytes, 12, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_folder.write(c.name, c.bytes);
