@@ -592,11 +592,12 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 // ---- The shared E-13B lines
 
 // Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
-// columns on each side, as a check gives it) and read on its box. The reader fits one pitch and phase per
-// word and lets a template move 2 columns round its cell, as fixed-pitch E-13B print (37.5 columns at
-// 300 DPI) needs; these lines are set with uneven spacing (glyph centres 34 to 41 columns apart within
-// one line), so cells drift off their glyphs, which costs most of the errors measured here (13.8 %; see
-// the benchmark for the figures).
+// columns on each side, as a check gives it) and read on its box. The reader's fit suits E-13B print at
+// 300 DPI, whose characters fill most of their pitch: these lines are printed at three quarters of that
+// height with the standard pitch, so 20 to 30 white columns lie between characters, every placement of the
+// 9-column gap window in them costs the same, the first (just after a character) wins, and the cells sit
+// 4 to 6 columns left of their glyphs, beyond the 2 columns a template may move. That costs most of the
+// errors measured here (13.8 %; see the benchmark for the figures).
 TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir))
