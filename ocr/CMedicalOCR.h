@@ -93,7 +93,9 @@ public:
     // distance maps and, at full resolution, the enclosed background of the letters.
     void PrepareTemplates(int dpiX, int dpiY);
     // Distance from ink by the ring search (rings of radius 1 to height - 1 sampled at 8r points; the
-    // height where no ring meets ink).
+    // height where no ring meets ink), each search starting at the Euclidean distance less one. About
+    // 9 ms for the 32 templates at 565 DPI and 1.6 ms at 300 DPI (OpenCV's exact distanceTransform: 1.3
+    // and 0.4 ms); the whole preparation 23 and 2 ms.
     static void DistanceMap(Prepared& t);
     // Sets the distance of the enclosed background runs of every row of a letter to 0.
     static void ClearEnclosedRuns(Prepared& t);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -42,6 +43,17 @@ std::vector<std::vector<Offset>> ringOffsets(int maxRadius) {
         }
     }
     return rings;
+}
+
+// The rings of one template height: every digit, and every letter, of a preparation shares its height,
+// and the sines and cosines of the rings cost more than the search itself. Kept per thread for the few
+// heights met.
+const std::vector<std::vector<Offset>>& cachedRings(int maxRadius) {
+    thread_local std::map<int, std::vector<std::vector<Offset>>> cache;
+    auto it = cache.find(maxRadius);
+    if (it == cache.end())
+        it = cache.emplace(maxRadius, ringOffsets(maxRadius)).first;
+    return it->second;
 }
 
 CMedicalOCR::Prepared binarise(const BYTE* pixels, int width, int height, bool fullResolution,
@@ -82,6 +94,62 @@ CMedicalOCR::Prepared binarise(const BYTE* pixels, int width, int height, bool f
     return p;
 }
 
+// Squared Euclidean distance of every pixel to the nearest ink of the mask (the template has ink), by the
+// two-pass lower-envelope method of Felzenszwalb and Huttenlocher: down each column, then along each row.
+std::vector<int64_t> squaredDistances(const CMedicalOCR::Prepared& t) {
+    const int w = t.width, h = t.height;
+    const int64_t far = int64_t(w + h) * int64_t(w + h);
+    std::vector<int64_t> d(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = t.mask[i] == 0 ? 0 : far;
+    const int n = std::max(w, h);
+    std::vector<int64_t> f(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+    std::vector<int> v(static_cast<size_t>(n));
+    std::vector<double> z(static_cast<size_t>(n) + 1);
+    // One line of values f[0..len): out[q] = min over p of f[p] + (q - p)^2.
+    auto line = [&](int len) {
+        auto cross = [&](int q, int p) {
+            return (double(f[size_t(q)] + int64_t(q) * q) - double(f[size_t(p)] + int64_t(p) * p)) /
+                   (2.0 * (q - p));
+        };
+        int k = 0;
+        v[0] = 0;
+        z[0] = -1e300;
+        z[1] = 1e300;
+        for (int q = 1; q < len; ++q) {
+            double s = cross(q, v[size_t(k)]);
+            while (s <= z[size_t(k)]) {
+                --k;
+                s = cross(q, v[size_t(k)]);
+            }
+            ++k;
+            v[size_t(k)] = q;
+            z[size_t(k)] = s;
+            z[size_t(k) + 1] = 1e300;
+        }
+        k = 0;
+        for (int q = 0; q < len; ++q) {
+            while (z[size_t(k) + 1] < q)
+                ++k;
+            const int64_t dq = q - v[size_t(k)];
+            out[size_t(q)] = f[size_t(v[size_t(k)])] + dq * dq;
+        }
+    };
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y)
+            f[size_t(y)] = d[size_t(y) * size_t(w) + size_t(x)];
+        line(h);
+        for (int y = 0; y < h; ++y)
+            d[size_t(y) * size_t(w) + size_t(x)] = out[size_t(y)];
+    }
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(d.begin() + ptrdiff_t(y) * w, w, f.begin());
+        line(w);
+        std::copy_n(out.begin(), w, d.begin() + ptrdiff_t(y) * w);
+    }
+    return d;
+}
+
 } // namespace
 
 void CMedicalOCR::FreeTemplates() {
@@ -98,14 +166,19 @@ void CMedicalOCR::DistanceMap(Prepared& t) {
         std::fill(t.distance.begin(), t.distance.end(), none);
         return;
     }
-    const std::vector<std::vector<Offset>> rings = ringOffsets(h - 1);
+    // A ring point of radius r lies within r + 0.71 of its pixel (each offset is rounded), so no ring
+    // below the Euclidean distance to the nearest ink less 0.71 can meet ink: the search starts there,
+    // which gives the same value as starting at 1 at a fraction of the cost.
+    const std::vector<int64_t> squared = squaredDistances(t);
+    const std::vector<std::vector<Offset>>& rings = cachedRings(h - 1);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const size_t at = size_t(y) * size_t(w) + size_t(x);
             if (t.mask[at] == 0)
                 continue;
+            const int first = std::max(1, int(std::floor(std::sqrt(double(squared[at])) - 0.75)));
             uint8_t d = none;
-            for (int r = 1; r < h && d == none; ++r) {
+            for (int r = first; r < h && d == none; ++r) {
                 for (const Offset& o : rings[size_t(r)]) {
                     const int px = x + o.dx, py = y + o.dy;
                     if (px >= 0 && px < w && py >= 0 && py < h &&

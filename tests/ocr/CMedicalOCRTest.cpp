@@ -439,6 +439,32 @@ TEST(CMedicalOCRTemplatesTest, EnclosedRunsMatchTheRayTest) {
     }
 }
 
+// The prepared templates of the rendered sheets, whose strokes leave background up to about 20 pixels from
+// ink: the distance maps match the ring search run from radius 1 (digits at both scales; letters at 300
+// DPI, where no enclosed run is cleared).
+TEST_F(MedicalFieldTest, PreparedDistanceMapsMatchTheRingSearch) {
+    CImage numbers, letters;
+    ASSERT_TRUE(ocr_sheets::MakeMedicalSheets(numbers, letters));
+    CMedicalOCR ocr;
+    ASSERT_EQ(ocr.BuildFromSheets(numbers, letters), 0);
+    const struct {
+        int dpiX, dpiY;
+        std::vector<int> classes;
+    } cases[] = {{565, 570, {0, 4, 8}}, {300, 300, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 25, 31}}};
+    for (const auto& c : cases) {
+        ocr.PrepareTemplates(c.dpiX, c.dpiY);
+        for (int k : c.classes) {
+            SCOPED_TRACE(std::to_string(c.dpiX) + " class " + std::to_string(k));
+            const CMedicalOCR::Prepared& t = ocr.m_prepared[k];
+            ASSERT_GT(t.ink, 0);
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x)
+                    ASSERT_EQ(int(t.distance[size_t(y) * size_t(t.width) + size_t(x)]), slowDistance(t, x, y))
+                        << x << "," << y;
+        }
+    }
+}
+
 // ---- Assembly of a field's text
 
 TEST(CMedicalOCRAssemblyTest, SpacesSubstitutionAndEmptyFields) {
