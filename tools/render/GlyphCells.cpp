@@ -1,6 +1,8 @@
 // Fixed-pitch glyph cells drawn with FreeType at separate horizontal and vertical resolutions.
 #include "GlyphCells.h"
 
+#include "FreeTypeFace.h"
+
 #include "CImage.h"
 
 #include <ft2build.h>
@@ -11,15 +13,7 @@
 
 namespace {
 
-struct Face {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~Face() {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
+struct Face : FreeTypeFace {
     bool open(const char* file, long width, long height, int dpiX, int dpiY) {
         return file && width > 0 && height > 0 && dpiX > 0 && dpiY > 0 && !FT_Init_FreeType(&library) &&
                !FT_New_Face(library, file, 0, &face) &&
