@@ -72,7 +72,8 @@ done < <(find "$prefix" -type f)
 cmake_engines=$(cat "$work/cmake-host/engines_dir.txt" 2>/dev/null || true)
 [ "$(realpath -m "$cmake_engines")" = "$(realpath -m "$prefix/$enginesdir")" ] ||
     fail "Quindle64_ENGINES_DIR is '$cmake_engines'"
-if out=$(watched "$work/cmake-host/installed_host" "$page" --engines "$cmake_engines"); then :; else
+# One thread per engine: libtesseract would otherwise start a thread per core in every engine.
+if out=$(OMP_THREAD_LIMIT=1 watched "$work/cmake-host/installed_host" "$page" --engines "$cmake_engines"); then :; else
     fail "find_package host failed"
 fi
 echo "$out"
