@@ -11,7 +11,7 @@
 #
 #   run_install_test.sh BUILD SOURCE LIBDIR BINDIR ENGINESDIR "HOST;HOST..."
 set -euo pipefail
-build=$1 src=$2 libdir=$3 bindir=$4 enginesdir=$5 hosts=$6
+build=$(realpath "$1") src=$(realpath "$2") libdir=$3 bindir=$4 enginesdir=$5 hosts=$6
 cmake=${CMAKE:-cmake}
 cpack=${CPACK:-cpack}
 page=$src/tests/data/phototest.tif
@@ -37,6 +37,9 @@ watched() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/quindle-install.XXXXXX")
 : >"$work/from_build"
 prefix=$work/prefix
+# Installed programs run from the working folder, where the library's Windows-form paths resolve, never
+# from the build tree.
+cd "$work"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
 # ---- The installed tree
@@ -55,7 +58,9 @@ done
 [ -d "$prefix/$enginesdir/configs" ] || fail "not installed: $enginesdir/configs/"
 IFS=';' read -r -a host_list <<<"$hosts"
 for h in "${host_list[@]}"; do
-    [ -L "$prefix/$bindir/$h" ] && [ -x "$prefix/$bindir/$h" ] || fail "$bindir/$h is no link to the host"
+    if [ ! -L "$prefix/$bindir/$h" ] || [ ! -x "$prefix/$bindir/$h" ]; then
+        fail "$bindir/$h is no link to the host"
+    fi
 done
 stray=$(cd "$prefix" && find . \( -iname '*test*' -o -iname '*bench*' -o -iname '*opencv*' \) -print | head -5)
 [ -z "$stray" ] || fail "test, benchmark or OpenCV files installed: $stray"
@@ -98,14 +103,14 @@ out=$(watched "$work/pc_host" "$page") || fail "pkg-config host failed"
 # ---- The command-line hosts from the PATH
 mkdir -p "$work/out"
 out=$(PATH=$prefix/$bindir:$PATH watched quindle_segment "$page" "$work/out/lines.png") || fail "installed quindle_segment failed"
-echo "$out" | grep -q "^$expected text lines" || echo "$out" | grep -q " $expected text lines" ||
+echo "$out" | grep -qx "$expected text lines" ||
     fail "installed quindle_segment did not find $expected text lines"
 if [ -e "$prefix/$bindir/quindle_readcard" ]; then
     card=$(find "$src/tests/data" -maxdepth 1 -iname '*.jpg' | sort | head -1)
     if [ -z "$card" ]; then
         fail "quindle_readcard is installed but no card is shipped in tests/data"
     else
-        out=$(PATH=$prefix/$bindir:$PATH watched quindle_readcard "$card" "$work/out/card-fields.png") ||
+        out=$(PATH=$prefix/$bindir:$PATH OMP_THREAD_LIMIT=1 watched quindle_readcard "$card" "$work/out/card-fields.png") ||
             fail "installed quindle_readcard failed on $card"
         echo "$out"
         [ -n "$out" ] || fail "installed quindle_readcard printed nothing"

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,28 +66,32 @@ bool readWith(int type, const std::string& folder, const std::string& file, CIma
 }
 
 // The first line cut from the page with a white margin, read by the Tesseract process, RTK, Ligature
-// and VORN. The Tesseract driver writes its configuration and output into its folder, so it gets a
-// working folder of its own holding a link to the installed "tesseract.exe".
+// and VORN (each one, whatever the others gave). The Tesseract driver writes its configuration and
+// output into its folder, so it gets a working folder of its own holding a link to the installed
+// "tesseract.exe".
 bool readFirstLine(CImage& page, const RECT& line, const std::string& engines) {
+    namespace fs = std::filesystem;
     char work[] = "/tmp/installed_host_XXXXXX";
     if (!mkdtemp(work))
         return false;
-    const std::string dir = work;
-    const std::string file = dir + "/Line1.bmp";
+    const fs::path dir = work;
+    const std::string file = (dir / "Line1.bmp").string();
+    const fs::path tess = dir / "tess";
+    std::error_code ec;
+    fs::create_directories(tess / "configs", ec);
+    if (!ec)
+        fs::create_symlink(fs::path(engines) / "tesseract.exe", tess / "tesseract.exe", ec);
     CImage field;
     bool ok =
+        !ec &&
         page.Crop(RECT{line.left - 12, line.top - 12, line.right + 12, line.bottom + 12}, 255, &field) &&
         field.ExportFile(CString(file.c_str()));
-    const std::string tess = dir + "/tess";
-    ok = ok && mkdir(tess.c_str(), 0700) == 0 && mkdir((tess + "/configs").c_str(), 0700) == 0 &&
-         symlink((engines + "/tesseract.exe").c_str(), (tess + "/tesseract.exe").c_str()) == 0;
     if (ok) {
-        ok = readWith(6, tess, file, field) & readWith(4, engines, file, field) &
-             readWith(5, engines, file, field) & readWith(7, engines, file, field);
+        for (const auto& [type, folder] : {std::pair{6, tess.string()}, std::pair{4, engines},
+                                           std::pair{5, engines}, std::pair{7, engines}})
+            ok = readWith(type, folder, file, field) && ok;
     }
-    std::string cleanup = "rm -rf '" + dir + "'";
-    if (std::system(cleanup.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
+    fs::remove_all(dir, ec);
     return ok;
 }
 
