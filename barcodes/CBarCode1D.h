@@ -179,6 +179,24 @@ public:
     // The rectangles of the sorted candidates, scaled by sx, sy; returns their number.
     int ListDetectedRects(int sx, int sy, bool rotated);
 
+    // ---- Crop detection and classification (CBarCode1D_Crop*.cpp) ------------------------------
+    // Turns the crop upright (the crop is replaced by its upright form), gathers the bar lines that the
+    // contour store's segmentation leaves into candidates, classifies each as a linear (1D) or PDF417
+    // (2D) code and lists up to 10 rectangles; a 2D candidate's side lines, codeword width and symbol
+    // ends go to the contour store under its 2D number. A crop narrower or lower than 9 pixels gives
+    // false with "Too small or an empty image\n". A crop that stays tilted after four turns lists none.
+    bool BarcodesDetectAndMap(CImage& crop);
+    // 0 drop, 1 linear, 2 two-dimensional; lines sorted across the bars. A 2D candidate's geometry is
+    // stored under candidate2D.
+    int ClassifyCropCandidate(const std::vector<SLine>& lines, bool horizontal, int candidate2D,
+                              const CImage& crop);
+    // Gap test of lines i and i + 1: r (0 or 1) is returned, the gap in gap. fromFirst scans from the
+    // side of line i.
+    int CropGapTest(const std::vector<SLine>& lines, int i, bool fromFirst, bool horizontal, float& gap);
+    // Codeword width, flip and symbol ends of a 2D candidate over its lines first..last.
+    void MeasureSymbol(const std::vector<SLine>& lines, int first, int last, bool horizontal, int candidate2D,
+                       const CImage& crop);
+
     // Members, in the reader's order.
     CSafeArray<BAR_GROUP> m_BarGroups; // 1000
     CSafeArray<EDGE_LINE> m_EdgeLines; // A / 32
@@ -225,6 +243,9 @@ public:
     INT32 m_iCodeSet = 0;   // Code 128 set of the start code: 0 A, 1 B, 2 C
     // The detection's bucket index of edge segments by x0 (buckets of 4 columns).
     CSort1D m_EdgeIndex;
+    // The crop detection's kept candidates: their bar lines, sorted across the bars, one list per
+    // rectangle.
+    std::vector<std::vector<SLine>> m_CandidateLines;
 
     // Groups from the fitted lines (slope, intercept pairs) and the segments' line ids.
     int BuildBarGroups(const float* topLines, int nTop, const float* bottomLines, int nBottom);
