@@ -92,5 +92,6 @@ public:
 // The sections of an 8- or 24-bit page or card image where barcodes may lie, each cut out of the image
 // with a 70-pixel margin (in the image's depth) and straightened when its group is turned by more than
 // 2 degrees, appended to sections largest first. Returns the number of groups the labelling found (the
-// sections appended may be fewer); 0 for other depths.
+// sections appended may be fewer); 0 for other depths. 0.33 ms for the 1000 x 631 card back with two
+// symbols pasted, of which the pyramid is 0.19 ms (four cv::pyrDown: 0.18 ms; BarcodeDetectBench).
 int GetPossibleBarcodesSections(CImage& image, std::vector<CImage>& sections);
