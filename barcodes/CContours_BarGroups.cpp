@@ -20,6 +20,7 @@ constexpr int kMinSpan = 10;      // positions a line must cover in the projecti
 constexpr int kMinCounted = 20;   // lines needed for any band
 constexpr int kMinBandCount = 16; // overlapping lines that make a band
 constexpr int kMinBand = 10;
+constexpr float kMinRunSpan = 50; // positions a line must cover for the dominant-slope runs
 constexpr int kReferenceLines = 5;
 constexpr float kSlopeSpread = 0.025f;
 constexpr int kGroupFrame = 40; // pixels across the bars added to a group's box
@@ -30,6 +31,35 @@ float bandCoord(float x, float y, float a, bool horizontal, int w, int h, int si
     const float c = std::cos(a), s = std::sin(a);
     return horizontal ? (x - float(w / 2)) * c - (y - float(h / 2)) * s + float(size / 2)
                       : (y - float(h / 2)) * c + (x - float(w / 2)) * s + float(size / 2);
+}
+
+// Projects the valid lines of one orientation of the grid onto the axis along the bars (size + 2 (size / 4)
+// positions, the image centre at size / 2 + size / 4): every line spanning at least minSpan positions adds
+// one to each position it covers. Each line is turned by its own slope's angle, or by angle when given.
+// Returns the number of lines counted.
+int projectAlongBars(CSort& grid, const CVector<SLine>& lines, bool horizontal, int w, int h, int size,
+                     float minSpan, const float* angle, std::vector<int>& counts) {
+    const int q = size / 4, n = size + 2 * q;
+    counts.assign(static_cast<size_t>(std::max(n, 0)), 0);
+    int counted = 0;
+    grid.SetScanBox(1, 0, 0, 10000, 0, -1);
+    for (int id = grid.GetNextBoxSpot(); id >= 0; id = grid.GetNextBoxSpot()) {
+        if (id >= lines.GetSize())
+            continue;
+        const SLine& l = lines[id];
+        if (l.state != 1 || bool(l.horizontal) != horizontal)
+            continue;
+        const float a = angle ? *angle : std::atan(l.slope);
+        const float p1 = std::max(float(-q), bandCoord(l.x1, l.y1, a, horizontal, w, h, size));
+        const float p2 = std::min(float(size + q - 1), bandCoord(l.x2, l.y2, a, horizontal, w, h, size));
+        if (p2 - p1 < minSpan)
+            continue;
+        ++counted;
+        for (int i = RoundFloatToInt(p1 + float(q)); float(i) <= p2 + float(q) && i < n; ++i)
+            if (i >= 0)
+                ++counts[size_t(i)];
+    }
+    return counted;
 }
 
 struct Box {
@@ -58,26 +88,9 @@ void CContours::SpotsToLines(CSort& grid, CVector<SLine>& lines, int width, int 
     const int n = size + 2 * q;
     if (size <= 0 || n <= 2)
         return;
-    std::vector<int> counts(static_cast<size_t>(n), 0);
-    int counted = 0;
-    grid.SetScanBox(1, 0, 0, 10000, 0, -1);
-    for (int id = grid.GetNextBoxSpot(); id >= 0; id = grid.GetNextBoxSpot()) {
-        if (id >= lines.GetSize())
-            continue;
-        const SLine& l = lines[id];
-        if (l.state != 1 || bool(l.horizontal) != horizontal)
-            continue;
-        const float a = std::atan(l.slope);
-        const float p1 = std::max(float(-q), bandCoord(l.x1, l.y1, a, horizontal, width, height, size));
-        const float p2 =
-            std::min(float(size + q - 1), bandCoord(l.x2, l.y2, a, horizontal, width, height, size));
-        if (p2 - p1 < kMinSpan)
-            continue;
-        ++counted;
-        for (int i = RoundFloatToInt(p1 + float(q)); float(i) <= p2 + float(q) && i < n; ++i)
-            if (i >= 0)
-                ++counts[size_t(i)];
-    }
+    std::vector<int> counts;
+    const int counted =
+        projectAlongBars(grid, lines, horizontal, width, height, size, kMinSpan, nullptr, counts);
     if (counted < kMinCounted)
         return;
     int m = 0, mPos = 0;
@@ -317,25 +330,9 @@ void CContours::Mark_Hspots_Chains2(int width, int height) {
     const int q = height / 4, n = height + 2 * q;
     if (height <= 0)
         return;
-    std::vector<int> counts(static_cast<size_t>(n), 0);
-    int counted = 0;
-    barcodeGrid2.SetScanBox(1, 0, 0, 10000, 0, -1);
-    for (int id = barcodeGrid2.GetNextBoxSpot(); id >= 0; id = barcodeGrid2.GetNextBoxSpot()) {
-        if (id >= barLines.GetSize())
-            continue;
-        const SLine& l = barLines[id];
-        if (l.state != 1 || l.horizontal)
-            continue;
-        const float p1 = std::max(float(-q), bandCoord(l.x1, l.y1, a, false, width, height, height));
-        const float p2 =
-            std::min(float(height + q - 1), bandCoord(l.x2, l.y2, a, false, width, height, height));
-        if (p2 - p1 < 50)
-            continue;
-        ++counted;
-        for (int i = RoundFloatToInt(p1 + float(q)); float(i) <= p2 + float(q) && i < n; ++i)
-            if (i >= 0)
-                ++counts[size_t(i)];
-    }
+    std::vector<int> counts;
+    const int counted =
+        projectAlongBars(barcodeGrid2, barLines, false, width, height, height, kMinRunSpan, &a, counts);
     if (counted < kMinBandCount)
         return;
     const float c = std::cos(a), s = std::sin(a);

@@ -5,7 +5,7 @@
 #include "contours/CContours.h"
 
 #include "barcodes/BarLineGeometry.h"
-#include "contours/ContourRecords.h"
+#include "contours/ChainCodeSteps.h"
 #include "numeric/CMat.h"
 #include "numeric/Rounding.h"
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace quindle::barcodes;
+using quindle::contours::kSteps;
 
 namespace {
 
@@ -41,37 +42,6 @@ struct Pt {
 
 bool isStraight(BYTE c) {
     return c >= kCodeLeft && c <= kCodeDown;
-}
-
-void step(BYTE c, int& x, int& y) {
-    switch (c) {
-    case kCodeLeft:
-        --x;
-        break;
-    case kCodeRight:
-        ++x;
-        break;
-    case kCodeUp:
-        --y;
-        break;
-    case kCodeDown:
-        ++y;
-        break;
-    case kCodeUpLeft:
-        --x, --y;
-        break;
-    case kCodeUpRight:
-        ++x, --y;
-        break;
-    case kCodeDownLeft:
-        --x, ++y;
-        break;
-    case kCodeDownRight:
-        ++x, ++y;
-        break;
-    default:
-        break;
-    }
 }
 
 void addSample(std::vector<Pt>& samples, Pt p) {
@@ -151,7 +121,8 @@ void CContours::CollectHorizontalVerticalLines(int buf, int width, int height, i
         };
         for (int i = 0; i < n; ++i) {
             const BYTE c = codes[i];
-            step(c, x, y);
+            x += kSteps.dx[c];
+            y += kSteps.dy[c];
             if (c == kCodeLeft || c == kCodeRight)
                 runH = true;
             else if (c == kCodeUp || c == kCodeDown)

@@ -1,9 +1,8 @@
-// Crop detection of the linear reader: its size guard, zint crops of a Code 128 and of PDF417 symbols
-// upright and upside down (codeword width, flip flag, symbol ends), tilted crops turned upright, and the
-// line-count and length rules of the classification over hand-made lines.
+// Crop detection of the linear reader (its size guard is tested with the whole-image one): zint crops of a
+// Code 128 and of PDF417 symbols upright and upside down (codeword width, flip flag, symbol ends), tilted
+// crops turned upright, and the line-count and length rules of the classification over hand-made lines.
 #include "barcodes/CBarCode1D.h"
 
-#include "../contours/TraceCapture.h"
 #include "contours/CContours.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
@@ -71,25 +70,6 @@ SLine verticalLine(float x, float y0, float y1) {
 }
 
 } // namespace
-
-TEST(CBarCode1D_CropTest, TooSmallCropsAreRefusedWithTheirTrace) {
-    struct Case {
-        int w, h;
-        bool refused;
-    };
-    const Case cases[] = {{8, 100, true}, {100, 8, true}, {9, 9, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        CImage crop(c.w, c.h, 8);
-        crop.Set(230);
-        CBarCode1D reader(crop);
-        TraceCapture trace;
-        EXPECT_FALSE(reader.BarcodesDetectAndMap(crop));
-        EXPECT_EQ(trace.contains("Too small or an empty image\n"), c.refused);
-        EXPECT_EQ(trace.contains("BarcodesDetectAndMap tests a new crop. Image size is 9 X 9\n"), !c.refused);
-        EXPECT_EQ(reader.m_iRects, 0);
-    }
-}
 
 TEST(CBarCode1D_CropTest, ACode128CropGivesOneLinearRectangle) {
     Drawing d;

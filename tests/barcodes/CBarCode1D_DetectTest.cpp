@@ -1,5 +1,6 @@
-// Whole-image detection of the linear reader: its size guard, the rectangle rules over hand-made
-// candidates, the edge peaks and the chaining caps, and symbols drawn by libzint pasted into a card.
+// Whole-image detection of the linear reader: its size guard (and the crop detection's), the rectangle rules
+// over hand-made candidates, the edge peaks and the chaining caps, and symbols drawn by libzint pasted into a
+// card.
 #include "barcodes/CBarCode1D.h"
 
 #include "../contours/TraceCapture.h"
@@ -45,22 +46,27 @@ CImage pdf417(int columns, int modulePx, const char* data = "IDBIRDYLAND<<DOE<<J
 
 } // namespace
 
-TEST(CBarCode1D_DetectTest, TooSmallImagesAreRefusedWithTheirTrace) {
+TEST(CBarCode1D_DetectTest, BothDetectorsRefuseTooSmallImagesWithTheirTrace) {
     struct Case {
         int w, h;
         bool refused;
     };
     const Case cases[] = {{8, 100, true}, {100, 8, true}, {9, 9, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        CImage img(c.w, c.h, 8);
-        img.Set(200);
-        CBarCode1D reader(img);
-        TraceCapture trace;
-        EXPECT_FALSE(reader.DetectBarcodes(img, img, false));
-        EXPECT_EQ(trace.contains("Too small or an empty image\n"), c.refused);
-        EXPECT_EQ(reader.m_iRects, 0);
-    }
+    for (bool crop : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (crop ? "crop " : "whole ") << c.w << " x " << c.h);
+            CImage img(c.w, c.h, 8);
+            img.Set(200);
+            CBarCode1D reader(img);
+            TraceCapture trace;
+            EXPECT_FALSE(crop ? reader.BarcodesDetectAndMap(img) : reader.DetectBarcodes(img, img, false));
+            EXPECT_EQ(trace.contains("Too small or an empty image\n"), c.refused);
+            if (crop) {
+                EXPECT_EQ(trace.contains("BarcodesDetectAndMap tests a new crop. Image size is 9 X 9\n"),
+                          !c.refused);
+            }
+            EXPECT_EQ(reader.m_iRects, 0);
+        }
 }
 
 TEST(CBarCode1D_DetectTest, RectanglesNeedEnoughBarsAndForTwoDimensionsClutter) {

@@ -211,6 +211,29 @@ TEST(CContoursBarLinesTest, BarsFormBandsAndGroupsOnlyWhenLevelAndMany) {
     }
 }
 
+TEST(CContoursBarLinesTest, DominantSlopeRunsGroupLongBars) {
+    struct Case {
+        const char* name;
+        int bars, length;
+        bool grouped;
+    };
+    // Runs need 16 lines overlapping over 50 positions.
+    const Case cases[] = {{"30 bars of 150 px", 30, 150, true},
+                          {"15 bars of 150 px", 15, 150, false},
+                          {"30 bars of 45 px", 30, 45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore();
+        for (int k = 0; k < c.bars; ++k)
+            addPath(*store, 20 + 7 * k, 40, bar(c.length));
+        store->Mark_Hspots_Chains2(kW, kH);
+        EXPECT_EQ(countState(*store, 3) > 0, c.grouped);
+        if (c.grouped) {
+            EXPECT_EQ(countState(*store, 4), c.bars - 1);
+        }
+    }
+}
+
 TEST(CContoursBarLinesTest, ABandNeedsFiveLinesNoLongerThanItself) {
     struct Case {
         const char* name;

@@ -49,9 +49,8 @@ void blur(CImage& img, float sigma) {
         }
 }
 
-} // namespace
-
-std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
+// The encoded symbol; null when zint refuses the data (error then holds its message).
+std::unique_ptr<zint_symbol, SymbolDeleter> encode(const Symbol& symbol, std::string* error) {
     std::unique_ptr<zint_symbol, SymbolDeleter> s(ZBarcode_Create());
     s->symbology = symbol.symbology;
     s->option_2 = symbol.option2;
@@ -62,8 +61,17 @@ std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
     if (rc >= ZINT_ERROR) {
         if (error)
             *error = s->errtxt;
-        return {};
+        return nullptr;
     }
+    return s;
+}
+
+} // namespace
+
+std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
+    const auto s = encode(symbol, error);
+    if (!s)
+        return {};
     std::vector<bool> modules(static_cast<size_t>(s->width));
     for (int c = 0; c < s->width; ++c)
         modules[size_t(c)] = moduleSet(*s, 0, c);
@@ -108,18 +116,9 @@ CImage drawSymbol(const Symbol& symbol, const Drawing& drawing, std::string* err
 }
 
 std::vector<std::vector<bool>> encodeRows(const Symbol& symbol, std::string* error) {
-    std::unique_ptr<zint_symbol, SymbolDeleter> s(ZBarcode_Create());
-    s->symbology = symbol.symbology;
-    s->option_2 = symbol.option2;
-    s->input_mode = symbol.inputMode;
-    s->show_hrt = 0;
-    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(symbol.data.data()),
-                                   static_cast<int>(symbol.data.size()));
-    if (rc >= ZINT_ERROR) {
-        if (error)
-            *error = s->errtxt;
+    const auto s = encode(symbol, error);
+    if (!s)
         return {};
-    }
     std::vector<std::vector<bool>> rows(static_cast<size_t>(s->rows), std::vector<bool>(size_t(s->width)));
     for (int r = 0; r < s->rows; ++r)
         for (int c = 0; c < s->width; ++c)
