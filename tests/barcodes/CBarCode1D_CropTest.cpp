@@ -136,6 +136,23 @@ TEST(CBarCode1D_CropTest, PDF417CropsGiveTheirCodewordGeometry) {
     }
 }
 
+TEST(CBarCode1D_CropTest, APDF417WithoutAMeasurableWidthKeepsZeroEnds) {
+    // Five rows of ten columns: too few sampled rows for the codeword boundaries to stand out, so the
+    // measured width is far below 30 pixels and no end is stored; a reader refuses the candidate by it.
+    CImage crop = pdf417(10, "IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", false);
+    CContours& st = mainContours;
+    st.barSymbolEnds[0][0] = st.barAreaDataLeft[0] = st.barAreaDataRight[0] = 123;
+    CBarCode1D reader(crop);
+    ASSERT_TRUE(reader.BarcodesDetectAndMap(crop));
+    ASSERT_EQ(reader.m_iRects, 1);
+    ASSERT_TRUE(reader.m_Rects.data[0].is2D);
+    EXPECT_LT(st.barAreaCwWidth[0], 30.0f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(st.barSymbolEnds[k][0], 0.0f) << k;
+    EXPECT_EQ(st.barAreaDataLeft[0], 0.0f);
+    EXPECT_EQ(st.barAreaDataRight[0], 0.0f);
+}
+
 TEST(CBarCode1D_CropTest, TiltedCropsAreTurnedUprightFirst) {
     struct Case {
         const char* name;

@@ -252,3 +252,26 @@ TEST(CBarCode1D_DetectTest, SymbolsPastedOnACardBack) {
         EXPECT_EQ(r.is2D, c.is2D);
     }
 }
+
+TEST(CBarCode1D_DetectTest, RotatedScansFindBarsRunningAlongXInSourceCoordinates) {
+    // A Code 128 turned a quarter (its bars run along x) on the card back, detected with the rotated flag:
+    // the work image is the transposed smoothing and the rectangle comes back in the card's coordinates.
+    CImage card = barcode_scenes::cardBackGrey();
+    CImage symbol = code128(2);
+    symbol.Rotate90ClockWise(1);
+    ASSERT_LT(symbol.GetHeight(), card.GetHeight() - 20);
+    const RECT truth = barcode_scenes::paste(card, symbol, 880, 60);
+    CBarCode1D reader(card);
+    ASSERT_TRUE(reader.DetectBarcodes(card, card, true));
+    int over = 0;
+    for (int i = 0; i < reader.m_iRects; ++i) {
+        const BarcodeRect& r = reader.m_Rects.data[i];
+        if (covered(truth, r.rect) > 0.95) {
+            ++over;
+            EXPECT_TRUE(r.vertical);
+            EXPECT_FALSE(r.is2D);
+            EXPECT_LT(r.rect.bottom - r.rect.top, (truth.bottom - truth.top) * 5 / 4);
+        }
+    }
+    EXPECT_EQ(over, 1);
+}
