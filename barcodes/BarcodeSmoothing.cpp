@@ -6,6 +6,9 @@
 #include "EntryGuard.h"
 #include "ImageAccess.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using quindle::imaging::RowTable;
@@ -39,16 +42,32 @@ void smoothRows(const CImage& src, CImage& out, int factor, int block) {
     }
 }
 
-// Result pixel (x, y) from source row x * factor, columns y * block to y * block + 3.
+// Result pixel (x, y) from source row x * factor, columns y * block to y * block + 3. A tile of 32 source
+// rows is reduced row by row into a scratch block (the sums of each row's groups of four, a loop the
+// compiler vectorises), which is then written out transposed.
 void smoothColumns(const CImage& src, CImage& out, int factor, int block) {
+    constexpr int kTile = 32;
     const RowTable<const BYTE> in(src);
     const RowTable<BYTE> rows(out);
     const int ow = rows.width(), oh = rows.height();
-    for (int x = 0; x < ow; ++x) {
-        const BYTE* __restrict s = in[x * factor];
+    std::vector<BYTE> scratch(static_cast<size_t>(kTile) * oh);
+    for (int x0 = 0; x0 < ow; x0 += kTile) {
+        const int n = std::min(kTile, ow - x0);
+        for (int k = 0; k < n; ++k) {
+            const BYTE* __restrict p = in[(x0 + k) * factor];
+            BYTE* __restrict t = scratch.data() + static_cast<size_t>(k) * oh;
+            if (block == 4)
+                for (int y = 0; y < oh; ++y)
+                    t[y] = static_cast<BYTE>((p[4 * y] + p[4 * y + 1] + p[4 * y + 2] + p[4 * y + 3]) >> 2);
+            else
+                for (int y = 0; y < oh; ++y)
+                    t[y] = static_cast<BYTE>((p[8 * y] + p[8 * y + 1] + p[8 * y + 2] + p[8 * y + 3]) >> 2);
+        }
         for (int y = 0; y < oh; ++y) {
-            const BYTE* p = s + y * block;
-            rows[y][x] = static_cast<BYTE>((p[0] + p[1] + p[2] + p[3]) >> 2);
+            BYTE* __restrict dst = rows[y] + x0;
+            const BYTE* __restrict t = scratch.data() + y;
+            for (int k = 0; k < n; ++k)
+                dst[k] = t[static_cast<size_t>(k) * oh];
         }
     }
 }
