@@ -3,14 +3,17 @@
 // crops turned upright, and the line-count and length rules of the classification over hand-made lines.
 #include "barcodes/CBarCode1D.h"
 
+#include "../contours/TraceCapture.h"
 #include "contours/CContours.h"
 #include "support/BarcodeScenes.h"
+#include "support/SpotFixtures.h"
 #include "support/ZintSymbols.h"
 
 #include <gtest/gtest.h>
 #include <zint.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 // g++ 12 at -O3 warns that the strings of the brace-initialised case records may be used uninitialised
@@ -174,6 +177,34 @@ TEST(CBarCode1D_CropTest, TiltedCropsAreTurnedUprightFirst) {
         ASSERT_GE(reader.m_iRects, 1);
         EXPECT_FALSE(reader.m_Rects.data[0].is2D);
     }
+}
+
+TEST(CBarCode1D_CropTest, ACropThatStaysTiltedEndsTheUprightLoopAtItsBound) {
+    // With the edges marked ready the segmentation reads buffer 0 as it is: bars tilted by a slope of
+    // 1/50 there stay tilted however the crop is turned.
+    CContours& st = mainContours;
+    st.nSpots[0] = 0;
+    st.Heap_Clear(0);
+    for (int k = 0; k < 30; ++k) {
+        std::string path;
+        for (int i = 1; i <= 150; ++i)
+            path += i % 50 == 0 ? '3' : 'D';
+        const int s = spot_fixtures::addRawSpot(st, 0, 20 + 7 * k, 40, spot_fixtures::codes(path));
+        st.pSpots[0][s].Flags |= SF_MINIMISED;
+    }
+    CImage crop(400, 300, 8);
+    crop.Set(230);
+    st.bBarEdgesReady = 1;
+    CBarCode1D reader(crop);
+    TraceCapture trace;
+    const bool found = reader.BarcodesDetectAndMap(crop);
+    st.bBarEdgesReady = 0;
+    st.nSpots[0] = 0;
+    st.Heap_Clear(0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(reader.m_iRects, 0);
+    EXPECT_TRUE(trace.contains("still tilted after 4 turns"));
+    EXPECT_EQ(st.bBarSlopeFlag, 1);
 }
 
 TEST(CBarCode1D_CropTest, ClassificationNeedsFortyLinesOfSomeLength) {
