@@ -1,12 +1,7 @@
 // Chains of bar spots in the contour store: tall contours that stand side by side with their tops and
 // bottoms level are linked left to right (head kind 10, members kind 9), as the bars of a PDF417 row
-// are; and the entry of the barcode segmentation, which fills buffer 0 with the edges of an image and
-// marks its linear-barcode bar lines.
+// are.
 #include "contours/CContours.h"
-
-#include "imaging/edges/Canny.h"
-
-#include "CImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -77,19 +72,4 @@ void CContours::Mark_Hspots_Chains(int buf) {
             cur = best;
         }
     }
-}
-
-bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*threshold*/, int& /*flags*/,
-                                               bool mark1D) {
-    const int bits = img.GetBitCount();
-    if (img.GetWidth() <= 0 || img.GetHeight() <= 0 || (bits != 8 && bits != 24))
-        return false;
-    if (!bBarEdgesReady) {
-        CImage source(img), magnitude, edges;
-        g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
-    }
-    if (!mark1D)
-        return false;
-    Mark_1DBarcode_Spots(img.GetWidth(), img.GetHeight());
-    return true;
 }
