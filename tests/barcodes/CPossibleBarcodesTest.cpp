@@ -225,6 +225,36 @@ TEST(CPossibleBarcodesTest, WholeImagesMergeHalvesAndKeepCornersApart) {
     }
 }
 
+TEST(CPossibleBarcodesTest, UnusableImagesGiveNoSection) {
+    struct Case {
+        const char* name;
+        int w, h, bits;
+    };
+    const Case cases[] = {{"empty", 0, 0, 8},
+                          {"too small for five levels", 8, 8, 8},
+                          {"1 bit", 320, 320, 1},
+                          {"32 bits", 320, 320, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = c.w ? CImage(c.w, c.h, c.bits) : CImage();
+        std::vector<CImage> out;
+        EXPECT_EQ(GetPossibleBarcodesSections(img, out), 0);
+        EXPECT_TRUE(out.empty());
+    }
+    // A dark 24-bit block is found like a grey one.
+    CImage colour(640, 480, 24);
+    colour.Set(235);
+    for (int y = 160; y < 320; ++y)
+        for (int x = 160; x < 480; ++x) {
+            BYTE* p = colour.GetPtrXY(x, y);
+            p[0] = p[1] = p[2] = 30;
+        }
+    std::vector<CImage> out;
+    EXPECT_EQ(GetPossibleBarcodesSections(colour, out), 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].GetBitCount(), 24);
+}
+
 TEST(CPossibleBarcodesTest, ACode128OnTheCardBackGivesASectionAroundIt) {
     CImage card = barcode_scenes::cardBackGrey();
     zint_symbols::Drawing d;
