@@ -37,7 +37,7 @@ WaitResult NamedMutex::Lock(uint32_t timeoutMs) {
         return WaitResult::Signalled;
     }
     // A short poll: a waiter sees a release within about a millisecond.
-    const int64_t deadline = MonotonicMs() + timeoutMs;
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(timeoutMs) * 1000000;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             m_held = true;
@@ -47,10 +47,10 @@ WaitResult NamedMutex::Lock(uint32_t timeoutMs) {
             continue;
         if (errno != EWOULDBLOCK)
             return WaitResult::Failed;
-        const int64_t left = deadline - MonotonicMs();
+        const int64_t left = deadline - MonotonicNs();
         if (left <= 0)
             return WaitResult::TimedOut;
-        const timespec pause{0, static_cast<long>(std::min<int64_t>(left, 1) * 1000000)};
+        const timespec pause{0, static_cast<long>(std::min<int64_t>(left, 1000000))};
         nanosleep(&pause, nullptr);
     }
 }

@@ -12,9 +12,17 @@
 namespace quindle::ipc {
 namespace {
 
-// The prefix is set once at start-up as a rule; the lock keeps a late change from tearing a read.
-std::mutex s_prefixLock;
-std::string s_prefix;
+// The prefix is set once at start-up as a rule (before the library's global objects are built, so it
+// lives in function statics); the lock keeps a late change from tearing a read.
+struct Prefix {
+    std::mutex lock;
+    std::string text;
+};
+
+Prefix& prefix() {
+    static Prefix p;
+    return p;
+}
 
 bool isNameChar(char c, bool dotAllowed) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -59,17 +67,19 @@ bool IsValidNamedObjectPrefix(const std::string& prefix) {
     return true;
 }
 
-bool SetNamedObjectPrefix(const std::string& prefix) {
-    if (!IsValidNamedObjectPrefix(prefix))
+bool SetNamedObjectPrefix(const std::string& text) {
+    if (!IsValidNamedObjectPrefix(text))
         return false;
-    std::lock_guard<std::mutex> g(s_prefixLock);
-    s_prefix = prefix;
+    Prefix& p = prefix();
+    std::lock_guard<std::mutex> g(p.lock);
+    p.text = text;
     return true;
 }
 
 std::string NamedObjectPrefix() {
-    std::lock_guard<std::mutex> g(s_prefixLock);
-    return s_prefix;
+    Prefix& p = prefix();
+    std::lock_guard<std::mutex> g(p.lock);
+    return p.text;
 }
 
 bool IsValidObjectName(const std::string& name) {
@@ -89,10 +99,14 @@ int OpenObjectFile(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-int64_t MonotonicMs() {
+int64_t MonotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t MonotonicMs() {
+    return MonotonicNs() / 1000000;
 }
 
 NamedUse::~NamedUse() {

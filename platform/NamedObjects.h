@@ -73,7 +73,8 @@ private:
 // across exec.
 int OpenObjectFile(const std::string& path);
 
-// Milliseconds of a monotonic clock, for waits with a deadline.
+// Milliseconds and nanoseconds of a monotonic clock, for waits with a deadline.
 int64_t MonotonicMs();
+int64_t MonotonicNs();
 
 } // namespace quindle::ipc

@@ -46,6 +46,12 @@ void logCall(const std::string& text) {
 }
 
 bool injected(const char* entry, int32_t& result) {
+    auto once = s_control.answerOnce.find(entry);
+    if (once != s_control.answerOnce.end()) {
+        result = once->second;
+        s_control.answerOnce.erase(once);
+        return true;
+    }
     auto it = s_control.log.answers.find(entry);
     if (it == s_control.log.answers.end())
         return false;
@@ -241,6 +247,8 @@ QUINDLE_STANDIN_EXPORT int32_t TOCRGetJobResults(int32_t jobNo, int32_t* results
     *resultsBytes = size;
     if (!results || size <= 0)
         return TOCR_OK;
+    if (s_control.bufferedResultsAnswer)
+        return s_control.bufferedResultsAnswer;
     // The caller's buffer holds the size reported.
     std::vector<uint8_t> all(own, 0);
     TOCRRESULTSHEADER header{};

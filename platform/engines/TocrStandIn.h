@@ -10,6 +10,7 @@
 #include "ocr/TOCR_Records.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct TocrStandInControl {
     // Entries: "TOCRSetErrorMode", "TOCRInitialise", "TOCRShutdown", "TOCRDoJob", "TOCRWaitForJob",
     // "TOCRGetJobResults"; an injected answer replaces the entry's result and the entry does nothing else.
     StandInLog log;
+    // Answers given once each, before the standing ones of log.answers.
+    std::map<std::string, int32_t> answerOnce;
+    // When not 0, the answer of "TOCRGetJobResults" called with a buffer (the size call succeeds).
+    int32_t bufferedResultsAnswer = 0;
     // When set, a job's results are these items instead of what recognition found.
     bool scripted = false;
     std::vector<TOCRRESULTSITEM> items;
@@ -40,6 +45,8 @@ struct TocrStandInControl {
 
     void Reset() {
         log.Clear();
+        answerOnce.clear();
+        bufferedResultsAnswer = 0;
         scripted = false;
         items.clear();
         jobStatus = -2;
