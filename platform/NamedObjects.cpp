@@ -145,6 +145,10 @@ bool NamedUse::Open(const std::string& path, const std::function<int()>& open,
 void NamedUse::Close(const std::function<void()>& whenLast) {
     if (m_fd < 0)
         return;
+    // The use lock is dropped before the exclusive one is tried: two users closing at once would each
+    // find the other's shared lock and both leave the files behind. Dropped first, the later of the two
+    // tries finds no other lock and removes them.
+    setLock(m_fd, F_UNLCK, false);
     if (setLock(m_fd, F_WRLCK, false)) {
         if (whenLast)
             whenLast();

@@ -16,7 +16,10 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace quindle::ipc;
 
@@ -158,6 +161,32 @@ TEST(NamedObjectsTest, TheLastUserRemovesTheFilesAndTheFirstDropsAStaleSignal) {
     EXPECT_EQ(fresh.Wait(0), WaitResult::TimedOut);
     fresh.Close();
     EXPECT_TRUE(NamedObjectFiles(scope.prefix()).empty());
+}
+
+TEST(NamedObjectsTest, UsersClosingAtOnceStillRemoveTheFiles) {
+    // Each use closes on a thread of its own at the same moment, as a client and the server do when the
+    // client leaves; one of them must be the last and remove the file.
+    ScopedObjectPrefix scope;
+    const std::string path = NamedMutex::PathOf("Together");
+    constexpr int kUsers = 4;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        NamedUse uses[kUsers];
+        for (NamedUse& u : uses)
+            ASSERT_TRUE(u.Open(path, [&] { return OpenObjectFile(path); }));
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (NamedUse& u : uses)
+            threads.emplace_back([&ready, &u] {
+                ready.fetch_add(1);
+                while (ready.load() < kUsers) {
+                }
+                u.Close();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        ASSERT_FALSE(exists(path));
+    }
 }
 
 TEST(NamedObjectsTest, AFilePlantedAsALinkIsNotFollowed) {

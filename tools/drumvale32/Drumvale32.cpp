@@ -16,6 +16,7 @@
 #include "NamedEvent.h"
 #include "NamedMutex.h"
 #include "SharedMemory.h"
+#include "platform/engines/OneOpenMpThread.h"
 
 #include <unistd.h>
 
@@ -116,6 +117,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    // The hosted engine reads with libtesseract as a rule.
+    quindle::engines::RestartWithOneOpenMpThread(argv);
     std::string scriptPath, logPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
