@@ -1,7 +1,7 @@
 // The client's messages on the wire, with the server program in script mode as the peer in a second
 // process: the length of every request and its fields, the reply fields copied back, the path that just
-// fits and the one that does not, replies that never come or come late, and replies that claim more
-// than they hold.
+// fits and the one that does not, replies that never come or come late (before or after the next
+// request), and replies that claim more than they hold.
 #include "OcrServerFixtures.h"
 
 #include "ocr/TOCR_Driver.h"
@@ -166,6 +166,21 @@ TEST(OcrServerWireTest, AfterALateReplyTheNextOperationReadsItsOwn) {
     SetOcrServerReplyTimeout(5000);
     EXPECT_EQ(s.proxy->SetErrorMode(TOCRJOBNO_DEFAULT, TOCRERRORMODE_NONE), 0);
     EXPECT_EQ(s.proxy->Shutdown(TOCRJOBNO_DEFAULT), 3);
+}
+
+TEST(OcrServerWireTest, ALateReplyNeverOverwritesTheNextRequest) {
+    // The reply to 22 comes long after the client stopped waiting and has sent 25.
+    ServerSession s("22 delay 1500 status 7 u32 4 9\n25 status 0\n");
+    ASSERT_TRUE(s.Open());
+    serverkit::ScopedReplyTimeout timeout(100);
+    int32_t job = 0;
+    EXPECT_EQ(s.proxy->Initialise(&job, nullptr), -1);
+    SetOcrServerReplyTimeout(10000);
+    EXPECT_EQ(s.proxy->SetErrorMode(TOCRJOBNO_DEFAULT, TOCRERRORMODE_NONE), 0) << s.server.Log();
+    EXPECT_TRUE(s.server.WaitForLog("stale 22", 5000)) << s.server.Log();
+    const std::vector<Logged> sent = s.server.Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].code, 25u);
 }
 
 TEST(OcrServerWireTest, ResultsRepliesGiveNoMoreItemsThanTheyHoldOrTheBufferTakes) {

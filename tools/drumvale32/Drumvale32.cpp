@@ -6,8 +6,9 @@
 //
 // Holds the mutex "Drumvale32" while it runs (exits with 1 when another server holds it). With --script
 // it answers from the script (tools/drumvale32/ServerScript.h) instead of an engine; with --log it
-// writes one line per request ("request <code> <length> <hex bytes>"), reply ("reply <code> <length>")
-// and request left unanswered ("silent <code>"), after "ready <pid>" once the mailbox is open. The
+// writes one line per request ("request <code> <length> <hex bytes>"), reply ("reply <code> <length>"),
+// request left unanswered ("silent <code>") and late reply dropped because the client has sent its next
+// request meanwhile ("stale <code>"), after "ready <pid>" once the mailbox is open. The
 // names take the prefix in QUINDLE_OBJECT_PREFIX, the one the library's process family uses. Exits with
 // 2 on bad arguments, 3 when the mailbox cannot be opened.
 #include "ServerEngine.h"
@@ -92,14 +93,24 @@ struct MailBox {
         mutex.Unlock();
         return m;
     }
-    void write(const std::vector<uint8_t>& message) {
+    // Replaces the request with its reply and signals the client; false, leaving the block alone, when
+    // the block no longer holds that request: a client that stopped waiting has written its next one,
+    // which the late reply must not overwrite (it is answered in its turn).
+    bool write(const std::vector<uint8_t>& request, const std::vector<uint8_t>& message) {
         if (mutex.Lock(ipc::kWaitForever) != ipc::WaitResult::Signalled)
-            return;
-        Put32(block.Data(), 0, static_cast<uint32_t>(message.size()));
-        if (!message.empty())
-            std::memcpy(block.Data() + kLengthBytes, message.data(), message.size());
+            return false;
+        const uint8_t* data = block.Data();
+        const bool answered = Get32(data, 0) == request.size() &&
+                              std::memcmp(data + kLengthBytes, request.data(), request.size()) == 0;
+        if (answered) {
+            Put32(block.Data(), 0, static_cast<uint32_t>(message.size()));
+            if (!message.empty())
+                std::memcpy(block.Data() + kLengthBytes, message.data(), message.size());
+        }
         mutex.Unlock();
-        toClient.Set();
+        if (answered)
+            toClient.Set();
+        return answered;
     }
 };
 
@@ -189,8 +200,10 @@ int main(int argc, char** argv) {
         }
         if (reply.delayMs)
             sleepMs(reply.delayMs);
-        box.write(reply.message);
-        logLine("reply " + std::to_string(code) + " " + std::to_string(reply.message.size()));
+        if (box.write(request, reply.message))
+            logLine("reply " + std::to_string(code) + " " + std::to_string(reply.message.size()));
+        else
+            logLine("stale " + std::to_string(code));
     }
     logLine("exit " + ending);
     if (s_log)
