@@ -27,8 +27,7 @@ std::string NamedEvent::SemaphoreNameOf(const std::string& name) {
 }
 
 std::string NamedEvent::PathOf(const std::string& name) {
-    const std::string prefixed = PrefixedObjectName(name);
-    return prefixed.empty() ? std::string() : kNamedObjectDir + prefixed + ".event";
+    return ObjectFilePath(name, ".event");
 }
 
 bool NamedEvent::Open(const std::string& name) {

@@ -10,8 +10,7 @@
 namespace quindle::ipc {
 
 std::string NamedMutex::PathOf(const std::string& name) {
-    const std::string prefixed = PrefixedObjectName(name);
-    return prefixed.empty() ? std::string() : kNamedObjectDir + prefixed + ".lock";
+    return ObjectFilePath(name, ".lock");
 }
 
 bool NamedMutex::Open(const std::string& name) {

@@ -95,6 +95,11 @@ std::string PrefixedObjectName(const std::string& name) {
     return IsValidObjectName(name) ? NamedObjectPrefix() + name : std::string();
 }
 
+std::string ObjectFilePath(const std::string& name, const char* suffix) {
+    const std::string prefixed = PrefixedObjectName(name);
+    return prefixed.empty() ? std::string() : kNamedObjectDir + prefixed + suffix;
+}
+
 int OpenObjectFile(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }

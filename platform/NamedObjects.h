@@ -34,6 +34,9 @@ bool IsValidNamedObjectPrefix(const std::string& prefix);
 bool IsValidObjectName(const std::string& name);
 // The prefixed name, or empty when name is not valid.
 std::string PrefixedObjectName(const std::string& name);
+// The path of an object's own file: the folder, the prefixed name and suffix; empty when name is not
+// valid.
+std::string ObjectFilePath(const std::string& name, const char* suffix);
 
 // Wait results of the mutexes and events.
 enum class WaitResult { Signalled, TimedOut, Failed };

@@ -69,11 +69,7 @@ void BM_TessBaseApiField(benchmark::State& state) {
         api.SetImage(grey.data(), img.GetWidth(), img.GetHeight(), 1, img.GetWidth());
         api.SetSourceResolution(img.GetDPI());
         std::unique_ptr<char[]> text(api.GetUTF8Text());
-        std::wstring wide = text ? Utf8ToWide(text.get()) : std::wstring();
-        wide.erase(
-            std::remove_if(wide.begin(), wide.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
-            wide.end());
-        return wide;
+        return withoutLineEnds(text ? Utf8ToWide(text.get()) : std::wstring());
     };
     size_t i = 0;
     for (auto _ : state)

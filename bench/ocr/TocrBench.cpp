@@ -61,9 +61,7 @@ void readFields(benchmark::State& state, int type) {
     const auto read = [&](const Field& f) {
         CString text;
         fnQuindle_Analyse_File(f.file, kAllowed, text, records, unused, false, kRecords, false, nullptr);
-        std::wstring wide(text.GetString());
-        std::erase_if(wide, [](wchar_t c) { return c == L'\n' || c == L'\r'; });
-        return wide;
+        return withoutLineEnds(text.GetString());
     };
     size_t i = 0;
     for (auto _ : state)

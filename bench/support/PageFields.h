@@ -107,6 +107,12 @@ inline const Fields& fields() {
     return f;
 }
 
+// A read text as one line: its line ends taken out.
+inline std::wstring withoutLineEnds(std::wstring text) {
+    std::erase_if(text, [](wchar_t c) { return c == L'\n' || c == L'\r'; });
+    return text;
+}
+
 inline size_t editDistance(const std::wstring& a, const std::wstring& b) {
     std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
