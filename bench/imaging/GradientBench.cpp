@@ -1,9 +1,10 @@
-// The 5 x 5 Gaussian and gradient kind 4 on a card image (24-bit and one band), beside OpenCV's filter2D
-// with the same integer kernel and its Sobel, one thread each.
+// The 5 x 5 Gaussian and gradient kind 4 on a card image (24-bit and one band), and kind 4 on the three
+// comparison images, beside OpenCV's filter2D with the same integer kernel and its Sobel, one thread each.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "imaging/edges/CGrad.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,25 @@ void BM_GradKind4(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_GradKind4, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GradKind4, colour, true)->Unit(benchmark::kMillisecond);
 
+// Kind 4 on the three comparison images.
+void BM_GradKind4On(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    CGrad grad;
+    CImage src(*img), mag, dir;
+    for (auto _ : state) {
+        if (colour)
+            grad.GradMagDir4x4RGB(src, mag, dir);
+        else
+            grad.GradMagDir4x4(src, mag, dir);
+        benchmark::DoNotOptimize(mag.GetBits());
+        benchmark::DoNotOptimize(dir.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, src);
+}
+
 #if QUINDLE_BENCH_OPENCV
 
 using bench_images::toMat;
@@ -152,6 +172,39 @@ void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, colour, true)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_SobelOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    cv::Mat gx, gy;
+    for (auto _ : state) {
+        cv::Sobel(src, gx, CV_16S, 1, 0, 3);
+        cv::Sobel(src, gy, CV_16S, 0, 1, 3);
+        benchmark::DoNotOptimize(gx.data);
+        benchmark::DoNotOptimize(gy.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    for (const char* role : speed_images::kRoles)
+        for (const bool colour : {false, true}) {
+            const std::string suffix = std::string(role) + (colour ? "/colour" : "/grey");
+            benchmark::RegisterBenchmark(("BM_GradKind4On/" + suffix).c_str(), BM_GradKind4On,
+                                         std::string(role), colour)
+                ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+            benchmark::RegisterBenchmark(("BM_OpenCV_SobelOn/" + suffix).c_str(), BM_OpenCV_SobelOn,
+                                         std::string(role), colour)
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+    return true;
+}();
 
 } // namespace

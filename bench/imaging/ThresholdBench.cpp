@@ -1,11 +1,13 @@
-// The integral image, its box means and the integral-image thresholds on one band of a card, beside
-// OpenCV's integral and its mean adaptive threshold over the same window, one thread each.
+// The integral image, its box means and the integral-image thresholds on one band of a card (the integral
+// image and the mean threshold also on the three comparison images), beside OpenCV's integral and its
+// mean adaptive threshold over the same window, one thread each.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleThresholds.h"
 #include "contours/CContours.h"
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +103,36 @@ void BM_IntegralMinimaZones(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegralMinimaZones)->Unit(benchmark::kMillisecond);
 
+// The integral image and the mean threshold on the three comparison images.
+void BM_IntegralImageOn(benchmark::State& state, std::string role) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    CImage src(*img), integral;
+    for (auto _ : state) {
+        mainContours.IntegralImage(src, integral);
+        benchmark::DoNotOptimize(integral.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, src);
+}
+
+void BM_IntegralMeanThresholdOn(benchmark::State& state, std::string role) {
+    const CImage* original = speed_images::image(state, role, false);
+    if (!original)
+        return;
+    CImage img(*original);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(img.GetBits(), original->GetBits(), original->GetSize());
+        state.ResumeTiming();
+        OptimizeDynamic_Thresh_IntImg(img, kBlock, kBlock, kOffset, false, false, true, false);
+        benchmark::DoNotOptimize(img.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *original);
+}
+
 #if QUINDLE_BENCH_OPENCV
 
 using bench_images::toMat;
@@ -135,6 +167,54 @@ void BM_OpenCV_AdaptiveMean(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_IntegralOn(benchmark::State& state, std::string role) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    cv::Mat sum;
+    for (auto _ : state) {
+        cv::integral(src, sum, CV_32S);
+        benchmark::DoNotOptimize(sum.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
+void BM_OpenCV_AdaptiveMeanOn(benchmark::State& state, std::string role) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::adaptiveThreshold(src, dst, 250, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, kBlock, kOffset);
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    for (const char* role : speed_images::kRoles) {
+        const std::string r(role);
+        benchmark::RegisterBenchmark(("BM_IntegralImageOn/" + r).c_str(), BM_IntegralImageOn, r)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_IntegralMeanThresholdOn/" + r).c_str(), BM_IntegralMeanThresholdOn,
+                                     r)
+            ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+        benchmark::RegisterBenchmark(("BM_OpenCV_IntegralOn/" + r).c_str(), BM_OpenCV_IntegralOn, r)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_OpenCV_AdaptiveMeanOn/" + r).c_str(), BM_OpenCV_AdaptiveMeanOn, r)
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+    return true;
+}();
 
 } // namespace

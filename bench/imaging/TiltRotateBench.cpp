@@ -1,13 +1,16 @@
 // Card tilt and rotation into a target image on an ID-1 card at 300 DPI (1011 x 638) turned by 2 degrees,
-// beside OpenCV's bilinear warpAffine; the SUSAN edges and smoothing on one band. One thread each.
+// and the rotation on the three comparison images, beside OpenCV's bilinear warpAffine; the SUSAN edges
+// and smoothing on one band. One thread each.
 #include "CImage.h"
 #include "QuindleFilters.h"
 #include "imaging/edges/Susan.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -81,6 +84,22 @@ void BM_RotateImage2Image(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_RotateImage2Image, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RotateImage2Image, colour, true)->Unit(benchmark::kMillisecond);
 
+// The same turn of 2 degrees about the centre on the three comparison images, into a target of the
+// source's size.
+void BM_RotateImage2ImageOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    CImage src(*img);
+    CImage dst(src.GetWidth(), src.GetHeight(), src.GetBitCount());
+    for (auto _ : state) {
+        RotateImage2Image(src, src.GetWidth() / 2.0f, src.GetHeight() / 2.0f, dst, 2.0f);
+        benchmark::DoNotOptimize(dst.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, src);
+}
+
 void BM_SusanEdges(benchmark::State& state) {
     Susan susan;
     const CImage band(tiltedBand());
@@ -132,6 +151,41 @@ void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, colour, true)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    const double a = 2.0 * 0.017453292, c = std::cos(a), s = std::sin(a);
+    const double cx = src.cols / 2.0, cy = src.rows / 2.0;
+    const cv::Mat map = (cv::Mat_<double>(2, 3) << c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpAffine(src, dst, map, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_CONSTANT, cv::Scalar::all(250));
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    for (const char* role : speed_images::kRoles)
+        for (const bool colour : {false, true}) {
+            const std::string suffix = std::string(role) + (colour ? "/colour" : "/grey");
+            benchmark::RegisterBenchmark(("BM_RotateImage2ImageOn/" + suffix).c_str(), BM_RotateImage2ImageOn,
+                                         std::string(role), colour)
+                ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+            benchmark::RegisterBenchmark(("BM_OpenCV_WarpAffineOn/" + suffix).c_str(), BM_OpenCV_WarpAffineOn,
+                                         std::string(role), colour)
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+    return true;
+}();
 
 } // namespace
