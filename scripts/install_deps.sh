@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the benchmarks need on Debian (run as root, or with sudo).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libopencv-dev)
+          libbenchmark-dev libopencv-dev libhwy-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
