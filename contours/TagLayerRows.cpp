@@ -13,6 +13,26 @@
 
 #include <cstring>
 
+#ifndef QUINDLE_TAG_LAYER_ROWS_ONCE
+#define QUINDLE_TAG_LAYER_ROWS_ONCE
+namespace quindle::simd::detail {
+
+// Window by window: the portable fallback, and the way when the row of kept pairs cannot be had.
+inline void plainTagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
+                          int pixelRows, uint8_t t, const uint8_t* codes) {
+    for (int y = 0; y + 1 < pixelRows; ++y) {
+        const uint8_t* top = src + y * srcStep;
+        const uint8_t* bot = top + srcStep;
+        uint8_t* o = out + y * outStep;
+        for (int x = 0; x < windows; ++x)
+            o[x] =
+                codes[(top[x + 1] < t) | ((top[x] < t) << 1) | ((bot[x + 1] < t) << 2) | ((bot[x] < t) << 3)];
+    }
+}
+
+} // namespace quindle::simd::detail
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -49,6 +69,10 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
     const int rest = windows - body;
     // The top-row weights of the pixel row above the current tag row, one vector past the windows.
     auto tops = hwy::AllocateAligned<uint8_t>(static_cast<size_t>(body + lanes));
+    if (!tops) {
+        detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
+        return;
+    }
     HWY_ALIGN uint8_t tailPixels[2 * HWY_MAX_BYTES] = {};
     HWY_ALIGN uint8_t tailCodes[HWY_MAX_BYTES];
     auto copyTail = [&](const uint8_t* row) {
@@ -108,14 +132,7 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
 
 void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
               int pixelRows, uint8_t t, const uint8_t* codes, bool) {
-    for (int y = 0; y + 1 < pixelRows; ++y) {
-        const uint8_t* top = src + y * srcStep;
-        const uint8_t* bot = top + srcStep;
-        uint8_t* o = out + y * outStep;
-        for (int x = 0; x < windows; ++x)
-            o[x] =
-                codes[(top[x + 1] < t) | ((top[x] < t) << 1) | ((bot[x + 1] < t) << 2) | ((bot[x] < t) << 3)];
-    }
+    detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
 }
 
 #endif
