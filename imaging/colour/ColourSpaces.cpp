@@ -11,6 +11,7 @@
 #include "QuindleImaging.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
+#include "imaging/colour/ColourSpacesRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,19 @@ template <typename F> void forEachPixel24(CImage& img, F&& f) {
     for (int y = 0; y < rows.height(); ++y) {
         BYTE* p = rows[y];
         for (int x = 0; x < w; ++x, p += 3)
+            f(p);
+    }
+}
+
+// The same with the leading pixels of every row converted by a SIMD row pass that gives the bytes f
+// gives; f takes the rest.
+template <typename F> void forEachPixel24(CImage& img, size_t (*simdRow)(uint8_t*, size_t), F&& f) {
+    RowTable<BYTE> rows(img);
+    const size_t w = static_cast<size_t>(img.GetWidth());
+    for (int y = 0; y < rows.height(); ++y) {
+        BYTE* p = rows[y];
+        size_t x = simdRow(p, w);
+        for (p += 3 * x; x < w; ++x, p += 3)
             f(p);
     }
 }
@@ -239,7 +253,7 @@ using namespace quindle::colour;
 void Image_RGB_2_HSV(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToHsvRow, [](BYTE* p) {
         float h, s, v;
         RGB2HSV(p[2], p[1], p[0], h, s, v);
         p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(v);
@@ -249,7 +263,7 @@ void Image_RGB_2_HSV(CImage& img) {
 void Image_HSV_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::hsvToRgbRow, [](BYTE* p) {
         float r, g, b;
         HSV2RGB(r, g, b, p[2], p[1], p[0]);
         p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
@@ -259,7 +273,7 @@ void Image_HSV_2_RGB(CImage& img) {
 void Image_RGB_2_HLS(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToHlsRow, [](BYTE* p) {
         float h, l, s;
         RGB2HLS(p[2], p[1], p[0], h, l, s);
         p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(l);
@@ -269,7 +283,7 @@ void Image_RGB_2_HLS(CImage& img) {
 void Image_HLS_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::hlsToRgbRow, [](BYTE* p) {
         float r, g, b;
         HLS2RGB(r, g, b, p[2], p[0], p[1]);
         p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
@@ -332,7 +346,7 @@ void image_Lab_2_RGB(CImage& img) {
 void image_RGB_2_YCbCr(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToYCbCrRow, [](BYTE* p) {
         const float r = p[2], g = p[1], b = p[0];
         const float Y = 16.0f + 0.183f * r + 0.614f * g + 0.062f * b;
         const float Cb = 128.0f - 0.101f * r - 0.339f * g + 0.439f * b;
@@ -344,7 +358,7 @@ void image_RGB_2_YCbCr(CImage& img) {
 void image_YCbCr_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::yCbCrToRgbRow, [](BYTE* p) {
         const float y = 1.164f * (p[2] - 16.0f), cb = p[1] - 128.0f, cr = p[0] - 128.0f;
         p[2] = truncByte(y + 1.793f * cr);
         p[1] = truncByte(y - 0.213f * cb - 0.533f * cr);
