@@ -322,15 +322,25 @@ void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int
         fnQuindle_HistogramStratch(img, 0.1f, 95);
 }
 
+namespace {
+
+void labPixel(BYTE* p) {
+    double X, Y, Z, L, a, b;
+    RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
+    XYZ2Lab(X, Y, Z, L, a, b);
+    p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
+}
+
+size_t labRow(uint8_t* p, size_t n) {
+    return quindle::simd::rgbToLabRow(p, n, compandTables().linear100, labPixel);
+}
+
+} // namespace
+
 void image_RGB_2_Lab(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
-        double X, Y, Z, L, a, b;
-        RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
-        XYZ2Lab(X, Y, Z, L, a, b);
-        p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
-    });
+    forEachPixel24(img, labRow, labPixel);
 }
 
 void image_Lab_2_RGB(CImage& img) {

@@ -214,6 +214,97 @@ size_t HlsToRgbRow(uint8_t* p, size_t n) {
     });
 }
 
+using DD = hn::ScalableTag<double>;
+using VD = hn::Vec<DD>;
+
+HWY_INLINE VD kd(double v) {
+    return hn::Set(DD(), v);
+}
+
+// t^(1/3) for t in (0.008856, 2): the reciprocal cube root from the float bit estimate (within 4%), two
+// float and two double Newton steps r (4 - t r^3) / 3, then t r^2; relative error near 1e-16.
+HWY_INLINE VD cubeRoot(VD t) {
+    const DD dd;
+    const hn::Rebind<float, DD> df;
+    const hn::Rebind<int32_t, DD> di;
+    const auto tf = hn::DemoteTo(df, t);
+    const auto third =
+        hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, tf)), hn::Set(df, 1.0f / 3.0f)));
+    auto rf = hn::BitCast(df, hn::Sub(hn::Set(di, 0x54a2fa8c), third));
+    for (int k = 0; k < 2; ++k) {
+        const auto r3 = hn::Mul(hn::Mul(rf, rf), rf);
+        rf = hn::Mul(hn::Mul(rf, hn::Sub(hn::Set(df, 4.0f), hn::Mul(tf, r3))), hn::Set(df, 1.0f / 3.0f));
+    }
+    VD r = hn::PromoteTo(dd, rf);
+    for (int k = 0; k < 2; ++k) {
+        const VD r3 = hn::Mul(hn::Mul(r, r), r);
+        r = hn::Mul(hn::Mul(r, hn::Sub(kd(4.0), hn::Mul(t, r3))), kd(1.0 / 3.0));
+    }
+    return hn::Mul(t, hn::Mul(r, r));
+}
+
+// labF of the pixel code: the cube root above 0.008856, the linear part below (computed only when a
+// lane needs it; most colours lie above).
+HWY_INLINE VD labF(VD t) {
+    const auto above = hn::Gt(t, kd(0.008856));
+    // Lanes below take the linear part; their cube root is of a harmless 1.
+    const VD root = cubeRoot(hn::IfThenElse(above, t, kd(1.0)));
+    if (hn::AllTrue(DD(), above))
+        return root;
+    const VD linear = hn::Div(hn::Add(hn::Mul(kd(903.3), t), kd(16.0)), kd(116.0));
+    return hn::IfThenElse(above, root, linear);
+}
+
+// floor(v + 0.5) as roundByte clamps it, and whether v + 0.5 lies within 1e-9 of a whole number.
+HWY_INLINE VD roundedByte(VD v, hn::Mask<DD>& near) {
+    const DD dd;
+    const VD u = hn::Add(v, kd(0.5));
+    const VD f = hn::Floor(u);
+    near = hn::Or(near, hn::Or(hn::Lt(hn::Sub(u, f), kd(1e-9)), hn::Gt(hn::Sub(u, f), kd(1.0 - 1e-9))));
+    return hn::IfThenElse(hn::Gt(f, hn::Zero(dd)), hn::Min(f, kd(255.0)), hn::Zero(dd));
+}
+
+size_t RgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
+    const DD dd;
+    const size_t lanes = hn::Lanes(dd);
+    HWY_ALIGN double lin[3][HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double out[3][HWY_MAX_BYTES / sizeof(double)];
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        uint8_t* q = p + 3 * i;
+        for (size_t j = 0; j < lanes; ++j)
+            for (int c = 0; c < 3; ++c)
+                lin[c][j] = linear100[q[3 * j + c]];
+        const VD b = hn::Load(dd, lin[0]), g = hn::Load(dd, lin[1]), r = hn::Load(dd, lin[2]);
+        const VD x =
+            hn::Add(hn::Add(hn::Mul(kd(0.4124564), r), hn::Mul(kd(0.3575761), g)), hn::Mul(kd(0.1804375), b));
+        const VD y =
+            hn::Add(hn::Add(hn::Mul(kd(0.2126729), r), hn::Mul(kd(0.7151522), g)), hn::Mul(kd(0.072175), b));
+        const VD z =
+            hn::Add(hn::Add(hn::Mul(kd(0.0193339), r), hn::Mul(kd(0.119192), g)), hn::Mul(kd(0.9503041), b));
+        const VD fx = labF(hn::Div(x, kd(95.047))), fy = labF(hn::Div(y, kd(100.0))),
+                 fz = labF(hn::Div(z, kd(108.883)));
+        const VD l = hn::Sub(hn::Mul(kd(116.0), fy), kd(16.0));
+        const VD a = hn::Mul(kd(500.0), hn::Sub(fx, fy));
+        const VD bb = hn::Mul(kd(200.0), hn::Sub(fy, fz));
+        auto near = hn::FirstN(dd, 0);
+        hn::Store(roundedByte(hn::Mul(kd(2.5), l), near), dd, out[2]);
+        hn::Store(roundedByte(hn::Add(a, kd(127.0)), near), dd, out[1]);
+        hn::Store(roundedByte(hn::Add(bb, kd(127.0)), near), dd, out[0]);
+        uint8_t redo[8] = {};
+        hn::StoreMaskBits(dd, near, redo);
+        for (size_t j = 0; j < lanes; ++j) {
+            if ((redo[j / 8] >> (j % 8)) & 1) {
+                pixel(q + 3 * j);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                q[3 * j + c] = static_cast<uint8_t>(out[c][j]);
+        }
+    }
+    return i;
+}
+
 #else
 
 size_t RgbToYCbCrRow(uint8_t*, size_t) {
@@ -234,6 +325,9 @@ size_t RgbToHlsRow(uint8_t*, size_t) {
 size_t HlsToRgbRow(uint8_t*, size_t) {
     return 0;
 }
+size_t RgbToLabRow(uint8_t*, size_t, const double*, void (*)(uint8_t*)) {
+    return 0;
+}
 
 #endif
 
@@ -249,6 +343,7 @@ HWY_EXPORT(RgbToHsvRow);
 HWY_EXPORT(HsvToRgbRow);
 HWY_EXPORT(RgbToHlsRow);
 HWY_EXPORT(HlsToRgbRow);
+HWY_EXPORT(RgbToLabRow);
 
 size_t rgbToYCbCrRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(RgbToYCbCrRow)(p, n);
@@ -267,6 +362,9 @@ size_t rgbToHlsRow(uint8_t* p, size_t n) {
 }
 size_t hlsToRgbRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(HlsToRgbRow)(p, n);
+}
+size_t rgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear100, pixel);
 }
 
 } // namespace quindle::simd

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -18,6 +19,13 @@ namespace {
 using equality::sameImage;
 using quindle::imaging::RowTable;
 using namespace quindle::colour;
+
+BYTE roundByte(double v) {
+    v = std::floor(v + 0.5);
+    if (!(v > 0.0))
+        return 0;
+    return v >= 255.0 ? BYTE{255} : static_cast<BYTE>(v);
+}
 
 BYTE truncByte(float v) {
     if (!(v > 0.0f))
@@ -62,6 +70,13 @@ const Conversion kConversions[] = {
          float r, g, b;
          HLS2RGB(r, g, b, p[2], p[0], p[1]);
          p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
+     }},
+    {"to L*a*b*", image_RGB_2_Lab,
+     [](BYTE* p) {
+         double X, Y, Z, L, a, b;
+         RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
+         XYZ2Lab(X, Y, Z, L, a, b);
+         p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
      }},
     {"to YCbCr", image_RGB_2_YCbCr,
      [](BYTE* p) {
