@@ -140,6 +140,7 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
             e = kCandidate;
     };
     std::vector<BYTE> verdicts(static_cast<size_t>(w));
+    std::vector<int> walkList(static_cast<size_t>(w));
     BYTE* out = verdicts.data();
     const uint16_t thr16 = static_cast<uint16_t>(std::min(thr, 65535));
     const int x0 = 3, x1 = w - 4;
@@ -153,13 +154,13 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
         checkedPixel(w - 3, y);
         // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
         const uint16_t* mrow = magRows[y];
-        const bool walks = quindle::simd::nmsVerdictRow(magRows[y - 1] + x0, mrow + x0, magRows[y + 1] + x0,
-                                                        dirRows[y] + x0, x1 - x0 + 1, thr16, OddRule, out + x0);
-        // Plateaus are rare: most rows have none.
-        if (walks) {
-            for (int x = x0; x <= x1; ++x) {
-                if (out[x] != quindle::simd::kNmsWalk)
-                    continue;
+        const int walks =
+            quindle::simd::nmsVerdictRow(magRows[y - 1] + x0, mrow + x0, magRows[y + 1] + x0, dirRows[y] + x0,
+                                         x1 - x0 + 1, thr16, OddRule, out + x0, walkList.data());
+        // Only the plateau pixels walk.
+        {
+            for (int i = 0; i < walks; ++i) {
+                const int x = x0 + walkList[static_cast<size_t>(i)];
                 const int m = mrow[x];
                 const int d = dirRows[y][x];
                 const uint16_t* p = mrow + x;

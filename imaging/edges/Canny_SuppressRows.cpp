@@ -14,8 +14,8 @@ namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The verdict of one pixel, as the vector lanes give it.
-inline uint8_t verdictOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir, int x,
-                         uint16_t thr, bool oddRule) {
+inline uint8_t verdictOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir,
+                         int x, uint16_t thr, bool oddRule) {
     const uint16_t v = mid[x];
     const unsigned d = dir[x];
     if (d >= 16 || v < thr)
@@ -37,7 +37,7 @@ inline uint8_t verdictOf(const uint16_t* up, const uint16_t* mid, const uint16_t
         fa = s, ba = n;
     const bool c13 = c == 1 || c == 3;
     const uint16_t fb = c13 ? ne : se, bb = c13 ? sw : nw;
-    bool fallF = fa < v, riseF = fa > v, fallB = ba < v, riseB = ba > v;
+    bool fallF = fa<v, riseF = fa> v, fallB = ba<v, riseB = ba> v;
     if (c & 1) {
         if (oddRule) {
             fallF = (fa < v) || (fb < v);
@@ -67,8 +67,8 @@ template <class M> HWY_INLINE M pick(M m, M a, M b) {
 }
 
 template <bool OddRule>
-bool verdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir, int n, uint16_t thr,
-                uint8_t* out) {
+int verdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir, int n,
+               uint16_t thr, uint8_t* out, int* walks) {
     const D16 d;
     const hn::Rebind<uint8_t, D16> d8;
     const hn::RebindToUnsigned<D16> du;
@@ -76,7 +76,7 @@ bool verdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, con
     const V16 flip = hn::Set(d, static_cast<int16_t>(-32768));
     auto load = [&](const uint16_t* p) HWY_ATTR { return hn::Xor(hn::BitCast(d, hn::LoadU(du, p)), flip); };
     const V16 t = hn::Xor(hn::Set(d, static_cast<int16_t>(thr)), flip);
-    auto any = hn::Zero(d);
+    int count = 0;
     int x = 0;
     for (; x + lanes <= n; x += lanes) {
         const V16 v = load(mid + x);
@@ -121,30 +121,39 @@ bool verdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, con
         const V16 verdict = hn::IfThenElse(rise, hn::Zero(d),
                                            hn::IfThenElse(fall, hn::Set(d, kNmsMax), hn::Set(d, kNmsWalk)));
         const V16 result = hn::IfThenElseZero(ok, verdict);
-        any = hn::Or(any, result);
         hn::StoreU(hn::DemoteTo(d8, result), d8, out + x);
+        const auto walk = hn::Eq(result, hn::Set(d, kNmsWalk));
+        if (!hn::AllFalse(d, walk)) {
+            uint8_t bits[HWY_MAX_BYTES / 8 + 1] = {};
+            hn::StoreMaskBits(d, walk, bits);
+            for (int i = 0; i < lanes; ++i)
+                if ((bits[i / 8] >> (i % 8)) & 1)
+                    walks[count++] = x + i;
+        }
     }
-    bool walk = !hn::AllFalse(d, hn::Eq(hn::And(any, hn::Set(d, kNmsWalk)), hn::Set(d, kNmsWalk)));
     for (; x < n; ++x) {
         out[x] = verdictOf(up, mid, dn, dir, x, thr, OddRule);
-        walk = walk || out[x] == kNmsWalk;
+        if (out[x] == kNmsWalk)
+            walks[count++] = x;
     }
-    return walk;
+    return count;
 }
 
 #endif
 
-bool NmsVerdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir, int n,
-                   uint16_t thr, bool oddRule, uint8_t* out) {
+int NmsVerdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, const uint8_t* dir, int n,
+                  uint16_t thr, bool oddRule, uint8_t* out, int* walks) {
 #if HWY_TARGET != HWY_SCALAR
-    return oddRule ? verdictRow<true>(up, mid, dn, dir, n, thr, out) : verdictRow<false>(up, mid, dn, dir, n, thr, out);
+    return oddRule ? verdictRow<true>(up, mid, dn, dir, n, thr, out, walks)
+                   : verdictRow<false>(up, mid, dn, dir, n, thr, out, walks);
 #else
-    bool walk = false;
+    int count = 0;
     for (int x = 0; x < n; ++x) {
         out[x] = verdictOf(up, mid, dn, dir, x, thr, oddRule);
-        walk = walk || out[x] == kNmsWalk;
+        if (out[x] == kNmsWalk)
+            walks[count++] = x;
     }
-    return walk;
+    return count;
 #endif
 }
 
@@ -156,9 +165,9 @@ namespace quindle::simd {
 
 HWY_EXPORT(NmsVerdictRow);
 
-bool nmsVerdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* down, const uint8_t* dir, int n,
-                   uint16_t threshold, bool oddRule, uint8_t* out) {
-    return HWY_DYNAMIC_DISPATCH(NmsVerdictRow)(up, mid, down, dir, n, threshold, oddRule, out);
+int nmsVerdictRow(const uint16_t* up, const uint16_t* mid, const uint16_t* down, const uint8_t* dir, int n,
+                  uint16_t threshold, bool oddRule, uint8_t* out, int* walks) {
+    return HWY_DYNAMIC_DISPATCH(NmsVerdictRow)(up, mid, down, dir, n, threshold, oddRule, out, walks);
 }
 
 } // namespace quindle::simd

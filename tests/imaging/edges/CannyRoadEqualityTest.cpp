@@ -3,10 +3,10 @@
 // runs that keep their work images across calls, on random images of awkward sizes and the shared card.
 #include "imaging/edges/Canny.h"
 
-#include "imaging/edges/HistogramStretch.h"
 #include "ImageAccess.h"
 #include "QuindleImaging.h"
 #include "contours/CContours.h"
+#include "imaging/edges/HistogramStretch.h"
 #include "support/EqualityImages.h"
 #include "support/SimdTargets.h"
 
@@ -45,7 +45,6 @@ template <int Sign, bool OddRule, bool Checked>
     }
     return v;
 }
-
 
 // Verdicts of the first steps of a pixel: 0 not a maximum, 1 a maximum, 2 a plateau that needs the walk.
 constexpr uint16_t kNotMax = 0, kMax = 1, kWalk = 2;
@@ -123,7 +122,6 @@ void fusedVerdictRow(const uint16_t* __restrict up, const uint16_t* __restrict m
         out[x] = c < kNoClass ? verdict : kNotMax;
     }
 }
-
 
 template <bool OddRule>
 void referenceSuppress(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, int threshold) {
@@ -212,7 +210,6 @@ void referenceSuppress(Canny& canny, CImage& magnitude, CImage& direction, CImag
     }
 }
 
-
 // A magnitude and direction pair of the gradient kind the driver uses, from an image.
 void gradientOf(const CImage& src, CImage& mag, CImage& dir) {
     CImage s(src);
@@ -239,8 +236,8 @@ TEST(CannyRoadEqualityTest, SuppressionEqualsTheRowLoopOnAwkwardSizesAndTheCard)
             for (const bool smooth : {false, true}) {
                 SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " smooth " << smooth);
                 CImage mag, dir;
-                gradientOf(equality::randomImage(s.w, s.h, 8, static_cast<uint32_t>(s.w * 11 + s.h), smooth), mag,
-                           dir);
+                gradientOf(equality::randomImage(s.w, s.h, 8, static_cast<uint32_t>(s.w * 11 + s.h), smooth),
+                           mag, dir);
                 check(mag, dir);
                 // Plateaus everywhere: magnitudes in a few levels, directions of every code and none.
                 CImage flat(mag), codes(dir);
@@ -301,7 +298,9 @@ void referenceStretch(CImage& img, float frac, int level) {
     }
     BYTE table[256];
     for (int v = 0; v < 256; ++v)
-        table[v] = v < low ? 0 : v >= high ? 250 : static_cast<BYTE>(static_cast<int>((v - low) * 250.0 / (high - low)));
+        table[v] = v < low     ? 0
+                   : v >= high ? 250
+                               : static_cast<BYTE>(static_cast<int>((v - low) * 250.0 / (high - low)));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             rows[y][x] = table[rows[y][x]];
@@ -322,6 +321,83 @@ TEST(CannyRoadEqualityTest, StretchEqualsTheOneTableHistogram) {
         Stretch_Band_Histogram(a, 0, 1, 0.02f, 95);
         referenceStretch(b, 0.02f, 95);
         EXPECT_TRUE(sameImage(a, b));
+    }
+}
+
+// What a driver run leaves: the images, the threshold, the histogram and the spots with their paths.
+struct RunResult {
+    CImage source, magnitude, edges;
+    int threshold = 0;
+    std::vector<uint32_t> histogram;
+    std::vector<std::vector<float>> spots; // the compared fields of each spot
+    std::vector<std::vector<BYTE>> paths;
+};
+
+RunResult runDriver(Canny& canny, CContours& store, const CImage& image, bool post) {
+    RunResult r;
+    r.source = image;
+    r.histogram.assign(256, 0);
+    canny.m_nMaxSpots = 4000;
+    canny.SetPreventRepeatContoursSw(false);
+    canny.Edges2Contours(r.source, r.magnitude, r.edges, 0, r.histogram.data(), 5, 0, 1, 95, false, post, 4);
+    r.threshold = canny.m_nEdgeThreshold;
+    for (int i = 0; i < store.nSpots[0]; ++i) {
+        const SPOT_INFO& s = store.pSpots[0][i];
+        // Only the gap search of the post-processing sets the link counts, and only of open spots; the
+        // others hold what the buffer held.
+        const bool linked = post && s.Kind != Canny::kKindDiagonal && s.Kind != Canny::kKindClosed;
+        std::vector<float> f = {float(s.StartX),    float(s.StartY),
+                                float(s.EndX),      float(s.EndY),
+                                float(s.OrgX),      float(s.OrgY),
+                                float(s.EndLink),   linked ? float(s.EndLinkCnt) : 0.0f,
+                                float(s.StartLink), linked ? float(s.StartLinkCnt) : 0.0f,
+                                float(s.PathLen),   float(s.Left),
+                                float(s.Right),     float(s.Top),
+                                float(s.Bottom),    float(s.Level),
+                                float(s.Flags),     float(s.Area),
+                                float(s.Kind),      s.CenterX,
+                                s.CenterY,          s.GradAv,
+                                float(s.nCorners),  float(s.nDiagUp),
+                                float(s.nDiagDown)};
+        f.insert(f.end(), s.DirAngles, s.DirAngles + 64);
+        r.spots.push_back(f);
+        r.paths.emplace_back(s.pPath, s.pPath + s.PathLen);
+    }
+    return r;
+}
+
+void expectSameRun(const RunResult& a, const RunResult& b) {
+    EXPECT_TRUE(sameImage(a.source, b.source)) << "stretched source";
+    EXPECT_TRUE(sameImage(a.magnitude, b.magnitude)) << "magnitude";
+    EXPECT_TRUE(sameImage(a.edges, b.edges)) << "edges";
+    EXPECT_EQ(a.threshold, b.threshold);
+    EXPECT_EQ(a.histogram, b.histogram);
+    ASSERT_EQ(a.spots.size(), b.spots.size());
+    for (size_t i = 0; i < a.spots.size(); ++i) {
+        ASSERT_EQ(a.spots[i], b.spots[i]) << "spot " << i;
+        ASSERT_EQ(a.paths[i], b.paths[i]) << "path of spot " << i;
+    }
+}
+
+// The detector keeps its work images (direction, spot labels) from call to call: each run of a series
+// on images of other sizes gives what a fresh detector gives after the same series (the store keeps its
+// records between runs, so both stores see the same series).
+TEST(CannyRoadEqualityTest, KeptWorkImagesLeaveNoTraceBetweenRuns) {
+    const CImage a = equality::sharedCard(false).GetBits() ? equality::sharedCard(false)
+                                                           : equality::randomImage(300, 200, 8, 1u, true);
+    const CImage b = equality::randomImage(151, 97, 8, 2u, true);
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "with post-processing" : "without");
+        auto freshStore = std::make_unique<CContours>(), keptStore = std::make_unique<CContours>();
+        freshStore->ReInitializMem(4000, 1024);
+        keptStore->ReInitializMem(4000, 1024);
+        Canny kept(keptStore.get());
+        int run = 0;
+        for (const CImage* img : {&a, &b, &a, &b, &a}) {
+            SCOPED_TRACE(run++);
+            Canny fresh(freshStore.get());
+            expectSameRun(runDriver(kept, *keptStore, *img, post), runDriver(fresh, *freshStore, *img, post));
+        }
     }
 }
 
