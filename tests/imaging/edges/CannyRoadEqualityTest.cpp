@@ -343,14 +343,11 @@ RunResult runDriver(Canny& canny, CContours& store, const CImage& image, bool po
     r.threshold = canny.m_nEdgeThreshold;
     for (int i = 0; i < store.nSpots[0]; ++i) {
         const SPOT_INFO& s = store.pSpots[0][i];
-        // Only the gap search of the post-processing sets the link counts, and only of open spots; the
-        // others hold what the buffer held.
-        const bool linked = post && s.Kind != Canny::kKindDiagonal && s.Kind != Canny::kKindClosed;
         std::vector<float> f = {float(s.StartX),    float(s.StartY),
                                 float(s.EndX),      float(s.EndY),
                                 float(s.OrgX),      float(s.OrgY),
-                                float(s.EndLink),   linked ? float(s.EndLinkCnt) : 0.0f,
-                                float(s.StartLink), linked ? float(s.StartLinkCnt) : 0.0f,
+                                float(s.EndLink),   float(s.EndLinkCnt),
+                                float(s.StartLink), float(s.StartLinkCnt),
                                 float(s.PathLen),   float(s.Left),
                                 float(s.Right),     float(s.Top),
                                 float(s.Bottom),    float(s.Level),
@@ -385,15 +382,21 @@ void expectSameRun(const RunResult& a, const RunResult& b) {
 TEST(CannyRoadEqualityTest, KeptWorkImagesLeaveNoTraceBetweenRuns) {
     const CImage a = equality::sharedCard(false).GetBits() ? equality::sharedCard(false)
                                                            : equality::randomImage(300, 200, 8, 1u, true);
+    // Another picture of the same size, whose labels a careless erase would leave, and one of another.
+    const CImage a2 = equality::randomImage(a.GetWidth(), a.GetHeight(), 8, 3u, true);
     const CImage b = equality::randomImage(151, 97, 8, 2u, true);
     for (const bool post : {true, false}) {
         SCOPED_TRACE(post ? "with post-processing" : "without");
         auto freshStore = std::make_unique<CContours>(), keptStore = std::make_unique<CContours>();
-        freshStore->ReInitializMem(4000, 1024);
-        keptStore->ReInitializMem(4000, 1024);
+        // A run leaves the fields it does not set (the features of unselected spots, the links of closed
+        // ones) as the buffer held them: both buffers start from zero.
+        for (CContours* st : {freshStore.get(), keptStore.get()}) {
+            st->ReInitializMem(4000, 1024);
+            std::memset(static_cast<void*>(st->pSpots[0]), 0, sizeof(SPOT_INFO) * (st->maxSpotIdx[0] + 1));
+        }
         Canny kept(keptStore.get());
         int run = 0;
-        for (const CImage* img : {&a, &b, &a, &b, &a}) {
+        for (const CImage* img : {&a, &a2, &a, &b, &a, &a2}) {
             SCOPED_TRACE(run++);
             Canny fresh(freshStore.get());
             expectSameRun(runDriver(kept, *keptStore, *img, post), runDriver(fresh, *freshStore, *img, post));
