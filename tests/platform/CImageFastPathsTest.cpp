@@ -96,8 +96,9 @@ TEST(CImageFastPathsTest, ForcedTargetsAreTheOnesDispatched) {
     for (size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], hwy::TargetName(simd_targets::targets()[i]));
     // A run held to the fallback (QUINDLE_SIMD_FALLBACK) dispatches to it outside the loops as well.
-    if (simd_targets::heldMask())
+    if (simd_targets::heldMask()) {
         EXPECT_STREQ(quindle::simd::dispatchedTarget(), hwy::TargetName(simd_targets::heldMask()));
+    }
 }
 
 // Re-sizing keeps memory it can use and still hands out zeroed pixels and the default palette; the
