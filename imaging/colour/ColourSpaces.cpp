@@ -343,13 +343,62 @@ void image_RGB_2_Lab(CImage& img) {
     forEachPixel24(img, labRow, labPixel);
 }
 
+namespace {
+
+// The way back from stored L*a*b* bytes, with what depends on one byte taken from 256-entry tables
+// holding the very doubles Lab2XYZ computes (fy of L, a / 500, b / 200, and Y itself), and the byte of a
+// linear value found from a bucket of 1/4096: no two thresholds of the companding lie within one
+// bucket (their spacing is at least 1 / (255 x 12.92), above 1/4096), so the bucket's byte and one
+// comparison with the next threshold give exactly what the bisection of toByte gives.
+struct LabBackTables {
+    static constexpr int kBuckets = 4096;
+    double fy[256], aStep[256], bStep[256], y[256];
+    BYTE bucketByte[kBuckets];
+    double nextThreshold[257]; // threshold k + 1 after byte k; beyond 255 none is reached
+    LabBackTables() {
+        const CompandTables& t = compandTables();
+        for (int v = 0; v < 256; ++v) {
+            fy[v] = (v / 2.5 + 16.0) / 116.0;
+            aStep[v] = (v - 127.0) / 500.0;
+            bStep[v] = (v - 127.0) / 200.0;
+            y[v] = labFInverse(fy[v]) * kWhiteY;
+        }
+        for (int b = 0; b < kBuckets; ++b)
+            bucketByte[b] = t.toByte(static_cast<double>(b) / kBuckets);
+        for (int k = 0; k < 255; ++k)
+            nextThreshold[k] = t.threshold[k + 1];
+        nextThreshold[255] = nextThreshold[256] = HUGE_VAL;
+    }
+    BYTE toByte(double linear) const {
+        const int b = !(linear >= 0.0) ? 0
+                      : linear >= 1.0  ? kBuckets - 1
+                                       : static_cast<int>(linear * kBuckets);
+        const int k = bucketByte[b];
+        return static_cast<BYTE>(k + (linear >= nextThreshold[k] && k < 255));
+    }
+};
+
+const LabBackTables& labBackTables() {
+    static const LabBackTables tables;
+    return tables;
+}
+
+} // namespace
+
 void image_Lab_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
-        double X, Y, Z;
-        Lab2XYZ(p[2] / 2.5, p[1] - 127.0, p[0] - 127.0, X, Y, Z);
-        XYZ2RGB(X, Y, Z, p[2], p[1], p[0]);
+    const LabBackTables& t = labBackTables();
+    forEachPixel24(img, [&t](BYTE* p) {
+        // Lab2XYZ and XYZ2RGB of (p[2] / 2.5, p[1] - 127, p[0] - 127), term for term.
+        const double fy = t.fy[p[2]];
+        const double X = labFInverse(t.aStep[p[1]] + fy) * kWhiteX;
+        const double Y = t.y[p[2]];
+        const double Z = labFInverse(fy - t.bStep[p[0]]) * kWhiteZ;
+        const double r = (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z) / 100.0;
+        const double g = (-0.969266 * X + 1.8760108 * Y + 0.041556 * Z) / 100.0;
+        const double b = (0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z) / 100.0;
+        p[2] = t.toByte(r), p[1] = t.toByte(g), p[0] = t.toByte(b);
     });
 }
 

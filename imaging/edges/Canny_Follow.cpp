@@ -248,15 +248,40 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
             }
         }
         seeds.StartGradScan();
-        unsigned sx = 0, sy = 0;
+        // Seeds come in magnitude order from all over the image; most were taken by earlier walks, and
+        // telling so is a cache miss. The next seeds are drawn a few ahead and their edge bytes
+        // fetched, without changing the order in which they are examined.
+        constexpr int kAhead = 16;
+        struct Seed {
+            int index;
+            unsigned x, y;
+        };
+        Seed ahead[kAhead];
+        int head = 0, queued = 0;
+        bool drained = false;
+        auto refill = [&] {
+            while (!drained && queued < kAhead) {
+                Seed& s = ahead[(head + queued) % kAhead];
+                s.index = seeds.GetNextGrad(s.x, s.y);
+                if (s.index < 0) {
+                    drained = true;
+                    break;
+                }
+                __builtin_prefetch(maps.edge + s.index);
+                ++queued;
+            }
+        };
         while (stored < rules.maxSpots) {
-            const int seed = seeds.GetNextGrad(sx, sy);
-            if (seed < 0)
+            refill();
+            if (queued == 0)
                 break;
-            if (maps.edge[seed] != Canny::kCandidate)
+            const Seed s = ahead[head];
+            head = (head + 1) % kAhead;
+            --queued;
+            if (maps.edge[s.index] != Canny::kCandidate)
                 continue;
-            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, seed, static_cast<int>(sx),
-                                  static_cast<int>(sy), stored))
+            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, s.index, static_cast<int>(s.x),
+                                  static_cast<int>(s.y), stored))
                 break;
         }
     } else {

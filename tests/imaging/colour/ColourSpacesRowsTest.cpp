@@ -1,6 +1,7 @@
-// The whole-image colour conversions in SIMD rows against the pixel loop they replaced (kept here as the
-// slow reference, calling the pixel functions): every one of the 2^24 byte triples through each
-// conversion both ways, images of awkward widths for the row tails, and the shared card.
+// The whole-image colour conversions (SIMD rows; the way back from L*a*b* through tables) against the
+// pixel loop they replaced (kept here as the slow reference, calling the pixel functions): every one of
+// the 2^24 byte triples through each conversion both ways, images of awkward widths for the row tails,
+// and the shared card.
 #include "QuindleColour.h"
 #include "imaging/colour/ColorClasses.h"
 #include "imaging/colour/ColourSpaces.h"
@@ -77,6 +78,12 @@ const Conversion kConversions[] = {
          RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
          XYZ2Lab(X, Y, Z, L, a, b);
          p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
+     }},
+    {"from L*a*b*", image_Lab_2_RGB,
+     [](BYTE* p) {
+         double X, Y, Z;
+         Lab2XYZ(p[2] / 2.5, p[1] - 127.0, p[0] - 127.0, X, Y, Z);
+         XYZ2RGB(X, Y, Z, p[2], p[1], p[0]);
      }},
     {"to YCbCr", image_RGB_2_YCbCr,
      [](BYTE* p) {
