@@ -13,15 +13,22 @@ HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void IntegralRow(const uint8_t* HWY_RESTRICT src, const uint32_t* HWY_RESTRICT above,
-                 uint32_t* HWY_RESTRICT out, size_t n) {
+// The running sum of n values (load(i) gives element i, widened) plus above[x] where above is given,
+// into out. Prefix sums inside 128-bit blocks by two lane shifts, the carry from block to block by a
+// broadcast of the last lane, two blocks in flight.
+template <class T>
+void runningSum(const T* HWY_RESTRICT src, const uint32_t* HWY_RESTRICT above, uint32_t* HWY_RESTRICT out,
+                size_t n) {
     size_t x = 0;
     uint32_t run = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<uint32_t, 4> d;
-    const hn::FixedTag<uint8_t, 4> d8;
-    auto prefix = [&](size_t i) {
-        auto v = hn::PromoteTo(d, hn::LoadU(d8, src + i));
+    auto prefix = [&](size_t i) HWY_ATTR {
+        hn::Vec<decltype(d)> v;
+        if constexpr (sizeof(T) == 1)
+            v = hn::PromoteTo(d, hn::LoadU(hn::FixedTag<uint8_t, 4>(), src + i));
+        else
+            v = hn::LoadU(d, src + i);
         v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
         return hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
     };
@@ -47,32 +54,12 @@ void IntegralRow(const uint8_t* HWY_RESTRICT src, const uint32_t* HWY_RESTRICT a
     }
 }
 
+void IntegralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n) {
+    runningSum(src, above, out, n);
+}
+
 void PrefixSums32(const uint32_t* v, uint32_t* out, size_t n) {
-    size_t x = 0;
-    uint32_t run = 0;
-#if HWY_TARGET != HWY_SCALAR
-    const hn::FixedTag<uint32_t, 4> d;
-    auto prefix = [&](size_t i) {
-        auto a = hn::LoadU(d, v + i);
-        a = hn::Add(a, hn::ShiftLeftLanes<1>(d, a));
-        return hn::Add(a, hn::ShiftLeftLanes<2>(d, a));
-    };
-    auto carry = hn::Zero(d);
-    for (; x + 8 <= n; x += 8) {
-        auto a = prefix(x);
-        auto b = hn::Add(prefix(x + 4), hn::Broadcast<3>(a));
-        a = hn::Add(a, carry);
-        b = hn::Add(b, carry);
-        carry = hn::Broadcast<3>(b);
-        hn::StoreU(a, d, out + x);
-        hn::StoreU(b, d, out + x + 4);
-    }
-    run = hn::GetLane(carry);
-#endif
-    for (; x < n; ++x) {
-        run += v[x];
-        out[x] = run;
-    }
+    runningSum<uint32_t>(v, nullptr, out, n);
 }
 
 void SlideColumnSums(uint32_t* HWY_RESTRICT sums, const uint8_t* HWY_RESTRICT add,

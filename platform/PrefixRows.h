@@ -10,7 +10,7 @@ namespace quindle::simd {
 // arithmetic modulo 2^32.
 void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n);
 
-// out[x] = v[0] + ... + v[x] for x < n, modulo 2^32. out may be v.
+// out[x] = v[0] + ... + v[x] for x < n, modulo 2^32 (out and v apart).
 void prefixSums32(const uint32_t* v, uint32_t* out, size_t n);
 
 // sums[x] += add[x] - sub[x] for x < n, modulo 2^32 (either row may be null: nothing added or taken).

@@ -103,7 +103,7 @@ void BM_CollectContours(benchmark::State& state, std::string name) {
 
 // The tag layer alone on the three comparison images (the framed source and the layer are separate
 // images, so nothing is restored between runs).
-void BM_TagLayerOn(benchmark::State& state, std::string role) {
+void BM_TagLayerOn(benchmark::State& state, std::string role, bool) {
     const CImage* grey = speed_images::image(state, role, false);
     if (!grey)
         return;
@@ -143,7 +143,7 @@ void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
     setPixelsProcessed(state, w, h);
 }
 
-void BM_OpenCVThresholdOn(benchmark::State& state, std::string role) {
+void BM_OpenCVThresholdOn(benchmark::State& state, std::string role, bool) {
     const CImage* grey = speed_images::image(state, role, false);
     if (!grey)
         return;
@@ -175,15 +175,11 @@ const bool g_registered = [] {
             ->Unit(benchmark::kMillisecond);
 #endif
     }
-    for (const char* role : speed_images::kRoles) {
-        const std::string r(role);
-        benchmark::RegisterBenchmark(("BM_TagLayerOn/" + r).c_str(), BM_TagLayerOn, r)
-            ->Unit(benchmark::kMicrosecond);
+    speed_images::registerOnRoles("BM_TagLayerOn", BM_TagLayerOn, false, benchmark::kMicrosecond);
 #if QUINDLE_BENCH_OPENCV
-        benchmark::RegisterBenchmark(("BM_OpenCVThresholdOn/" + r).c_str(), BM_OpenCVThresholdOn, r)
-            ->Unit(benchmark::kMicrosecond);
+    speed_images::registerOnRoles("BM_OpenCVThresholdOn", BM_OpenCVThresholdOn, false,
+                                  benchmark::kMicrosecond);
 #endif
-    }
     return true;
 }();
 

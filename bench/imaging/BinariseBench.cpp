@@ -187,20 +187,14 @@ void BM_MorphologyOn(benchmark::State& state, std::string role, int op, int size
     const CImage* original = op == 2 ? twoLevel(state, role) : speed_images::image(state, role, false);
     if (!original)
         return;
-    CImage img(*original);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(img.GetBits(), original->GetBits(), original->GetSize());
-        state.ResumeTiming();
+    speed_images::timeInPlace(state, *original, [&](CImage& img) {
         if (op == 0)
             ImageErosionGrayLevel(img, size, 230);
         else if (op == 1)
             ImageDilationGrayLevel(img, size, 230);
         else
             ImageErosion(img, size);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    speed_images::setPixels(state, *original);
+    });
 }
 
 void BM_ClrDirth(benchmark::State& state) {

@@ -110,16 +110,7 @@ void runOursOn(benchmark::State& state, const Conversion& c, bool back, const st
     CImage source(*img);
     if (back)
         c.forward(source);
-    CImage work(source);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.GetBits(), source.GetBits(), source.GetSize());
-        state.ResumeTiming();
-        (back ? c.back : c.forward)(work);
-        benchmark::DoNotOptimize(work.GetBits());
-        benchmark::ClobberMemory();
-    }
-    speed_images::setPixels(state, work);
+    speed_images::timeInPlace(state, source, back ? c.back : c.forward);
 }
 
 #if QUINDLE_BENCH_OPENCV

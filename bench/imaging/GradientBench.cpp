@@ -192,18 +192,10 @@ void BM_OpenCV_SobelOn(benchmark::State& state, std::string role, bool colour) {
 #endif
 
 const bool g_registered = [] {
-    for (const char* role : speed_images::kRoles)
-        for (const bool colour : {false, true}) {
-            const std::string suffix = std::string(role) + (colour ? "/colour" : "/grey");
-            benchmark::RegisterBenchmark(("BM_GradKind4On/" + suffix).c_str(), BM_GradKind4On,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_GradKind4On", BM_GradKind4On, true);
 #if QUINDLE_BENCH_OPENCV
-            benchmark::RegisterBenchmark(("BM_OpenCV_SobelOn/" + suffix).c_str(), BM_OpenCV_SobelOn,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_OpenCV_SobelOn", BM_OpenCV_SobelOn, true);
 #endif
-        }
     return true;
 }();
 

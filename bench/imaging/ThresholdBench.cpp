@@ -104,7 +104,7 @@ void BM_IntegralMinimaZones(benchmark::State& state) {
 BENCHMARK(BM_IntegralMinimaZones)->Unit(benchmark::kMillisecond);
 
 // The integral image and the mean threshold on the three comparison images.
-void BM_IntegralImageOn(benchmark::State& state, std::string role) {
+void BM_IntegralImageOn(benchmark::State& state, std::string role, bool) {
     const CImage* img = speed_images::image(state, role, false);
     if (!img)
         return;
@@ -117,20 +117,12 @@ void BM_IntegralImageOn(benchmark::State& state, std::string role) {
     speed_images::setPixels(state, src);
 }
 
-void BM_IntegralMeanThresholdOn(benchmark::State& state, std::string role) {
+void BM_IntegralMeanThresholdOn(benchmark::State& state, std::string role, bool) {
     const CImage* original = speed_images::image(state, role, false);
-    if (!original)
-        return;
-    CImage img(*original);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(img.GetBits(), original->GetBits(), original->GetSize());
-        state.ResumeTiming();
-        OptimizeDynamic_Thresh_IntImg(img, kBlock, kBlock, kOffset, false, false, true, false);
-        benchmark::DoNotOptimize(img.GetBits());
-        benchmark::ClobberMemory();
-    }
-    speed_images::setPixels(state, *original);
+    if (original)
+        speed_images::timeInPlace(state, *original, [](CImage& img) {
+            OptimizeDynamic_Thresh_IntImg(img, kBlock, kBlock, kOffset, false, false, true, false);
+        });
 }
 
 #if QUINDLE_BENCH_OPENCV
@@ -167,7 +159,7 @@ void BM_OpenCV_AdaptiveMean(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
 
-void BM_OpenCV_IntegralOn(benchmark::State& state, std::string role) {
+void BM_OpenCV_IntegralOn(benchmark::State& state, std::string role, bool) {
     const CImage* img = speed_images::image(state, role, false);
     if (!img)
         return;
@@ -182,7 +174,7 @@ void BM_OpenCV_IntegralOn(benchmark::State& state, std::string role) {
     speed_images::setPixels(state, *img);
 }
 
-void BM_OpenCV_AdaptiveMeanOn(benchmark::State& state, std::string role) {
+void BM_OpenCV_AdaptiveMeanOn(benchmark::State& state, std::string role, bool) {
     const CImage* img = speed_images::image(state, role, false);
     if (!img)
         return;
@@ -200,20 +192,12 @@ void BM_OpenCV_AdaptiveMeanOn(benchmark::State& state, std::string role) {
 #endif
 
 const bool g_registered = [] {
-    for (const char* role : speed_images::kRoles) {
-        const std::string r(role);
-        benchmark::RegisterBenchmark(("BM_IntegralImageOn/" + r).c_str(), BM_IntegralImageOn, r)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_IntegralMeanThresholdOn/" + r).c_str(), BM_IntegralMeanThresholdOn,
-                                     r)
-            ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_IntegralImageOn", BM_IntegralImageOn, false);
+    speed_images::registerOnRoles("BM_IntegralMeanThresholdOn", BM_IntegralMeanThresholdOn, false);
 #if QUINDLE_BENCH_OPENCV
-        benchmark::RegisterBenchmark(("BM_OpenCV_IntegralOn/" + r).c_str(), BM_OpenCV_IntegralOn, r)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_OpenCV_AdaptiveMeanOn/" + r).c_str(), BM_OpenCV_AdaptiveMeanOn, r)
-            ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_OpenCV_IntegralOn", BM_OpenCV_IntegralOn, false);
+    speed_images::registerOnRoles("BM_OpenCV_AdaptiveMeanOn", BM_OpenCV_AdaptiveMeanOn, false);
 #endif
-    }
     return true;
 }();
 

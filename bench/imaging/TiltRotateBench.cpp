@@ -173,18 +173,10 @@ void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colo
 #endif
 
 const bool g_registered = [] {
-    for (const char* role : speed_images::kRoles)
-        for (const bool colour : {false, true}) {
-            const std::string suffix = std::string(role) + (colour ? "/colour" : "/grey");
-            benchmark::RegisterBenchmark(("BM_RotateImage2ImageOn/" + suffix).c_str(), BM_RotateImage2ImageOn,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_RotateImage2ImageOn", BM_RotateImage2ImageOn, true);
 #if QUINDLE_BENCH_OPENCV
-            benchmark::RegisterBenchmark(("BM_OpenCV_WarpAffineOn/" + suffix).c_str(), BM_OpenCV_WarpAffineOn,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_OpenCV_WarpAffineOn", BM_OpenCV_WarpAffineOn, true);
 #endif
-        }
     return true;
 }();
 

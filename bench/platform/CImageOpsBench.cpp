@@ -57,17 +57,8 @@ BENCHMARK(BM_CImageRotate)->Arg(35)->Arg(-125)->Unit(benchmark::kMillisecond);
 // A turn of 3.5 degrees on the three comparison images, the source restored before each run.
 void BM_CImageRotateOn(benchmark::State& state, std::string role, bool colour) {
     const CImage* original = speed_images::image(state, role, colour);
-    if (!original)
-        return;
-    CImage img(*original);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(img.GetBits(), original->GetBits(), original->GetSize());
-        state.ResumeTiming();
-        img.Rotate(3.5f);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    speed_images::setPixels(state, *original);
+    if (original)
+        speed_images::timeInPlace(state, *original, [](CImage& img) { img.Rotate(3.5f); });
 }
 
 // Width and height in per cent of the card's.
@@ -137,18 +128,10 @@ BENCHMARK(BM_OpenCVResize)->Arg(50)->Arg(33)->Arg(150)->Unit(benchmark::kMillise
 #endif
 
 const bool g_registered = [] {
-    for (const char* role : speed_images::kRoles)
-        for (const bool colour : {false, true}) {
-            const std::string suffix = std::string(role) + (colour ? "/colour" : "/grey");
-            benchmark::RegisterBenchmark(("BM_CImageRotateOn/" + suffix).c_str(), BM_CImageRotateOn,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_CImageRotateOn", BM_CImageRotateOn, true);
 #if QUINDLE_BENCH_OPENCV
-            benchmark::RegisterBenchmark(("BM_OpenCVWarpAffineOn/" + suffix).c_str(), BM_OpenCVWarpAffineOn,
-                                         std::string(role), colour)
-                ->Unit(benchmark::kMillisecond);
+    speed_images::registerOnRoles("BM_OpenCVWarpAffineOn", BM_OpenCVWarpAffineOn, true);
 #endif
-        }
     return true;
 }();
 

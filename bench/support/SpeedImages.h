@@ -106,4 +106,32 @@ inline void setPixels(benchmark::State& state, const CImage& img) {
     state.counters["width"] = img.GetWidth();
 }
 
+// Times op(img) on img, a copy of original restored before each run outside the timing (for the
+// operations that work in place), and counts original's pixels.
+template <class Op> void timeInPlace(benchmark::State& state, const CImage& original, Op&& op) {
+    CImage img(original);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(img.GetBits(), original.GetBits(), original.GetSize());
+        state.ResumeTiming();
+        op(img);
+        benchmark::DoNotOptimize(img.GetBits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, original);
+}
+
+// Registers name/<role>/grey and name/<role>/colour for the three roles, fn(state, role, colour) each;
+// with depths false, name/<role> for fn(state, role, false).
+inline void registerOnRoles(const std::string& name, void (*fn)(benchmark::State&, std::string, bool),
+                            bool depths, benchmark::TimeUnit unit = benchmark::kMillisecond) {
+    for (const char* role : kRoles)
+        for (const bool colour : {false, true}) {
+            if (colour && !depths)
+                continue;
+            const std::string full = name + "/" + role + (depths ? (colour ? "/colour" : "/grey") : "");
+            benchmark::RegisterBenchmark(full.c_str(), fn, std::string(role), colour)->Unit(unit);
+        }
+}
+
 } // namespace speed_images

@@ -31,6 +31,43 @@ inline int tableIndex(int dx, int dy) {
     return CGrad::TableIndex(dx, dy);
 }
 
+// The table loops: the portable fallback, and the tails of the SIMD rows.
+inline void tableRow(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
+                     uint16_t* mag, uint8_t* dir, const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int x = x0; x <= x1; ++x) {
+        int dx, dy;
+        kind4Components(u, c, d, e, x, dx, dy);
+        const int i = tableIndex(dx, dy);
+        mag[x] = magTable[i];
+        dir[x] = dirTable[i];
+    }
+}
+
+inline void tableRowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
+                        const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int x = x0; x <= x1; ++x) {
+        int idx[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            int dx, dy;
+            kind4Components(rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x, dx, dy);
+            idx[ch] = tableIndex(dx, dy);
+        }
+        const int mb = magTable[idx[0]], mg = magTable[idx[1]], mr = magTable[idx[2]];
+        const int best = (mg >= mb && mg >= mr) ? idx[1] : (mb > mr ? idx[0] : idx[2]);
+        mag[x] = magTable[best];
+        dir[x] = dirTable[best];
+    }
+}
+
+inline void tableComponents(const int16_t* dx, const int16_t* dy, int i0, int n, uint16_t* mag, uint8_t* dir,
+                            const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int i = i0; i < n; ++i) {
+        const int t = tableIndex(dx[i], dy[i]);
+        mag[i] = magTable[t];
+        dir[i] = dirTable[t];
+    }
+}
+
 } // namespace quindle::simd::detail
 #endif
 
@@ -43,38 +80,17 @@ namespace hn = hwy::HWY_NAMESPACE;
 void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
               uint16_t* mag, uint8_t* dir, const Kind4Octant&, const uint16_t* magTable,
               const uint8_t* dirTable) {
-    for (int x = x0; x <= x1; ++x) {
-        int dx, dy;
-        detail::kind4Components(u, c, d, e, x, dx, dy);
-        const int i = detail::tableIndex(dx, dy);
-        mag[x] = magTable[i];
-        dir[x] = dirTable[i];
-    }
+    detail::tableRow(u, c, d, e, x0, x1, mag, dir, magTable, dirTable);
 }
 
 void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
                  const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
-    for (int x = x0; x <= x1; ++x) {
-        int idx[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            int dx, dy;
-            detail::kind4Components(rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x, dx, dy);
-            idx[ch] = detail::tableIndex(dx, dy);
-        }
-        const int mb = magTable[idx[0]], mg = magTable[idx[1]], mr = magTable[idx[2]];
-        const int best = (mg >= mb && mg >= mr) ? idx[1] : (mb > mr ? idx[0] : idx[2]);
-        mag[x] = magTable[best];
-        dir[x] = dirTable[best];
-    }
+    detail::tableRowRgb(rows, x0, x1, mag, dir, magTable, dirTable);
 }
 
 void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
                          const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
-    for (int i = 0; i < n; ++i) {
-        const int t = detail::tableIndex(dx[i], dy[i]);
-        mag[i] = magTable[t];
-        dir[i] = dirTable[t];
-    }
+    detail::tableComponents(dx, dy, 0, n, mag, dir, magTable, dirTable);
 }
 
 #else
@@ -195,11 +211,7 @@ void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* 
         const V16 vx = hn::LoadU(d, dx + i), vy = hn::LoadU(d, dy + i);
         storeRow(d, magnitude(d, vx, vy), direction(d, vx, vy, oct), mag, dir, i);
     }
-    for (; i < n; ++i) {
-        const int t = detail::tableIndex(dx[i], dy[i]);
-        mag[i] = magTable[t];
-        dir[i] = dirTable[t];
-    }
+    detail::tableComponents(dx, dy, i, n, mag, dir, magTable, dirTable);
 }
 
 void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8_t* e, int x0, int x1,
@@ -226,13 +238,7 @@ void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8
         }
         x += n;
     }
-    for (; x <= x1; ++x) {
-        int dxs, dys;
-        detail::kind4Components(u, c, dn, e, x, dxs, dys);
-        const int i = detail::tableIndex(dxs, dys);
-        mag[x] = magTable[i];
-        dir[x] = dirTable[i];
-    }
+    detail::tableRow(u, c, dn, e, x, x1, mag, dir, magTable, dirTable);
 }
 
 void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
@@ -267,18 +273,7 @@ void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag,
         }
         x += n;
     }
-    for (; x <= x1; ++x) {
-        int idx[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            int dxs, dys;
-            detail::kind4Components(rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x, dxs, dys);
-            idx[ch] = detail::tableIndex(dxs, dys);
-        }
-        const int mb = magTable[idx[0]], mg = magTable[idx[1]], mr = magTable[idx[2]];
-        const int best = (mg >= mb && mg >= mr) ? idx[1] : (mb > mr ? idx[0] : idx[2]);
-        mag[x] = magTable[best];
-        dir[x] = dirTable[best];
-    }
+    detail::tableRowRgb(rows, x, x1, mag, dir, magTable, dirTable);
 }
 
 #endif
