@@ -114,9 +114,10 @@ void runOursOn(benchmark::State& state, const Conversion& c, bool back, const st
 }
 
 #if QUINDLE_BENCH_OPENCV
-void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
+// OpenCV's conversion of an image (or, for the way back, of its forward conversion).
+void runOpenCvOf(benchmark::State& state, const Conversion& c, bool back, const CImage& img) {
     cv::setNumThreads(1);
-    cv::Mat source = bench_images::toMat(colour_bench::card());
+    cv::Mat source = bench_images::toMat(img);
     if (back) {
         cv::Mat converted;
         cv::cvtColor(source, converted, c.cvForward);
@@ -129,6 +130,10 @@ void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
         benchmark::ClobberMemory();
     }
     bench_images::setPixelsProcessed(state, source.cols, source.rows);
+}
+
+void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
+    runOpenCvOf(state, c, back, colour_bench::card());
 }
 
 void BM_OpenCV_ToHsv(benchmark::State& s) {
@@ -165,23 +170,8 @@ BENCHMARK(BM_OpenCV_ToYCrCb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_FromYCrCb)->Unit(benchmark::kMillisecond);
 
 void runOpenCvOn(benchmark::State& state, const Conversion& c, bool back, const std::string& role) {
-    const CImage* img = speed_images::image(state, role, true);
-    if (!img)
-        return;
-    cv::setNumThreads(1);
-    cv::Mat source = bench_images::toMat(*img);
-    if (back) {
-        cv::Mat converted;
-        cv::cvtColor(source, converted, c.cvForward);
-        source = converted;
-    }
-    cv::Mat out;
-    for (auto _ : state) {
-        cv::cvtColor(source, out, back ? c.cvBack : c.cvForward);
-        benchmark::DoNotOptimize(out.data);
-        benchmark::ClobberMemory();
-    }
-    speed_images::setPixels(state, *img);
+    if (const CImage* img = speed_images::image(state, role, true))
+        runOpenCvOf(state, c, back, *img);
 }
 #endif
 

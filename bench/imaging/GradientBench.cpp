@@ -95,11 +95,12 @@ void BM_GaussianSmooth(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_GaussianSmooth, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GaussianSmooth, colour, true)->Unit(benchmark::kMillisecond);
 
-void BM_GradKind4(benchmark::State& state, bool colour) {
+// Kind 4 of an image, the 24-bit form for colour.
+void runGradKind4(benchmark::State& state, const CImage& img) {
     CGrad grad;
-    CImage src(colour ? cardColour() : cardGreen()), mag, dir;
+    CImage src(img), mag, dir;
     for (auto _ : state) {
-        if (colour)
+        if (src.GetBitCount() == 24)
             grad.GradMagDir4x4RGB(src, mag, dir);
         else
             grad.GradMagDir4x4(src, mag, dir);
@@ -109,26 +110,17 @@ void BM_GradKind4(benchmark::State& state, bool colour) {
     }
     setPixels(state, src);
 }
+
+void BM_GradKind4(benchmark::State& state, bool colour) {
+    runGradKind4(state, colour ? cardColour() : cardGreen());
+}
 BENCHMARK_CAPTURE(BM_GradKind4, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GradKind4, colour, true)->Unit(benchmark::kMillisecond);
 
 // Kind 4 on the three comparison images.
 void BM_GradKind4On(benchmark::State& state, std::string role, bool colour) {
-    const CImage* img = speed_images::image(state, role, colour);
-    if (!img)
-        return;
-    CGrad grad;
-    CImage src(*img), mag, dir;
-    for (auto _ : state) {
-        if (colour)
-            grad.GradMagDir4x4RGB(src, mag, dir);
-        else
-            grad.GradMagDir4x4(src, mag, dir);
-        benchmark::DoNotOptimize(mag.GetBits());
-        benchmark::DoNotOptimize(dir.GetBits());
-        benchmark::ClobberMemory();
-    }
-    speed_images::setPixels(state, src);
+    if (const CImage* img = speed_images::image(state, role, colour))
+        runGradKind4(state, *img);
 }
 
 #if QUINDLE_BENCH_OPENCV
