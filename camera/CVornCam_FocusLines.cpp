@@ -54,7 +54,10 @@ private:
 
 // The minimum test at n consecutive positions, branch-free so that it vectorises: a sample at most as
 // bright as its first neighbours (m1, p1), darker than its second ones (m2, p2) and darker by more than
-// threshold than both samples kReach away (mf, pf).
+// threshold than both samples kReach away (mf, pf). A flat bottom of four or more equal samples holds no
+// minimum (each of its samples equals one of its second neighbours), so a line drawn perfectly sharp and
+// free of noise is not seen; the optics' blur and the sensor's noise of a photograph break such a
+// plateau.
 void markMinima(const BYTE* __restrict c, const BYTE* __restrict m1, const BYTE* __restrict m2,
                 const BYTE* __restrict p1, const BYTE* __restrict p2, const BYTE* __restrict mf,
                 const BYTE* __restrict pf, int n, int threshold, BYTE* __restrict hit) {

@@ -146,7 +146,9 @@ void CVornCam_Utils::SplitPatchY(int index, float total, float pitch) {
 int CVornCam_Utils::MatchChartGrid(CImage& colourImage) {
     const int w = colourImage.GetWidth(), h = colourImage.GetHeight();
 
-    // Plausible rectangles: taller than a eighteenth of the image, narrower than an eighth.
+    // Plausible rectangles: taller than a eighteenth of the image, narrower than an eighth. The image is
+    // the crop around the grid lines; without them it is the whole photograph, and a chart less than about
+    // half as tall as the photograph keeps no rectangle.
     float widthSum = 0.0f, heightSum = 0.0f;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
     int kept = 0;

@@ -68,6 +68,12 @@ struct FOCUS_LINE {
     float slope, intercept;
 };
 
+// A straight chart line p x + q y + r = 0: horizontal lines are (a, -1, b) for y = a x + b, vertical ones
+// (-1, a, b) for x = a y + b.
+struct PATTERN_LINE {
+    float p, q, r;
+};
+
 class CVornCam_Utils {
 public:
     CVornCam_Utils();
@@ -119,6 +125,28 @@ public:
     // ---- Edge pairing and rectangles (CVornCam_Rectangles.cpp) --------------------------------------
     int PairEdges(const CImage& image, int buffer, int minOverlap, int distanceLimit);
     int BuildRectangles(const CImage& image, int buffer);
+
+    // ---- Corrections measured from the located chart: colour deformation (CVornCam_ColorDeformation.cpp),
+    // lens distortion (CVornCam_LensDistortion.cpp), sensor noise (CVornCam_SensorNoise.cpp) and the common
+    // line of two sensors (CVornCam_CommonLine.cpp). The arguments are those of the exports of the same
+    // names; the colour-deformation members read no field of the object.
+    bool CollectColorDeformationSamples(CImage& img, int flag, float* result);
+    bool ColorDeformationComputeFromPoints(const float* xs, const float* ys, const float* values, int n,
+                                           float* coefficients);
+    bool ColorDeformationMapCompute(int width, int height, const float* coefficients, unsigned char*& map);
+    bool FixColorDeformation(CImage& image, const unsigned char* map);
+    bool CalcSorbrelColorDeformationNew(const CImage& image, const PIX_COLOR* cellColors,
+                                        const SPoint* cellCentres, float* coefficients);
+    bool CalcSorbrelColorDeformationNew4LeftRight(const CImage& image, const PIX_COLOR* cellColors,
+                                                  const SPoint* cellCentres, float* coefficients);
+    void CalcLensDistortion(CImage& chartImage, int apply, float* coefficients);
+    bool DetectCMOSNoise(const CImage& chartImage, bool rightHalf, bool narrow, const SPoint* cellCentres);
+    // The 18 horizontal and 18 vertical chart lines from the located cells' corners; false when a row or
+    // column has fewer than 2 usable corners on a side or its line cannot be fitted.
+    bool GetPatternLines(PATTERN_LINE* horizontal, PATTERN_LINE* vertical) const;
+    bool UseCMOSCommonLine3(CImage& chartImage, CImage& picture, bool lastLine, int camType, bool draw,
+                            double& angle, double* lineCoefficients, SPoint& ends, double& length,
+                            double* crossings);
 
     // ---- Diagnostics (CVornCam_Utils.cpp) ------------------------------------------------------------
     void TraceCellCentres() const;

@@ -27,8 +27,9 @@ public:
     // Passes recorded per buffer between two clearing collections (the table has one more entry for
     // the spot count after the last pass).
     static constexpr int kPassEntries = 16;
-    // The collectors never keep more spots than this in a buffer, whatever its capacity.
-    static constexpr int kMaxCollectedSpots = 4000;
+    // The collectors keep as many spots as a buffer holds, but never more than the 16-bit spot links
+    // of the chains can address.
+    static constexpr int kMaxCollectedSpots = 32768;
     static constexpr int kMaxVLines = 512;
     static constexpr int kMaxTagCands = 256;
     // Capacities after construction, for buffers 0 to 2 (buffer 3 gets an eighth of the heap, a

@@ -5,6 +5,7 @@
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
+#include "contours/PositionBuckets.h"
 
 #include "numeric/CMat.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using quindle::contours::bufferSpots;
 using quindle::contours::chainRange;
@@ -105,6 +107,59 @@ int chainHeight(const CHAIN_INFO& c) {
     return c.Bottom - c.Top + 1;
 }
 
+// Chains that may lie inside another by position. Chain B is keyed by (B.Left, its top line at B.Left);
+// being inside A needs B within A's width widened by a tenth of B's width (so B is at most 1.25 times as
+// wide as A, and starts at most an eighth of A's width before it or after its end), and A to cover B at
+// B.Left, which needs B's interval there, at most maxSpan high, to overlap A's lines at that abscissa.
+// Chains whose key is not a number are visited always; an outer chain whose lines are not numbers, or
+// whose height is negative (so that a negative overlap would count), takes every chain.
+class InnerChainSearch {
+public:
+    explicit InnerChainSearch(const ChainRange& range) : m_range(range), m_byLeftTop(5) {
+        for (int b = range.lo; b < range.hi; ++b) {
+            const CHAIN_INFO& B = range.chains[b];
+            if (!isValidChain(B))
+                continue;
+            const float x = B.Left;
+            const double top = topAt(B, x), span = static_cast<double>(bottomAt(B, x)) - top;
+            if (std::isfinite(top) && std::isfinite(span) && B.Right >= B.Left && std::fabs(top) < 1e9) {
+                m_byLeftTop.add(b, B.Left, static_cast<int>(std::floor(top)));
+                m_maxSpan = std::max(m_maxSpan, span);
+            } else {
+                m_byLeftTop.addUnplaced(b);
+            }
+        }
+        m_byLeftTop.finish();
+    }
+
+    // The chains that may lie inside A, in ascending index order (a superset; each is tested in full).
+    void collect(const CHAIN_INFO& A, std::vector<int>& out) const {
+        out.clear();
+        const double reachX = 0.125 * (static_cast<double>(A.Right) - A.Left + 1.0) + 2.0;
+        const double x0 = A.Left - reachX, x1 = A.Right + reachX;
+        const double t0 = topAt(A, static_cast<float>(x0)), t1 = topAt(A, static_cast<float>(x1));
+        const double b0 = bottomAt(A, static_cast<float>(x0)), b1 = bottomAt(A, static_cast<float>(x1));
+        const double lo = std::min({t0, t1, b0, b1}), hi = std::max({t0, t1, b0, b1});
+        if (A.AvHeight < 0 || !std::isfinite(lo) || !std::isfinite(hi)) {
+            for (int b = m_range.lo; b < m_range.hi; ++b)
+                out.push_back(b);
+            return;
+        }
+        // Single-precision rounding of A's lines and of the keys.
+        const double slack = 2.0 + 1e-5 * (std::fabs(lo) + std::fabs(hi));
+        m_byLeftTop.query(x0, x1, lo - m_maxSpan - slack, hi + slack, [&](int b) {
+            out.push_back(b);
+            return true;
+        });
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    ChainRange m_range;
+    quindle::contours::PositionBuckets m_byLeftTop;
+    double m_maxSpan = 0;
+};
+
 } // namespace
 
 int CContours::Get_Spots_List(int first, int* list, int capacity, SPOT_INFO* spots) {
@@ -186,13 +241,18 @@ void CContours::Cancel_Internal_Chains_Enhanced(int bufN, bool /*unused*/) {
     };
     Candidate cands[kMaxInnerCandidates];
     int outerList[kListCapacity], innerList[kListCapacity];
+    const InnerChainSearch search(range);
+    std::vector<int> inner;
 
     for (int a = range.lo; a < range.hi; ++a) {
         CHAIN_INFO& A = chains[a];
         if (!isValidChain(A))
             continue;
+        // The chains that may lie inside A, in index order: the order decides which are recorded and
+        // where a chain holding a longer one stops the scan.
+        search.collect(A, inner);
         int nCand = 0, innerSpots = 0;
-        for (int b = range.lo; b < range.hi; ++b) {
+        for (const int b : inner) {
             const CHAIN_INFO& B = chains[b];
             if (b == a || !isValidChain(B))
                 continue;

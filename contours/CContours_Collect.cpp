@@ -204,6 +204,7 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
     int index = first;
     int codesStored = 0;
     int brokenWalks = 0;
+    int dropped = 0; // kept boundaries that found the buffer full
     bool heapFull = false;
 
     for (int y = 1; y <= height - 3 && !tagRows.empty() && !heapFull; ++y) {
@@ -310,6 +311,8 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
             const int boxW = maxX - minX + 1, boxH = maxY - minY + 1;
             const bool keep =
                 area > minArea || area < -minArea || (maxW > 10 && (boxH > maxH || boxW > maxW));
+            if (keep && count > 0 && index >= limit)
+                ++dropped;
             if (keep && count > 0 && index < limit) {
                 fillTracedSpot(spots[index], {x, y, path, count, minX, minY, maxX, maxY}, area, area > 0,
                                static_cast<UINT16>(level), static_cast<UINT16>(pass));
@@ -327,6 +330,9 @@ void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int
         Trace(
             "Collect_Contours: the chain-code heap of buffer %d is full; collection stopped with %d spots\n",
             buf, index);
+    if (dropped)
+        Trace("Collect_Contours: buffer %d is full with %d spots; %d boundaries were not stored\n", buf,
+              index, dropped);
     if (brokenWalks)
         Trace("Collect_Contours: %d boundaries ended where the tag layer holds no code\n", brokenWalks);
     if (passUnrecorded)
@@ -361,6 +367,7 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
     SPOT_INFO* const spots = pSpots[buf];
     const int limit = spots ? std::min(kMaxCollectedSpots, maxSpotIdx[buf] + 1) : 0;
     int codesStored = 0;
+    int dropped = 0; // kept boundaries that found the buffer full
     bool heapFull = false;
 
     for (int y = 2; y <= height - 3 && !heapFull; ++y) {
@@ -422,6 +429,8 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
 
             const bool closed = std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1;
             if (count >= minLen && std::abs(a1) > minArea && closed) {
+                if (index >= limit)
+                    ++dropped;
                 if (index < limit) {
                     // The edge-mark follower walks outer boundaries with a negative area.
                     const int area = (a1 + a2) >> 1;
@@ -445,6 +454,9 @@ void CContours::Collect_Int_Contours(int buf, CImage& img, CImage& dirs, int /*a
         Trace("Collect_Int_Contours: the chain-code heap of buffer %d is full; collection stopped with %d "
               "spots\n",
               buf, index);
+    if (dropped)
+        Trace("Collect_Int_Contours: buffer %d is full with %d spots; %d boundaries were not stored\n", buf,
+              index, dropped);
     Trace("Level=%d Spots=%d - leftMem=%d-(%d)\n", bit, index, heapLeft[buf], codesStored);
 }
 

@@ -6,6 +6,7 @@
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
+#include "contours/PositionBuckets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,12 +135,92 @@ bool passportCandidate(CContours& store, int bufN, CHAIN_INFO& i, CHAIN_INFO& j,
     return gradsAgree(gI, gJ);
 }
 
-// Link pass: each valid chain gets the nearest acceptable right neighbour in LinkedChain.
+// The height a joiner takes for the largest linkable gap of a chain: its line height (the passport
+// joiner: its mean character height), as a magnitude.
+double joinHeight(Joiner kind, const CHAIN_INFO& c) {
+    return kind == Joiner::kPassport ? std::abs(static_cast<double>(c.AvHeight))
+                                     : std::fabs(static_cast<double>(lineHeight(c)));
+}
+
+// Right neighbours by position. Chain j is keyed by (j.Left, j.LTRB[0]). Every candidate test needs j's
+// left-end interval [LTRB[0], LTRB[1]] to overlap i's band extended to j.Left or, for adjacent ends (and
+// always in the passport joiner), i's right-end interval; that interval is at most maxSpan high. A link
+// is made only below a gap of the larger gap factor (the delimiter rule's included) times the larger of
+// the two heights, at most maxHeight: a nearest candidate farther away is refused whatever it is, so no
+// chain beyond needs looking at.
+class RightNeighbours {
+public:
+    RightNeighbours(Joiner kind, const ChainRange& range) : m_kind(kind), m_byLeftEnd(5) {
+        for (int b = range.lo; b < range.hi; ++b) {
+            const CHAIN_INFO& j = range.chains[b];
+            if (!isValidChain(j))
+                continue;
+            m_byLeftEnd.add(b, j.Left, j.LTRB[0]);
+            m_maxSpan = std::max(m_maxSpan, static_cast<double>(j.LTRB[1]) - j.LTRB[0]);
+            // A height that is not a number fails every gap test; it bounds nothing.
+            const double h = joinHeight(kind, j);
+            if (h > m_maxHeight)
+                m_maxHeight = h;
+        }
+        m_byLeftEnd.finish();
+    }
+
+    // Visits a superset of the chains that the candidate test can accept as i's right neighbour at a
+    // gap that could still be linked (some of them twice).
+    template <class Visit>
+    void visit(const CHAIN_INFO& i, int scale, float gapFactor, float delimGapFactor,
+               Visit visitChain) const {
+        const double factor =
+            std::max(std::fabs(static_cast<double>(gapFactor)), static_cast<double>(delimGapFactor));
+        // The largest gap that can be linked, and one more for the float products of the gap tests.
+        const double maxGap = factor * std::max(joinHeight(m_kind, i), m_maxHeight) + 1.0;
+        const double xLo = std::floor(static_cast<double>(i.CenterX)), xHi = i.Right + maxGap;
+        const double endLo = i.LTRB[2] - m_maxSpan - 1.0, endHi = i.LTRB[3] + 1.0;
+        if (m_kind == Joiner::kPassport) {
+            m_byLeftEnd.query(xLo, xHi, endLo, endHi, visitChain);
+            return;
+        }
+        const int adj = scale == 2 ? 20 : 10;
+        m_byLeftEnd.query(std::max(xLo, i.Right - static_cast<double>(kAdjacentOverlap)), i.Right + adj,
+                          endLo, endHi, visitChain);
+        // i's band over the reach: its top line is straight, so the band's extremes lie at the two ends.
+        const double hI = lineHeight(i);
+        auto top = [&](double x) { return static_cast<double>(i.TopYAtCenter) + (x - i.CenterX) * i.Slope; };
+        const double t0 = top(xLo), t1 = top(xHi);
+        const double bandLo = std::min({t0, t1, t0 + hI, t1 + hI});
+        const double bandHi = std::max({t0, t1, t0 + hI, t1 + hI});
+        // Single-precision rounding of the band far from the chain's centre.
+        const double slack = 2.0 + 1e-5 * (std::fabs(bandLo) + std::fabs(bandHi));
+        m_byLeftEnd.query(xLo, xHi, bandLo - m_maxSpan - slack, bandHi + slack, visitChain);
+    }
+
+private:
+    Joiner m_kind;
+    quindle::contours::PositionBuckets m_byLeftEnd;
+    double m_maxSpan = 0;
+    double m_maxHeight = 0;
+};
+
+bool anyFrameChain(CContours& store) {
+    for (int b = 0; b < 3; ++b) {
+        const ChainRange range = chainRange(store, b);
+        for (int k = range.lo; k < range.hi; ++k)
+            if (range.chains[k].Stat == kChainFrame)
+                return true;
+    }
+    return false;
+}
+
+// Link pass: each valid chain gets the nearest acceptable right neighbour in LinkedChain: the candidate
+// of smallest gap, the lowest index among equal gaps.
 void linkPass(CContours& store, int bufN, Joiner kind, int scale, float gapFactor, float minOverlap,
               const ChainRange& range) {
     CHAIN_INFO* const chains = range.chains;
     const int delimMargin = kind == Joiner::kRelative ? 14 : 4;
     const float delimGapFactor = kind == Joiner::kRelative ? 3.0f : 5.0f;
+    const RightNeighbours neighbours(kind, range);
+    // The frame test scans every chain of three buffers; without a frame chain it always answers none.
+    const bool frames = anyFrameChain(store);
     for (int a = range.lo; a < range.hi; ++a) {
         CHAIN_INFO& i = chains[a];
         if (!isValidChain(i))
@@ -147,20 +228,23 @@ void linkPass(CContours& store, int bufN, Joiner kind, int scale, float gapFacto
         i.LinkedChain = -1;
         int best = -1, bestGap = kNoGap;
         float maxH = 0;
-        for (int b = range.lo; b < range.hi; ++b) {
+        neighbours.visit(i, scale, gapFactor, delimGapFactor, [&](int b) {
             CHAIN_INFO& j = chains[b];
             if (b == a || !isValidChain(j) || static_cast<float>(j.Left) - i.CenterX < 0)
-                continue;
+                return true;
+            const int gap = j.Left - i.Right;
+            if (gap > bestGap || (gap == bestGap && b > best))
+                return true;
             const bool ok = kind == Joiner::kPassport ? passportCandidate(store, bufN, i, j, minOverlap)
                                                       : sameLineCandidate(kind, i, j, scale, minOverlap);
-            const int gap = j.Left - i.Right;
-            if (!ok || gap >= bestGap)
-                continue;
+            if (!ok || (gap == bestGap && b == best))
+                return true;
             best = b;
             bestGap = gap;
             maxH = kind == Joiner::kPassport ? static_cast<float>(std::max(i.AvHeight, j.AvHeight))
                                              : std::max(lineHeight(i), lineHeight(j));
-        }
+            return true;
+        });
         if (best < 0)
             continue;
         const CHAIN_INFO& j = chains[best];
@@ -176,8 +260,8 @@ void linkPass(CContours& store, int bufN, Joiner kind, int scale, float gapFacto
                                                                       j.LTRB[0], j.LTRB[1])
                                  : store.CheckVlinesCrossing(bufN, i.Right, i.LTRB[2], i.LTRB[3], j.Left,
                                                              j.LTRB[0], j.LTRB[1]);
-        if (crossed || store.GetFrameChainOccluding(i.Left, i.Top, i.Right, i.Bottom) != -1 ||
-            store.GetFrameChainOccluding(j.Left, j.Top, j.Right, j.Bottom) != -1)
+        if (crossed || (frames && (store.GetFrameChainOccluding(i.Left, i.Top, i.Right, i.Bottom) != -1 ||
+                                   store.GetFrameChainOccluding(j.Left, j.Top, j.Right, j.Bottom) != -1)))
             continue;
         i.LinkedChain = static_cast<INT16>(best);
     }

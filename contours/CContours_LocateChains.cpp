@@ -9,6 +9,7 @@
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"
+#include "contours/PositionBuckets.h"
 
 #include "Trace.h"
 
@@ -20,6 +21,7 @@
 
 using quindle::contours::bufferSpots;
 using quindle::contours::kScanEnd;
+using quindle::contours::PositionBuckets;
 using quindle::contours::scanBandAround;
 
 namespace {
@@ -184,6 +186,65 @@ double slopeDegrees(float slope) {
     return static_cast<double>(std::atan(slope) * kRadToDeg);
 }
 
+// Whether Q may follow C in a chain of the index-order locator (h the height of C); the gap rule
+// included, the smallest gap not.
+bool indexOrderCandidate(const SPOT_INFO& Q, const SPOT_INFO& C, int h) {
+    if (!isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
+        return false;
+    if (Q.Left < C.Left || Q.CenterX < C.CenterX)
+        return false;
+    if (std::fabs(Q.CenterY - C.CenterY) > (Q.CenterX - C.CenterX) * 0.666f)
+        return false;
+    const int hc = Q.Bottom - Q.Top;
+    const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
+    if (hc < 0.65f * h || overlap < 0.65f * h || hc > 1.54f * h)
+        return false;
+    if (Q.GradAv < 0.5f * C.GradAv || Q.GradAv > 1.5f * C.GradAv)
+        return false;
+    const int gap = Q.Left - C.Right;
+    return !(gap < 0 && -gap > Q.Right - C.Right);
+}
+
+// Per index, what the early stop of the index-order scan depends on, made monotone so that the stop
+// index for a spot is found by binary search: mode 0 the largest Top up to the index (the scan stops at
+// the first spot starting below the current one's Bottom), mode 1 the smallest over the indices up to
+// it of the later Bottom of the next two spots that are not internal (the scan stops where both end
+// above the current one's Top). Other modes never stop early.
+std::vector<int> indexScanEnds(const SPOT_INFO* spots, int nSp, int mode) {
+    std::vector<int> ends;
+    if (mode == 0) {
+        ends.resize(static_cast<size_t>(nSp));
+        int top = INT_MIN;
+        for (int q = 0; q < nSp; ++q)
+            ends[q] = top = std::max(top, static_cast<int>(spots[q].Top));
+    } else if (mode == 1) {
+        std::vector<int> nextOpen(static_cast<size_t>(nSp) + 1, -1);
+        for (int j = nSp - 1; j >= 0; --j)
+            nextOpen[j] = (spots[j].Flags & SF_INTERNAL) ? nextOpen[j + 1] : j;
+        ends.resize(static_cast<size_t>(nSp));
+        int low = INT_MAX;
+        for (int q = 0; q < nSp; ++q) {
+            const int a = nextOpen[q];
+            const int b = a >= 0 ? nextOpen[a + 1] : -1;
+            if (b >= 0)
+                low = std::min(low, std::max<int>(spots[a].Bottom, spots[b].Bottom));
+            ends[q] = low;
+        }
+    }
+    return ends;
+}
+
+// The index at which the scan for C stops (the spot count when it does not).
+int scanEndFor(const std::vector<int>& ends, int mode, const SPOT_INFO& C, int nSp) {
+    if (mode == 0)
+        return static_cast<int>(std::upper_bound(ends.begin(), ends.end(), static_cast<int>(C.Bottom)) -
+                                ends.begin());
+    if (mode == 1)
+        return static_cast<int>(
+            std::partition_point(ends.begin(), ends.end(), [&](int v) { return v >= C.Top; }) - ends.begin());
+    return nSp;
+}
+
 bool usableBuffer(const CContours& c, int bufN) {
     return bufN >= 0 && bufN < CContours::kBuffers && c.pSpots[bufN] && c.pChains[bufN];
 }
@@ -286,7 +347,8 @@ void CContours::Locate_Characters_Chains_Optimized_HV(int bufN, float scaleArg, 
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The index-order locator: no grid, every spot against every other (quadratic).
+// The index-order locator: spots linked in index order, each to the qualifying spot of smallest gap
+// among those the index-order scan reaches.
 
 void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
     scale = scaleArg;
@@ -312,14 +374,17 @@ void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
     firstChain[bufN] = 0;
     MarkPartialRects_NearRects(bufN);
 
-    // Mode 1 stops a scan where the next two spots that are not internal both end above the current
-    // spot: nextOpen[j] is the first such spot at or after j.
-    std::vector<int> nextOpen;
-    if (mode == 1) {
-        nextOpen.assign(static_cast<size_t>(nSp) + 1, -1);
-        for (int j = nSp - 1; j >= 0; --j)
-            nextOpen[j] = (spots[j].Flags & SF_INTERNAL) ? nextOpen[j + 1] : j;
-    }
+    // The index-order scan of a step stops early (mode 0 at the first spot that starts below the current
+    // one, mode 1 where the next two spots that are not internal both end above it): only spots before
+    // that index take part. Of those, only spots starting in a window around the current spot can
+    // qualify (the rows it overlaps, at most 1.54 of its height above, and to its right by less than its
+    // height, beyond which no link is made), so they are looked up by position, and the smallest gap,
+    // the lowest index among equal ones, wins as in the scan.
+    const std::vector<int> scanEnds = indexScanEnds(spots, nSp, mode);
+    PositionBuckets byStart(4);
+    for (int q = 0; q < nSp; ++q)
+        byStart.add(q, spots[q].Left, spots[q].Top);
+    byStart.finish();
     for (int head = 0; head < nSp; ++head) {
         if (spots[head].Kind != kSpotCandidate)
             continue;
@@ -328,38 +393,21 @@ void CContours::Locate_Characters_Chains(int bufN, int mode, int scaleArg) {
         for (;;) {
             SPOT_INFO& C = spots[cur];
             const int h = C.Bottom - C.Top;
+            const int scanEnd = scanEndFor(scanEnds, mode, C, nSp);
             float best = kNoGap;
             int next = -1;
-            for (int q = 0; q < nSp; ++q) {
-                const SPOT_INFO& Q = spots[q];
-                if (mode == 0 && Q.Top > C.Bottom)
-                    break;
-                if (mode == 1) {
-                    const int a = nextOpen[q];
-                    const int b = a >= 0 ? nextOpen[a + 1] : -1;
-                    if (b >= 0 && spots[a].Bottom < C.Top && spots[b].Bottom < C.Top)
-                        break;
-                }
-                if (q == cur || q == head || !isLinkable(Q) || Q.Top > C.Bottom || Q.Bottom < C.Top)
-                    continue;
-                if (Q.Left < C.Left || Q.CenterX < C.CenterX)
-                    continue;
-                if (std::fabs(Q.CenterY - C.CenterY) > (Q.CenterX - C.CenterX) * 0.666f)
-                    continue;
-                const int hc = Q.Bottom - Q.Top;
-                const int overlap = std::min(Q.Bottom, C.Bottom) - std::max(Q.Top, C.Top);
-                if (hc < 0.65f * h || overlap < 0.65f * h || hc > 1.54f * h)
-                    continue;
-                if (Q.GradAv < 0.5f * C.GradAv || Q.GradAv > 1.5f * C.GradAv)
-                    continue;
-                const int gap = Q.Left - C.Right;
-                if (gap < 0 && -gap > Q.Right - C.Right)
-                    continue;
-                if (gap < best) {
-                    best = static_cast<float>(gap);
-                    next = q;
-                }
-            }
+            const double reach = std::abs(static_cast<double>(h));
+            byStart.query(
+                C.Left, static_cast<double>(C.Right) + h, C.Top - 2.0 * reach - 2.0, C.Bottom, [&](int q) {
+                    if (q >= scanEnd || q == cur || q == head || !indexOrderCandidate(spots[q], C, h))
+                        return true;
+                    const int gap = spots[q].Left - C.Right;
+                    if (gap < best || (gap == best && q < next)) {
+                        best = static_cast<float>(gap);
+                        next = q;
+                    }
+                    return true;
+                });
             if (next < 0 || !(best < h))
                 break;
             if (!linkNext(spots, cur, next))

@@ -112,3 +112,77 @@ QUINDLE_API float fnQuindle_CalcCameraFocus(CImage& img, int& problems, int trac
 // (CardPositionBench, one thread).
 QUINDLE_API void fnQuindle_Check4PassportAdjustments(BITMAPINFOHEADER* header, uint8_t* bits, int& found,
                                                      int& centred);
+
+// ---- Corrections measured from the chart ---------------------------------------------------------------
+
+// Colour deformation: the brightness relative to the reference at squared distance r^2 from a centre is
+// 1 + k1 r^2 + k2 r^4 + k3 r^6, coordinates divided by the image WIDTH in both directions (x / W, y / W).
+// Radial coefficients are five floats: k1, k2, k3, centre x, centre y.
+
+// Fits the radial model to n brightness samples (values relative to 1.0) at the given positions, the
+// centre being their mean. False, with the coefficients untouched, for fewer than 4 samples, null arrays
+// or a singular system.
+QUINDLE_API bool fnQuindle_ColorDeformationComputeFromPoints(float* xs, float* ys, float* values, int n,
+                                                             float* coefficients);
+// Locates the chart (flag non-zero: colour trace) and fits the radial model to the brightness
+// (R + G + B) / 3 / 255 of the cells on both diagonals, the middle row and the middle column; false only
+// when the chart is not located.
+QUINDLE_API bool fnQuindle_CalcSorbrelColorDeformation(CImage& chartImage, int flag, float* coefficients);
+// Builds the gain map of a width x height image: per pixel, rows top to bottom, the gain 1 / d (d the
+// modelled brightness, taken as 0.45 where it is lower) as a 16-bit integer part and a 16-bit fraction of
+// 1/65536. The map is allocated with new[] and belongs to the caller, who frees it with delete[]. False
+// (map null) for a size below one pixel or above 2^28 pixels, or null coefficients. The third argument is
+// not read.
+QUINDLE_API bool fnQuindle_ColorDeformationMapCompute(int width, int height, int unused, float* coefficients,
+                                                      unsigned char*& map);
+// Multiplies every byte of the image by its pixel's gain, at most 250; images under 8 bits are left as
+// they are (true). A map is applied only to an image of the size it was built for by
+// fnQuindle_ColorDeformationMapCompute: another size, or a map the library did not build, gives false with
+// the image unchanged. The second argument is not read.
+// About 7.7 ms for a 2048 x 1536 24-bit image; OpenCV's multiply by a float gain image takes 4.4 ms
+// (CorrectionsBench, one thread).
+QUINDLE_API bool fnQuindle_FixColorDeformation(CImage& image, int unused, unsigned char* map);
+// Separable description from the 81 measured cells (chart order): the middle row's and middle column's
+// brightness relative to the centre cell as parabolas A t^2 + B t + C of u = x / W and v = y / H (means
+// over the three channels), written as x vertex, Ax, Bx, Cx, y vertex, Ay, By, Cy (vertex -B / 2A). The
+// image gives only W and H; the int argument is not read. Singular systems give non-finite values.
+QUINDLE_API bool fnQuindle_CalcSorbrelColorDeformationNew(CImage& image, PIX_COLOR* cellColors,
+                                                          SPoint* cellCentres, int unused,
+                                                          float* coefficients);
+// The same with the middle row described by a line through its four left and one through its four right
+// cells: crossing u, left slope, right slope, value at the crossing, then y vertex, Ay, By, Cy.
+QUINDLE_API bool fnQuindle_CalcSorbrelColorDeformationNew4LeftRight(CImage& image, PIX_COLOR* cellColors,
+                                                                    SPoint* cellCentres, int unused,
+                                                                    float* coefficients);
+
+// Lens distortion from the last located chart: the 324 cell corners (coordinates -1 .. 1 across the image,
+// turned by the chart's tilt) against a regular lattice of their mean cell size and spacing; a measured
+// point p moves to p + p (k1 r^2 + k2 r^4 + k3 r^6). coefficients receives k1, k2, k3 and 0; with apply
+// the image is replaced by its corrected version (also written as "\Results\step0.jpg"). The lattices go
+// to "\Results\grid.bmp". Nothing happens without a located chart, when the inner rows give fewer than
+// four edge slopes, or when no cell triple gives the lattice's spacing. The third argument is not read.
+// The lattice takes its spacing from the measured corners, so the coefficients describe the bending
+// against a lattice of the mean cell size: for a lens bending by a pure k1 they spread over k1 to k3.
+// About 0.3 ms for a 2048 x 1536 chart without apply, the lattice picture included (CorrectionsBench).
+QUINDLE_API void fnQuindle_CalcLensDistortion(CImage& chartImage, int apply, int unused, float* coefficients);
+
+// Sensor noise: counts the pixels whose strongest byte in the finest Laplacian level exceeds 140, in
+// windows round the centres of the 24 coloured cells of the chart's left four columns (the right four
+// with rightHalf; narrower windows with narrow), and returns whether the count exceeds 100 (65 with
+// narrow). cellCentres are the 81 centres in chart order; windows are read only inside the image.
+// About 12 ms for a 2048 x 1536 24-bit chart, nearly all of it the pyramid (CorrectionsBench).
+QUINDLE_API bool fnQuindle_DetectCMOSNoise(CImage& chartImage, bool rightHalf, bool narrow,
+                                           SPoint* cellCentres);
+
+// The common line of two sensors, predicted from the located chart's lines above its first row (below
+// its last with lastLine) at the distance of camera type camType (0, 1 or 2), found as the middle of the
+// dark band column by column. On success: angle in degrees, lineCoefficients (0, a, b) of y = a x + b,
+// ends (start x, end x), length between the ends, crossings (when not null) the start, the eight columns
+// where the chart's column edges cross the line and the end. picture receives a copy of the chart image,
+// with draw turned a quarter anticlockwise with the line drawn in. False when the chart lines cannot be
+// built (the image is then written to "C:\VornLogDir\CommonLineFailed.bmp"), for another camType, or for
+// fewer than 300 line points. The int argument is not read.
+QUINDLE_API bool fnQuindle_UseCMOSCommonLine(CImage& chartImage, CImage& picture, bool lastLine, int camType,
+                                             int unused, bool draw, double& angle,
+                                             double* const lineCoefficients, SPoint& ends, double& length,
+                                             double* crossings);

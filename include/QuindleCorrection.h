@@ -15,3 +15,11 @@ QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString
                                            const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                            RECT fieldRect, AOI_OperationMasks mask, unsigned short options,
                                            unsigned char* extra);
+
+// How much of a text line its reading leaves uncovered, in characters: the spots of chain `chain` of
+// contour-store buffer `buffer` (the contour store's spot list is refilled with them) are compared with
+// the non-space glyphs; a spot that no glyph overlaps counts with its whole extent, one covered over less
+// than three quarters of its extent with the part left over. The sum is divided by the chain's average
+// character width (its width over its character count, rounded). 0 for a chain without spots, a width
+// below 1, or a buffer or chain outside the store.
+QUINDLE_API float fnQuindle_fNeedReDoOcr(OCR_RES* glyphs, int count, int buffer, int chain);

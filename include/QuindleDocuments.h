@@ -1,10 +1,21 @@
 // Exported interface of the page-layout and other-document readers.
 #pragma once
 
+#include "CString.h"
 #include "QuindleExport.h"
+
+struct OCR_RES;
 
 // ---- One-band processing
 // Sets the process-wide one-band switch (false at load; it stays as set until the next call). With it
 // on, the receipt search reads a single grey band, and the vertical-line cleaning of the contour store
 // cleans buffer 0 only. Does nothing else.
 QUINDLE_API void fnQuindle_SetProcessOneBandOnly(bool on);
+
+// ---- Vehicle documents
+
+// Puts back the German umlauts of one field read by the multi-line text builder: each A, E, O or U (either
+// case) of the text whose glyph has a dot mark of field `field` above it in the diacritic tag store
+// becomes Ä (two dots only), Ë, Ö or Ü (lower case for a lower-case letter), in the text and in the
+// glyph's code alike. Positions beyond the shorter of the text and the n glyphs are left.
+QUINDLE_API void fnQuindle_Add_GE_DVLA_Tags_2_Results(int field, CString& text, OCR_RES* glyphs, int n);

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 struct AOI_INFO;
+class CImage;
 
 // One recognised character. Code 13 ends a line of a multi-line result, 32 is a space, 127 marks a space
 // the narrow-space pass took out of the line (its left and right then carry 10,000 more).
@@ -120,13 +121,85 @@ static_assert(std::is_trivially_copyable_v<OCR_RES> && std::is_trivially_copyabl
               "OCR records are plain data");
 
 // ---- Engine and language selection
+//
+// OCR engine types: 0 none, 1 TOCR in the 32-bit OCR server, 2 TOCR in process, 3 ABBYY FineReader
+// Engine, 4 RTK, 5 Ligature OCR, 6 Tesseract, 7 the VORN OCR library; values above 7 are refused. OCR
+// languages: 0 to 31 (0 English, 26 Hebrew), 32 none. Each of the 32 languages has an engine type; a
+// read goes to the engine of the first current OCR language.
 
-// The engine type last selected (0 none; 1 and 2 TOCR, 3 ABBYY, 4 RTK, 5 Ligature, 6 Tesseract, 7 the
-// VORN library).
+// Selects type for all 32 languages. When type is the current type already, answers true and changes
+// nothing else. Otherwise type (when not 0) becomes the last working type, every engine object of
+// another type is destroyed, the folder is stored and the type's driver object is made: true when it
+// exists (for ABBYY, when its engine also loaded). Type 0 or above 7: false, with no object left.
+QUINDLE_API bool fnQuindle_InitOcr(int type, CString folder);
+// Selects type for language lang only: false, with nothing changed, for type 0 or lang outside 0 to 31.
+// Otherwise the language's entry, the folder and the current type are set, and the type's object is
+// made unless it exists already (answered as above; true for an object already there). No other object
+// is destroyed and the last working type stays.
+QUINDLE_API bool fnQuindle_InitOcr(int type, CString folder, int lang);
+// Destroys every engine object (the all-languages selection of type 0); false.
+QUINDLE_API bool fnQuindle_CloseOcr();
+// The engine type last selected by either form of fnQuindle_InitOcr.
 QUINDLE_API int fnQuindle_GetOcrType();
+// The last non-zero type the all-languages form selected.
+QUINDLE_API int fnQuindle_GetLastWorkingOcrType();
+// The engine type of language lang; 0 for a language outside 0 to 31.
+QUINDLE_API int fnQuindle_GetLangOcrType(int lang);
 // Makes lang (0 to 31, 32 none) the first OCR language, which decides the engine of the next reads.
 QUINDLE_API void fnQuindle_SelectOcrLanguage(int lang);
 // Sets OCR language number index (0 or 1) to lang; another index changes nothing.
 QUINDLE_API void fnQuindle_SelectOcrLanguage(int lang, int index);
 // Sets the document language (26 Hebrew selects the Hebrew rotation bank).
 QUINDLE_API void fnQuindle_SelectDocLanguage(int lang);
+// The page rotation code and skew angle ABBYY found on the last page it analysed, while the current type
+// is ABBYY and its object exists; 0 and 0.0 otherwise.
+QUINDLE_API void fnQuindle_GetOcr_RotAndSkewAngs(int& rotation, float& skew);
+// The text builders also allow the pound and euro signs to ABBYY.
+QUINDLE_API void fnQuindle_SetLocateCurrenciesSymbols(bool on);
+// Milliseconds of OCR accumulated by the business-card area text builder.
+QUINDLE_API float fnQuindle_GetOcrTime();
+// Resets the ABBYY run statistics when the first OCR language's engine is ABBYY.
+QUINDLE_API void fnQuindle_InitOcrStatistics();
+
+// ---- Reading one field
+
+// Reads one field image into text and at most capacity records (one per character) and answers their
+// number, 0 when nothing was read, or the negative failure code of the engine's driver.
+// - A file named "BarCode_1D.bmp" (the part after the last '\' or '/', compared exactly) is imported
+//   into image and read as a linear barcode; "BarCode_2D.bmp" and "BarCode_2DCompact.bmp" are read as
+//   PDF417 from image as it is (the compact name in the compact mode). Barcode records carry confidence
+//   1.0 and boxes drawn side by side from x = 10 (y 10 to 30); a PDF417 text ends, unrecorded, at its
+//   first character that is no line break, not in 32 to 127 and not above 192.
+// - Any other file goes to the engine of the first OCR language: the file itself, or image when
+//   fromImage is set or the engine is the VORN library (which also gets secondImage, may be null).
+//   singleBlock makes ABBYY read the image as one text block. After a file read the text (not the
+//   records) is put into logical order when fnQuindle_SetLogicalOrder asked for it.
+// The read leaves the first OCR language at 0 (ABBYY: as chosen from the allowed characters) and the
+// second at 32 or 26. An exception of an engine driver is not caught here.
+QUINDLE_API int fnQuindle_Analyse_File(const wchar_t* file, const wchar_t* allowed, CString& text,
+                                       OCR_RES* records, CImage& image, bool fromImage, int capacity,
+                                       bool singleBlock, CImage* secondImage);
+
+// ---- Right-to-left text
+
+// Turns a right-to-left text given in visual order into logical order, in place: the reordering of the
+// Unicode Bidirectional Algorithm with explicit embeddings and overrides (no isolates) and a right-to-left
+// base level, over the library's own class table. Texts without a character of U+0590 to U+05FF, empty
+// ones and those of 500 characters or more are left unchanged; so is everything after the first
+// paragraph separator (a line feed, carriage return, U+001C to U+001E or '|'). U+0015 ends a line.
+QUINDLE_API void fnQuindle_BidiVisual2Logical(wchar_t* text);
+QUINDLE_API void fnQuindle_BidiVisual2Logical(CString& text);
+
+// ---- Multi-line text builders
+
+// Reads the areas of the table of areas of interest, segment by segment (an area's field index is its
+// segment number, its plane the pass 0 to 2; a non-zero area kind ends the table), and writes one
+// record per segment into segments (the caller's, at least one per segment; records must be constructed).
+// The passes of a segment are merged glyph by glyph: where they overlap, the most confident reading wins,
+// and two of three passes that agree outvote the third; gaps become spaces measured in the mean glyph
+// width. fromImage hands each area's field image to the engine instead of its image path. Answers the
+// number of records written; a failed read counts as a pass without glyphs.
+QUINDLE_API int fnQuindle_Build_MultyLineText(bool fromImage, OCR_SEG_RESULTS* segments);
+// The medical-card form: the same reading and merge without the majority vote and without glyph fixes,
+// and only the segment texts are written (the records' glyphs are left as they were).
+QUINDLE_API int fnQuindle_Build_MultyLineText_ForMedical(bool fromImage, OCR_SEG_RESULTS* segments);

@@ -1,10 +1,12 @@
 // Stateless numeric toolkit for one-dimensional signal work: profile smoothing and local extrema,
 // histogram hills and grey thresholds, least-squares and robust line fits, and the two-segment line test.
-// A CMat carries no data; callers make one on the stack and every operation ignores the object.
+// A CMat carries no data; callers make one on the stack and every operation ignores the object. Exported
+// for hosts that threshold by the histogram hills themselves.
 #pragma once
 
 #include "CImage.h"
 #include "CRect.h"
+#include "QuindleExport.h"
 #include "numeric/CVector.h"
 
 // One local extremum of a profile.
@@ -33,7 +35,7 @@ struct HIST_HILL {
 static_assert(sizeof(HIST_HILL) == 12 * sizeof(int), "HIST_HILL is twelve 32-bit fields");
 static_assert(sizeof(EXTREMUM_INFO) == 3 * sizeof(int), "EXTREMUM_INFO is three 32-bit fields");
 
-class CMat {
+class QUINDLE_API CMat {
 public:
     CMat() = default;
     virtual ~CMat() = default;

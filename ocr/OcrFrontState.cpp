@@ -1,31 +1,28 @@
-// The OCR front's engine type and language selection.
+// The OCR front's process-wide state. Plain data, constant-initialised: engine objects are raw pointers
+// because they outlive nothing but their own selection (unload does not destroy them).
 #include "ocr/OcrFrontState.h"
 
-#include "QuindleOcr.h"
+#include "ocr/OcrDriver.h"
 
-#include "Trace.h"
-
+int g_ocrLangEngine[kOcrLanguages] = {};
 int g_nOcrType = 0;
+int g_nLastWorkingOcrType = 0;
 int g_nOcrLang[2] = {kOcrLangEnglish, kOcrLangNone};
 int g_nDocLanguage = kOcrLangEnglish;
+CString g_ocrFolder;
+OcrDriver* g_ocrEngines[8] = {};
+float g_fOcrTime = 0.0f;
 bool g_bLogicalOrder = false;
+bool g_bLocateCurrencies = false;
 
-int fnQuindle_GetOcrType() {
-    return g_nOcrType;
+int OcrLangEngineType(int lang) {
+    return static_cast<unsigned>(lang) < static_cast<unsigned>(kOcrLanguages) ? g_ocrLangEngine[lang] : 0;
 }
 
-void fnQuindle_SelectOcrLanguage(int lang) {
-    Trace(">>>>fnQuindle_SelectOcrLanguage:  Lang:%2d\n", lang);
-    g_nOcrLang[0] = lang;
+int CurrentReadEngineType() {
+    return OcrLangEngineType(g_nOcrLang[0]);
 }
 
-void fnQuindle_SelectOcrLanguage(int lang, int index) {
-    Trace(">>>>fnQuindle_SelectOcrLanguage: Lang:%2d - Index:%2d\n", lang, index);
-    if (index == 0 || index == 1)
-        g_nOcrLang[index] = lang;
-}
-
-void fnQuindle_SelectDocLanguage(int lang) {
-    Trace(">>>>fnQuindle_SelectDocLanguage: Lang:%2d\n", lang);
-    g_nDocLanguage = lang;
+OcrDriver* OcrEngine(int slot) {
+    return slot >= 0 && slot <= kOcrMaxType ? g_ocrEngines[slot] : nullptr;
 }

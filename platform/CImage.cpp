@@ -91,6 +91,12 @@ CImage& CImage::operator=(CImage&& other) noexcept {
 
 CImage::~CImage() = default;
 
+void CImage::adoptPixels(CImage&& result) {
+    const ConfigParams config = m_config;
+    *this = std::move(result);
+    m_config = config;
+}
+
 void CImage::allocate(int width, int height, int bitCount, bool zero) {
     if (width <= 0 || height <= 0 || !validDepth(bitCount)) {
         m_width = m_height = m_bitCount = m_span = m_numColors = 0;
@@ -213,8 +219,13 @@ void CImage::GetDPI(int& xDpi, int& yDpi) const {
 }
 
 void CImage::SetDPI(int xDpi, int yDpi) {
-    m_xPelsPerMeter = static_cast<LONG>(xDpi / kMetresPerInch + 0.5);
-    m_yPelsPerMeter = static_cast<LONG>(yDpi / kMetresPerInch + 0.5);
+    const auto pelsPerMetre = [](int dpi) {
+        if (dpi < 1 || dpi > kMaxDpi)
+            dpi = kDefaultDpi;
+        return static_cast<LONG>(dpi / kMetresPerInch + 0.5);
+    };
+    m_xPelsPerMeter = pelsPerMetre(xDpi);
+    m_yPelsPerMeter = pelsPerMetre(yDpi);
 }
 
 void CImage::syncInfo() const {

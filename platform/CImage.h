@@ -107,7 +107,10 @@ public:
     // An 8-bit image whose every palette entry is grey (red = green = blue).
     bool IsItGrayScaleImg() const;
 
-    // Resolution; new images have 300 DPI.
+    // Resolution; new images have kDefaultDpi. SetDPI takes 1 to kMaxDpi on each axis and gives an axis
+    // outside that range kDefaultDpi (the pixels per metre of kMaxDpi fit the header's 32 bits).
+    static constexpr int kDefaultDpi = 300;
+    static constexpr int kMaxDpi = 1000000;
     int GetDPI() const;
     void GetDPI(int& xDpi, int& yDpi) const;
     void SetDPI(int xDpi, int yDpi);
@@ -203,8 +206,10 @@ public:
     // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, case ignored);
     // ImportFile finds the format from the content and also reads GIF, WebP and PNM. Paths go through
     // the path mapping of WinPath.h. ImportFile returns non-zero when the file was read; a missing,
-    // truncated or corrupt file leaves the image unchanged and returns 0. Colour files read as 24
-    // bits (alpha over white), 2- and 4-bit files as 8 bits, a file without resolution as 300 DPI.
+    // truncated or corrupt file, one of another format, and one declaring more than 2^28 pixels leave
+    // the image unchanged and return 0. Colour files (16-bit BMPs too) read as 24 bits (alpha over
+    // white), 2- and 4-bit files as 8 bits, a file without resolution (or one outside the range
+    // SetDPI takes) as 300 DPI.
     // ExportFile returns false for 32-bit images, for 16-bit images other than to PNG and TIFF, for
     // an empty image and when the file cannot be written. BMP, PNG and TIFF are lossless (the depths
     // each carries are listed in CImageFile.cpp).
@@ -215,6 +220,9 @@ private:
     friend bool quindle::imaging::reallocateForOverwrite(CImage&, int, int, int);
     // zero: fill the pixel memory with 0 (otherwise it holds whatever it held).
     void allocate(int width, int height, int bitCount, bool zero = true);
+    // Takes the pixels, palette and resolution of a result built beside this image; the capture
+    // parameters stay, since an operation in place changes the picture, not where it came from.
+    void adoptPixels(CImage&& result);
     void setDefaultPalette();
     void syncInfo() const;
 

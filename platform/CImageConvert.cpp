@@ -114,7 +114,7 @@ bool CImage::ColorToGray(int /*method*/) {
                 d[x] = luminance(s[2], s[1], s[0]);
         }
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -147,7 +147,7 @@ bool CImage::DitherTo8Bit() {
                        : static_cast<BYTE>(36 * t.cubeLevel[r] + 6 * t.cubeLevel[g] + t.cubeLevel[b]);
         }
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -175,7 +175,7 @@ bool CImage::DitherTo24Bit() {
             d[2] = q.rgbRed;
         }
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -202,6 +202,6 @@ bool CImage::DitherTo1Bit() {
             setPacked(d, x, 1, grey >= 128);
         }
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }

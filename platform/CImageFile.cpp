@@ -17,8 +17,13 @@
 // Reading: files of 2 or 4 bits give 8-bit images, grey files as grey levels under the identity
 // palette, colour-mapped files as indices with the colour map as palette. Colour files give 24 bits,
 // an alpha channel (and colour-map alpha) composited over white; 16-bit colour PNGs are reduced to 8
-// bits per channel. A file without a resolution reads as 300 DPI, the resolution of new images.
-#include "CImage.h"
+// bits per channel, and 16-bit colour BMPs are read as 24 bits here (the decoder would give their raw
+// values). A file without a resolution reads as 300 DPI, the resolution of new images.
+//
+// Before any decoder runs, the file's header and framing are scanned (ImageFileScan.h) and an image
+// above kMaxImportPixels is refused: the decoders are trusted only with files whose every length has
+// been checked against the bytes there.
+#include "CImageFile.h"
 
 #include "ImageFileScan.h"
 #include "MfcExceptions.h"
@@ -40,6 +45,7 @@
 
 namespace {
 
+using quindle::detail::ImageFileFormat;
 using quindle::detail::ImageFileKind;
 
 struct PixDeleter {
@@ -54,12 +60,9 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-constexpr int kDefaultDpi = 300;
 // JPEG quality of written files: 90 keeps more of the edges of small print than the common default
 // of 75, at 1.4 to 1.8 times the file size (measured on a card and on a printed page).
 constexpr int kJpegQuality = 90;
-
-enum class OutFormat { None, Bmp, Png, Tiff, Jpeg };
 
 // Leptonica 1.82 reads uncompressed 32-bit BMPs with red and blue exchanged; whether the linked
 // version does is found once, by reading a one-pixel file.
@@ -283,11 +286,7 @@ bool imageFromPix(PIX* pix, CImage& img, bool swapRedBlue) {
     }
     l_int32 xDpi = 0, yDpi = 0;
     pixGetResolution(pix, &xDpi, &yDpi);
-    if (xDpi <= 0)
-        xDpi = yDpi > 0 ? yDpi : kDefaultDpi;
-    if (yDpi <= 0)
-        yDpi = xDpi;
-    img.SetDPI(xDpi, yDpi);
+    quindle::detail::setFileResolution(img, xDpi, yDpi);
     return true;
 }
 
@@ -317,9 +316,9 @@ PIXCMAP* colormapFromPalette(const CImage& img) {
     return cmap;
 }
 
-PIX* pixFromImage(const CImage& img, OutFormat format) {
+PIX* pixFromImage(const CImage& img, ImageFileFormat format) {
     const int width = img.GetWidth(), height = img.GetHeight(), bits = img.GetBitCount();
-    if (bits == 32 || (bits == 16 && format != OutFormat::Png && format != OutFormat::Tiff))
+    if (bits == 32 || (bits == 16 && format != ImageFileFormat::Png && format != ImageFileFormat::Tiff))
         return nullptr;
     PixPtr pix(pixCreate(width, height, bits == 24 ? 32 : bits));
     if (!pix)
@@ -373,35 +372,43 @@ PIX* pixFromImage(const CImage& img, OutFormat format) {
     return pix.release();
 }
 
-OutFormat formatFromPath(const wchar_t* path) {
+ImageFileFormat formatFromPath(const wchar_t* path) {
     CString ext = CWinPath(path).GetExt();
     ext.MakeLower();
     if (ext == L".bmp")
-        return OutFormat::Bmp;
+        return ImageFileFormat::Bmp;
     if (ext == L".png")
-        return OutFormat::Png;
+        return ImageFileFormat::Png;
     if (ext == L".tif" || ext == L".tiff")
-        return OutFormat::Tiff;
+        return ImageFileFormat::Tiff;
     if (ext == L".jpg" || ext == L".jpeg")
-        return OutFormat::Jpeg;
-    return OutFormat::None;
+        return ImageFileFormat::Jpeg;
+    return ImageFileFormat::None;
 }
 
-bool encode(PIX* pix, OutFormat format, l_uint8** data, size_t* size) {
+bool encode(PIX* pix, ImageFileFormat format, l_uint8** data, size_t* size) {
     switch (format) {
-    case OutFormat::Png:
+    case ImageFileFormat::Png:
         return pixWriteMemPng(data, size, pix, 0.0f) == 0;
-    case OutFormat::Tiff: {
+    case ImageFileFormat::Tiff: {
         const bool bilevel = pixGetDepth(pix) == 1 && !pixGetColormap(pix);
         return pixWriteMemTiff(data, size, pix, bilevel ? IFF_TIFF_G4 : IFF_TIFF_LZW) == 0;
     }
-    case OutFormat::Jpeg:
+    case ImageFileFormat::Jpeg:
         return pixWriteMemJpeg(data, size, pix, kJpegQuality, 0) == 0;
-    case OutFormat::Bmp:
-    case OutFormat::None:
+    case ImageFileFormat::Bmp:
+    case ImageFileFormat::None:
         break;
     }
     return false;
+}
+
+// The largest resolution the BMP reader takes, in pixels per metre (254,000 DPI); a higher one is
+// written as this, so that every BMP the class writes reads back.
+constexpr LONG kMaxBmpPelsPerMetre = 10000000;
+
+LONG bmpPelsPerMetre(LONG v) {
+    return std::clamp<LONG>(v, 0, kMaxBmpPelsPerMetre); // 0: no resolution
 }
 
 // A BMP file is the class's own memory layout behind a file header: written directly, which keeps
@@ -434,8 +441,8 @@ bool bmpFromImage(const CImage& img, std::vector<uint8_t>& out) {
     putLE(out, static_cast<uint32_t>(bits), 2);
     putLE(out, BI_RGB, 4);
     putLE(out, info.biSizeImage, 4);
-    putLE(out, static_cast<uint32_t>(info.biXPelsPerMeter), 4);
-    putLE(out, static_cast<uint32_t>(info.biYPelsPerMeter), 4);
+    putLE(out, static_cast<uint32_t>(bmpPelsPerMetre(info.biXPelsPerMeter)), 4);
+    putLE(out, static_cast<uint32_t>(bmpPelsPerMetre(info.biYPelsPerMeter)), 4);
     putLE(out, info.biClrUsed, 4);
     putLE(out, 0, 4);
     const RGBQUAD* pal = img.GetColors();
@@ -478,42 +485,86 @@ bool writeWholeFile(const std::string& path, const uint8_t* data, size_t size) {
     return ok;
 }
 
-PIX* decode(const std::vector<uint8_t>& bytes) {
-    using namespace quindle::detail;
-    const ImageFileKind kind = detectImageFileKind(bytes.data(), bytes.size());
+PIX* decode(const uint8_t* data, size_t size, ImageFileKind kind) {
     if (kind == ImageFileKind::Png) {
         // 16-bit grey stays 16-bit; Leptonica reads 16-bit colour only reduced to 8 bits.
         int bitDepth = 0, colourType = 0;
-        readPngHeader(bytes.data(), bytes.size(), bitDepth, colourType);
+        quindle::detail::readPngHeader(data, size, bitDepth, colourType);
         l_pngSetReadStrip16To8(bitDepth == 16 && colourType == 0 ? 0 : 1);
-        PIX* pix = pixReadMemPng(bytes.data(), bytes.size());
+        PIX* pix = pixReadMemPng(data, size);
         l_pngSetReadStrip16To8(1);
         return pix;
     }
-    return pixReadMem(bytes.data(), bytes.size());
+    return pixReadMem(data, size);
 }
 
 } // namespace
 
+namespace quindle::detail {
+
+void setFileResolution(CImage& img, int64_t xDpi, int64_t yDpi) {
+    const auto inRange = [](int64_t dpi) { return dpi >= 1 && dpi <= CImage::kMaxDpi; };
+    if (!inRange(xDpi))
+        xDpi = inRange(yDpi) ? yDpi : CImage::kDefaultDpi;
+    if (!inRange(yDpi))
+        yDpi = xDpi;
+    img.SetDPI(static_cast<int>(xDpi), static_cast<int>(yDpi));
+}
+
+bool importImage(const uint8_t* data, size_t size, CImage& out) {
+    ImageFileHeader header;
+    if (!data || !scanImageFile(data, size, header) || header.decodedPixels > kMaxImportPixels)
+        return false;
+    prepareLeptonica();
+    int bmpBits = 0;
+    uint32_t bmpCompression = 0;
+    const bool bmp = readBmpHeader(data, size, bmpBits, bmpCompression);
+    if (bmp && bmpBits == 16)
+        return importBmp16(data, size, out);
+    PixPtr pix(decode(data, size, header.kind));
+    if (!pix)
+        return false;
+    const bool swapRedBlue = g_bmp32SwapsRedBlue && bmp && bmpBits == 32 && bmpCompression == 0;
+    CImage img;
+    if (!imageFromPix(pix.get(), img, swapRedBlue))
+        return false;
+    out = std::move(img);
+    return true;
+}
+
+bool exportImage(const CImage& img, ImageFileFormat format, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!img.GetBits() || format == ImageFileFormat::None)
+        return false;
+    if (format == ImageFileFormat::Bmp)
+        return bmpFromImage(img, out);
+    prepareLeptonica();
+    PixPtr pix(pixFromImage(img, format));
+    if (!pix)
+        return false;
+    l_uint8* raw = nullptr;
+    size_t size = 0;
+    const bool encoded = encode(pix.get(), format, &raw, &size);
+    std::unique_ptr<l_uint8, LeptFree> data(raw);
+    if (!encoded || !data || size == 0)
+        return false;
+    try {
+        out.assign(data.get(), data.get() + size);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    return true;
+}
+
+} // namespace quindle::detail
+
 int CImage::ImportFile(const wchar_t* path) {
     if (!path)
         return 0;
-    prepareLeptonica();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(MapPath(path), bytes) ||
-        !quindle::detail::imageFileComplete(bytes.data(), bytes.size()))
-        return 0;
-    PixPtr pix(decode(bytes));
-    if (!pix)
-        return 0;
-    int bmpBits = 0;
-    uint32_t bmpCompression = 0;
-    const bool swapRedBlue =
-        g_bmp32SwapsRedBlue &&
-        quindle::detail::readBmpHeader(bytes.data(), bytes.size(), bmpBits, bmpCompression) &&
-        bmpBits == 32 && bmpCompression == 0;
     CImage img;
-    if (!imageFromPix(pix.get(), img, swapRedBlue))
+    if (!readWholeFile(MapPath(path), bytes) ||
+        !quindle::detail::importImage(bytes.data(), bytes.size(), img))
         return 0;
     img.m_config = m_config; // capture parameters belong to the image object, not to the file
     *this = std::move(img);
@@ -523,22 +574,7 @@ int CImage::ImportFile(const wchar_t* path) {
 bool CImage::ExportFile(const wchar_t* path) const {
     if (!path || !m_bits)
         return false;
-    const OutFormat format = formatFromPath(path);
-    if (format == OutFormat::None)
-        return false;
-    if (format == OutFormat::Bmp) {
-        std::vector<uint8_t> bmp;
-        return bmpFromImage(*this, bmp) && writeWholeFile(MapPath(path), bmp.data(), bmp.size());
-    }
-    prepareLeptonica();
-    PixPtr pix(pixFromImage(*this, format));
-    if (!pix)
-        return false;
-    l_uint8* raw = nullptr;
-    size_t size = 0;
-    const bool encoded = encode(pix.get(), format, &raw, &size);
-    std::unique_ptr<l_uint8, LeptFree> data(raw);
-    if (!encoded || !data || size == 0)
-        return false;
-    return writeWholeFile(MapPath(path), data.get(), size);
+    std::vector<uint8_t> bytes;
+    return quindle::detail::exportImage(*this, formatFromPath(path), bytes) &&
+           writeWholeFile(MapPath(path), bytes.data(), bytes.size());
 }

@@ -218,6 +218,6 @@ bool CImage::Crop(const RECT& rect, int fill, CImage* target) {
     if (target && target != this)
         *target = std::move(out);
     else
-        *this = std::move(out);
+        adoptPixels(std::move(out));
     return true;
 }

@@ -177,10 +177,13 @@ void prepareWarpOutput(CImage& out, int width, int height, int bits) {
         std::memset(rows[y] + used, 0, span - used);
 }
 
-// This image takes out's pixels; its own storage becomes the spare.
+// This image takes out's pixels, palette and resolution and keeps its capture parameters (an operation in
+// place changes the picture, not where it came from); its own storage becomes the spare.
 void takeWarpOutput(CImage& img, CImage& out) {
+    const ConfigParams config = img.GetImageConfigParams();
     CImage old = std::move(img);
     img = std::move(out);
+    img.GetImageConfigParams() = config;
     spareStorage() = std::move(old);
 }
 
@@ -321,7 +324,7 @@ bool CImage::Rotate90ClockWise(int quarterTurns) {
         turnPacked(src, dst, q);
         break;
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 

@@ -220,7 +220,7 @@ bool CImage::Scale(int width, int height) {
         resampleBytes(src, m_bitCount / 8, Rows(out));
     else
         resampleNearest(src, Rows(out));
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -255,7 +255,7 @@ bool CImage::ScaleBW(int width, int height) {
         for (int x = 0; x < d1.width(); ++x)
             setPacked(d, x, 1, s[x] >= 128);
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }
 
@@ -294,6 +294,6 @@ bool CImage::SimpleZoom_x2() {
         }
         std::memcpy(dst[2 * y + 1], d, static_cast<size_t>(out.GetSpan()));
     }
-    *this = std::move(out);
+    adoptPixels(std::move(out));
     return true;
 }

@@ -1,36 +1,33 @@
-// Structure scans of PNG, JPEG and TIFF files: every length and offset is checked against the bytes
-// actually there.
+// Structure scans of PNG, JPEG, GIF, PNM, TIFF, BMP and WebP files: the declared size from each
+// header, and the framing, every length and offset checked against the bytes actually there.
 #include "ImageFileScan.h"
 
+#include "ByteReader.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace quindle::detail {
 namespace {
 
-// Bounds-checked reads of 16-, 32- and 64-bit values in either byte order.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size, bool bigEndian)
-        : m_data(data), m_size(size), m_bigEndian(bigEndian) {}
+bool multiply(uint64_t a, uint64_t b, uint64_t& product) {
+    return !__builtin_mul_overflow(a, b, &product);
+}
 
-    bool has(uint64_t offset, uint64_t length) const { return offset <= m_size && length <= m_size - offset; }
-    uint64_t get(uint64_t offset, int bytes) const {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const uint64_t b = m_data[offset + (m_bigEndian ? i : bytes - 1 - i)];
-            v = (v << 8) | b;
-        }
-        return v;
-    }
-    uint64_t size() const { return m_size; }
+uint64_t ceilDiv(uint64_t a, uint64_t b) {
+    return a / b + (a % b != 0);
+}
 
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    bool m_bigEndian;
-};
+// Width and height of one image; false when either is 0 or their product overflows.
+bool setSize(ImageFileHeader& header, uint64_t width, uint64_t height) {
+    header.width = width;
+    header.height = height;
+    return width > 0 && height > 0 && multiply(width, height, header.decodedPixels);
+}
 
-bool pngComplete(const uint8_t* data, size_t size) {
+// --- PNG ---------------------------------------------------------------------------------------------
+
+bool scanPng(const uint8_t* data, size_t size, ImageFileHeader& header) {
     const ByteReader r(data, size, true);
     uint64_t pos = 8;
     bool first = true;
@@ -39,8 +36,13 @@ bool pngComplete(const uint8_t* data, size_t size) {
         if (length > 0x7FFFFFFF || !r.has(pos + 12, length))
             return false;
         const uint8_t* type = data + pos + 4;
-        if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13))
-            return false;
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
+                return false;
+            const uint64_t width = r.get(pos + 8, 4), height = r.get(pos + 12, 4);
+            if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !setSize(header, width, height))
+                return false;
+        }
         first = false;
         if (std::memcmp(type, "IEND", 4) == 0)
             return true;
@@ -49,12 +51,22 @@ bool pngComplete(const uint8_t* data, size_t size) {
     return false;
 }
 
+// --- JPEG --------------------------------------------------------------------------------------------
+
+// Markers C0 to CF other than C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning)
+// start a frame and carry its size.
+bool isStartOfFrame(uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 // Segments up to the first start of scan, then entropy-coded data and further segments (progressive
 // files have several scans) up to the end-of-image marker. Stray bytes between segments, which
-// decoders tolerate, are skipped.
-bool jpegComplete(const uint8_t* data, size_t size) {
+// decoders tolerate, are skipped. The frame header must come before the first scan and give both
+// sizes (a height defined later by a DNL segment is not read by the decoder).
+bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
     const ByteReader r(data, size, true);
     uint64_t pos = 2;
+    bool haveFrame = false;
     for (;;) {
         while (pos < size && data[pos] != 0xFF)
             ++pos;
@@ -64,7 +76,7 @@ bool jpegComplete(const uint8_t* data, size_t size) {
             return false;
         const uint8_t marker = data[pos++];
         if (marker == 0xD9)
-            return true;
+            return haveFrame;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (!r.has(pos, 2))
@@ -72,9 +84,16 @@ bool jpegComplete(const uint8_t* data, size_t size) {
         const uint64_t length = r.get(pos, 2);
         if (length < 2 || !r.has(pos, length))
             return false;
+        if (isStartOfFrame(marker)) {
+            if (haveFrame || length < 8 || !setSize(header, r.get(pos + 5, 2), r.get(pos + 3, 2)))
+                return false;
+            haveFrame = true;
+        }
         pos += length;
         if (marker != 0xDA)
             continue;
+        if (!haveFrame)
+            return false;
         // Entropy-coded data ends at the first marker other than a stuffed zero or a restart marker.
         for (;;) {
             if (pos + 1 >= size)
@@ -93,6 +112,217 @@ bool jpegComplete(const uint8_t* data, size_t size) {
         }
     }
 }
+
+// --- GIF ---------------------------------------------------------------------------------------------
+
+// Data sub-blocks up to the zero-length terminator.
+bool skipGifSubBlocks(const ByteReader& r, uint64_t& pos) {
+    for (;;) {
+        if (!r.has(pos, 1))
+            return false;
+        const uint64_t n = r.data()[pos++];
+        if (n == 0)
+            return true;
+        if (!r.has(pos, n))
+            return false;
+        pos += n;
+    }
+}
+
+// The screen descriptor and colour table, then extensions and images up to the trailer. The decoder
+// reads every frame into memory and gives the first.
+bool scanGif(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    const ByteReader r(data, size, false);
+    if (!r.has(0, 13))
+        return false;
+    uint64_t pos = 13;
+    if (data[10] & 0x80)
+        pos += 3u << ((data[10] & 7) + 1);
+    uint64_t pixels = 0;
+    bool first = true;
+    for (;;) {
+        if (!r.has(pos, 1))
+            return false;
+        const uint8_t block = data[pos++];
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            if (!r.has(pos, 1))
+                return false;
+            ++pos; // label
+            if (!skipGifSubBlocks(r, pos))
+                return false;
+        } else if (block == 0x2C) {
+            if (!r.has(pos, 10))
+                return false;
+            const uint64_t width = r.get(pos + 4, 2), height = r.get(pos + 6, 2);
+            const uint8_t flags = data[pos + 8];
+            if (first && !setSize(header, width, height))
+                return false;
+            first = false;
+            pixels += width * height; // each below 2^32; the sum of every frame the file can hold fits
+            pos += 9;
+            if (flags & 0x80)
+                pos += 3u << ((flags & 7) + 1);
+            ++pos; // LZW minimum code size
+            if (!skipGifSubBlocks(r, pos))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    header.decodedPixels = pixels;
+    return !first;
+}
+
+// --- PNM ---------------------------------------------------------------------------------------------
+
+// Header tokens of P1 to P6 files (and the values of P7 header lines): decimal numbers separated by
+// white space and '#' comments.
+class PnmTokens {
+public:
+    PnmTokens(const uint8_t* data, size_t size, size_t pos) : m_data(data), m_size(size), m_pos(pos) {}
+
+    // The next number; false at the end of the data, on anything but digits, or above 2^32.
+    bool number(uint64_t& value) {
+        skipSpace();
+        value = 0;
+        size_t digits = 0;
+        while (m_pos < m_size && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+            value = value * 10 + (m_data[m_pos++] - '0');
+            if (++digits > 10)
+                return false;
+        }
+        return digits > 0 && value <= 0xFFFFFFFFu;
+    }
+    // Nothing but white space after the last number.
+    bool atEnd() {
+        skipSpace();
+        return m_pos == m_size;
+    }
+    // Where binary data starts: one white-space byte after the last number.
+    bool dataStart(size_t& pos) const {
+        if (m_pos >= m_size || !isSpace(m_data[m_pos]))
+            return false;
+        pos = m_pos + 1;
+        return true;
+    }
+
+private:
+    static bool isSpace(uint8_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    void skipSpace() {
+        while (m_pos < m_size) {
+            if (m_data[m_pos] == '#') {
+                while (m_pos < m_size && m_data[m_pos] != '\n')
+                    ++m_pos;
+            } else if (isSpace(m_data[m_pos])) {
+                ++m_pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos;
+};
+
+// The header lines of a P7 file ("WIDTH 3", "HEIGHT 2", "DEPTH 4", "MAXVAL 255", "TUPLTYPE RGB_ALPHA",
+// '#' comments, "ENDHDR"); dataStart is the byte after the ENDHDR line. The decoder reads the header
+// line by line into a buffer of its own, takes the last of repeated values and reads the word after
+// TUPLTYPE even from the next line, so only plain headers are taken: short lines, no other lines, each
+// of the four numbers once and at most one type, not empty.
+bool readPamHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height, uint64_t& depth,
+                   uint64_t& maxValue, size_t& dataStart) {
+    constexpr size_t kMaxLine = 70;
+    uint64_t* const fields[] = {&width, &height, &depth, &maxValue};
+    const char* const keys[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+    bool seen[4] = {};
+    bool seenType = false;
+    size_t pos = 3;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && data[end] != '\n' && end - pos <= kMaxLine)
+            ++end;
+        if (end == size || data[end] != '\n')
+            return false;
+        const uint8_t* line = data + pos;
+        const size_t length = end - pos;
+        size_t keyLength = 0;
+        while (keyLength < length && line[keyLength] != ' ' && line[keyLength] != '\t')
+            ++keyLength;
+        const auto keyIs = [&](const char* key) {
+            return keyLength == std::strlen(key) && std::memcmp(line, key, keyLength) == 0;
+        };
+        pos = end + 1;
+        if (keyIs("ENDHDR") && length == keyLength) {
+            dataStart = pos;
+            return seen[0] && seen[1] && seen[2] && seen[3];
+        }
+        if (length > 0 && line[0] == '#')
+            continue;
+        if (keyIs("TUPLTYPE")) {
+            // An empty type would let the decoder take the next line as the type.
+            size_t v = keyLength;
+            while (v < length && (line[v] == ' ' || line[v] == '\t'))
+                ++v;
+            if (v == length || seenType)
+                return false;
+            seenType = true;
+            continue;
+        }
+        int field = 0;
+        while (field < 4 && !keyIs(keys[field]))
+            ++field;
+        if (field == 4 || seen[field])
+            return false;
+        seen[field] = true;
+        PnmTokens value(line + keyLength, length - keyLength, 0);
+        if (!value.number(*fields[field]) || !value.atEnd())
+            return false;
+    }
+    return false;
+}
+
+// The size, and for the binary forms (P4, P5, P6, P7) that the file holds every row.
+bool scanPnm(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    const int type = data[1] - '0';
+    uint64_t width = 0, height = 0, maxValue = 1, samples = 1;
+    size_t dataStart = 0;
+    if (type == 7) {
+        if (size < 3 || data[2] != '\n' ||
+            !readPamHeader(data, size, width, height, samples, maxValue, dataStart) || samples == 0 ||
+            samples > 4)
+            return false;
+    } else {
+        if (size > 2 && data[2] >= '0' && data[2] <= '9')
+            return false; // "P55" is no type
+        PnmTokens tokens(data, size, 2);
+        if (!tokens.number(width) || !tokens.number(height))
+            return false;
+        if (type != 1 && type != 4 && !tokens.number(maxValue))
+            return false;
+        if (type >= 4 && !tokens.dataStart(dataStart))
+            return false;
+        samples = (type == 3 || type == 6) ? 3 : 1;
+    }
+    if (maxValue == 0 || maxValue > 65535 || !setSize(header, width, height))
+        return false;
+    if (type <= 3)
+        return true; // plain text: the decoder reads the numbers
+    const uint64_t sampleBytes = maxValue > 255 ? 2 : 1;
+    uint64_t rowBytes = 0, bytes = 0;
+    if (type == 4)
+        rowBytes = ceilDiv(width, 8);
+    else if (!multiply(width, samples * sampleBytes, rowBytes))
+        return false;
+    return multiply(rowBytes, height, bytes) && bytes <= size - dataStart;
+}
+
+// --- TIFF --------------------------------------------------------------------------------------------
 
 int tiffTypeSize(uint64_t type) {
     switch (type) {
@@ -121,78 +351,232 @@ int tiffTypeSize(uint64_t type) {
     }
 }
 
-// The first directory (the page that is read), every value it points to, and the strips or tiles
-// it lists, classic and BigTIFF alike.
-bool tiffComplete(const uint8_t* data, size_t size) {
-    const bool bigEndian = data[0] == 'M';
-    const ByteReader r(data, size, bigEndian);
+bool tiffTypeIsSigned(uint64_t type) {
+    return type == 6 || type == 8 || type == 9 || type == 17;
+}
+
+bool tiffTypeIsInteger(uint64_t type) {
+    return type == 1 || type == 3 || type == 4 || type == 13 || type == 16 || type == 18 ||
+           tiffTypeIsSigned(type);
+}
+
+// The tags the scan reads, in the order of kTiffTags.
+enum TiffTag {
+    kImageWidth,
+    kImageLength,
+    kBitsPerSample,
+    kCompression,
+    kPhotometric,
+    kStripOffsets,
+    kSamplesPerPixel,
+    kRowsPerStrip,
+    kStripByteCounts,
+    kPlanarConfig,
+    kTileWidth,
+    kTileLength,
+    kTileOffsets,
+    kTileByteCounts,
+    kTiffTagCount
+};
+constexpr uint16_t kTiffTags[kTiffTagCount] = {256, 257, 258, 259, 262, 273, 277,
+                                               278, 279, 284, 322, 323, 324, 325};
+
+struct TiffValues {
+    uint64_t location = 0; // where the values lie
+    uint64_t count = 0;    // 0: the tag is absent
+    uint64_t type = 0;
+    int typeSize = 0;
+};
+
+class TiffDirectory {
+public:
+    explicit TiffDirectory(const ByteReader& r) : m_r(r) {}
+
+    // The first directory: every value it points to must lie in the file. A tag that occurs twice
+    // counts once, as the decoder takes it (the first).
+    bool read() {
+        const bool big = m_r.get(2, 2) == 43;
+        if (!big && m_r.get(2, 2) != 42)
+            return false;
+        const int offsetSize = big ? 8 : 4;
+        const int countSize = big ? 8 : 2;
+        const int entrySize = big ? 20 : 12;
+        uint64_t ifd = 0;
+        if (big) {
+            if (!m_r.has(0, 16) || m_r.get(4, 2) != 8 || m_r.get(6, 2) != 0)
+                return false;
+            ifd = m_r.get(8, 8);
+        } else {
+            ifd = m_r.get(4, 4);
+        }
+        if (ifd < 8 || !m_r.has(ifd, countSize))
+            return false;
+        const uint64_t entries = m_r.get(ifd, countSize);
+        if (entries == 0 || entries > m_r.size() / entrySize ||
+            !m_r.has(ifd + countSize, entries * entrySize + offsetSize))
+            return false;
+        for (uint64_t i = 0; i < entries; ++i) {
+            const uint64_t e = ifd + countSize + i * entrySize;
+            const uint64_t tag = m_r.get(e, 2);
+            const uint64_t type = m_r.get(e + 2, 2);
+            const int typeSize = tiffTypeSize(type);
+            const uint64_t count = m_r.get(e + 4, big ? 8 : 4);
+            const uint64_t field = e + (big ? 12 : 8);
+            if (typeSize == 0)
+                continue; // unknown types are skipped by readers too
+            if (count > m_r.size())
+                return false;
+            const uint64_t bytes = count * typeSize;
+            uint64_t location = field;
+            if (bytes > uint64_t(offsetSize)) {
+                location = m_r.get(field, offsetSize);
+                if (!m_r.has(location, bytes))
+                    return false;
+            }
+            for (int t = 0; t < kTiffTagCount; ++t)
+                if (tag == kTiffTags[t] && m_values[t].count == 0 && count > 0)
+                    m_values[t] = {location, count, type, typeSize};
+        }
+        return true;
+    }
+
+    const TiffValues& values(TiffTag tag) const { return m_values[tag]; }
+    bool has(TiffTag tag) const { return m_values[tag].count > 0; }
+
+    // Entry i of an integer tag; false for another type or a negative value.
+    bool value(const TiffValues& v, uint64_t i, uint64_t& out) const {
+        if (!tiffTypeIsInteger(v.type) || i >= v.count)
+            return false;
+        out = m_r.get(v.location + i * v.typeSize, v.typeSize);
+        return !(tiffTypeIsSigned(v.type) && (out >> (8 * v.typeSize - 1)) != 0);
+    }
+    // The first value of a tag, or fallback when it is absent.
+    bool value(TiffTag tag, uint64_t fallback, uint64_t& out) const {
+        out = fallback;
+        return !has(tag) || value(m_values[tag], 0, out);
+    }
+
+private:
+    const ByteReader& m_r;
+    TiffValues m_values[kTiffTagCount];
+};
+
+// The first directory (the page that is read), the values it points to, and its strips or tiles:
+// their offsets and byte counts, one of each per strip or tile, each inside the file and, without
+// compression, long enough for its rows. Classic and BigTIFF alike.
+bool scanTiff(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    const ByteReader r(data, size, data[0] == 'M');
     if (!r.has(0, 8))
         return false;
-    const uint64_t magic = r.get(2, 2);
-    const bool big = magic == 43;
-    if (!big && magic != 42)
+    TiffDirectory dir(r);
+    if (!dir.read())
         return false;
-    const int offsetSize = big ? 8 : 4;
-    const int countSize = big ? 8 : 2;
-    const int entrySize = big ? 20 : 12;
-    uint64_t ifd = 0;
-    if (big) {
-        if (!r.has(0, 16) || r.get(4, 2) != 8 || r.get(6, 2) != 0)
-            return false;
-        ifd = r.get(8, 8);
-    } else {
-        ifd = r.get(4, 4);
-    }
-    if (ifd < 8 || !r.has(ifd, countSize))
+    uint64_t width = 0, height = 0, bits = 1, compression = 1, photometric = 0, samples = 1, rowsPerStrip = 0,
+             planar = 1, tileWidth = 0, tileLength = 0;
+    if (!dir.has(kImageWidth) || !dir.has(kImageLength) || !dir.value(kImageWidth, 0, width) ||
+        !dir.value(kImageLength, 0, height) || !dir.value(kBitsPerSample, 1, bits) ||
+        !dir.value(kCompression, 1, compression) || !dir.value(kPhotometric, 0, photometric) ||
+        !dir.value(kSamplesPerPixel, 1, samples) || !dir.value(kRowsPerStrip, height, rowsPerStrip) ||
+        !dir.value(kPlanarConfig, 1, planar) || !dir.value(kTileWidth, 0, tileWidth) ||
+        !dir.value(kTileLength, 0, tileLength) || !setSize(header, width, height))
         return false;
-    const uint64_t entries = r.get(ifd, countSize);
-    if (entries == 0 || entries > r.size() / entrySize ||
-        !r.has(ifd + countSize, entries * entrySize + offsetSize))
+    if (bits == 0 || samples == 0 || (planar != 1 && planar != 2))
         return false;
 
-    struct ValueList {
-        uint64_t location = 0; // where the values lie
-        uint64_t count = 0;
-        int typeSize = 0;
-    };
-    ValueList offsets, counts;
-    for (uint64_t i = 0; i < entries; ++i) {
-        const uint64_t e = ifd + countSize + i * entrySize;
-        const uint64_t tag = r.get(e, 2);
-        const int typeSize = tiffTypeSize(r.get(e + 2, 2));
-        const uint64_t count = r.get(e + 4, big ? 8 : 4);
-        const uint64_t field = e + (big ? 12 : 8);
-        if (typeSize == 0)
-            continue; // unknown types are skipped by readers too
-        if (count > r.size())
+    // Strips or tiles, never both.
+    const bool tiled = dir.has(kTileWidth) || dir.has(kTileLength);
+    if (dir.has(kStripOffsets) == dir.has(kTileOffsets) ||
+        dir.has(kStripByteCounts) == dir.has(kTileByteCounts))
+        return false;
+    const TiffValues& offsets = dir.values(dir.has(kTileOffsets) ? kTileOffsets : kStripOffsets);
+    const TiffValues& counts = dir.values(dir.has(kTileByteCounts) ? kTileByteCounts : kStripByteCounts);
+
+    const uint64_t planes = planar == 2 ? samples : 1;
+    uint64_t sampleBits = 0, perPlane = 0, chunks = 0; // chunks: strips or tiles
+    if (!multiply(bits, samples / planes, sampleBits))
+        return false;
+    if (tiled) {
+        if (tileWidth == 0 || tileLength == 0)
             return false;
-        const uint64_t bytes = count * typeSize;
-        uint64_t location = field;
-        if (bytes > uint64_t(offsetSize)) {
-            location = r.get(field, offsetSize);
-            if (!r.has(location, bytes))
+        perPlane = ceilDiv(width, tileWidth) * ceilDiv(height, tileLength);
+    } else {
+        if (rowsPerStrip == 0)
+            return false;
+        if (rowsPerStrip > height)
+            rowsPerStrip = height;
+        perPlane = ceilDiv(height, rowsPerStrip);
+    }
+    if (!multiply(perPlane, planes, chunks) || offsets.count != chunks || counts.count != chunks)
+        return false;
+
+    // Uncompressed data must hold every row. YCbCr rows may be subsampled and are left to the decoder.
+    const bool checkLength = compression == 1 && photometric != 6;
+    uint64_t rowBits = 0, rowBytes = 0, tileBytes = 0;
+    if (checkLength) {
+        if (!multiply(tiled ? tileWidth : width, sampleBits, rowBits))
+            return false;
+        rowBytes = ceilDiv(rowBits, 8);
+        if (tiled && !multiply(rowBytes, tileLength, tileBytes))
+            return false;
+    }
+    for (uint64_t i = 0; i < chunks; ++i) {
+        uint64_t start = 0, length = 0;
+        if (!dir.value(offsets, i, start) || !dir.value(counts, i, length) || !r.has(start, length))
+            return false;
+        if (!checkLength)
+            continue;
+        uint64_t needed = tileBytes;
+        if (!tiled) {
+            const uint64_t firstRow = (i % perPlane) * rowsPerStrip;
+            if (!multiply(rowBytes, std::min(rowsPerStrip, height - firstRow), needed))
                 return false;
         }
-        if (tag == 273 || tag == 324) // StripOffsets, TileOffsets
-            offsets = {location, count, typeSize};
-        else if (tag == 279 || tag == 325) // StripByteCounts, TileByteCounts
-            counts = {location, count, typeSize};
-    }
-    if (offsets.count == 0)
-        return false;
-    if (counts.count == 0)
-        return true; // readers estimate missing byte counts; nothing to check against
-    if (counts.count != offsets.count ||
-        (offsets.typeSize != 2 && offsets.typeSize != 4 && offsets.typeSize != 8) ||
-        (counts.typeSize != 2 && counts.typeSize != 4 && counts.typeSize != 8))
-        return false;
-    for (uint64_t i = 0; i < offsets.count; ++i) {
-        const uint64_t start = r.get(offsets.location + i * offsets.typeSize, offsets.typeSize);
-        const uint64_t length = r.get(counts.location + i * counts.typeSize, counts.typeSize);
-        if (!r.has(start, length))
+        if (length < needed)
             return false;
     }
     return true;
+}
+
+// --- BMP and WebP ------------------------------------------------------------------------------------
+
+// The core header (12 bytes) has 16-bit sizes; later headers signed 32-bit ones, a negative height
+// for rows stored top-down.
+bool scanBmp(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    const ByteReader r(data, size, false);
+    if (!r.has(14, 4))
+        return false;
+    if (r.get(14, 4) == 12)
+        return r.has(18, 4) && setSize(header, r.get(18, 2), r.get(20, 2));
+    if (!r.has(18, 8))
+        return false;
+    const int64_t width = int32_t(uint32_t(r.get(18, 4)));
+    int64_t height = int32_t(uint32_t(r.get(22, 4)));
+    if (height < 0)
+        height = -height;
+    return width > 0 && setSize(header, uint64_t(width), uint64_t(height));
+}
+
+// The size from the first chunk: the canvas of the extended form, or the frame of a lossy or a
+// lossless image.
+bool scanWebP(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    const ByteReader r(data, size, false);
+    if (!r.has(12, 8))
+        return false;
+    const uint8_t* chunk = data + 12;
+    if (std::memcmp(chunk, "VP8X", 4) == 0)
+        return r.has(20, 10) && setSize(header, r.get(24, 3) + 1, r.get(27, 3) + 1);
+    if (std::memcmp(chunk, "VP8L", 4) == 0) {
+        if (!r.has(20, 5) || data[20] != 0x2F)
+            return false;
+        const uint64_t bits = r.get(21, 4);
+        return setSize(header, (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    }
+    if (std::memcmp(chunk, "VP8 ", 4) == 0) {
+        if (!r.has(20, 10) || data[23] != 0x9D || data[24] != 0x01 || data[25] != 0x2A)
+            return false;
+        return setSize(header, r.get(26, 2) & 0x3FFF, r.get(28, 2) & 0x3FFF);
+    }
+    return false;
 }
 
 } // namespace
@@ -218,17 +602,28 @@ ImageFileKind detectImageFileKind(const uint8_t* data, size_t size) {
     return ImageFileKind::Unknown;
 }
 
-bool imageFileComplete(const uint8_t* data, size_t size) {
-    switch (detectImageFileKind(data, size)) {
+bool scanImageFile(const uint8_t* data, size_t size, ImageFileHeader& header) {
+    header = ImageFileHeader{};
+    header.kind = detectImageFileKind(data, size);
+    switch (header.kind) {
     case ImageFileKind::Png:
-        return pngComplete(data, size);
+        return scanPng(data, size, header);
     case ImageFileKind::Jpeg:
-        return jpegComplete(data, size);
+        return scanJpeg(data, size, header);
     case ImageFileKind::Tiff:
-        return tiffComplete(data, size);
-    default:
-        return true;
+        return scanTiff(data, size, header);
+    case ImageFileKind::Bmp:
+        return scanBmp(data, size, header);
+    case ImageFileKind::Gif:
+        return scanGif(data, size, header);
+    case ImageFileKind::WebP:
+        return scanWebP(data, size, header);
+    case ImageFileKind::Pnm:
+        return scanPnm(data, size, header);
+    case ImageFileKind::Unknown:
+        break;
     }
+    return false;
 }
 
 bool readPngHeader(const uint8_t* data, size_t size, int& bitDepth, int& colourType) {

@@ -2,7 +2,13 @@
 # Installs what the build, the tests and the benchmarks need on Debian (run as root, or with sudo).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libopencv-dev libhwy-dev)
+          libbenchmark-dev libopencv-dev libhwy-dev
+          tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
+          culmus
+          clang libclang-rt-14-dev # the fuzz targets
+          unicode-data # BidiTest.txt for the bidirectional reordering tests
+          libzint-dev zint libzxing-dev # barcode fixtures of the tests; the benchmarks' yardstick reader
+)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

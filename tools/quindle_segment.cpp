@@ -1,12 +1,17 @@
 // Command-line host: finds the text lines of a page or card image with the library's segmentation, writes
 // the image with the lines drawn on it and prints how many lines it found and their boxes.
 //
-//   quindle_segment INPUT OUTPUT [--threshold T]
+//   quindle_segment INPUT OUTPUT [--frame] [--threshold T]
 //
-// An 8-bit grey image is segmented as one plane; a 24-bit image per colour plane (a line printed in
-// dark ink shows in all three planes and is listed once per plane). Images of other depths, and 8-bit
-// colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels
-// count as ink (1 to 255, default 128).
+// With --frame the image is first taken for a card on a scanner bed: the card's frame is found, the image
+// turned upright by the card's angle and cropped to the frame (the frame, angle and time are printed), and
+// the lines are found on the cropped card.
+// An 8-bit grey image is segmented as one plane; a 24-bit image per colour plane, and a line seen in
+// several planes is listed once with the names of those planes (the closing count gives how many lines
+// each plane showed). Images of other depths, and 8-bit
+// colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels count
+// as ink (1 to 255); without it each plane takes its own from its grey histogram.
+#include "tools/CardFrame.h"
 #include "tools/TextLines.h"
 
 #include "CImage.h"
@@ -19,7 +24,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: quindle_segment INPUT OUTPUT [--threshold T]   (T from 1 to 255)\n");
+    std::fprintf(stderr,
+                 "usage: quindle_segment INPUT OUTPUT [--frame] [--threshold T]   (T from 1 to 255)\n");
     return 2;
 }
 
@@ -35,12 +41,20 @@ bool parseThreshold(const char* text, int& threshold) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int threshold = 128;
-    if (argc == 5) {
-        if (std::strcmp(argv[3], "--threshold") != 0 || !parseThreshold(argv[4], threshold))
-            return usage();
-    } else if (argc != 3) {
+    if (argc < 3)
         return usage();
+    int threshold = 0;
+    bool frame = false, thresholdGiven = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frame") == 0 && !frame) {
+            frame = true;
+        } else if (std::strcmp(argv[i], "--threshold") == 0 && !thresholdGiven && i + 1 < argc &&
+                   parseThreshold(argv[i + 1], threshold)) {
+            thresholdGiven = true;
+            ++i;
+        } else {
+            return usage();
+        }
     }
 
     CImage img;
@@ -58,16 +72,23 @@ int main(int argc, char** argv) {
         std::printf(" (segmented as 8-bit grey)");
     std::printf("\n");
 
-    const std::vector<quindle_tools::TextLine> lines =
-        quindle_tools::findTextLines(img, static_cast<unsigned char>(threshold));
-    const char* const planeNames[2][3] = {{"grey", "", ""}, {"red", "green", "blue"}};
-    const int colour = img.GetBitCount() == 24;
+    if (frame) {
+        const int w = img.GetWidth(), h = img.GetHeight();
+        const quindle_tools::CardFrame card = quindle_tools::cropToCardFrame(img);
+        std::printf("%s\n", quindle_tools::describeCardFrame(card).c_str());
+        if (card.found)
+            std::printf("cropped %d x %d to %d x %d\n", w, h, img.GetWidth(), img.GetHeight());
+    }
+
+    const std::vector<quindle_tools::TextLine> lines = quindle_tools::findTextLines(img, threshold);
+    const bool colour = img.GetBitCount() == 24;
     int perPlane[3] = {};
     for (size_t i = 0; i < lines.size(); ++i) {
         const quindle_tools::TextLine& l = lines[i];
-        ++perPlane[l.plane];
+        for (int p = 0; p < 3; ++p)
+            perPlane[p] += (l.planes >> p) & 1u;
         std::printf("line %3zu  %-5s  left %4d  top %4d  right %4d  bottom %4d  slope %7.4f\n", i + 1,
-                    planeNames[colour][l.plane], l.left, l.top, l.right, l.bottom,
+                    quindle_tools::planeNames(l.planes, colour).c_str(), l.left, l.top, l.right, l.bottom,
                     static_cast<double>(l.slope));
     }
     if (colour)
@@ -76,7 +97,7 @@ int main(int argc, char** argv) {
     else
         std::printf("%zu text lines\n", lines.size());
 
-    quindle_tools::drawTextLines(img);
+    quindle_tools::drawTextLines(img, lines);
     if (!img.ExportFile(CString(argv[2]))) {
         std::fprintf(stderr, "cannot write image: %s\n", argv[2]);
         return 1;

@@ -21,7 +21,9 @@ bool sameBytes(const CImage& a, const CImage& b) {
            a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
 }
 
-// A photograph as the scanner takes it: soft, a little noisy, turned by 1.5 degrees.
+// A photograph as the scanner takes it: soft, a little noisy, turned by 1.5 degrees. A chart drawn sharp
+// and without noise is not located: its lines' flat bottoms give the grid lines no minima, and the whole
+// photograph is then too tall for its cells to pass as plausible rectangles.
 ChartSpec photo() {
     ChartSpec s;
     s.angleDeg = 1.5f;

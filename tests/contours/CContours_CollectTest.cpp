@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -31,6 +33,15 @@ CImage drawImage(int w, int h, const std::vector<std::pair<int, int>>& dark) {
     for (auto [x, y] : dark)
         *img.GetPtrXY(x, y) = kDark;
     return img;
+}
+
+// Dark pixels in cols x rows, 3 pixels apart from (4, 4), in raster order: one boundary each.
+std::vector<std::pair<int, int>> dotGrid(int cols, int rows) {
+    std::vector<std::pair<int, int>> dots;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            dots.push_back({4 + 3 * c, 4 + 3 * r});
+    return dots;
 }
 
 // Frames the image (width 1), builds its tag layer and collects it into buf.
@@ -459,6 +470,80 @@ TEST_F(CContoursCollectTest, FullBufferDropsFurtherBoundariesButConsumesThem) {
     for (int y = 1; y <= 9; ++y)
         for (int x = 1; x <= 27; ++x)
             ASSERT_EQ(*tags.GetPtrXY(x, y), 0) << x << "," << y;
+}
+
+TEST_F(CContoursCollectTest, BufferKeepsAsManySpotsAsItsCapacityAndTracesTheDropped) {
+    // 4,800 dark pixels, one boundary each, more than the default capacity of 4,000 spots.
+    const std::vector<std::pair<int, int>> dots = dotGrid(120, 40);
+    const CImage img = drawImage(370, 130, dots);
+    const int total = static_cast<int>(dots.size());
+    struct Case {
+        const char* name;
+        int spots; // capacity asked of ReInitializMem
+        int kept;  // spots the collection keeps
+    };
+    const Case cases[] = {
+        {"default capacity", 4000, 4000},
+        {"sized for the image", 6000, total},
+        {"sized exactly", total, total},
+        {"sized one short", total - 1, total - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->ReInitializMem(c.spots, 1024);
+        TraceCapture trace;
+        collect(*store, 0, img, 0);
+        EXPECT_EQ(store->nSpots[0], c.kept);
+        EXPECT_EQ(store->passFirstSpot[0][1], c.kept);
+        EXPECT_EQ(replay(store->pSpots[0][c.kept - 1]).left, dots[static_cast<size_t>(c.kept - 1)].first - 1);
+        char dropped[160];
+        std::snprintf(dropped, sizeof dropped,
+                      "buffer 0 is full with %d spots; %d boundaries were not stored\n", c.kept,
+                      total - c.kept);
+        if (c.kept < total) {
+            EXPECT_TRUE(trace.contains(dropped)) << trace.text();
+            // Traced once for the call, however many boundaries found the buffer full.
+            EXPECT_EQ(trace.text().find("is full"), trace.text().rfind("is full"));
+        } else {
+            EXPECT_FALSE(trace.contains("is full")) << trace.text();
+        }
+    }
+}
+
+TEST_F(CContoursCollectTest, CollectionKeepsNoMoreSpotsThanLinksCanAddress) {
+    // 34,000 dark pixels in a buffer of room for 40,000 spots: chains link spots by 16-bit indices, so
+    // the collection stops at 32,768 spots and traces the rest.
+    const CImage img = drawImage(610, 520, dotGrid(200, 170));
+    store->Free_Contours_Mem();
+    store->Init_Contours_Mem(4 * 40000, 40000, 1024, 100);
+    TraceCapture trace;
+    collect(*store, 0, img, 0);
+    EXPECT_EQ(store->nSpots[0], CContours::kMaxCollectedSpots);
+    EXPECT_EQ(CContours::kMaxCollectedSpots - 1, std::numeric_limits<INT16>::max());
+    EXPECT_TRUE(trace.contains("buffer 0 is full with 32768 spots; 1232 boundaries were not stored\n"))
+        << trace.text();
+}
+
+TEST_F(CContoursCollectTest, BitPlaneFollowerTracesTheBoundariesAFullBufferDropped) {
+    // Three rings of bit-0 pixels, each walked by its direction values; buffer 3 holds two spots.
+    store->Free_Contours_Mem();
+    store->Init_Contours_Mem(4096, 32, 16, 16);
+    CImage img(40, 16, 8), dirs(40, 16, 8);
+    dirs.Set(255);
+    for (const int x0 : {4, 14, 24}) {
+        const int ring[8][3] = {{0, 0, 8}, {1, 0, 8}, {2, 0, 12}, {2, 1, 12},
+                                {2, 2, 0}, {1, 2, 0}, {0, 2, 4},  {0, 1, 4}};
+        for (const auto& s : ring) {
+            *img.GetPtrXY(x0 + s[0], 6 + s[1]) = 1;
+            *dirs.GetPtrXY(x0 + s[0], 6 + s[1]) = static_cast<BYTE>(s[2]);
+        }
+    }
+    TraceCapture trace;
+    store->Collect_Int_Contours(3, img, dirs, 0, 0, 0, 0, 0, true, false);
+    EXPECT_EQ(store->nSpots[3], 2);
+    EXPECT_TRUE(trace.contains("Collect_Int_Contours: buffer 3 is full with 2 spots; 1 boundaries were not "
+                               "stored\n"))
+        << trace.text();
 }
 
 TEST_F(CContoursCollectTest, PassesBeyondThePassTableAreNotRecordedOutsideIt) {

@@ -1,11 +1,12 @@
 // Small template trees drawn in code, their deep comparison, the bytes of a template file written by
-// hand, and a scratch folder for the files of one test.
+// hand, and the scratch folder of tests/support.
 #pragma once
 
 #include "QuindleTemplates.h"
 
 #include "CString.h"
 #include "TextCodec.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -244,37 +245,7 @@ private:
     std::vector<uint8_t> m_b;
 };
 
-// A scratch folder of the test, removed with it. Its name holds no region name, so the state-count check
-// stays silent unless a test names a region in a file name.
-class ScratchDir {
-public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        m_dir = fs::temp_directory_path() /
-                ("qtpl_" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1)));
-        fs::create_directories(m_dir);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    CString path(const std::string& name) const {
-        return CString(Utf8ToWide((m_dir / name).string()).c_str());
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(m_dir / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const { return fs::exists(m_dir / name); }
-    void remove(const std::string& name) const { fs::remove(m_dir / name); }
-
-private:
-    fs::path m_dir;
-};
+using ::ScratchDir;
 
 // Writes a list made by makeList to a file of the folder and frees it; true when written.
 inline bool writeList(const ScratchDir& dir, const std::string& name, int nStates, int nTemplates,

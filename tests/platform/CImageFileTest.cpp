@@ -3,8 +3,13 @@
 #include "CImage.h"
 #include "WinPath.h"
 
+#include "support/ImageColours.h"
+#include "support/ImageFileBuilders.h"
+#include "support/ImagePatterns.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,99 +19,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace image_files;
+using namespace image_patterns;
+using image_colours::colourAt;
 
 namespace {
-
-// --- Images drawn in code -------------------------------------------------------------------------
-
-// A pattern that differs between neighbouring pixels and rows, at every depth.
-CImage makePattern(int bits, int width = 37, int height = 23) {
-    CImage img(width, height, bits);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = img.GetPtrXY(x, y);
-            const int v = x * 7 + y * 13 + (x * y) % 5;
-            switch (bits) {
-            case 1:
-                if ((x + y) % 3 == 0 || x == y)
-                    *p |= BYTE(0x80 >> (x % 8));
-                break;
-            case 4:
-                *p |= BYTE((v & 15) << ((x % 2) ? 0 : 4));
-                break;
-            case 8:
-                *p = BYTE(v);
-                break;
-            case 16: {
-                const uint16_t w = uint16_t(v * 331 + y);
-                std::memcpy(p, &w, 2);
-                break;
-            }
-            case 24:
-                p[0] = BYTE(v);
-                p[1] = BYTE(255 - x * 5);
-                p[2] = BYTE(y * 11);
-                break;
-            case 32: {
-                const float f = float(v) * 0.25f;
-                std::memcpy(p, &f, 4);
-                break;
-            }
-            }
-        }
-    }
-    return img;
-}
-
-enum class Palette { Default, Colour, WhiteBlack, PermutedGrey };
-
-void setPalette(CImage& img, Palette kind) {
-    RGBQUAD* pal = img.GetColors();
-    const int n = img.GetNumColors();
-    for (int i = 0; i < n; ++i) {
-        switch (kind) {
-        case Palette::Default:
-            break;
-        case Palette::Colour:
-            pal[i] = RGBQUAD{BYTE(i * 3), BYTE(255 - i), BYTE(i * 7 + 1), 0};
-            break;
-        case Palette::WhiteBlack: {
-            const BYTE v = i == 0 ? 255 : 0;
-            pal[i] = RGBQUAD{v, v, v, 0};
-            break;
-        }
-        case Palette::PermutedGrey: {
-            const BYTE v = BYTE(255 - i);
-            pal[i] = RGBQUAD{v, v, v, 0};
-            break;
-        }
-        }
-    }
-}
-
-// The colour of a pixel through the palette, as 0xRRGGBB.
-uint32_t colourAt(const CImage& img, int x, int y) {
-    const BYTE* p = img.GetPtrXY(x, y);
-    int index = 0;
-    switch (img.GetBitCount()) {
-    case 1:
-        index = (*p >> (7 - x % 8)) & 1;
-        break;
-    case 4:
-        index = (x % 2) ? (*p & 15) : (*p >> 4);
-        break;
-    case 8:
-        index = *p;
-        break;
-    case 24:
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    default:
-        ADD_FAILURE() << "no colour for depth " << img.GetBitCount();
-        return 0;
-    }
-    const RGBQUAD q = img.GetPaletteColor(index);
-    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
-}
 
 void expectSameColours(const CImage& a, const CImage& b) {
     ASSERT_EQ(a.GetWidth(), b.GetWidth());
@@ -129,103 +46,6 @@ void expectIdentical(const CImage& a, const CImage& b) {
         ASSERT_TRUE(p.rgbRed == q.rgbRed && p.rgbGreen == q.rgbGreen && p.rgbBlue == q.rgbBlue)
             << "entry " << i;
     }
-}
-
-// --- Files made by hand -----------------------------------------------------------------------------
-
-uint32_t crc32(const uint8_t* data, size_t size) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        c ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-void putBE32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(uint8_t(x >> s));
-}
-
-void putLE(std::vector<uint8_t>& v, uint32_t x, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        v.push_back(uint8_t(x >> (8 * i)));
-}
-
-void pngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
-    putBE32(png, uint32_t(body.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), body.begin(), body.end());
-    putBE32(png, crc32(png.data() + start, png.size() - start));
-}
-
-// A PNG of the given rows (filter bytes added here), compressed as stored deflate blocks.
-std::vector<uint8_t> makePng(int width, int height, int bitDepth, int colourType,
-                             const std::vector<std::vector<uint8_t>>& rows,
-                             const std::vector<uint8_t>& plte = {}) {
-    std::vector<uint8_t> raw;
-    for (const auto& r : rows) {
-        raw.push_back(0);
-        raw.insert(raw.end(), r.begin(), r.end());
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        const size_t n = std::min<size_t>(raw.size() - pos, 65535);
-        z.push_back(pos + n == raw.size() ? 1 : 0);
-        putLE(z, uint32_t(n), 2);
-        putLE(z, uint32_t(~n & 0xFFFF), 2);
-        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBE32(z, (b << 16) | a);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    putBE32(ihdr, uint32_t(width));
-    putBE32(ihdr, uint32_t(height));
-    ihdr.insert(ihdr.end(), {uint8_t(bitDepth), uint8_t(colourType), 0, 0, 0});
-    pngChunk(png, "IHDR", ihdr);
-    if (!plte.empty())
-        pngChunk(png, "PLTE", plte);
-    pngChunk(png, "IDAT", z);
-    pngChunk(png, "IEND", {});
-    return png;
-}
-
-// An uncompressed 32-bit BMP of one row: bytes blue, green, red, unused per pixel.
-std::vector<uint8_t> makeBmp32(const std::vector<uint8_t>& bgrx) {
-    const uint32_t width = uint32_t(bgrx.size() / 4);
-    std::vector<uint8_t> f = {'B', 'M'};
-    putLE(f, 54 + uint32_t(bgrx.size()), 4);
-    putLE(f, 0, 4);
-    putLE(f, 54, 4);
-    putLE(f, 40, 4);
-    putLE(f, width, 4);
-    putLE(f, 1, 4);
-    putLE(f, 1, 2);
-    putLE(f, 32, 2);
-    putLE(f, 0, 4);
-    putLE(f, uint32_t(bgrx.size()), 4);
-    putLE(f, 2835, 4);
-    putLE(f, 2835, 4);
-    putLE(f, 0, 4);
-    putLE(f, 0, 4);
-    f.insert(f.end(), bgrx.begin(), bgrx.end());
-    return f;
-}
-
-std::vector<uint8_t> bytesOf(const char* text, std::initializer_list<uint8_t> tail) {
-    std::vector<uint8_t> v(text, text + std::strlen(text));
-    v.insert(v.end(), tail);
-    return v;
 }
 
 // --- Fixture ---------------------------------------------------------------------------------------
@@ -713,4 +533,172 @@ TEST_F(CImageFileTest, ShippedSampleReads) {
     EXPECT_EQ(img.GetBitCount(), 24);
     EXPECT_NEAR(img.GetWidth(), 320, 8);
     EXPECT_NEAR(double(img.GetWidth()) / img.GetHeight(), 1000.0 / 631.0, 0.02);
+}
+
+TEST_F(CImageFileTest, FilesFoundByFuzzingAreRefusedQuicklyOrReadWithASaneResolution) {
+    enum class Expect { Refused, Read };
+    struct Case {
+        const char* file;
+        Expect expect;
+        int bits;
+        uint32_t firstPixel; // 0xRRGGBB of pixel (0, 0)
+    };
+    const Case cases[] = {
+        {"oom-png-dimension-bomb.png", Expect::Refused, 0, 0},    // 200000 x 500000 declared
+        {"oom-tif-no-bytecounts.min.tif", Expect::Refused, 0, 0}, // no strip byte counts
+        {"tiff-rgb-missing-strips-accepted.tif", Expect::Refused, 0,
+         0}, // one strip of 60 bytes for 2000 rows
+        {"tiff-rgba-missing-strips-accepted.tif", Expect::Refused, 0, 0},    // the same, with alpha
+        {"setdpi-png-phys-huge.png", Expect::Read, 8, 0xFFFFFFFF},           // 2^31 - 1 pixels per metre
+        {"setdpi-tif-xres-1e8.tif", Expect::Read, 8, 0xFFFFFFFF},            // 10^8 DPI
+        {"bmp-roundtrip-highres-from-png.png", Expect::Read, 8, 0xFFFFFFFF}, // 10.6 million DPI
+        {"bmp16-rgb555-read-as-16bit-grey.bmp", Expect::Read, 24, 0xFF0000}, // one red 5-5-5 pixel
+    };
+    const fs::path dir = fs::path(QUINDLE_TEST_DATA_DIR) / "fuzz";
+    const CImage sentinel = makePattern(8, 5, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CImage img = sentinel;
+        const auto start = std::chrono::steady_clock::now();
+        const int read = img.ImportFile(wide((dir / c.file).string()).c_str());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (c.expect == Expect::Refused) {
+            EXPECT_EQ(read, 0);
+            expectIdentical(img, sentinel);
+            EXPECT_LT(seconds, 1.0); // refused from the header, not after gigabytes are decoded
+            continue;
+        }
+        ASSERT_NE(read, 0);
+        EXPECT_EQ(img.GetBitCount(), c.bits);
+        if (c.firstPixel != 0xFFFFFFFF) {
+            EXPECT_EQ(colourAt(img, 0, 0), c.firstPixel);
+        }
+        int xDpi = 0, yDpi = 0;
+        img.GetDPI(xDpi, yDpi);
+        EXPECT_TRUE(xDpi >= 1 && xDpi <= CImage::kMaxDpi && yDpi >= 1 && yDpi <= CImage::kMaxDpi)
+            << xDpi << " x " << yDpi;
+        for (const char* copy : {"copy.bmp", "copy.png"}) {
+            SCOPED_TRACE(copy);
+            ASSERT_TRUE(exportTo(img, copy));
+            CImage back;
+            ASSERT_NE(importFrom(back, copy), 0);
+            expectSameColours(img, back);
+            int xBack = 0, yBack = 0;
+            back.GetDPI(xBack, yBack);
+            EXPECT_EQ(xBack, xDpi);
+            EXPECT_EQ(yBack, yDpi);
+        }
+    }
+}
+
+TEST_F(CImageFileTest, FileResolutionsOutsideTheSaneRangeTakeTheOtherAxisOrTheDefault) {
+    const auto phys = [](uint32_t x, uint32_t y) {
+        std::vector<uint8_t> body;
+        putBE32(body, x);
+        putBE32(body, y);
+        body.push_back(1); // per metre
+        return makePng(2, 1, 8, 0, {{10, 20}}, {}, {{"pHYs", body}});
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int xDpi, yDpi;
+    };
+    const Case cases[] = {
+        {"both in range", phys(7874, 3937), 200, 100},
+        {"both far too high", phys(0x7FFFFFFF, 0x7FFFFFFF), 300, 300},
+        {"x too high", phys(0x7FFFFFFF, 3937), 100, 100},
+        {"y missing", phys(7874, 0), 200, 200},
+        {"both missing", phys(0, 0), 300, 300},
+        {"16-bit bmp of 2835 pixels per metre", makeBmp16({{0x7FFF}}, {}, false), 72, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes("res", c.file);
+        CImage img;
+        ASSERT_NE(importFrom(img, "res"), 0);
+        int xDpi = 0, yDpi = 0;
+        img.GetDPI(xDpi, yDpi);
+        EXPECT_EQ(xDpi, c.xDpi);
+        EXPECT_EQ(yDpi, c.yDpi);
+    }
+}
+
+TEST_F(CImageFileTest, WrittenBmpsReadBackWhateverTheResolution) {
+    // The BMP reader takes at most 10,000,000 pixels per metre; a higher resolution is written as that
+    // (read as 254,001 DPI: the reader divides by 39.37), a negative one as none.
+    struct Case {
+        LONG pelsPerMetre;
+        int dpiBack;
+    };
+    const Case cases[] = {{0x7FFFFFFF, 254001}, {10000001, 254001}, {10000000, 254001}, {39370079, 254001},
+                          {7874, 200},          {0, 300},           {-7874, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pelsPerMetre);
+        CImage img = makePattern(24);
+        img.SetXPelsPerMeter(c.pelsPerMetre);
+        img.SetYPelsPerMeter(c.pelsPerMetre);
+        ASSERT_TRUE(exportTo(img, "r.bmp"));
+        CImage back;
+        ASSERT_NE(importFrom(back, "r.bmp"), 0);
+        expectIdentical(img, back);
+        EXPECT_EQ(back.GetDPI(), c.dpiBack);
+    }
+}
+
+TEST_F(CImageFileTest, SixteenBitBmpsReadAsColour) {
+    const std::vector<uint32_t> masks565 = {0xF800, 0x07E0, 0x001F};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<std::vector<uint32_t>> colours; // rows from the top, 0xRRGGBB
+    };
+    const Case cases[] = {
+        {"5-5-5, bottom-up, an odd width",
+         makeBmp16({{0x7C00, 0x03E0, 0x001F}, {0x7FFF, 0x0000, 0x4210}}),
+         {{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0x848484}}},
+        {"5-5-5, top-down", makeBmp16({{0x7C00}, {0x001F}}, {}, true), {{0xFF0000}, {0x0000FF}}},
+        {"5-6-5 bit fields",
+         makeBmp16({{0xF800, 0x07E0, 0x0400, 0xFFFF}}, masks565),
+         {{0xFF0000, 0x00FF00, 0x008200, 0xFFFFFF}}},
+        {"5-5-5 bit fields, the high bit unused",
+         makeBmp16({{0xFC00}}, {0x7C00, 0x03E0, 0x001F}),
+         {{0xFF0000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes("b16.bmp", c.file);
+        CImage img;
+        ASSERT_NE(importFrom(img, "b16.bmp"), 0);
+        ASSERT_EQ(img.GetBitCount(), 24);
+        ASSERT_EQ(img.GetHeight(), int(c.colours.size()));
+        ASSERT_EQ(img.GetWidth(), int(c.colours[0].size()));
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                EXPECT_EQ(colourAt(img, x, y), c.colours[y][x]) << x << "," << y;
+    }
+
+    std::vector<uint8_t> truncated = makeBmp16({{0x7C00, 0x7C00}, {0x7C00, 0x7C00}});
+    truncated.resize(truncated.size() - 1);
+    std::vector<uint8_t> rle = makeBmp16({{0x7C00}});
+    rle[30] = 1; // run-length coding is for 8-bit files
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } refused[] = {
+        {"pixels cut short", truncated},
+        {"masks of split runs", makeBmp16({{0x7C00}}, {0xF00F, 0x07E0, 0x0010})},
+        {"an empty mask", makeBmp16({{0x7C00}}, {0xF800, 0, 0x001F})},
+        {"a mask beyond 16 bits", makeBmp16({{0x7C00}}, {0x1F0000, 0x07E0, 0x001F})},
+        {"run-length coded", rle},
+    };
+    const CImage sentinel = makePattern(8, 5, 4);
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        writeBytes("bad16.bmp", r.file);
+        CImage img = sentinel;
+        EXPECT_EQ(importFrom(img, "bad16.bmp"), 0);
+        expectIdentical(img, sentinel);
+    }
 }

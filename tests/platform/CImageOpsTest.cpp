@@ -640,3 +640,38 @@ TEST(CImageOpsTest, ExtremeSizesAndArgumentsStayInsideTheImage) {
     ASSERT_TRUE(big.Scale(1, 1)); // one output sample over 15,000 source samples
     EXPECT_EQ(getPx(big, 0, 0), 200);
 }
+
+// Capture parameters belong to the image object: an operation that rebuilds the pixels in place keeps
+// them, so a camera image read, scaled and turned still says where it came from.
+TEST(CImageOpsTest, InPlaceOperationsKeepTheCameraData) {
+    struct Case {
+        const char* name;
+        int bits;
+        bool (*run)(CImage&);
+    };
+    const Case cases[] = {
+        {"Rotate", 24, [](CImage& img) { return img.Rotate(3.0f); }},
+        {"Rotate90ClockWise", 24, [](CImage& img) { return img.Rotate90ClockWise(1); }},
+        {"SkewY", 8, [](CImage& img) { return img.SkewY(0.05); }},
+        {"Scale", 24, [](CImage& img) { return img.Scale(30, 20); }},
+        {"ScaleBW", 1, [](CImage& img) { return img.ScaleBW(30, 20); }},
+        {"SimpleZoom_x2", 8, [](CImage& img) { return img.SimpleZoom_x2(); }},
+        {"Crop", 24, [](CImage& img) { return img.Crop(RECT{2, 2, 30, 20}, 255, nullptr); }},
+        {"ColorToGray", 24, [](CImage& img) { return img.ColorToGray(0); }},
+        {"DitherTo8Bit", 24, [](CImage& img) { return img.DitherTo8Bit(); }},
+        {"DitherTo24Bit", 8, [](CImage& img) { return img.DitherTo24Bit(); }},
+        {"DitherTo1Bit", 8, [](CImage& img) { return img.DitherTo1Bit(); }},
+    };
+    const CPCameraData cam{1.25f, 0.8f, 97.0, 120, 540};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img(64, 40, c.bits);
+        img.GetImageConfigParams().SetCamData(cam, 0x0304);
+        ASSERT_TRUE(c.run(img));
+        CPCameraData* kept = nullptr;
+        ASSERT_TRUE(img.GetImageConfigParams().GetCamData(kept));
+        EXPECT_EQ(kept->horizontalScale, 1.25f);
+        EXPECT_EQ(kept->expectedBottomRow, 540);
+        EXPECT_EQ(img.GetImageConfigParams().GetCmosType(), 0x0304);
+    }
+}

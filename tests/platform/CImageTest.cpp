@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(CImageTest, PixelWrittenThroughGetPtrXYLiesAtBottomUpOffset) {
     struct Case {
         int bits;
@@ -56,6 +58,36 @@ TEST(CImageTest, CopiesAreIndependent) {
         img->GetDPI(xd, yd);
         EXPECT_EQ(xd, 200);
         EXPECT_EQ(yd, 100);
+    }
+}
+
+TEST(CImageTest, ResolutionOutsideTheSaneRangeBecomesTheDefault) {
+    // The pixels per metre of every accepted resolution fit the header's signed 32 bits.
+    struct Case {
+        int dpi;
+        int expected;
+    };
+    const Case cases[] = {{1, 1},
+                          {72, 72},
+                          {CImage::kMaxDpi, CImage::kMaxDpi},
+                          {CImage::kMaxDpi + 1, 300},
+                          {0, 300},
+                          {-1, 300},
+                          {INT_MAX, 300},
+                          {INT_MIN, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        CImage img(2, 2, 8);
+        img.SetDPI(c.dpi, 150);
+        int xDpi = 0, yDpi = 0;
+        img.GetDPI(xDpi, yDpi);
+        EXPECT_EQ(xDpi, c.expected);
+        EXPECT_EQ(yDpi, 150);
+        EXPECT_GT(img.GetXPelsPerMeter(), 0);
+        img.SetDPI(150, c.dpi);
+        EXPECT_EQ(img.GetDPI(), 150);
+        img.GetDPI(xDpi, yDpi);
+        EXPECT_EQ(yDpi, c.expected);
     }
 }
 

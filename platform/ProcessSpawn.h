@@ -1,0 +1,17 @@
+// Starting a program as a separate process and waiting for it, with posix_spawn. The program and each
+// argument are passed as they are, one array element each: nothing is joined into a command line or
+// handed to a shell, so a space, a quote or a semicolon in a path stays part of its argument.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SpawnResult {
+    bool started = false; // false: the program could not be run (missing, not executable)
+    int exitCode = -1;    // the exit status; -1 when the process ended by a signal
+};
+
+// Runs program (a file-system path, UTF-8) with args as argv[1..] and waits for it without a time limit.
+// The child's standard input and output go to /dev/null (it runs without a console of its own); its
+// standard error is the caller's, for the child's own diagnostics.
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args);

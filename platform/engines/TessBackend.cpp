@@ -1,0 +1,230 @@
+// libtesseract behind the stand-ins: engines per language, the grey image handed over as bytes, and the
+// result walk by symbols sorted into visual order.
+#include "TessBackend.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace quindle::engines {
+
+namespace {
+
+struct PixDeleter {
+    void operator()(Pix* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+tesseract::TessBaseAPI* engineFor(const std::string& language) {
+    static std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>> engines;
+    auto it = engines.find(language);
+    if (it != engines.end())
+        return it->second.get();
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // The data folder of the installed engine (TESSDATA_PREFIX when set).
+    if (api->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
+        return engines.emplace(language, nullptr).first->second.get();
+    api->SetVariable("debug_file", "/dev/null");
+    return engines.emplace(language, std::move(api)).first->second.get();
+}
+
+Box boxAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+    Box b;
+    int right = 0, bottom = 0;
+    // Tesseract's boxes end one past the last pixel.
+    if (it.BoundingBox(level, &b.left, &b.top, &right, &bottom)) {
+        b.right = right - 1;
+        b.bottom = bottom - 1;
+    }
+    return b;
+}
+
+std::wstring textAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+    std::unique_ptr<char[]> utf8(it.GetUTF8Text(level));
+    return utf8 ? DecodeUtf8(utf8.get()) : std::wstring();
+}
+
+bool byLeft(const Box& a, const Box& b) {
+    return a.left < b.left;
+}
+
+} // namespace
+
+bool LoadGreyImage(const std::string& path, GreyImage& image, bool* tiff) {
+    l_int32 format = IFF_UNKNOWN;
+    findFileFormat(path.c_str(), &format);
+    if (tiff)
+        *tiff = format == IFF_TIFF || format == IFF_TIFF_PACKBITS || format == IFF_TIFF_RLE ||
+                format == IFF_TIFF_G3 || format == IFF_TIFF_G4 || format == IFF_TIFF_LZW ||
+                format == IFF_TIFF_ZIP || format == IFF_TIFF_JPEG;
+    PixPtr pix(pixRead(path.c_str()));
+    if (!pix)
+        return false;
+    PixPtr grey(pixGetDepth(pix.get()) == 32 ? pixConvertRGBToLuminance(pix.get())
+                                             : pixConvertTo8(pix.get(), 0));
+    if (!grey)
+        return false;
+    image.width = static_cast<int>(pixGetWidth(grey.get()));
+    image.height = static_cast<int>(pixGetHeight(grey.get()));
+    const int xres = pixGetXRes(pix.get());
+    image.dpi = xres > 0 ? xres : 300;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    const l_uint32* data = pixGetData(grey.get());
+    const int wpl = pixGetWpl(grey.get());
+    for (int y = 0; y < image.height; ++y) {
+        const l_uint32* row = data + static_cast<size_t>(y) * wpl;
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[static_cast<size_t>(y) * image.width + x] =
+                static_cast<uint8_t>(GET_DATA_BYTE(row, x));
+    }
+    return true;
+}
+
+bool Recognise(const GreyImage& image, const Options& options, std::vector<Line>& lines) {
+    lines.clear();
+    tesseract::TessBaseAPI* api = engineFor(options.language);
+    if (!api)
+        return false;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height)
+        return true;
+    // An empty whitelist would let Tesseract allow every character: no character allowed reads nothing.
+    if (options.useWhitelist && options.whitelist.empty())
+        return true;
+    api->SetVariable("tessedit_char_whitelist",
+                     options.useWhitelist ? EncodeUtf8(options.whitelist).c_str() : "");
+    api->SetVariable("lstm_choice_mode", options.alternatives ? "2" : "0");
+    for (const auto& [name, value] : options.variables)
+        api->SetVariable(name.c_str(), value.c_str());
+    api->SetPageSegMode(static_cast<tesseract::PageSegMode>(options.pageSegMode));
+    api->SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+    api->SetSourceResolution(image.dpi);
+    if (api->Recognize(nullptr) != 0)
+        return true;
+
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (!it)
+        return true;
+    using tesseract::RIL_SYMBOL;
+    using tesseract::RIL_TEXTLINE;
+    using tesseract::RIL_WORD;
+    do {
+        if (it->IsAtBeginningOf(RIL_TEXTLINE)) {
+            lines.emplace_back();
+            lines.back().box = boxAt(*it, RIL_TEXTLINE);
+        }
+        if (lines.empty())
+            continue;
+        if (it->IsAtBeginningOf(RIL_WORD)) {
+            lines.back().words.emplace_back();
+            lines.back().words.back().box = boxAt(*it, RIL_WORD);
+        }
+        if (lines.back().words.empty())
+            continue;
+        Symbol s;
+        s.text = textAt(*it, RIL_SYMBOL);
+        if (s.text.empty())
+            continue;
+        s.box = boxAt(*it, RIL_SYMBOL);
+        s.confidence = std::clamp(it->Confidence(RIL_SYMBOL) / 100.0f, 0.0f, 1.0f);
+        if (options.alternatives) {
+            tesseract::ChoiceIterator choice(*it);
+            do {
+                if (const char* t = choice.GetUTF8Text()) {
+                    std::wstring alt = DecodeUtf8(t);
+                    if (!alt.empty() && alt != s.text)
+                        s.alternatives.push_back(alt);
+                }
+            } while (choice.Next());
+        }
+        lines.back().words.back().symbols.push_back(std::move(s));
+    } while (it->Next(RIL_SYMBOL));
+
+    // Visual order: the iterator walks right-to-left text in its logical order.
+    for (Line& line : lines) {
+        std::erase_if(line.words, [](const Word& w) { return w.symbols.empty(); });
+        for (Word& w : line.words)
+            std::stable_sort(w.symbols.begin(), w.symbols.end(),
+                             [](const Symbol& a, const Symbol& b) { return byLeft(a.box, b.box); });
+        std::stable_sort(line.words.begin(), line.words.end(),
+                         [](const Word& a, const Word& b) { return byLeft(a.box, b.box); });
+    }
+    std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
+    return true;
+}
+
+std::wstring LinesText(const std::vector<Line>& lines) {
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += L'\n';
+        for (size_t j = 0; j < lines[i].words.size(); ++j) {
+            if (j)
+                text += L' ';
+            for (const Symbol& s : lines[i].words[j].symbols)
+                text += s.text;
+        }
+    }
+    return text;
+}
+
+std::wstring DecodeUtf8(const std::string& bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= bytes.size()) {
+            out += L'\xFFFD';
+            ++i;
+            continue;
+        }
+        unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
+            if ((d >> 6) != 2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out += L'\xFFFD';
+            ++i;
+            continue;
+        }
+        out += static_cast<wchar_t>(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(const std::wstring& text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        const unsigned c = static_cast<unsigned>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace quindle::engines

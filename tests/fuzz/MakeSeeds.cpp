@@ -1,0 +1,237 @@
+// Writes the seed corpora of the fuzz targets: images of every depth written by the library's own
+// export to each format it writes, files made by hand for the layouts it never writes (16- and 32-bit
+// BMPs, other PNG colour types, strip, tile and planar TIFFs, GIF, PNM), a lossless WebP from the
+// decoder library's encoder, short texts for the settings loader and the text decoders, and the results
+// of the OCR engines as their stand-ins write them (Ligature results of format 1990, the character-box
+// lines of "tesseract.exe").
+//
+//     quindle_fuzz_seeds tests/fuzz/seeds
+#include "CImage.h"
+#include "CImageFile.h"
+#include "TextCodec.h"
+
+#include "platform/engines/LigatureResultWriter.h"
+#include "support/ImageFileBuilders.h"
+#include "support/ImagePatterns.h"
+
+#include <leptonica/allheaders.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace image_files;
+using quindle::detail::ImageFileFormat;
+
+namespace {
+
+void write(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+}
+
+void write(const fs::path& file, const std::string& text) {
+    write(file, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The test pattern at a size that keeps seeds near a kilobyte.
+CImage pattern(int bits, bool colourPalette) {
+    CImage img = image_patterns::makePattern(bits, 13, 7);
+    if (colourPalette)
+        image_patterns::setPalette(img, image_patterns::Palette::Colour);
+    img.SetDPI(200, 150);
+    return img;
+}
+
+void writeExported(const fs::path& dir) {
+    struct Depth {
+        int bits;
+        bool colourPalette;
+        const char* name;
+    };
+    const Depth depths[] = {{1, false, "bw"},      {1, true, "pal1"},   {4, false, "grey4"},
+                            {4, true, "pal4"},     {8, false, "grey8"}, {8, true, "pal8"},
+                            {16, false, "grey16"}, {24, false, "rgb"}};
+    const struct {
+        ImageFileFormat format;
+        const char* ext;
+    } formats[] = {{ImageFileFormat::Bmp, ".bmp"},
+                   {ImageFileFormat::Png, ".png"},
+                   {ImageFileFormat::Tiff, ".tif"},
+                   {ImageFileFormat::Jpeg, ".jpg"}};
+    for (const Depth& d : depths) {
+        const CImage img = pattern(d.bits, d.colourPalette);
+        for (const auto& f : formats) {
+            if (f.format == ImageFileFormat::Jpeg && d.colourPalette)
+                continue; // the same grey or colour JPEG as the others
+            std::vector<uint8_t> bytes;
+            if (quindle::detail::exportImage(img, f.format, bytes))
+                write(dir / (std::string("export-") + d.name + f.ext), bytes);
+        }
+    }
+}
+
+void writeHandMade(const fs::path& dir) {
+    write(dir / "bmp16-555.bmp", makeBmp16({{0x7C00, 0x03E0, 0x001F}, {0x7FFF, 0x0000, 0x4210}}));
+    write(dir / "bmp16-565-topdown.bmp",
+          makeBmp16({{0xF800, 0x07E0}, {0x001F, 0xFFFF}}, {0xF800, 0x07E0, 0x001F}, true));
+    write(dir / "bmp32.bmp", makeBmp32({10, 20, 30, 0, 200, 100, 50, 0}));
+    {
+        std::vector<uint8_t> f = bmpHeaders(2, -2, 24, 0, 54, 16);
+        f.insert(f.end(), {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
+        write(dir / "bmp24-topdown.bmp", f);
+    }
+
+    const std::vector<uint8_t> plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    std::vector<uint8_t> phys;
+    putBE32(phys, 11811);
+    putBE32(phys, 11811);
+    phys.push_back(1);
+    write(dir / "grey2.png", makePng(4, 1, 2, 0, {{0x1B}}));
+    write(dir / "pal4-trns.png", makePng(3, 1, 4, 3, {{0x12, 0x30}}, plte, {{"tRNS", {255, 128, 0}}}));
+    write(dir / "grey-alpha.png", makePng(3, 1, 8, 4, {{100, 255, 50, 0, 0, 128}}));
+    write(dir / "rgba.png", makePng(2, 1, 8, 6, {{10, 20, 30, 255, 10, 20, 30, 0}}, {}, {{"pHYs", phys}}));
+    write(dir / "rgb16.png", makePng(1, 1, 16, 2, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}));
+    write(dir / "grey16.png", makePng(2, 1, 16, 0, {{0x12, 0x34, 0xFE, 0xDC}}));
+    // Adam7 of 2 x 2: pass 1 holds (0, 0), pass 6 (1, 0), pass 7 the second row.
+    write(dir / "interlaced.png", makePng(2, 2, 8, 0, {{10}, {20}, {30, 40}}, {}, {}, 1));
+
+    write(dir / "strips.tif",
+          makeTiff(std::vector<uint8_t>(20, 0x40),
+                   tiffImage(4, 5, 1, {{273, 4, {8, 16, 24}}, {278, 3, {2}}, {279, 4, {8, 8, 4}}})));
+    write(dir / "packbits.tif",
+          makeTiff({0xFD, 0x40, 0xFD, 0x80},
+                   tiffImage(4, 2, 1, {{273, 4, {8}}, {278, 3, {2}}, {279, 4, {4}}}, 32773)));
+    write(dir / "planar.tif",
+          makeTiff(std::vector<uint8_t>(48, 0x99),
+                   tiffImage(4, 4, 3, {{273, 4, {8, 24, 40}}, {279, 4, {16, 16, 16}}, {284, 3, {2}}})));
+    write(dir / "tiled.tif",
+          makeTiff(std::vector<uint8_t>(1024, 0x20), tiffImage(20, 20, 1,
+                                                               {{322, 3, {16}},
+                                                                {323, 3, {16}},
+                                                                {324, 4, {8, 264, 520, 776}},
+                                                                {325, 4, {256, 256, 256, 256}}})));
+
+    write(dir / "red.gif", bytesOf("GIF89a", {1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0,    0,    0, ',', 0,
+                                              0, 0, 0, 1, 0,    1, 0, 0,   2, 2, 0x44, 0x01, 0, ';'}));
+    // Two frames (the first is read), with a graphic control extension.
+    write(dir / "frames.gif",
+          bytesOf("GIF89a", {2,   0, 1, 0,   0x80, 0, 0, 255, 0, 0, 0, 0, 0,    0x21, 0xF9, 4,    0,    0,
+                             0,   0, 0, ',', 0,    0, 0, 0,   2, 0, 1, 0, 0,    2,    2,    0x04, 0x0A, 0,
+                             ',', 1, 0, 0,   0,    1, 0, 1,   0, 0, 2, 2, 0x44, 0x01, 0,    ';'}));
+    write(dir / "grey.pgm", bytesOf("P5\n# seed\n3 1\n255\n", {0, 128, 255}));
+    write(dir / "grey16.pgm", bytesOf("P5 2 1 65535\n", {0x12, 0x34, 0xFF, 0x00}));
+    write(dir / "rgb.ppm", bytesOf("P6\n2 1\n255\n", {1, 2, 3, 250, 128, 0}));
+    write(dir / "bw.pbm", bytesOf("P4\n9 4\n", {0xA5, 0x80, 0x5A, 0x00, 0xFF, 0x80, 0x00, 0x00}));
+    write(dir / "plain.pgm", bytesOf("P2\n2 2\n15\n0 15\n7 8\n", {}));
+    write(dir / "rgba.pam",
+          bytesOf("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                  {1, 2, 3, 255, 4, 5, 6, 0}));
+
+    // A lossless WebP, from the encoder behind the decoder the import uses.
+    PIX* pix = pixCreate(3, 2, 32);
+    pixSetRGBPixel(pix, 0, 0, 255, 0, 0);
+    pixSetRGBPixel(pix, 2, 1, 0, 0, 255);
+    l_uint8* webp = nullptr;
+    size_t webpSize = 0;
+    if (pixWriteMemWebP(&webp, &webpSize, pix, 100, 1) == 0)
+        write(dir / "lossless.webp", std::vector<uint8_t>(webp, webp + webpSize));
+    lept_free(webp);
+    pixDestroy(&pix);
+}
+
+void writeTexts(const fs::path& root) {
+    const fs::path settings = root / "SettingsFile";
+    fs::create_directories(settings);
+    write(settings / "values.txt",
+          std::string("# data sources\n"
+                      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Belmarst\\Pelrune\\CityStreetsFname=/srv/cities.txt\n"
+                      "HKLM\\SOFTWARE\\Belmarst\\Pelrune\\IDDBName = /srv/ids.csv  \n"
+                      "HKCU\\Software\\Quindle\\Mode=a=b\n"));
+    write(settings / "bom-crlf.txt",
+          std::string("\xEF\xBB\xBF; comment\r\n\r\nhkcu\\Root=\xD7\xA2\xD7\xA8\r\nHKLM=no key\r\n"));
+    write(settings / "odd-lines.txt",
+          std::string("no equals sign\nHKEY_CLASSES_ROOT\\X\\Y=1\n\\\\=\nHKLM\\\\\\=\n="));
+
+    const fs::path utf8 = root / "Utf8Decode";
+    fs::create_directories(utf8);
+    write(utf8 / "ascii.txt", std::string("Quindle 64"));
+    write(utf8 / "scripts.txt",
+          std::string("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xCE\xB1\xCE\xB2 \xE4\xB8\xAD \xF0\x9F\x93\x84"));
+    write(utf8 / "invalid.txt",
+          std::string(
+              "\xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \x80 \xE2\x82 \xFE\xFF \xEF\xBF\xBD \xF0\x9F\x93"));
+
+    const fs::path utf16 = root / "Utf16LEDecode";
+    fs::create_directories(utf16);
+    const auto utf16Of = [](const std::wstring& text) {
+        std::vector<uint8_t> out;
+        WideToUtf16LE(text.data(), text.size(), out);
+        return out;
+    };
+    write(utf16 / "ascii.bin", utf16Of(L"Quindle 64"));
+    write(utf16 / "pair.bin", utf16Of(L"\u05E9\u05DC \U0001F4C4 \u4E2D"));
+    std::vector<uint8_t> lone = utf16Of(L"ab");
+    lone.insert(lone.end(), {0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC, 0x3D, 0xD8});
+    lone.push_back(0x7F); // an odd byte count
+    write(utf16 / "unpaired.bin", lone);
+}
+
+void writeEngineResults(const fs::path& root) {
+    using quindle::engines::LigatureResultChar;
+    using quindle::engines::WriteLigatureResult;
+    const fs::path lig = root / "LigatureResult";
+    fs::create_directories(lig);
+    const auto c = [](uint8_t byte, int16_t left, int16_t right, int16_t confidence = 90, int16_t flag = 0) {
+        return LigatureResultChar{byte, flag, left, 10, right, 30, confidence};
+    };
+    write(lig / "latin_digits.bin", WriteLigatureResult({c('4', 10, 30), c('2', 32, 50, 0)}));
+    write(lig / "latin_spaces_lines.bin",
+          WriteLigatureResult({c('A', 10, 40), c(' ', 0, 0), c('\t', 0, 0), c('B', 35, 80), c('\r', 0, 0, 0),
+                               c(20, 0, 0), c('C', 5, 20, -4)}));
+    // Right to left, letters as code-page bytes with the flag; the last byte lies past the letters.
+    write(lig / "hebrew_line.bin",
+          WriteLigatureResult({c(0x99, 100, 120, 80, 1), c(0x8C, 80, 99, 70, 1), c(' ', 0, 0),
+                               c(0x85, 60, 70, 60, 1), c(0x8D, 30, 65, 90, 1), c(0x9B, 1, 9, 50, 1)}));
+    write(lig / "empty.bin", WriteLigatureResult({}));
+    write(lig / "hostile_no_signature.bin", WriteLigatureResult({c('A', 1, 9)}, std::nullopt, false));
+    write(lig / "hostile_count_minus1.bin", WriteLigatureResult({c('A', 1, 9)}, int16_t(-1)));
+    write(lig / "hostile_count_3000.bin", WriteLigatureResult({c('A', 1, 9)}, int16_t(3000)));
+    std::vector<uint8_t> cut = WriteLigatureResult({c('1', 1, 9), c('2', 11, 19), c('3', 21, 29)});
+    cut.resize(130);
+    write(lig / "hostile_cut_short.bin", cut);
+
+    const fs::path boxes = root / "TesseractBoxFile";
+    fs::create_directories(boxes);
+    write(boxes / "adapter_line.txt", std::string("36 92 54 115\n47 92 63 115\n57 92 70 115\n75 92 90 115\n"
+                                                  "91 92 100 115\n101 92 110 115\n120 92 130 115\n"));
+    write(boxes / "hostile_short_line.txt", std::string("1 2 3 4\n5 6 7\n"));
+    write(boxes / "hostile_blank_line.txt", std::string("1 2 3 4\n\n"));
+    write(boxes / "odd_fields.txt", std::string("+5 -3 x7 07abc tail\n  9   8   7   6  \n"
+                                                "99999999999999999999 -99999999999 32768 -32769\n"));
+    // 999 bytes of a valid line, then the rest of it, which arrives as a short line of its own.
+    write(boxes / "hostile_long_line.txt", "1 2 3 4" + std::string(992, ' ') + "5 6\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seeds folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const fs::path images = root / "ImageImport";
+    fs::create_directories(images);
+    writeExported(images);
+    writeHandMade(images);
+    writeTexts(root);
+    writeEngineResults(root);
+    return 0;
+}

@@ -1,0 +1,159 @@
+// "tesseract.exe": the Tesseract program as the OCR library's process driver runs it, on libtesseract.
+//
+//     tesseract.exe <image> <outbase> [-l <lang>] [-psm <mode>] [-nobatch] [-c <name>=<value>] [<config>...]
+//
+// Reads the image, recognises it in the page-segmentation mode (7, one text line, when not given) with
+// the language's model (eng when not given) and the variables of the configuration files (lines "name
+// value"; tessedit_char_whitelist is read as UTF-8), and writes <outbase>.txt, the text in UTF-8 with one
+// line end per text line and no form feed, and <outbase>.rects.txt, one line "left top right bottom" per
+// non-space character of the text, in text order, in pixels of the image with y downward. Text is in
+// visual order (left to right as printed), Hebrew included. Exits with 1, writing nothing, when the image
+// cannot be read or the model cannot be loaded; with 2 on bad arguments.
+#include "TessBackend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace quindle::engines;
+
+void usage() {
+    std::fprintf(stderr, "usage: tesseract.exe <image> <outbase> [-l lang] [-psm mode] [-nobatch] "
+                         "[-c name=value] [config...]\n");
+}
+
+void setVariable(Options& options, const std::string& name, const std::string& value) {
+    if (name == "tessedit_char_whitelist") {
+        options.useWhitelist = !value.empty();
+        options.whitelist = DecodeUtf8(value);
+    } else {
+        options.variables.emplace_back(name, value);
+    }
+}
+
+// A configuration file: "name value" per line, the value after the first run of blanks (it may itself
+// hold spaces), '#' starting a comment line.
+bool readConfig(const std::string& path, Options& options) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t blank = line.find_first_of(" \t");
+        if (blank == std::string::npos) {
+            setVariable(options, line, std::string());
+            continue;
+        }
+        const size_t value = line.find_first_not_of(" \t", blank);
+        setVariable(options, line.substr(0, blank),
+                    value == std::string::npos ? std::string() : line.substr(value));
+    }
+    return true;
+}
+
+bool writeOutputs(const std::string& base, const std::vector<Line>& lines) {
+    std::string text, rects;
+    char row[96];
+    for (const Line& line : lines) {
+        for (size_t w = 0; w < line.words.size(); ++w) {
+            if (w)
+                text += ' ';
+            for (const Symbol& s : line.words[w].symbols) {
+                text += EncodeUtf8(s.text);
+                for (wchar_t c : s.text) {
+                    if (c == L' ')
+                        continue;
+                    std::snprintf(row, sizeof row, "%d %d %d %d\n", s.box.left, s.box.top, s.box.right,
+                                  s.box.bottom);
+                    rects += row;
+                }
+            }
+        }
+        text += '\n';
+    }
+    std::ofstream t(base + ".txt", std::ios::binary);
+    std::ofstream r(base + ".rects.txt", std::ios::binary);
+    t << text;
+    r << rects;
+    return t.good() && r.good();
+}
+
+} // namespace
+
+// libtesseract 5.3 leaves some word-list (dawg) records of the Hebrew model unreleased when an engine
+// ends; a sanitizer build of the adapter would otherwise fail every Hebrew read at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtesseract.so\n";
+}
+
+int main(int argc, char** argv) {
+    // One field is read on one thread: libtesseract's OpenMP loops cost far more than they gain on a
+    // text line (6 s against 0.4 s for a page on a busy machine). The thread limit is read when the
+    // OpenMP runtime loads, before main, so a run without one starts the program again with it; a limit
+    // the caller set is kept.
+    if (!std::getenv("OMP_THREAD_LIMIT")) {
+        setenv("OMP_THREAD_LIMIT", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    if (argc < 3) {
+        usage();
+        return 2;
+    }
+    const std::string image = argv[1];
+    const std::string base = argv[2];
+    Options options;
+    std::vector<std::string> configs;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-l" && i + 1 < argc) {
+            options.language = argv[++i];
+        } else if ((a == "-psm" || a == "--psm") && i + 1 < argc) {
+            options.pageSegMode = std::atoi(argv[++i]);
+        } else if (a == "-c" && i + 1 < argc) {
+            const std::string nv = argv[++i];
+            const size_t eq = nv.find('=');
+            if (eq == std::string::npos) {
+                usage();
+                return 2;
+            }
+            setVariable(options, nv.substr(0, eq), nv.substr(eq + 1));
+        } else if (a == "-nobatch") {
+            // One image per run already.
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "tesseract.exe: unknown option %s\n", a.c_str());
+            usage();
+            return 2;
+        } else {
+            configs.push_back(a);
+        }
+    }
+    if (options.pageSegMode < 0 || options.pageSegMode > 13) {
+        usage();
+        return 2;
+    }
+    for (const std::string& c : configs)
+        if (!readConfig(c, options))
+            std::fprintf(stderr, "tesseract.exe: cannot read config file %s\n", c.c_str());
+
+    GreyImage grey;
+    if (!LoadGreyImage(image, grey)) {
+        std::fprintf(stderr, "tesseract.exe: cannot read image %s\n", image.c_str());
+        return 1;
+    }
+    std::vector<Line> lines;
+    if (!Recognise(grey, options, lines)) {
+        std::fprintf(stderr, "tesseract.exe: no model for language %s\n", options.language.c_str());
+        return 1;
+    }
+    return writeOutputs(base, lines) ? 0 : 1;
+}
