@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs the comparison benchmarks of the library against OpenCV on the three comparison images (the card,
 the eurotext page and the composed 300-DPI page) in one process, interleaved, and prints for every row the
-ratio of our median time to OpenCV's, per image.
+ratio of our median time to OpenCV's, per image. Every comparison runs on one thread; on a machine shared
+with other work, --cpu takes the CPU time of that thread instead of the wall time, which then mostly
+measures the waits for a core.
 
-    scripts/bench_ratios.py [path/to/quindle_bench] [--repetitions N] [--json out.json] [--from in.json]
+    scripts/bench_ratios.py [path/to/quindle_bench] [--repetitions N] [--cpu] [--json out.json] [--from in.json]
 """
 import argparse
 import json
@@ -67,12 +69,12 @@ def run(binary, repetitions, row_filter):
     return json.loads(out)
 
 
-def medians(report):
+def medians(report, key):
     times = {}
     for b in report["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
-        times.setdefault(b["run_name"], []).append(b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]])
+        times.setdefault(b["run_name"], []).append(b[key] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]])
     return {k: statistics.median(v) for k, v in times.items()}
 
 
@@ -83,6 +85,7 @@ def main():
     ap.add_argument("--filter", default="", help="regular expression on the row labels")
     ap.add_argument("--json", help="also write the raw report here")
     ap.add_argument("--from", dest="source", help="read a raw report instead of running")
+    ap.add_argument("--cpu", action="store_true", help="compare CPU times instead of wall times")
     args = ap.parse_args()
     if args.source:
         report = json.load(open(args.source))
@@ -90,7 +93,7 @@ def main():
         report = run(args.binary, args.repetitions, args.filter)
         if args.json:
             json.dump(report, open(args.json, "w"))
-    med = medians(report)
+    med = medians(report, "cpu_time" if args.cpu else "real_time")
     print("| operation | " + " | ".join(ROLES) + " |")
     print("|---|" + "---|" * len(ROLES))
     for label, ours, theirs in ROWS:

@@ -30,30 +30,32 @@ template <int Q> HWY_INLINE VF quarter(hn::Vec<D8> v) {
     return hn::ConvertTo(DF(), hn::PromoteTo(DI(), q));
 }
 
-// A float truncated to a byte: 0 where not above 0, 255 from 255 on (truncByte of the pixel code). The
-// floor of the clamped value plus 1.5 x 2^23 is exact and leaves the byte in the low mantissa bits,
-// with none of the range fix-ups of a float-to-int conversion.
-HWY_INLINE hn::Vec<DI> truncated(VF v) {
+// A float truncated to a byte: 0 where not above 0 (NaN too: x86 max gives its second operand), 255 from
+// 255 on (truncByte of the pixel code). The floor of the clamped value plus 1.5 x 2^23 is exact and leaves
+// the byte in the low mantissa bits, with none of the range fix-ups of a float-to-int conversion. A
+// formula whose every value lies in [0, 256) skips the clamp (kInRange).
+template <bool kInRange> HWY_INLINE hn::Vec<DI> truncated(VF v) {
     const DF df;
-    const auto clamped =
-        hn::IfThenElse(hn::Gt(v, hn::Zero(df)), hn::Min(v, hn::Set(df, 255.0f)), hn::Zero(df));
-    const auto bits = hn::BitCast(DI(), hn::Add(hn::Floor(clamped), hn::Set(df, 12582912.0f)));
+    if (!kInRange)
+        v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 255.0f));
+    const auto bits = hn::BitCast(DI(), hn::Add(hn::Floor(v), hn::Set(df, 12582912.0f)));
     return hn::Sub(bits, hn::Set(DI(), 0x4B400000));
 }
 
 // Four quarters of truncated bytes back into one byte vector.
-HWY_INLINE hn::Vec<D8> bytes(VF q0, VF q1, VF q2, VF q3) {
+template <bool kInRange> HWY_INLINE hn::Vec<D8> bytes(VF q0, VF q1, VF q2, VF q3) {
     const D8 d8;
     const hn::Half<D8> dh;
     const hn::Half<decltype(dh)> dq;
-    const auto b0 = hn::DemoteTo(dq, truncated(q0)), b1 = hn::DemoteTo(dq, truncated(q1));
-    const auto b2 = hn::DemoteTo(dq, truncated(q2)), b3 = hn::DemoteTo(dq, truncated(q3));
+    const auto b0 = hn::DemoteTo(dq, truncated<kInRange>(q0)), b1 = hn::DemoteTo(dq, truncated<kInRange>(q1));
+    const auto b2 = hn::DemoteTo(dq, truncated<kInRange>(q2)), b3 = hn::DemoteTo(dq, truncated<kInRange>(q3));
     return hn::Combine(d8, hn::Combine(dh, b3, b2), hn::Combine(dh, b1, b0));
 }
 
 // The pixels of a row through f(c0, c1, c2, o0, o1, o2), channels in memory order (byte 0, 1, 2 of a
 // pixel), four float quarters at a time.
-template <class F> HWY_INLINE size_t convertRow(uint8_t* HWY_RESTRICT p, size_t n, F f) {
+template <bool kInRange = false, class F>
+HWY_INLINE size_t convertRow(uint8_t* HWY_RESTRICT p, size_t n, F f) {
     const D8 d8;
     const size_t lanes = hn::Lanes(d8);
     size_t i = 0;
@@ -65,8 +67,9 @@ template <class F> HWY_INLINE size_t convertRow(uint8_t* HWY_RESTRICT p, size_t 
         f(quarter<1>(v0), quarter<1>(v1), quarter<1>(v2), o0[1], o1[1], o2[1]);
         f(quarter<2>(v0), quarter<2>(v1), quarter<2>(v2), o0[2], o1[2], o2[2]);
         f(quarter<3>(v0), quarter<3>(v1), quarter<3>(v2), o0[3], o1[3], o2[3]);
-        hn::StoreInterleaved3(bytes(o0[0], o0[1], o0[2], o0[3]), bytes(o1[0], o1[1], o1[2], o1[3]),
-                              bytes(o2[0], o2[1], o2[2], o2[3]), d8, p + 3 * i);
+        hn::StoreInterleaved3(bytes<kInRange>(o0[0], o0[1], o0[2], o0[3]),
+                              bytes<kInRange>(o1[0], o1[1], o1[2], o1[3]),
+                              bytes<kInRange>(o2[0], o2[1], o2[2], o2[3]), d8, p + 3 * i);
     }
     return i;
 }
@@ -75,8 +78,9 @@ HWY_INLINE VF k(float v) {
     return hn::Set(DF(), v);
 }
 
+// Y lies in [16, 235.1], Cb and Cr in [15.8, 240): no clamp.
 size_t RgbToYCbCrRow(uint8_t* p, size_t n) {
-    return convertRow(p, n, [](VF b, VF g, VF r, VF& cr, VF& cb, VF& y) HWY_ATTR {
+    return convertRow<true>(p, n, [](VF b, VF g, VF r, VF& cr, VF& cb, VF& y) HWY_ATTR {
         y = hn::Add(hn::Add(hn::Add(k(16.0f), hn::Mul(k(0.183f), r)), hn::Mul(k(0.614f), g)),
                     hn::Mul(k(0.062f), b));
         cb = hn::Add(hn::Sub(hn::Sub(k(128.0f), hn::Mul(k(0.101f), r)), hn::Mul(k(0.339f), g)),
