@@ -141,6 +141,18 @@ bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = first + y * step;
         int x = 0;
+        // Once both levels are known, four vectors share one test.
+        if (b != a)
+            for (; x + 4 * lanes <= w; x += 4 * lanes) {
+                const auto v0 = hn::LoadU(d, p + x), v1 = hn::LoadU(d, p + x + lanes);
+                const auto v2 = hn::LoadU(d, p + x + 2 * lanes), v3 = hn::LoadU(d, p + x + 3 * lanes);
+                const auto m0 = hn::Or(hn::Eq(v0, va), hn::Eq(v0, vb));
+                const auto m1 = hn::Or(hn::Eq(v1, va), hn::Eq(v1, vb));
+                const auto m2 = hn::Or(hn::Eq(v2, va), hn::Eq(v2, vb));
+                const auto m3 = hn::Or(hn::Eq(v3, va), hn::Eq(v3, vb));
+                if (!hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3))))
+                    return true;
+            }
         for (; x + lanes <= w; x += lanes) {
             const auto v = hn::LoadU(d, p + x);
             if (b == a) {

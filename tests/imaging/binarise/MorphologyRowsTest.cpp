@@ -89,14 +89,17 @@ bool referenceGreyLevel(const CImage& img) {
     return false;
 }
 
-// The image cut into two levels (ink lo, paper hi), with one stray third level when asked.
-CImage twoLevels(const CImage& src, BYTE lo, BYTE hi, bool stray) {
+// The image cut into two levels (ink lo, paper hi), with one stray third level when asked: in the last
+// pixel, or in the middle one (middle), which a wide image reaches through its blocks of vectors.
+CImage twoLevels(const CImage& src, BYTE lo, BYTE hi, bool stray, bool middle = false) {
     CImage img(src);
     RowTable<BYTE> rows(img);
     for (int y = 0; y < img.GetHeight(); ++y)
         for (int x = 0; x < img.GetWidth(); ++x)
             rows[y][x] = rows[y][x] < 128 ? lo : hi;
-    if (stray)
+    if (stray && middle)
+        rows[img.GetHeight() / 2][img.GetWidth() / 2] = 77;
+    else if (stray)
         rows[img.GetHeight() - 1][img.GetWidth() - 1] = 77;
     return img;
 }
@@ -141,10 +144,16 @@ TEST(MorphologyRowsTest, ElementPassesEqualTheCopyAndFoldLoop) {
             check(twoLevels(grey, 128, 129, false)); // both levels on the edges of the tests
             check(twoLevels(grey, 10, 200, true));
         }
+        {
+            SCOPED_TRACE("wide");
+            const CImage wide = equality::randomImage(301, 9, 8, 301, true);
+            check(twoLevels(wide, 0, 250, true, true));
+        }
         if (equality::sharedCard(false).GetBits()) {
             SCOPED_TRACE("card");
             check(equality::sharedCard(false));
             check(twoLevels(equality::sharedCard(false), 0, 250, false));
+            check(twoLevels(equality::sharedCard(false), 0, 250, true, true));
         }
     });
 }
