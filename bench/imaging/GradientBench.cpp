@@ -147,10 +147,10 @@ void BM_OpenCV_Filter2D(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, colour, true)->Unit(benchmark::kMillisecond);
 
-// Both Sobel components into 16 bits: the work before a magnitude, which kind 4 gets from its table.
-void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
+// Both Sobel components of img into 16 bits: the work before a magnitude, which kind 4 computes per row.
+void runOpenCVSobel(benchmark::State& state, const CImage& img) {
     cv::setNumThreads(1);
-    const cv::Mat src = toMat(colour ? cardColour() : cardGreen());
+    const cv::Mat src = toMat(img);
     cv::Mat gx, gy;
     for (auto _ : state) {
         cv::Sobel(src, gx, CV_16S, 1, 0, 3);
@@ -159,7 +159,12 @@ void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(gy.data);
         benchmark::ClobberMemory();
     }
-    bench_images::setPixelsProcessed(state, src.cols, src.rows);
+}
+
+void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
+    const CImage& img = colour ? cardColour() : cardGreen();
+    runOpenCVSobel(state, img);
+    bench_images::setPixelsProcessed(state, img.GetWidth(), img.GetHeight());
 }
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, colour, true)->Unit(benchmark::kMillisecond);
@@ -168,16 +173,7 @@ void BM_OpenCV_SobelOn(benchmark::State& state, std::string role, bool colour) {
     const CImage* img = speed_images::image(state, role, colour);
     if (!img)
         return;
-    cv::setNumThreads(1);
-    const cv::Mat src = toMat(*img);
-    cv::Mat gx, gy;
-    for (auto _ : state) {
-        cv::Sobel(src, gx, CV_16S, 1, 0, 3);
-        cv::Sobel(src, gy, CV_16S, 0, 1, 3);
-        benchmark::DoNotOptimize(gx.data);
-        benchmark::DoNotOptimize(gy.data);
-        benchmark::ClobberMemory();
-    }
+    runOpenCVSobel(state, *img);
     speed_images::setPixels(state, *img);
 }
 

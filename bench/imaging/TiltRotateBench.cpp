@@ -132,31 +132,11 @@ BENCHMARK(BM_SusanSmoothing)->Unit(benchmark::kMillisecond);
 
 using bench_images::toMat;
 
-// The same mapping as RotateImage2Image about the centre: destination to source, bilinear, constant 250.
-void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
+// The same mapping as RotateImage2Image about the centre of img: destination to source, bilinear,
+// constant 250.
+void runOpenCVWarpAffine(benchmark::State& state, const CImage& img) {
     cv::setNumThreads(1);
-    const cv::Mat src = toMat(colour ? tiltedCard() : tiltedBand());
-    const double a = 2.0 * 0.017453292, c = std::cos(a), s = std::sin(a);
-    const double cx = kW / 2.0, cy = kH / 2.0;
-    const cv::Mat map = (cv::Mat_<double>(2, 3) << c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy);
-    cv::Mat dst;
-    for (auto _ : state) {
-        cv::warpAffine(src, dst, map, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_CONSTANT, cv::Scalar::all(250));
-        benchmark::DoNotOptimize(dst.data);
-        benchmark::ClobberMemory();
-    }
-    setPixelsProcessed(state, kW, kH);
-}
-BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, band, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, colour, true)->Unit(benchmark::kMillisecond);
-
-void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colour) {
-    const CImage* img = speed_images::image(state, role, colour);
-    if (!img)
-        return;
-    cv::setNumThreads(1);
-    const cv::Mat src = toMat(*img);
+    const cv::Mat src = toMat(img);
     const double a = 2.0 * 0.017453292, c = std::cos(a), s = std::sin(a);
     const double cx = src.cols / 2.0, cy = src.rows / 2.0;
     const cv::Mat map = (cv::Mat_<double>(2, 3) << c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy);
@@ -167,6 +147,20 @@ void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colo
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
+    runOpenCVWarpAffine(state, colour ? tiltedCard() : tiltedBand());
+    setPixelsProcessed(state, kW, kH);
+}
+BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, band, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, colour, true)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    runOpenCVWarpAffine(state, *img);
     speed_images::setPixels(state, *img);
 }
 
