@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,7 +105,8 @@ CImage twoLevels(const CImage& src, BYTE lo, BYTE hi, bool stray, bool middle = 
     return img;
 }
 
-TEST(MorphologyRowsTest, ElementPassesEqualTheCopyAndFoldLoop) {
+// Every element operation, at every element size, against the copy-and-fold reference on src.
+void checkElementPasses(const CImage& src) {
     struct Call {
         const char* name;
         std::function<void(CImage&, int)> ours, reference;
@@ -125,37 +127,48 @@ TEST(MorphologyRowsTest, ElementPassesEqualTheCopyAndFoldLoop) {
         {"ink erosion", [](CImage& i, int) { ImageErosion(i); },
          [](CImage& i, int) { referenceElement(i, 1, Op::InkTouchingBackground); }},
     };
-    auto check = [&](const CImage& src) {
-        for (const Call& c : calls)
-            for (const int size : {0, 1, 2, 3, 4, 7}) {
-                CImage a(src), b(src);
-                c.ours(a, size);
-                c.reference(b, size);
-                ASSERT_TRUE(sameImage(a, b)) << c.name << ", element " << size;
-            }
-    };
+    for (const Call& c : calls)
+        for (const int size : {0, 1, 2, 3, 4, 7}) {
+            CImage a(src), b(src);
+            c.ours(a, size);
+            c.reference(b, size);
+            ASSERT_TRUE(sameImage(a, b)) << c.name << ", element " << size;
+        }
+}
+
+TEST(MorphologyRowsTest, ElementPassesEqualTheCopyAndFoldLoop) {
     simd_targets::forEachSimdTarget([&] {
         for (const equality::Size s : equality::awkwardSizes()) {
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
             const CImage grey =
                 equality::randomImage(s.w, s.h, 8, static_cast<uint32_t>(s.w * 5 + s.h), true);
-            check(grey);
-            check(twoLevels(grey, 0, 250, false));
-            check(twoLevels(grey, 128, 129, false)); // both levels on the edges of the tests
-            check(twoLevels(grey, 10, 200, true));
+            checkElementPasses(grey);
+            checkElementPasses(twoLevels(grey, 0, 250, false));
+            checkElementPasses(twoLevels(grey, 128, 129, false)); // both levels on the edges of the tests
+            checkElementPasses(twoLevels(grey, 10, 200, true));
         }
-        {
-            SCOPED_TRACE("wide");
-            const CImage wide = equality::randomImage(301, 9, 8, 301, true);
-            check(twoLevels(wide, 0, 250, true, true));
-        }
-        if (equality::sharedCard(false).GetBits()) {
-            SCOPED_TRACE("card");
-            check(equality::sharedCard(false));
-            check(twoLevels(equality::sharedCard(false), 0, 250, false));
-            check(twoLevels(equality::sharedCard(false), 0, 250, true, true));
-        }
+        SCOPED_TRACE("wide");
+        checkElementPasses(twoLevels(equality::randomImage(301, 9, 8, 301, true), 0, 250, true, true));
     });
 }
+
+// The shared card as it is, cut into two levels, and cut with a stray third level in its middle: one test
+// each, since a card takes the reference loops long in the sanitizer build.
+class MorphologyRowsCardTest : public testing::TestWithParam<int> {};
+
+TEST_P(MorphologyRowsCardTest, ElementPassesEqualTheCopyAndFoldLoop) {
+    const CImage& card = equality::sharedCard(false);
+    if (!card.GetBits())
+        GTEST_SKIP() << "no shared card";
+    const CImage src = GetParam() == 0 ? card : twoLevels(card, 0, 250, GetParam() == 2, true);
+    simd_targets::forEachSimdTarget([&] { checkElementPasses(src); });
+}
+
+std::string cardVariantName(const testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"Grey", "TwoLevels", "StrayLevel"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, MorphologyRowsCardTest, testing::Values(0, 1, 2), cardVariantName);
 
 } // namespace
