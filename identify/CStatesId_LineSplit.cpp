@@ -273,8 +273,8 @@ void CStatesId::JoinChainsInSameField() {
                             keep.Right = std::max(keep.Right, gone.Right);
                             keep.LastSpot = gone.LastSpot >= 0 ? gone.LastSpot : keep.LastSpot;
                         }
-                        keep.Top =
-                            static_cast<INT16>(std::max<int>(std::min(before.Top, absorbed.Top), before.Top - 6));
+                        keep.Top = static_cast<INT16>(
+                            std::max<int>(std::min(before.Top, absorbed.Top), before.Top - 6));
                         keep.Bottom = static_cast<INT16>(
                             std::min<int>(std::max(before.Bottom, absorbed.Bottom), before.Bottom + 6));
                         for (int e : {0, 2})

@@ -330,3 +330,22 @@ QUINDLE_API int fnQuindle_GetLastTemplateFrontBackData(int back, int& a, int& b,
 // name := the template's name; count and *records := the host records (SDK_FIELD_INFO) of the matcher's
 // working template (records is not written when null).
 QUINDLE_API int fnQuindle_GetLastSdkTemplate(CString& name, short& count, void** records);
+
+// ---- Template location
+
+// The template location run on a card: prepares the image (the infrared image into the red band when the
+// state's flag bit 8 asks for it, 300 DPI, tilt correction when tilt and the device allow it), segments
+// its three colour planes into text lines, grades the state's templates, selects one and its offset and
+// fits the lines to its fields; publishes the last-template record, the fine angle and the
+// template-process flag. The image is changed in place and is the image the host keeps.
+//   image   24-bit (8-bit only for the state "SPAINPOLICE", which is turned into 24 bits); another depth
+//           ends the run with an empty table of areas of interest and no last template
+//   draw    non-zero: the found lines are drawn into the image at the end
+//   mode    0xAA55 stops after the segmentation (the table of areas of interest is left as it was)
+//   ir      an infrared image of the same card, or null; uv is not read
+QUINDLE_API void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt, int mode,
+                                  CImage* ir, CImage* uv);
+// DoLocateTemplate on the state (on a deep copy of it when the template-in-memory property is set), then
+// the validation of the selected template by g_TemplateValid.
+QUINDLE_API void fnQuindle_LocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt,
+                                          int mode, CImage* ir, CImage* uv);
