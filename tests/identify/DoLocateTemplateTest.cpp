@@ -307,3 +307,17 @@ TEST(DoLocateTemplateTest, TheInfraredImageGoesIntoTheRedBandWhenTheStateAsksFor
         EXPECT_EQ(st.state()->Flags, c.flagsAfter);
     }
 }
+
+TEST(DoLocateTemplateTest, AnInMemoryRunLeavesTheMatcherOnTheCallersTemplates) {
+    RunScope scope;
+    DrawnState st;
+    g_bTemplateInMemory = true;
+    CImage card = drawnCard();
+    fnQuindle_LocateTemplate(card, st.state(), 0, 0, 0, nullptr, nullptr);
+    g_bTemplateInMemory = false;
+    EXPECT_EQ(g_lastLocateRun.selected, 0);
+    EXPECT_EQ(GlobalIdClass.m_pTemplates, st.state()->Templates);
+    EXPECT_EQ(GlobalIdClass.m_nTemplates, 1);
+    EXPECT_EQ(GlobalIdClass.m_publishedIndex, 0);
+    EXPECT_EQ(GlobalIdClass.m_publishedTemplate, &st.state()->Templates[0]);
+}
