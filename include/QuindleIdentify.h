@@ -397,3 +397,13 @@ QUINDLE_API int fnQuindle_MedicalCards(wchar_t* path, int state, int draw, int m
 QUINDLE_API int fnQuindle_Europe_DL(wchar_t* path, int state, int draw, int orient);
 QUINDLE_API int fnQuindle_Africa_DL(wchar_t* path, int state, int draw, int orient);
 QUINDLE_API int fnQuindle_GeneralCards_DL(wchar_t* path, int state, int draw, int orient);
+
+// ---- Small symbols
+
+// On an 8-bit layer image: the text lines and, between their characters, the small marks (dots, commas,
+// dashes) marked as delimiter candidates in the contour buffer of the layer last selected (0 red, 1
+// green, 2 blue); traces "Small Symbols Search Time = %8.3f\n" and "Total Time %8.3f\n". With draw the
+// image shows the lines (palette entry 251), the contours by kind and the candidates (249), with palette
+// entries 249 to 255 set; without draw it keeps its pixels and palette. Other depths are not searched and
+// nothing is traced. The image is always copied into the kept result image.
+QUINDLE_API void fnQuindle_LocateSmallSymbols(CImage& image, bool draw);
