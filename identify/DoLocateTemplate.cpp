@@ -44,6 +44,27 @@ void rotateImageBy(CImage& img, float angleDeg) {
                       0.5f * static_cast<float>(img.GetHeight() - 1), img, angleDeg);
 }
 
+// The fitting of the lines to the selected template, in the order the field work relies on.
+void fitLinesToTemplate(int segMode) {
+    // The two splittings feed each other: a line cut across fields may then span stacked fields.
+    constexpr int kMaxSplitPasses = 4;
+    CStatesId& m = GlobalIdClass;
+    m.MarkFieldsFound();
+    for (int pass = 0; pass < kMaxSplitPasses; ++pass) {
+        const bool vertical = m.SplitChainsAtFieldBorders();
+        const bool horizontal = m.SplitChainsAcrossFields();
+        if (!vertical && !horizontal)
+            break;
+    }
+    m.DropNestedDuplicateChains();
+    m.TrimChainsToFields();
+    m.JoinChainsInSameField();
+    m.BuildFieldMatches(segMode);
+    m.AddMissingFieldChains();
+    m.StretchChainsToFieldEdges();
+    m.UpdateChainFieldIndex();
+}
+
 } // namespace quindle::identify
 
 using namespace quindle::identify;
@@ -61,7 +82,6 @@ constexpr double kDegToRad = 1.0 / kRadToDeg;
 constexpr float kSlopeThreshold = 0.0087f;
 constexpr float kSpanishSlopeThreshold = 0.0218f;
 constexpr int kMobileDevice = 5;
-constexpr int kMaxSplitPasses = 4;
 
 bool sameNoCase(const WCHAR* a, const wchar_t* b) {
     if (!a)
@@ -90,25 +110,6 @@ void edgeSettings(bool spanish) {
 // The infrared image into the red band of the image, when the state asks for it.
 bool infraredWanted(const STATES_LIST_ITEM& state, const CImage* ir, bool noInfrared) {
     return (state.Flags & kStateIrIntoRed) && ir && !noInfrared;
-}
-
-// The fitting of the lines to the selected template, in the order the field work relies on.
-void fitLinesToTemplate(int segMode) {
-    CStatesId& m = GlobalIdClass;
-    m.MarkFieldsFound();
-    for (int pass = 0; pass < kMaxSplitPasses; ++pass) {
-        const bool vertical = m.SplitChainsAtFieldBorders();
-        const bool horizontal = m.SplitChainsAcrossFields();
-        if (!vertical && !horizontal)
-            break;
-    }
-    m.DropNestedDuplicateChains();
-    m.TrimChainsToFields();
-    m.JoinChainsInSameField();
-    m.BuildFieldMatches(segMode);
-    m.AddMissingFieldChains();
-    m.StretchChainsToFieldEdges();
-    m.UpdateChainFieldIndex();
 }
 
 // Post-fit plane work by the selected template's flag word.

@@ -74,4 +74,8 @@ void rotateImageBy(CImage& img, float angleDeg);
 bool segmentPlanes(CImage& image, const STATES_LIST_ITEM& state, bool spanish, bool addSpanishLine,
                    F_POINT corners[12]);
 
+// The fitting of the lines of the three planes to the selected template's fields, in the order the
+// field work relies on (segMode as the state's segmentation mode).
+void fitLinesToTemplate(int segMode);
+
 } // namespace quindle::identify
