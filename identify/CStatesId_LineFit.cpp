@@ -29,26 +29,10 @@ constexpr UINT16 kLineWithoutContour = 0x7000;
 constexpr UINT16 kKeepFullHeight = 0x00C0;
 constexpr UINT8 kRequiredField = 3;
 
-// A made-up line of the box: averages, inner values, end tops and bottoms and middle positions on the
-// box, no links, usable.
+// A made-up line of the box with the strength, not linked to a field.
 CHAIN_INFO madeUpLine(int l, int t, int r, int b, float strength) {
-    CHAIN_INFO c{};
-    c.FirstSpot = c.LastSpot = -1;
-    c.LinkedChain = -1;
-    c.Reserved1[0] = c.Reserved1[1] = c.Reserved1[2] = -1;
-    c.Left = static_cast<INT16>(l);
-    c.Right = static_cast<INT16>(r);
-    c.Top = c.avTopY = c.LineTop = static_cast<INT16>(t);
-    c.Bottom = c.avBotY = c.LineBottom = static_cast<INT16>(b);
-    c.LTRB[0] = c.LTRB[2] = static_cast<INT16>(t);
-    c.LTRB[1] = c.LTRB[3] = static_cast<INT16>(b);
-    c.AvHeight = static_cast<INT16>(b - t);
-    c.AvWidth = static_cast<INT16>(r - l);
-    c.CenterX = 0.5f * static_cast<float>(l + r);
-    c.TopYAtCenter = c.TopModeYAtCenter = static_cast<float>(t);
-    c.BotYAtCenter = c.BotModeYAtCenter = static_cast<float>(b);
+    CHAIN_INFO c = lineOfBox(l, t, r, b);
     c.GradAv = strength;
-    c.Sel = 1;
     c.ChainFlags = kLineMadeUp;
     lineFieldIndex(c) = -1;
     return c;

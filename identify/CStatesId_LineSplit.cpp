@@ -112,8 +112,6 @@ bool CStatesId::SplitChainsAtFieldBorders() {
     for (int p = 0; p < kMatcherPlanes; ++p) {
         const int n = planeLines(p).count;
         for (int k = 0; k < n; ++k) {
-            // The table is read again for each line: appending may not move it, but the pointer stays
-            // the only view of the records.
             CHAIN_INFO& c = planeLines(p).lines[k];
             if (!lineUsable(c))
                 continue;

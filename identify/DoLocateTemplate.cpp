@@ -260,7 +260,6 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
     g_lastLocateRun.selected = index;
     if (index < 0) {
         fnQuindle_Init_AOIs();
-        restoreIrFlag(*state);
         return;
     }
     (void)m.GetSelectedTemplateParam();

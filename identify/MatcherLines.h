@@ -61,6 +61,29 @@ inline INT16& lineSavedBottom(CHAIN_INFO& c) {
     return c.Reserved2[1];
 }
 
+// A line record of the box l..r, t..b: averages, inner extents, end tops and bottoms and the middle
+// positions on the box, height and width measures as the chain measuring gives them, no spots and no
+// links, usable, state 0.
+inline CHAIN_INFO lineOfBox(int l, int t, int r, int b) {
+    CHAIN_INFO c{};
+    c.FirstSpot = c.LastSpot = -1;
+    c.LinkedChain = -1;
+    c.Reserved1[0] = c.Reserved1[1] = c.Reserved1[2] = -1;
+    c.Left = static_cast<INT16>(l);
+    c.Right = static_cast<INT16>(r);
+    c.Top = c.avTopY = c.LineTop = static_cast<INT16>(t);
+    c.Bottom = c.avBotY = c.LineBottom = static_cast<INT16>(b);
+    c.LTRB[0] = c.LTRB[2] = static_cast<INT16>(t);
+    c.LTRB[1] = c.LTRB[3] = static_cast<INT16>(b);
+    c.AvHeight = static_cast<INT16>(b - t);
+    c.AvWidth = static_cast<INT16>(r - l);
+    c.CenterX = 0.5f * static_cast<float>(l + r);
+    c.TopYAtCenter = c.TopModeYAtCenter = static_cast<float>(t);
+    c.BotYAtCenter = c.BotModeYAtCenter = static_cast<float>(b);
+    c.Sel = 1;
+    return c;
+}
+
 // The line table of plane p (0 to 2) of the global store: its records and count (0 for a buffer without
 // storage; a count beyond the capacity is read as the capacity).
 struct PlaneLines {

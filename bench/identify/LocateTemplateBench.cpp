@@ -42,6 +42,17 @@ struct Scene {
         delete[] list;
     }
     STATES_LIST_ITEM& state() { return list[0]; }
+    // The run up to its segmentation on card, the lines kept; false (the benchmark skipped) without the
+    // shared card or the templates.
+    bool segmentOnce(CImage& image, benchmark::State& state) {
+        if (!ok) {
+            state.SkipWithError("no shared card or card templates");
+            return false;
+        }
+        DoLocateTemplate(image, list, 0, 1, kSegmentationOnly, nullptr, nullptr);
+        keepLines();
+        return true;
+    }
     void keepLines() {
         for (int p = 0; p < 3; ++p)
             lines[p].assign(mainContours.pChains[p], mainContours.pChains[p] + mainContours.nChains[p]);
@@ -97,13 +108,9 @@ BENCHMARK(BM_LocateSegmentation)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Grading of the three planes and the selection, on the lines of one segmentation.
 void BM_LocateGrading(benchmark::State& state) {
     Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("no shared card or card templates");
-        return;
-    }
     CImage card(s.card);
-    DoLocateTemplate(card, &s.state(), 0, 1, kSegmentationOnly, nullptr, nullptr);
-    s.keepLines();
+    if (!s.segmentOnce(card, state))
+        return;
     for (auto _ : state) {
         s.restoreLines();
         GlobalIdClass.SetTemplateList(s.state().Templates, s.state().nTemplates);
@@ -117,13 +124,9 @@ BENCHMARK(BM_LocateGrading)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The fitting of the lines to the selected template.
 void BM_LocateFitting(benchmark::State& state) {
     Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("no shared card or card templates");
-        return;
-    }
     CImage card(s.card);
-    DoLocateTemplate(card, &s.state(), 0, 1, kSegmentationOnly, nullptr, nullptr);
-    s.keepLines();
+    if (!s.segmentOnce(card, state))
+        return;
     for (int p = 0; p < 3; ++p)
         GlobalIdClass.GradeTemplatesOnPlane(p);
     if (GlobalIdClass.SelectTemplate(s.state().Param4, 1, &card) < 0) {
