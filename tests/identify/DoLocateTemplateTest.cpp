@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using matcher_fixtures::MatcherScope;
@@ -320,4 +321,31 @@ TEST(DoLocateTemplateTest, AnInMemoryRunLeavesTheMatcherOnTheCallersTemplates) {
     EXPECT_EQ(GlobalIdClass.m_nTemplates, 1);
     EXPECT_EQ(GlobalIdClass.m_publishedIndex, 0);
     EXPECT_EQ(GlobalIdClass.m_publishedTemplate, &st.state()->Templates[0]);
+}
+
+TEST(DoLocateTemplateTest, AMeasuredTiltIsStoredAsItsTangentAndCorrectedOnlyWhenItMovesTheEnds) {
+    struct Case {
+        const char* name;
+        int width;
+        float deg;
+        bool rotated;
+    };
+    const Case cases[] = {{"0.2 degrees on 600 pixels", 600, 0.2f, false},
+                          {"1 degree on 600 pixels", 600, 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunScope scope;
+        DrawnState st(L"Utopia", 3);
+        // A light card on a dark scanner bed, turned by the angle.
+        CImage scan(c.width, 420, 24);
+        scan.Set(20);
+        for (int y = 40; y < 380; ++y)
+            std::memset(scan.GetPtrXY(30, y), 225, static_cast<size_t>(c.width - 60) * 3);
+        scan.Rotate(c.deg, 20, 1.0f);
+        scan.SetDPI(300, 300);
+        DoLocateTemplate(scan, st.state(), 0, 1, 0, nullptr, nullptr);
+        EXPECT_NEAR(std::fabs(g_lastLocateRun.tiltDeg), c.deg, 0.15f);
+        EXPECT_FLOAT_EQ(g_fIdFineAngle, std::tan(g_lastLocateRun.tiltDeg * 3.14159265f / 180.0f));
+        EXPECT_EQ(g_lastLocateRun.tiltRotated, c.rotated);
+    }
 }
