@@ -112,12 +112,11 @@ bool infraredWanted(const STATES_LIST_ITEM& state, const CImage* ir, bool noInfr
     return (state.Flags & kStateIrIntoRed) && ir && !noInfrared;
 }
 
-// Post-fit plane work by the selected template's flag word.
+// Post-fit plane work by the selected template's flag word; the planes are those the segmentation left.
 void postFitPlaneWork(CImage& image, int flags) {
     if (flags < 0)
         return;
     if (flags & kTplSmoothAfterFit) {
-        Split_Image_RGB(image, g_bandImg[0], g_bandImg[1], g_bandImg[2]);
         for (CImage& plane : g_bandImg)
             plane.Smooth();
         Combine_Images_2RGB(g_bandImg[0], g_bandImg[1], g_bandImg[2], image);

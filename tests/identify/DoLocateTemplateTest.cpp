@@ -349,3 +349,24 @@ TEST(DoLocateTemplateTest, AMeasuredTiltIsStoredAsItsTangentAndCorrectedOnlyWhen
         EXPECT_EQ(g_lastLocateRun.tiltRotated, c.rotated);
     }
 }
+
+TEST(DoLocateTemplateTest, TheSelectedTemplateMaySmoothTheImageAfterTheFit) {
+    struct Case {
+        const char* name;
+        UINT32 flags;
+        bool changed;
+    };
+    const Case cases[] = {{"no post-fit work", 0x0, false},
+                          {"bit 2 smooths the planes into the image", 0x4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunScope scope;
+        DrawnState st;
+        st.set[0].Flags = c.flags;
+        CImage card = drawnCard();
+        const CImage before(card);
+        DoLocateTemplate(card, st.state(), 0, 0, 0, nullptr, nullptr);
+        ASSERT_EQ(g_lastLocateRun.selected, 0);
+        EXPECT_EQ(std::memcmp(card.GetBits(), before.GetBits(), card.GetSize()) != 0, c.changed);
+    }
+}
