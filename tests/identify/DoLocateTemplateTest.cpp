@@ -370,3 +370,19 @@ TEST(DoLocateTemplateTest, TheSelectedTemplateMaySmoothTheImageAfterTheFit) {
         EXPECT_EQ(std::memcmp(card.GetBits(), before.GetBits(), card.GetSize()) != 0, c.changed);
     }
 }
+
+TEST(DoLocateTemplateTest, BadInputEndsTheRunQuietly) {
+    RunScope scope;
+    DrawnState st;
+    CImage empty;
+    DoLocateTemplate(empty, st.state(), 1, 1, 0, nullptr, nullptr);
+    EXPECT_EQ(g_lastLocateRun.selected, -1);
+    CImage tiny(1, 1, 24);
+    DoLocateTemplate(tiny, st.state(), 1, 1, 0, &tiny, nullptr);
+    EXPECT_EQ(g_lastLocateRun.selected, -1);
+    EXPECT_EQ(g_nAoiCount, 0);
+    CImage card = drawnCard();
+    DoLocateTemplate(card, nullptr, 1, 1, 0, nullptr, nullptr);
+    fnQuindle_LocateTemplate(card, nullptr, 1, 1, 0, nullptr, nullptr);
+    EXPECT_EQ(g_lastLocateRun.selected, -1);
+}
