@@ -34,15 +34,6 @@ constexpr int kSpanishRectH = 349;
 constexpr int kSpanishRectTol = 20;
 constexpr int kMobileDevice = 5;
 
-void invertPlane(CImage& plane) {
-    const int w = plane.GetWidth(), h = plane.GetHeight();
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = plane.GetPtrXY(0, y);
-        for (int x = 0; x < w; ++x)
-            row[x] = static_cast<BYTE>(255 - row[x]);
-    }
-}
-
 void gradePlane(int p) {
     GlobalIdClass.GradeTemplatesOnPlane(p);
     ++g_lastLocateRun.planesGraded;
@@ -69,7 +60,7 @@ bool segmentPlanes(CImage& image, const STATES_LIST_ITEM& state, bool spanish, b
         if (flags & kStateGaussianPlanes)
             fnQuindle_DoGaussianSmooth(plane);
         if (flags & kStateInvertPlanes)
-            invertPlane(plane);
+            plane.UnaryOperation(7, whole, 0.0f); // complement, clipped to the plane
         if (flags & (kStateRidgesPlane0 << p)) {
             CImage mark(width, height, 8);
             fnQuindle_AmplifyRidges(plane, mark, whole);

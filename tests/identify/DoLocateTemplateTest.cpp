@@ -386,3 +386,21 @@ TEST(DoLocateTemplateTest, BadInputEndsTheRunQuietly) {
     fnQuindle_LocateTemplate(card, nullptr, 1, 1, 0, nullptr, nullptr);
     EXPECT_EQ(g_lastLocateRun.selected, -1);
 }
+
+TEST(DoLocateTemplateTest, StateFlagsPrepareThePlanesBeforeSegmentation) {
+    struct Case {
+        const char* name;
+        UINT16 flags;
+        int background; // of plane 1 where the card is white
+    };
+    const Case cases[] = {{"planes as split", 0x0, 255}, {"bit 0 inverts every plane", 0x1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunScope scope;
+        DrawnState st(L"Utopia", 3, 1, c.flags);
+        CImage card = drawnCard();
+        DoLocateTemplate(card, st.state(), 0, 0, 0, nullptr, nullptr);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(g_bandImg[p].GetPtrXY(5, 5)[0], c.background);
+    }
+}
