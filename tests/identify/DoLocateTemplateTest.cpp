@@ -163,6 +163,7 @@ TEST(DoLocateTemplateTest, TheRunStopsOnAnImageThatIsNot24BitsUnlessSpanish) {
         DrawnState st(c.state, 3);
         addOneArea();
         g_LastTemplateInfo.index = 4;
+        GlobalIdClass.m_publishedIndex = 4;
         CImage card = drawnCard(8);
         DoLocateTemplate(card, st.state(), 0, 0, 0, nullptr, nullptr);
         EXPECT_EQ(g_lastLocateRun.reachedSegmentation, c.reached);
@@ -170,6 +171,8 @@ TEST(DoLocateTemplateTest, TheRunStopsOnAnImageThatIsNot24BitsUnlessSpanish) {
         // Nothing of an earlier card is left for this one.
         EXPECT_EQ(g_nAoiCount, 0);
         EXPECT_EQ(g_LastTemplateInfo.index, -1);
+        // The validation after the run must not take the earlier card's template for this one.
+        EXPECT_EQ(GlobalIdClass.m_publishedIndex, -1);
         if (c.reached) {
             EXPECT_EQ(card.GetBitCount(), 24);
             EXPECT_EQ(card.GetWidth(), 638); // three quarter turns
