@@ -416,6 +416,15 @@ TEST(CStatesIdLineFitTest, MarkingAndPublishing) {
     EXPECT_EQ(matcher().m_workTemplate.Fields[0].Found, 1);
     EXPECT_EQ(matcher().m_workTemplate.Fields[1].Found, 1);
 
+    // The flagged form leaves the line states: a line set aside marks nothing.
+    lines.at(1, 0).Sel = kUseSetAside;
+    matcher().MarkFieldsFoundFlagged();
+    EXPECT_EQ(matcher().m_workTemplate.Fields[0].Found, 1);
+    EXPECT_EQ(matcher().m_workTemplate.Fields[1].Found, 0);
+    EXPECT_EQ(lines.at(0, 1).Stat, kLineNotInUse);
+    EXPECT_EQ(lines.at(1, 0).Stat, kLineValid);
+    lines.at(1, 0).Sel = 1;
+
     lines.at(0, 1).Sel = kUseExcluded;
     matcher().ResetChainUseFlags();
     EXPECT_EQ(lines.at(0, 0).Sel, 1);
