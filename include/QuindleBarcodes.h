@@ -68,6 +68,10 @@ QUINDLE_API void fnQuindle_SetA4BarcodeMode(bool on);
 // Arms the whole-image barcode location of the next document call, which reads its sections into the
 // result store only while armed and disarms it after a full pass (off at load).
 QUINDLE_API void fnQuindle_SetAutoComputeBarcodes(bool on);
+
+// Finds and decodes the barcodes of a whole image into the barcode result store; mode and flag select the
+// location's variants (the identification run passes 0 and false). The image is not changed.
+QUINDLE_API void fnQuindle_LocatBarCodes(CImage& image, int mode, bool flag);
 // Lets the PDF417 reader accept compact PDF417 symbols (off at load).
 QUINDLE_API void fnQuindle_EnableCompactPdf417(bool on);
 // Whole-image barcode location reads nothing from now on; nothing undoes it.
