@@ -5,14 +5,12 @@
 
 #include "barcodes/BarcodeReaderSeam.h"
 #include "barcodes/BarcodeSettings.h"
+#include "barcodes/CPdf417.h"
 
 #include "Trace.h"
 
 #include <algorithm>
 
-bool g_bCheckStartStop1D = true;
-bool g_bCompactPdf417 = false;
-CString g_LastBarcodeType;
 BarcodeReaderSeam* g_pBarcodeReaderSeam = nullptr;
 
 namespace {
@@ -67,7 +65,7 @@ bool fnQuindle_LocatBarCode1D(CImage& image, wchar_t* out, int& length, int mode
                                smoothing,
                                flag,
                                g_bCheckStartStop1D,
-                               g_bCompactPdf417};
+                               g_Pdf417.m_bCompactEnabled != 0};
     BarcodeFinding found;
     const bool got = takeFinding(call, found) && !found.text.empty() && found.kind > 0;
     kind = got ? found.kind : 0;
@@ -96,9 +94,16 @@ bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& fla
     if (!readableDepth(image))
         return false;
     g_LastBarcodeType = L"Pdf417";
-    const BarcodeReadCall call{
-        BarcodeReader::Pdf417, image.GetWidth(), image.GetHeight(), image.GetBitCount(), length, 0, 0, direct,
-        g_bCheckStartStop1D,   g_bCompactPdf417};
+    const BarcodeReadCall call{BarcodeReader::Pdf417,
+                               image.GetWidth(),
+                               image.GetHeight(),
+                               image.GetBitCount(),
+                               length,
+                               0,
+                               0,
+                               direct,
+                               g_bCheckStartStop1D,
+                               g_Pdf417.m_bCompactEnabled != 0};
     BarcodeFinding found;
     if (!takeFinding(call, found) || found.kind <= 0) {
         flags = 0;
@@ -108,8 +113,4 @@ bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& fla
     flags = found.kind;
     copyText(found.text, out, length);
     return true;
-}
-
-void fnQuindle_EnableCompactPdf417(bool on) {
-    g_bCompactPdf417 = on;
 }

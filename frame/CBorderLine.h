@@ -15,6 +15,23 @@ public:
     CBorderLine& operator=(const CBorderLine&) = default;
     virtual ~CBorderLine() = default;
 
+    // Orientation from the directions of the segments: those within 45 degrees of the vertical count as
+    // vertical, those within 45 degrees of the horizontal (from -45 to 405) as horizontal; horizontal on a
+    // larger count, else vertical. Without segments, or on an invalid line, the orientation is kept.
+    void VoteOrientation() {
+        if (!valid || segments.empty())
+            return;
+        int vertical = 0, horizontal = 0;
+        for (const CPathPos& p : segments) {
+            const float d = p.dir;
+            if ((d > 45.0f && d <= 135.0f) || (d > 225.0f && d <= 315.0f))
+                ++vertical;
+            else if ((d > 135.0f && d <= 225.0f) || (d > 315.0f && d <= 405.0f) || (d > -45.0f && d <= 45.0f))
+                ++horizontal;
+        }
+        orientation = horizontal > vertical ? kHorizontal : kVertical;
+    }
+
     // Sides in the detector's order.
     static constexpr INT32 kLeft = 0, kTop = 1, kRight = 2, kBottom = 3, kNoSide = 5;
     // Orientation: 1 horizontal (y = A x + B), 0 vertical (x = A y + B), 2 not yet known.

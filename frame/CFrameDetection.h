@@ -6,7 +6,11 @@
 // and reset; CFrameDetection_Pipeline.cpp: the entry gates and the pipeline driver;
 // CFrameDetection_Reduce.cpp: the reduced image; CFrameDetection_SideLines.cpp: edges, side marks and
 // joins; CFrameDetection_Bands.cpp: thin bands; CFrameDetection_Margins.cpp: margins and slope;
-// CFrameDetection_Filters.cpp: line filters).
+// CFrameDetection_Filters.cpp: line filters; CFrameDetection_Choice.cpp: one line per side;
+// CFrameDetection_Corners.cpp: corners, side lengths and the consistency rules of the choice;
+// CFrameDetection_EdgeCheck.cpp: the grey-profile check of a side and the replacement of failing sides;
+// CFrameDetection_Fit.cpp: the fit against the card formats and the repairs of the frame;
+// CFrameDetection_Crop.cpp: border lines, rotation and crop).
 //
 // Line records are the TABLE_LINE records of contour-store buffer 3: the side mark in Orient, the length
 // in Points, the average gradient (GradV) in AvGrad, flags in Flags and the mean grey in MeanGrey. The
@@ -43,6 +47,47 @@ inline bool isSideMark(int mark) {
 inline bool isVerticalMark(int mark) {
     return mark == kMarkLeft || mark == kMarkRight;
 }
+// Kinds 1 and 4 run along x (y = A x + B), kinds 2 and 8 along y (x = A y + B).
+inline bool isHorizontalKind(int kind) {
+    return kind == kLineDir0 || kind == kLineDir180;
+}
+inline bool isVerticalKind(int kind) {
+    return kind == kLineDir90 || kind == kLineDir270;
+}
+inline float lineMiddleX(const TABLE_LINE& l) {
+    return 0.5f * static_cast<float>(l.X1 + l.X2);
+}
+inline float lineMiddleY(const TABLE_LINE& l) {
+    return 0.5f * static_cast<float>(l.Y1 + l.Y2);
+}
+
+// A coordinate truncated toward zero into the range of the store's 16-bit coordinates (0 for a value that
+// is not a number), and rounded (add 0.5, truncate) likewise.
+inline int truncCoord(float v) {
+    if (!(v > -32768.0f))
+        return v != v ? 0 : -32768;
+    return v < 32767.0f ? static_cast<int>(v) : 32767;
+}
+inline int roundCoord(float v) {
+    return truncCoord(v + 0.5f);
+}
+
+// Sides in the detector's order (m_best, m_chosen, m_edgeProfile): left, top, right, bottom.
+constexpr int kSideLeft = 0, kSideTop = 1, kSideRight = 2, kSideBottom = 3;
+constexpr UINT16 kSideMarks[4] = {kMarkLeft, kMarkTop, kMarkRight, kMarkBottom};
+// The side of a side mark, -1 for any other mark.
+inline int sideOfMark(int mark) {
+    for (int s = 0; s < 4; ++s)
+        if (kSideMarks[s] == mark)
+            return s;
+    return -1;
+}
+// Corners in the detector's order (m_corner).
+constexpr int kCornerTL = 0, kCornerTR = 1, kCornerBR = 2, kCornerBL = 3;
+// Corner-fit measure of a frame that lacks a side: larger than any real one.
+constexpr float kNoCornerFit = 1.0e12f;
+// Flags of a record made for a side that has no line: left, top, right, bottom.
+constexpr UINT16 kSynthesisedFlags[4] = {0x81, 0x84, 0x82, 0x88};
 
 // The edge threshold of the frame detector's line stages: 35 for tuning type 0, 25 for the others, 45 for
 // a red card; 35 at load.
@@ -115,6 +160,103 @@ public:
     // Clips the ends of the records to the margin rectangle.
     void ClipLinesToMargins(CContours& store);
 
+    // ---- One line per side (CFrameDetection_Choice.cpp) -----------------------------------------------
+    // The whole choice-and-fit step on the filtered records: first choice, consistency rules, edge checks,
+    // repairs, and the border lines of the chosen records (w x h the full image). Nothing is chosen and no
+    // border line made when buffer 3 holds no records.
+    void ChooseAndFit(CContours& store, const CImage& reduced, bool altMode, int w, int h);
+    // First choice per side in index order; displaced choices become alternatives.
+    void ChooseFirstLines(CContours& store);
+    // Where candidate c lies against reference b of the same side (size: the reduced height for vertical
+    // sides, the width for horizontal ones; outer: true for left and top): 0 outside b, 1 inside, -1 the
+    // lines cross with no clear winner, -2 no comparison (too little overlap, or a short c at another slope).
+    static int CompareSideLines(const TABLE_LINE& c, const TABLE_LINE& b, int size, bool outer);
+    // The alternatives pass: stronger records outside a choice replace it, others become alternatives.
+    void CollectAlternatives(CContours& store);
+    // Appends record index to the side's alternatives while it holds fewer than 16.
+    void AddAlternative(int side, int index);
+
+    // ---- Corners and consistency (CFrameDetection_Corners.cpp) ----------------------------------------
+    // Corners of the chosen lines (a missing side stands for the image edge; lines that do not meet leave
+    // the corner at (-1, -1)) and the corner-fit measure: the mean squared distance from each corner to the
+    // nearer end of its farther line; kNoCornerFit unless all four sides have a line.
+    float ComputeCorners(CContours& store);
+    // Side lengths between the corners, m_shortSide, m_longSide and m_verticalShort.
+    void ComputeSideLengths();
+    // Four lines whose corners fit and whose frame has the card's size: the choice needs no repair.
+    bool QuickAccept(CContours& store);
+    // Tuning type 0: a short weak side whose middle lies well inside a long strong perpendicular one is
+    // dropped.
+    void DropPerpendicularConflicts(CContours& store);
+    // Choices whose slope disagrees with the others are dropped or replaced by a parallel record.
+    void CheckSlopeConsistency(CContours& store);
+    // Opposite choices closer than a third of the card height: the weaker and shorter is dropped; sides
+    // too short for a card that fills the image across are dropped.
+    void DropClosePairs(CContours& store);
+    // A side without a choice gets a record along the image border (the margin with m_trimCrop), appended
+    // to buffer 3: GradV 100, flags kSynthesisedFlags.
+    void SynthesiseMissingSides(CContours& store);
+
+    // ---- Edge check of a side (CFrameDetection_EdgeCheck.cpp) ------------------------------------------
+    // Reads the grey profile across the side from corner a to corner b, three pixels inside to 24 outside,
+    // into m_edgeProfile[side], and whether it shows a card edge: a clear fall from the card to a dark
+    // outside that stays dark. A side on the image border passes unsampled; corners that coincide along
+    // the side fail.
+    bool CheckEdge(const CImage& reduced, int side, const CPathPos& a, const CPathPos& b);
+    // Each choice is checked between its own end points; a failing one is dropped.
+    void VerifyChosenEdges(CContours& store, const CImage& reduced);
+    // Each side failing the check between its corners is replaced by a parallel record within 8 pixels
+    // (the failing record is dropped), or made along the border when there is none; whether any changed.
+    bool ReplaceFailingSides(CContours& store, const CImage& reduced);
+    // The record of record index's side, longer than minLength, nearest parallel to it within 8 pixels;
+    // -1 for none.
+    int FindParallelReplacement(CContours& store, int index, float minLength) const;
+
+    // ---- Fit and repair of the frame (CFrameDetection_Fit.cpp) ----------------------------------------
+    // Size flags against the card formats, alternatives tried where the frame fits none, sides improved
+    // where one fits, outer top and bottom lines taken, and on the normal scanner top and bottom pushed
+    // apart to the medium format.
+    void CheckFit(CContours& store, bool altMode);
+    // m_fitsCard (both dimensions, or either with eitherDimension), m_fitsMediumW, m_fitsMedium and
+    // m_fitsLarge from the side lengths.
+    void SetSizeFlags(bool altMode, bool eitherDimension);
+    // Tries every other record of the side as its choice and keeps those that lower the corner-fit measure
+    // while the frame stays at least the card's size.
+    void ImproveSide(CContours& store, int side);
+    // Longer bottom (then top) records outside the choice replace it until the frame's height reaches the
+    // card's.
+    void ReplaceOuterTopBottom(CContours& store);
+    // m_overshoot from the chosen lines and the corners.
+    void MeasureOvershoots(CContours& store);
+    // Side lines that run past a corner by more than 5 pixels are replaced or moved, at most 21 passes;
+    // returns the number of passes made.
+    int RepairOvershoots(CContours& store);
+    // Tuning type 0: top and bottom lines off the border move out to small strong spots just beyond them.
+    void ShiftTopBottomOutward(CContours& store);
+
+    // ---- Border lines, rotation and crop (CFrameDetection_Crop.cpp) -----------------------------------
+    // One border line per chosen record, in index order.
+    void MakeBorderLines(CContours& store);
+    // Intercepts to image pixels (scale: image pixels per reduced pixel) and each line's crop position,
+    // with the side rules that reject a line on the wrong half; false when there is no border line.
+    bool ComputeCropPositions(int scale, int w, int h);
+    // m_chosen: the strongest valid line per side; false when no side has one.
+    bool ChooseBorderLines();
+    // Turns the image by the frame's angle (detect mode) or by the slot's stored angle, when the turn
+    // moves the image's edge by more than 1.5 pixels, and stores the angle; false, the image untouched,
+    // without a border line to take it from.
+    bool RotateToFrame(CImage& image);
+    // Draws a valid border line (image pixels) across an 8-bit (colour - side) or 24-bit image.
+    static void DrawBorderLine(const CBorderLine& line, CImage& image, DWORD colour);
+    // Crops the image to the frame (detect mode: the chosen lines' positions, grown to the expected card
+    // size, stored in the slot) or to the slot's stored rectangle scaled to the image; returns the number of
+    // sides cut, or 0 when the frame's height is not about an ID-1 card's at 300 DPI. 0, the image untouched,
+    // without border lines, or on a re-apply to a slot that holds no frame.
+    int CropToFrame(CImage& image, int scale, bool trim);
+    // The re-apply of a stored rotation and crop (detect false); 0, the image untouched, when nothing
+    // was applied.
+    int ReapplyStoredFrame(CImage& image, bool trim);
+
     // ---- Data (the fields in their order) -------------------------------------------------------------
     INT32 m_type = 0; // tuning type 0 to 3 derived from the device
     bool m_detect = true;
@@ -165,6 +307,14 @@ private:
     void estimateSlope(CContours& store, bool altMode, int w, int h);
     void dropRecordsOutsideMargins(CContours& store);
     void destroyBorderLines();
+    // Replaces a vertical choice whose slope disagrees (m mean slope, t tolerance) by the nearest parallel
+    // record of its side.
+    int nearestParallelVertical(CContours& store, int side, float m, float t) const;
+    // Sets the side's choice to index and returns the corner-fit measure of the frame.
+    float tryChoice(CContours& store, int side, int index);
+    // Grows the crop rectangle to the expected card size (scale: image pixels per reduced pixel).
+    void growToExpected(RECT& r, int width, int height, int W, int H, float expW, float expH,
+                        int scale) const;
 };
 
 // The library's card frame detector.

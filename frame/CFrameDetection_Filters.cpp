@@ -20,13 +20,6 @@ constexpr float kParallelSlope = 0.1f;
 constexpr int kParallelLength = 100;
 constexpr float kParallelTolerance = 0.025f;
 
-float middleX(const TABLE_LINE& l) {
-    return 0.5f * static_cast<float>(l.X1 + l.X2);
-}
-float middleY(const TABLE_LINE& l) {
-    return 0.5f * static_cast<float>(l.Y1 + l.Y2);
-}
-
 // Whether a record on a closed outer spot lies at the far end of that spot from the side it is marked
 // with (the inner edge of a bright card-like spot seen from the wrong side).
 bool atOppositeEnd(const TABLE_LINE& l, const SPOT_INFO& s) {
@@ -84,7 +77,7 @@ void CFrameDetection::FilterBySpots(CContours& store, bool altMode) {
         const float g1 = std::max(grad * 0.33333f, kMinSpotStrength);
         const float g2 = std::max(grad * 0.9f, kMinSpotStrength);
         const float half = 0.5f * len, threeq = 0.75f * len;
-        const float xm = middleX(l), ym = middleY(l);
+        const float xm = lineMiddleX(l), ym = lineMiddleY(l);
         Span span;
         for (int k = 0; k < nSpots && l.Orient != kMarkDropped; ++k) {
             const SPOT_INFO& s = spots[k];
@@ -202,16 +195,16 @@ void CFrameDetection::FilterFarSide(CContours& store, int w, int h) {
         bool drop = false;
         switch (l.Orient) {
         case kMarkTop:
-            drop = static_cast<float>(m_marginB) - middleY(l) < dV;
+            drop = static_cast<float>(m_marginB) - lineMiddleY(l) < dV;
             break;
         case kMarkBottom:
-            drop = middleY(l) - static_cast<float>(m_marginT) < dV;
+            drop = lineMiddleY(l) - static_cast<float>(m_marginT) < dV;
             break;
         case kMarkRight:
-            drop = middleX(l) - static_cast<float>(m_marginL) < dH;
+            drop = lineMiddleX(l) - static_cast<float>(m_marginL) < dH;
             break;
         case kMarkLeft:
-            drop = static_cast<float>(m_marginR) - middleX(l) < dH;
+            drop = static_cast<float>(m_marginR) - lineMiddleX(l) < dH;
             break;
         default:
             break;

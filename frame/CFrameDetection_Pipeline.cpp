@@ -1,6 +1,7 @@
 // The entry gates of card frame detection (device, depth, resolution, tuning type) and the driver of the
 // current pipeline: reduced image, edges and side marks, joins, bands, margins and slope, line filters,
-// each stage with its debug dump.
+// one line per side with the fit of the frame, border lines, rotation and crop, each stage with its debug
+// dump.
 #include "frame/CFrameDetection.h"
 
 #include "contours/CContours.h"
@@ -45,6 +46,9 @@ constexpr float kCardWIn = 3.385f, kCardHIn = 2.125f;
 constexpr float kLargeWIn = 4.833f, kLargeHIn = 3.0f;
 constexpr float kMediumWIn = 3.95f, kMediumHIn = 2.733f;
 constexpr float kReducedScale = 0.125f;
+constexpr int kReducedFactor = 8;
+// Colour of the chosen border lines in the frame dump (an 8-bit image takes its low byte less the side).
+constexpr DWORD kFrameColour = 0xAFAF00;
 
 // Debug images of one detection, numbered from 1 in the order written, in the results folder.
 class FrameDumps {
@@ -111,19 +115,6 @@ const char* sideName(int mark) {
     }
 }
 
-int sideIndex(int mark) {
-    switch (mark) {
-    case kMarkLeft:
-        return 0;
-    case kMarkTop:
-        return 1;
-    case kMarkRight:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
 } // namespace
 
 int CFrameDetection::Detect(CImage& image, bool debug, bool detect, bool altMode, int device, int slot) {
@@ -136,10 +127,8 @@ int CFrameDetection::Detect(CImage& image, bool debug, bool detect, bool altMode
     m_slot = slot;
     if (altMode && device == kDeviceSorbrel)
         device = kDeviceTulkPass;
-    // Re-applying a stored rotation and crop needs the border lines of an earlier detection; without them
-    // the image stays as it is.
     if (!detect)
-        return 1;
+        return ReapplyStoredFrame(image, trim);
 
     const bool special = IsSpecialSize(image);
     if (!special) {
@@ -253,14 +242,27 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
     FilterFarSide(mainContours, w, h);
     ClipLinesToMargins(mainContours);
 
-    // No line has been chosen for any side: the frame cannot be fitted, and the detection fails with the
-    // slot reset to the whole image.
-    for (INT32& b : m_best)
-        b = -1;
+    ChooseAndFit(mainContours, reduced, altMode, w, h);
+    if (!ComputeCropPositions(kReducedFactor, w, h) || !ChooseBorderLines()) {
+        Reset(w, h);
+        return false;
+    }
+    if (dumps.on()) {
+        for (int side = 0; side < 4; ++side)
+            if (m_chosen[side] >= 0)
+                DrawBorderLine(*m_borderLines[m_chosen[side]], image, kFrameColour);
+        dumps.write(image, L"Frame");
+    }
+    m_timeMs = static_cast<float>(watch.ElapsedMicro()) / 1000.0f;
+    Trace("FrameDetection Time %8.3f\n", static_cast<double>(m_timeMs));
     if (debug)
         TraceLineRecords(mainContours);
-    Reset(w, h);
-    return false;
+
+    RotateToFrame(image);
+    const int sidesCut = CropToFrame(image, kReducedFactor, m_trimCrop != 0);
+    Trace("FrameDetection Time (Plus Rot&Crop) %8.3f\n", static_cast<double>(watch.ElapsedMicro()) / 1000.0);
+    m_found = true;
+    return sidesCut >= 3;
 }
 
 void CFrameDetection::TraceLineRecords(CContours& store) {
@@ -273,7 +275,7 @@ void CFrameDetection::TraceLineRecords(CContours& store) {
               l.Y2, l.Points, l.AvGrad, l.Slope, l.Intercept);
         const char* name = sideName(l.Orient);
         if (name)
-            Trace("%s%s", name, m_best[sideIndex(l.Orient)] == i ? " * " : "");
+            Trace("%s%s", name, m_best[sideOfMark(l.Orient)] == i ? " * " : "");
         else
             Trace("NO Frame !!");
         Trace("\n");

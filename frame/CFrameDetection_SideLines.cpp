@@ -3,9 +3,9 @@
 // of it, and collinear pieces of one side are joined into one record.
 #include "frame/CFrameDetection.h"
 
+#include "ImageAccess.h"
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
-#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +38,6 @@ constexpr float kCollinearTolerance = 1.5f;
 constexpr float kTouchingTolerance = 2.25f;
 // A top piece this near the image top joins only a strong neighbour over a short gap (tuning types 1 to 3).
 constexpr int kTopBorderRows = 15;
-
-bool horizontalKind(int kind) {
-    return kind == kLineDir0 || kind == kLineDir180;
-}
-bool verticalKind(int kind) {
-    return kind == kLineDir90 || kind == kLineDir270;
-}
 
 // v + 0.5 truncated, clamped to lo .. hi (a value that is not a number gives lo).
 int roundClamped(float v, int lo, int hi) {
@@ -107,9 +100,9 @@ SideSample sampleVertical(const RowTable<const BYTE>& rows, int w, int h, const 
 // The end-point slope replaces the fitted slope when it is the flatter of the two.
 void flattenSlope(TABLE_LINE& l) {
     int num = 0, den = 0;
-    if (horizontalKind(l.Kind)) {
+    if (isHorizontalKind(l.Kind)) {
         num = l.Y2 - l.Y1, den = l.X2 - l.X1;
-    } else if (verticalKind(l.Kind)) {
+    } else if (isVerticalKind(l.Kind)) {
         num = l.X2 - l.X1, den = l.Y2 - l.Y1;
     }
     if (den == 0)
@@ -208,8 +201,8 @@ void CFrameDetection::MarkLineSides(CContours& store, const CImage& reduced) {
         const bool outerSpot = l.Spot < nSpots && (spots[l.Spot].Flags & SF_OUTER);
         if (!measurable || (outerSpot && l.Points < minLength)) {
             l.Orient = kMarkDropped;
-        } else if (horizontalKind(l.Kind) || verticalKind(l.Kind)) {
-            const bool horizontal = horizontalKind(l.Kind);
+        } else if (isHorizontalKind(l.Kind) || isVerticalKind(l.Kind)) {
+            const bool horizontal = isHorizontalKind(l.Kind);
             const SideSample s = horizontal ? sampleHorizontal(rows, w, h, l) : sampleVertical(rows, w, h, l);
             // Ties go to the bottom and to the right.
             if (horizontal)

@@ -2,7 +2,29 @@
 #pragma once
 
 #include "CImage.h"
+#include "CRect.h"
+#include "CString.h"
 #include "QuindleExport.h"
+
+#include <cstdint>
+
+// How the linear readers treat check characters.
+enum BARCODE_CHECKSUM_STATUS : int32_t {
+    // Also verify the optional check character of Code 39 (the last character before the stop).
+    BARCODE_CHECKSUM_VERIFY_OPTIONAL = 0,
+    // A Code 128 symbol whose check value fails is still a clean reading.
+    BARCODE_CHECKSUM_IGNORE = 1,
+    // Verify the checks a symbology requires (Code 128, EAN-13 and UPC-A); the default.
+    BARCODE_CHECKSUM_REQUIRED = 2,
+};
+
+// How a stored barcode was found.
+enum BarcodeOrientationT : int32_t {
+    BarcodeAsFound = 0,
+    BarcodeTurnedQuarter = 1, // read after a quarter turn clockwise: the bars ran horizontally
+    BarcodeUpsideDown = 2,
+    BarcodeTurnedAndUpsideDown = 3,
+};
 
 // Reads one linear barcode from an image cut to it. length is the room of out on entry (3 or more, else
 // "fnQuindle_LocatBarCode1D - MaxLen too short" is traced and the answer is false) and the code's length
@@ -21,5 +43,44 @@ QUINDLE_API bool fnQuindle_LocatBarCode1D_NoStartStop(CImage& image, wchar_t* ou
 // 8-bit colour image is turned into 24 bits in place; other depths but 8-bit grey and 24 bits are not
 // read.
 QUINDLE_API bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& flags, bool direct);
-// Switches the compact-PDF417 mode of the PDF417 reader on or off.
+
+// Barcode options. Each stores its argument for the readings that follow and does nothing else; the
+// defaults are those at load.
+//
+// Check characters of linear readings (BARCODE_CHECKSUM_REQUIRED at load).
+QUINDLE_API void CheckSumForBarCode1D(BARCODE_CHECKSUM_STATUS status);
+// Retry a failed reading on the image turned a quarter (on at load).
+QUINDLE_API void fnQuindle_RotateBarcode(bool on);
+// Read colour images on their red plane only instead of red, green and blue (off at load).
+QUINDLE_API void fnQuindle_UseRedOnlyForBarcode(bool on);
+// Kept for hosts that set it; no reading depends on it (off at load).
+QUINDLE_API void fnQuindle_SetA4BarcodeMode(bool on);
+// Arms the whole-image barcode location of the next document call, which reads its sections into the
+// result store only while armed and disarms it after a full pass (off at load).
+QUINDLE_API void fnQuindle_SetAutoComputeBarcodes(bool on);
+// Lets the PDF417 reader accept compact PDF417 symbols (off at load).
 QUINDLE_API void fnQuindle_EnableCompactPdf417(bool on);
+// Whole-image barcode location reads nothing from now on; nothing undoes it.
+QUINDLE_API void fnQuindle_BarcodesIgnore();
+// Linear decoder preferences: symbology 0 runs every decoder, 1 to 5 (Code 128, Interleaved 2 of 5,
+// Code 39, EAN-13/UPC-A, Codabar) limits the forward decoding pass to that one (the pass over the
+// reversed bars still runs all five). The two flags (digits only, no digits) are stored unless both are
+// true, which keeps the flags already set.
+QUINDLE_API void fnQuindle_SetBarcode1DPref(int symbology, bool digitsOnly, bool noDigits);
+// The character written in place of a zero byte in decoded PDF417 text (10, a line feed, at load).
+QUINDLE_API void fnQuindle_BarcodeNullReplace(char c);
+
+// The barcode result store: up to ten results of the last whole-image location, walked once.
+//
+// Number of results stored.
+QUINDLE_API int fnQuindle_GetNumOfResultBarcodes();
+// The symbology name of the last reading ("Code 128", "EAN13", "Pdf417", ...): always the same object,
+// whose text each reading changes.
+QUINDLE_API CString& fnQuindle_GetLastBarcodeType();
+// The next stored result: its text, symbology name and kind (1 read, 8 read with a failed check, 4 found
+// but not read), in the longer forms its rectangle in the section image it was read from and how it was
+// turned. False, with the outputs untouched, when every stored result has been handed out.
+QUINDLE_API bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind);
+QUINDLE_API bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind, CRect& rect);
+QUINDLE_API bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind, CRect& rect,
+                                          BarcodeOrientationT& rotation);

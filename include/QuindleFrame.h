@@ -7,24 +7,35 @@
 #include "CImage.h"
 #include "CRect.h"
 
-// Finds the frame of a card lying on a scanner bed in an 8- or 24-bit image and turns and crops the image
-// to it in place; non-zero when a frame was found.
+// Finds the frame of a card lying on a scanner bed in an 8- or 24-bit image, turns the image upright by
+// the card's angle and crops it in place to the frame, keeping 5 pixels around it and growing it to the
+// size of an ID-1 card at the image's resolution where it is smaller. The frame rectangle (inclusive, in
+// pixels of the turned image, which keeps its size), the angle of the turn (degrees, positive
+// counter-clockwise on the page as CImage::Rotate takes it) and the time are kept in the result slot for
+// fnQuindle_GetFrameDetectionResults and for a later re-apply.
 //   debug: writes the stage images into the results folder and traces every line record.
-//   detect: false re-applies the rotation and crop of an earlier detection.
+//   detect: false re-applies the rotation and crop of an earlier detection of the slot to this image (of
+//     the same card), the rectangle scaled to its size.
 //   altMode: the alternative tuning of several stages.
 //   device: capture device: 0 normal scanner, 1 the Sorbrel camera scanner (treated as 2 with altMode),
-//     2 TulkPass, 3 Tulk72, 4 the Tulk double scanner, 5 a mobile device (always 0), 6 a further scanner
-//     kind, -1 the machine type (fnQuindle_GetMachineType).
+//     2 TulkPass, 3 Tulk72 (whose crops of landscape cards lose 10 rows at the top and more at the bottom
+//     of tall crops), 4 the Tulk double scanner, 5 a mobile device (always 0), 6 a further scanner kind,
+//     -1 the machine type (fnQuindle_GetMachineType).
 //   slot: 1 keeps the result in the second slot, any other value in the first.
-// Returns 0, the image unchanged, for another bit depth, for device 5, for a tuning type outside 0 to 3
-// and for an image smaller than 1050 x 650 pixels at 300 DPI (900 x 550 for device 3 without altMode;
-// scaled by the resolution otherwise), with the slot reset to the whole image. Resolutions of 1301 DPI
-// or more on both axes, or 0 on both, are set to 300 DPI. Devices 2 and 4 flatten uneven lighting of the
-// image afterwards, whatever the result.
-// Speed (FrameDetectionBench, one thread, a shared machine): the stages up to the line filters take about
-// 1.0 ms on a 1256 x 878 colour scan: 0.5 ms the 1/8 reduction (OpenCV's resize with INTER_AREA to the same
-// size: 3.0 ms) and 0.5 ms the edges and line records of the reduced image (OpenCV's Canny with findContours
-// on it: 0.12 ms).
+// Returns 1 when a frame was found, the crop cut at least three sides of the image and its height is
+// within 20 rows of 675 (an ID-1 card at 300 DPI with its margins); otherwise 0, although the image was
+// turned and cropped and the getter reports the frame. A re-apply returns 1, or 0 with the image
+// unchanged when the slot holds no detection or a failed detection left nothing to apply. Returns 0, the
+// image unchanged, for another bit depth, for device 5, for a tuning type outside 0 to 3, for an image
+// smaller than 1050 x 650 pixels at 300 DPI (900 x 550 for device 3 without altMode; scaled by the
+// resolution otherwise) and when no frame is found, the slot then reset to the whole image. Resolutions
+// of 1301 DPI or more on both axes, or 0 on both, are set to 300 DPI. Devices 2 and 4 flatten uneven
+// lighting of the image afterwards, whatever the result.
+// Speed (FrameDetectionBench, one thread, a shared machine), on a 1200 x 822 colour scan of a card turned
+// by 3 degrees: 11.6 ms in all, of which 10.5 ms the turn and crop of the full image (OpenCV's warpAffine
+// and crop: 4.2 ms) and 1.1 ms finding the frame (0.5 ms the 1/8 reduction, 0.5 ms its edges and line
+// records). OpenCV's document-scanner road (grey, blur, Canny, contours, minAreaRect, warpAffine, crop)
+// takes 9.1 ms on the same scan.
 QUINDLE_API int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect, bool altMode, int device,
                                          int slot);
 // Kind 43: whether fnQuindle_FrameDetection(image, false, true, false, 3, 0) found a frame. Any other

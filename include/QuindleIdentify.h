@@ -256,3 +256,77 @@ QUINDLE_API bool fnQuindle_Locate_PDF417(CImage& img);
 QUINDLE_API void fnQuindle_DrawOcrResults(CImage& img);
 // Has no effect.
 QUINDLE_API void SaveOrLoadString(int what, CString name, int mode);
+
+// ---- The selected template: drawing, validation and the last-template record
+
+// Frames every field of the template the last location run selected, at its found offset, in colour (a
+// palette index on 8-bit images, 0x00RRGGBB on 24-bit ones); with markBase the base field (bits 10 to 15
+// of the template flag word, the anchor of the colour offset) gets four more frames 1 to 4 pixels
+// outside. Nothing when no template is selected; drawing is clipped to the image.
+QUINDLE_API void Draw_Template(CImage& image, unsigned long colour, bool markBase);
+
+// Validation of a chosen template by its keywords (the third string of the template, separated by
+// blanks): the areas of interest whose operation mask has the keyword bit (0x400000) are read through
+// the OCR front and their text aligned with each keyword of 4 characters or more; a keyword scoring
+// above 66 percent validates. One global instance, g_TemplateValid, disabled at load.
+class QUINDLE_API CTemplateValid {
+public:
+    CTemplateValid();
+    CTemplateValid(const CTemplateValid&) = default;
+    CTemplateValid& operator=(const CTemplateValid&) = default;
+
+    // enabled: ValidateTemplate validates; invalidate: a failed validation empties the areas of
+    // interest, drops the matcher's selection and resets the last-template record.
+    void SetValidationParams(int enabled, int invalidate);
+    // Clears both strings, the match data and score, result -1; then, when enabled, validates template
+    // i of the state (result 0 and answer 0 for i outside its templates). -1 when not enabled. The answer
+    // is the result: 1 valid, 0 not valid, -1 unknown (no keywords of 4 characters, no keyword area).
+    int ValidateTemplate(CImage& image, STATES_LIST_ITEM* state, int i);
+    // The same on an array of templates; i below 0 (or no array) gives 0. i must lie inside the array.
+    int ValidateTemplate(CImage& image, STATE_INFO* templates, int i);
+    // Strings empty, match data and score 0, result -1, disabled, separators " ,.;".
+    void Reset();
+    // Strings empty, result -1, match data and score 0.
+    void SetUnknown();
+
+    CString m_matchedKeyword; // the keyword last compared
+    CString m_readText;       // the OCR text of the validation field
+    int m_matchData[3];       // aligned start, end and length of the fuzzy match of the valid keyword
+    double m_matchScore;      // percent
+    int m_result;             // -1 unknown, 0 not valid, 1 valid
+    int m_enabled;
+    int m_invalidate;
+    CString m_separators;
+
+private:
+    int DoValidateTemplate(STATE_INFO* tmpl);
+    int ValidateResult(const CString& keywords, const CString& text);
+    CString StringExcluding(const CString& text, const CString& set) const;
+    void Invalidate();
+};
+
+QUINDLE_API extern CTemplateValid g_TemplateValid;
+// SetValidationParams of g_TemplateValid.
+QUINDLE_API void fnOCR_SetTemplateValidationParams(int enabled, int invalidate);
+
+// The document type names by a template's type index: "Not Set", "ID", "DL", "Passport", "Club",
+// "Military", "Member", "Resident Permit", "Visa", "Employee", "DVLA", "Gun License", "Social Security",
+// "ID/DL", "Professional Regulation Commission", "Unified Multi-Purpose ID", "Travel Document".
+constexpr int kTemplateTypeCount = 17;
+QUINDLE_API extern const wchar_t* const g_templateType[kTemplateTypeCount];
+
+// The template chosen by the last location run. Each answers the record's template index, -1 when no
+// template is chosen (none found, or the validation failed with invalidation on).
+// name := the template's name.
+QUINDLE_API int fnQuindle_GetLastTemplate(CString& name);
+// type := its document type name ("Not Set" for a type index outside the table).
+QUINDLE_API int fnQuindle_GetLastTemplateType(CString& type);
+// q := the matcher's selection quality.
+QUINDLE_API int fnQuindle_GetLastTemplateQuality(float& q);
+// back non-zero: the three 2-bit back-side values of the template flag word (bits 17-18, 19-20, 21-22);
+// else the front data: 1, then 1 when a field name holds "LINEINFO", "LINE1", "LINE2" or "LINE3" (any
+// case) else 3, then 1 when one holds "BARCODE" else 3. All 0 when no template is chosen.
+QUINDLE_API int fnQuindle_GetLastTemplateFrontBackData(int back, int& a, int& b, int& c);
+// name := the template's name; count and *records := the host records (SDK_FIELD_INFO) of the matcher's
+// working template (records is not written when null).
+QUINDLE_API int fnQuindle_GetLastSdkTemplate(CString& name, short& count, void** records);

@@ -7,6 +7,7 @@ packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev 
           culmus
           clang libclang-rt-14-dev # the fuzz targets
           unicode-data # BidiTest.txt for the bidirectional reordering tests
+          libzint-dev zint libzxing-dev # barcode fixtures of the tests; the benchmarks' yardstick reader
 )
 missing=()
 for p in "${packages[@]}"; do

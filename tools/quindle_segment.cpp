@@ -1,13 +1,17 @@
 // Command-line host: finds the text lines of a page or card image with the library's segmentation, writes
 // the image with the lines drawn on it and prints how many lines it found and their boxes.
 //
-//   quindle_segment INPUT OUTPUT [--threshold T]
+//   quindle_segment INPUT OUTPUT [--frame] [--threshold T]
 //
+// With --frame the image is first taken for a card on a scanner bed: the card's frame is found, the image
+// turned upright by the card's angle and cropped to the frame (the frame, angle and time are printed), and
+// the lines are found on the cropped card.
 // An 8-bit grey image is segmented as one plane; a 24-bit image per colour plane, and a line seen in
 // several planes is listed once with the names of those planes (the closing count gives how many lines
 // each plane showed). Images of other depths, and 8-bit
 // colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels count
 // as ink (1 to 255); without it each plane takes its own from its grey histogram.
+#include "tools/CardFrame.h"
 #include "tools/TextLines.h"
 
 #include "CImage.h"
@@ -20,7 +24,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: quindle_segment INPUT OUTPUT [--threshold T]   (T from 1 to 255)\n");
+    std::fprintf(stderr,
+                 "usage: quindle_segment INPUT OUTPUT [--frame] [--threshold T]   (T from 1 to 255)\n");
     return 2;
 }
 
@@ -36,12 +41,20 @@ bool parseThreshold(const char* text, int& threshold) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int threshold = 0;
-    if (argc == 5) {
-        if (std::strcmp(argv[3], "--threshold") != 0 || !parseThreshold(argv[4], threshold))
-            return usage();
-    } else if (argc != 3) {
+    if (argc < 3)
         return usage();
+    int threshold = 0;
+    bool frame = false, thresholdGiven = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frame") == 0 && !frame) {
+            frame = true;
+        } else if (std::strcmp(argv[i], "--threshold") == 0 && !thresholdGiven && i + 1 < argc &&
+                   parseThreshold(argv[i + 1], threshold)) {
+            thresholdGiven = true;
+            ++i;
+        } else {
+            return usage();
+        }
     }
 
     CImage img;
@@ -58,6 +71,14 @@ int main(int argc, char** argv) {
     if (img.GetBitCount() != bitsRead)
         std::printf(" (segmented as 8-bit grey)");
     std::printf("\n");
+
+    if (frame) {
+        const int w = img.GetWidth(), h = img.GetHeight();
+        const quindle_tools::CardFrame card = quindle_tools::cropToCardFrame(img);
+        std::printf("%s\n", quindle_tools::describeCardFrame(card).c_str());
+        if (card.found)
+            std::printf("cropped %d x %d to %d x %d\n", w, h, img.GetWidth(), img.GetHeight());
+    }
 
     const std::vector<quindle_tools::TextLine> lines = quindle_tools::findTextLines(img, threshold);
     const bool colour = img.GetBitCount() == 24;

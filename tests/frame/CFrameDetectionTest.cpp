@@ -271,7 +271,9 @@ TEST_F(FrameDetectionTest, SecondSlotResetLeavesTheFirst) {
 TEST_F(FrameDetectionTest, ReapplyWithoutAStoredFrameLeavesTheImage) {
     CImage img = greyImage(1200, 800, 24, 120);
     const CImage before(img);
-    EXPECT_EQ(fnQuindle_FrameDetection(img, false, false, false, 0, 0), 1);
+    // Nothing to re-apply: no crop to an empty rectangle, no scaling by a stored width of 0.
+    g_FrameDetection.m_detectSize[0][0] = g_FrameDetection.m_detectSize[0][1] = 0;
+    EXPECT_EQ(fnQuindle_FrameDetection(img, false, false, false, 0, 0), 0);
     EXPECT_FALSE(g_FrameDetection.m_detect);
     EXPECT_FALSE(pipelineRan());
     EXPECT_TRUE(samePixels(img, before));

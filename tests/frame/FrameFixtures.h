@@ -3,9 +3,16 @@
 
 #include "frame/CFrameDetection.h"
 
+#include "contours/CContours.h"
+
+#include "support/SpotFixtures.h"
+
 #include "CImage.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <memory>
 
 namespace frame_fixtures {
 
@@ -33,6 +40,74 @@ inline TABLE_LINE sideRecord(UINT16 mark, int x1, int y1, int x2, int y2, int le
     l.MeanGrey = grey;
     return l;
 }
+
+// A side record along the straight line through its two ends (slope and intercept fitted to them), its
+// length the extent along the line's direction plus one.
+inline TABLE_LINE edgeRecord(UINT16 mark, int x1, int y1, int x2, int y2, float grad = 100.0f) {
+    const bool vertical = isVerticalMark(mark);
+    const int along = vertical ? y2 - y1 : x2 - x1, across = vertical ? x2 - x1 : y2 - y1;
+    const float slope = along ? static_cast<float>(across) / static_cast<float>(along) : 0.0f;
+    const float intercept = vertical ? static_cast<float>(x1) - slope * static_cast<float>(y1)
+                                     : static_cast<float>(y1) - slope * static_cast<float>(x1);
+    TABLE_LINE l = lineRecord(vertical ? kLineDir90 : kLineDir0, x1, y1, x2, y2, along + 1, slope, intercept,
+                              grad, mark);
+    l.MeanGrey = 100.0f;
+    return l;
+}
+
+// The detector set up as after the line filters of a 300-DPI scan whose reduced image is w x h: card
+// formats in image and reduced pixels, margins at the image bounds, no tight flags.
+inline void setReducedScan(CFrameDetection& det, int w, int h, int type = 0, int device = 0) {
+    det.m_type = type;
+    det.m_device = device;
+    det.m_reducedW = w, det.m_reducedH = h;
+    det.m_cardW = 300 * 3.385f, det.m_cardH = 300 * 2.125f;
+    det.m_largeW = 300 * 4.833f, det.m_largeH = 300 * 3.0f;
+    det.m_mediumW = 300 * 3.95f, det.m_mediumH = 300 * 2.733f;
+    det.m_cardWr = det.m_cardW / 8, det.m_cardHr = det.m_cardH / 8;
+    det.m_largeWr = det.m_largeW / 8, det.m_largeHr = det.m_largeH / 8;
+    det.m_mediumWr = det.m_mediumW / 8, det.m_mediumHr = det.m_mediumH / 8;
+    det.m_marginL = det.m_marginT = 0;
+    det.m_marginR = w, det.m_marginB = h;
+    det.m_tightLandscape = det.m_tightPortrait = 0;
+    det.m_trimCrop = 0;
+    det.m_topLimit = 0.0f;
+    for (int s = 0; s < 4; ++s) {
+        det.m_best[s] = -1;
+        det.m_altCount[s] = 0;
+    }
+}
+
+// The reduced image of a 1256 x 878 scan.
+constexpr int kReducedScanW = 157, kReducedScanH = 110;
+
+// A detector and a contour store of their own for the tests of the stages after the line filters, set up
+// for a 300-DPI scan whose reduced image is kReducedScanW x kReducedScanH.
+class ReducedScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = spot_fixtures::makeStore();
+        det = std::make_unique<CFrameDetection>();
+        setReducedScan(*det, kReducedScanW, kReducedScanH);
+        g_nFrameEdgeThreshold = 35;
+    }
+    CVector<TABLE_LINE>& lines() { return store->tableLines[kFrameBuffer]; }
+    // Appends a line record; its index.
+    int add(const TABLE_LINE& l) {
+        lines().Add(l);
+        return lines().count - 1;
+    }
+    // Appends a spot of buffer 3 with the box and edge strength, every other field clear.
+    void addSpot(int left, int top, int right, int bottom, float strength) {
+        SPOT_INFO& s = store->pSpots[kFrameBuffer][store->nSpots[kFrameBuffer]++];
+        std::memset(&s, 0, sizeof s);
+        s.Left = static_cast<UINT16>(left), s.Top = static_cast<UINT16>(top);
+        s.Right = static_cast<UINT16>(right), s.Bottom = static_cast<UINT16>(bottom);
+        s.GradAv = strength;
+    }
+    std::unique_ptr<CContours> store;
+    std::unique_ptr<CFrameDetection> det;
+};
 
 // Every channel of the 24-bit pixels of the inclusive rectangle becomes v.
 inline void fillGrey24(CImage& img, int x0, int y0, int x1, int y1, int v) {

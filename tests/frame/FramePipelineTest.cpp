@@ -1,6 +1,6 @@
 // The stages of the frame pipeline in order on synthetic scans: each side of the card keeps an edge line
-// after the filters, the margins hold the card and the slope is the card's; the tuning types that skip
-// stages, and the debug dumps and traces.
+// through the filters and the choice, the margins hold the card and the slope is the card's; the tuning
+// types that skip stages, and the debug dumps and traces.
 #include "frame/CFrameDetection.h"
 
 #include "contours/CContours.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,10 +130,7 @@ TEST(FramePipelineTest, DrawnCardKeepsItsEdgesAfterTheFilters) {
         Scan scan;
         ASSERT_TRUE(synthetic_scan::makeScan(o, scan));
         CImage img(scan.image);
-        // The choice of one line per side follows these stages; without it the detection ends failed,
-        // with the image untouched.
-        EXPECT_EQ(fnQuindle_FrameDetection(img, false, true, false, c.device, 0), 0);
-        EXPECT_EQ(std::memcmp(img.GetBits(), scan.image.GetBits(), img.GetSize()), 0);
+        EXPECT_NE(fnQuindle_FrameDetection(img, false, true, false, c.device, 0), 0);
         EXPECT_EQ(g_FrameDetection.m_reducedW, (scan.image.GetWidth() + 4) / 8);
         expectCardFound(scan, c.device);
     }
@@ -153,7 +149,7 @@ TEST(FramePipelineTest, SharedCardKeepsItsEdgesAfterTheFilters) {
         Scan scan;
         ASSERT_TRUE(synthetic_scan::makeScan(o, scan));
         CImage img(scan.image);
-        EXPECT_EQ(fnQuindle_FrameDetection(img, false, true, false, c.device, 0), 0);
+        EXPECT_NE(fnQuindle_FrameDetection(img, false, true, false, c.device, 0), 0);
         expectCardFound(scan, c.device);
     }
 }
@@ -232,7 +228,7 @@ TEST_F(FrameDumpsTest, DebugWritesTheStageImagesAndTracesTheLines) {
     ASSERT_TRUE(synthetic_scan::makeScan(ScanOptions{}, scan));
     CImage img(scan.image);
     TraceCapture trace;
-    EXPECT_EQ(fnQuindle_FrameDetection(img, true, true, false, 0, 0), 0);
+    EXPECT_NE(fnQuindle_FrameDetection(img, true, true, false, 0, 0), 0);
     const char* names[] = {"1_SmlImgOrg.bmp", "2_SmlImg.bmp", "3_Spots.bmp", "4_Lines.bmp"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -243,10 +239,28 @@ TEST_F(FrameDumpsTest, DebugWritesTheStageImagesAndTracesTheLines) {
         EXPECT_EQ(dump.GetWidth(), (scan.image.GetWidth() + 4) / 8);
         EXPECT_EQ(dump.GetHeight(), (scan.image.GetHeight() + 4) / 8);
     }
+    // The chosen border lines drawn into the scan itself, in 0xAFAF00 (bytes blue, green, red).
+    CImage frame;
+    const std::filesystem::path framePath = m_dir / "results" / "5_Frame.bmp";
+    ASSERT_TRUE(std::filesystem::exists(framePath));
+    ASSERT_NE(frame.ImportFile(framePath.wstring().c_str()), 0);
+    ASSERT_EQ(frame.GetWidth(), scan.image.GetWidth());
+    ASSERT_EQ(frame.GetHeight(), scan.image.GetHeight());
+    int drawn = 0;
+    for (int y = 0; y < frame.GetHeight(); ++y)
+        for (int x = 0; x < frame.GetWidth(); ++x) {
+            const BYTE* p = frame.GetPtrXY(x, y);
+            drawn += p[0] == 0x00 && p[1] == 0xAF && p[2] == 0xAF;
+        }
+    EXPECT_GE(drawn, 2 * (frame.GetWidth() + frame.GetHeight()) - 8);
+
     EXPECT_TRUE(trace.contains("\nFrame detection\n"));
-    for (const char* side : {"LEFT Frame  ", "TOP Frame   ", "RIGHT Frame ", "BOT Frame   "})
+    for (const char* side : {"LEFT Frame   * ", "TOP Frame    * ", "RIGHT Frame  * ", "BOT Frame    * "})
         EXPECT_TRUE(trace.contains(side)) << side;
     EXPECT_TRUE(trace.contains("ln:  0 - ["));
+    for (const char* text : {"CalcCrop Time ", "FrameDetection Time ", "FrameDetection rot Angle = ",
+                             "FrameDet-Crop: [", "FrameDetection Time (Plus Rot&Crop) "})
+        EXPECT_TRUE(trace.contains(text)) << text;
 
     // Without debug nothing is written.
     std::filesystem::remove_all(m_dir / "results");

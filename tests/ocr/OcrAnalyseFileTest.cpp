@@ -4,6 +4,7 @@
 
 #include "barcodes/BarcodeReaderSeam.h"
 #include "barcodes/BarcodeSettings.h"
+#include "barcodes/CPdf417.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
 
@@ -184,5 +185,5 @@ TEST(OcrAnalyseFileTest, CompactNameSwitchesTheCompactModeForTheReadOnly) {
     ASSERT_EQ(s.seam.calls.size(), 2u);
     EXPECT_TRUE(s.seam.calls[0].compact);
     EXPECT_FALSE(s.seam.calls[1].compact);
-    EXPECT_FALSE(g_bCompactPdf417);
+    EXPECT_FALSE(g_Pdf417.m_bCompactEnabled);
 }

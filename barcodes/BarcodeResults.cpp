@@ -1,0 +1,71 @@
+// The barcode result store: ten slots filled by the whole-image location and walked once by the host.
+#include "barcodes/BarcodeSettings.h"
+
+#include "EntryGuard.h"
+#include "InitOrder.h"
+#include "Trace.h"
+
+// Twenty empty strings, zeroed rectangles, read index, count and auto-compute flag 0.
+BARCODE_RESULTS g_BarcodeResults QUINDLE_INIT_ORDER(QUINDLE_ORDER_BARCODES) = {};
+
+namespace {
+
+// Copies the slot at the read index into the outputs given (rect and rotation may be null) and advances
+// the index; false, with nothing touched, when every stored result has been handed out.
+bool takeNext(CString& code, CString& type, int& kind, CRect* rect, BarcodeOrientationT* rotation) {
+    BARCODE_RESULTS& r = g_BarcodeResults;
+    if (r.count <= 0 || r.readIndex < 0 || r.readIndex >= r.count)
+        return false;
+    const int i = r.readIndex;
+    code = r.code[i];
+    type = r.type[i];
+    kind = r.kind[i];
+    if (rect)
+        *rect = r.rect[i];
+    if (rotation)
+        *rotation = static_cast<BarcodeOrientationT>(r.rotation[i]);
+    ++r.readIndex;
+    return true;
+}
+
+} // namespace
+
+void ResetBarcodeResults() {
+    BARCODE_RESULTS& r = g_BarcodeResults;
+    for (int i = 0; i < r.count && i < kMaxBarcodeResults; ++i) {
+        r.code[i].Empty();
+        r.type[i].Empty();
+        r.rect[i].SetRectEmpty();
+        r.kind[i] = 0;
+    }
+    r.readIndex = 0;
+    r.count = 0;
+}
+
+int fnQuindle_GetNumOfResultBarcodes() {
+    return g_BarcodeResults.count;
+}
+
+CString& fnQuindle_GetLastBarcodeType() {
+    return g_LastBarcodeType;
+}
+
+bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind) {
+    return QUINDLE_GUARDED_ENTRY("GetNextBarcode", false,
+                                 [&] { return takeNext(code, type, kind, nullptr, nullptr); });
+}
+
+bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind, CRect& rect) {
+    return QUINDLE_GUARDED_ENTRY("GetNextBarcode", false,
+                                 [&] { return takeNext(code, type, kind, &rect, nullptr); });
+}
+
+bool fnQuindle_GetNextBarcode(CString& code, CString& type, int& kind, CRect& rect,
+                              BarcodeOrientationT& rotation) {
+    return QUINDLE_GUARDED_ENTRY("GetNextBarcode", false, [&] {
+        if (!takeNext(code, type, kind, &rect, &rotation))
+            return false;
+        Trace(L"Barcode type: %s, Rotation: %d\n", type.GetString(), static_cast<int>(rotation));
+        return true;
+    });
+}

@@ -1,0 +1,70 @@
+// Dispatch of the linear decoders: the five symbologies over the bar line as measured and reversed, the
+// reading with the best score kept.
+#include "barcodes/CBarCode1D.h"
+
+#include "Trace.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDecoders = 5;
+
+} // namespace
+
+void CBarCode1D::ReverseBarLine() {
+    BAR_CODE_LINE& l = m_BarLine;
+    const int n = l.count;
+    std::reverse(l.widths.data, l.widths.data + n);
+    std::reverse(l.normWidths.data, l.normWidths.data + n);
+    std::reverse(l.pos0.data, l.pos0.data + n);
+    std::reverse(l.pos1.data, l.pos1.data + n);
+    std::reverse(l.pos2.data, l.pos2.data + n);
+    std::reverse(l.colour.data, l.colour.data + n);
+    std::reverse(l.pattern.data, l.pattern.data + n);
+}
+
+bool CBarCode1D::DecodeBarLine(float span) {
+    (void)span;
+    using Decoder = bool (CBarCode1D::*)();
+    static constexpr Decoder decoders[kDecoders] = {&CBarCode1D::Decode128, &CBarCode1D::Decode2of5,
+                                                    &CBarCode1D::Decode39, &CBarCode1D::DecodeEAN13,
+                                                    &CBarCode1D::DecodeCodabar};
+    CString keptText;
+    CString keptType = L"None";
+    int bestScore = -1;
+    int keptFlags = 0;
+    bool success = false;
+    m_bReversedRead = false;
+    // A success is kept when it scores higher; a failure before any success raises the kept flags.
+    const auto run = [&](Decoder decoder, bool reversed) {
+        if (!(this->*decoder)()) {
+            if (!success)
+                keptFlags = std::max(keptFlags, m_iFlags);
+            return;
+        }
+        success = true;
+        const int score = 5 * m_iQuality + m_Text.GetLength();
+        const bool starred = reversed && !m_bCheckStartStop && m_Type == L"Code 39" &&
+                             m_Text.GetLength() > 0 && m_Text[0] == L'*';
+        if (score > bestScore || (score == bestScore && starred)) {
+            keptText = m_Text;
+            keptType = m_Type;
+            keptFlags = m_iFlags;
+            bestScore = score;
+            if (reversed)
+                m_bReversedRead = true;
+        }
+    };
+    for (int i = 0; i < kDecoders; ++i)
+        if (m_iSymbology <= 0 || m_iSymbology == i + 1)
+            run(decoders[i], false);
+    ReverseBarLine();
+    for (int i = 0; i < kDecoders; ++i)
+        run(decoders[i], true);
+    m_Text = keptText;
+    m_Type = keptType;
+    m_iFlags = keptFlags;
+    Trace(L"*** FINAL: Type: %s. Code: %s\n", m_Type.GetString(), m_Text.GetString());
+    return success;
+}

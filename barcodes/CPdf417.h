@@ -1,0 +1,121 @@
+// The PDF417 decoder object of the contour-store reader: the symbol state that the locator, the codeword
+// reader, the parameter check, the error correction and the text decoder leave in it, the host's two
+// PDF417 options, and the codeword knowledge: the standard's pattern tables sorted for lookup by pattern
+// and by edge-distance sequence, and the decoders that turn one codeword's element widths into its value.
+#pragma once
+
+#include "barcodes/BarcodeRecords.h"
+#include "numeric/CSafeArray.h"
+
+#include "WinTypes.h"
+
+constexpr int kPdf417Clusters = 3;    // clusters 0, 3 and 6, one block each
+constexpr int kPdf417Codewords = 929; // codewords per cluster
+constexpr int kPdf417Modules = 17;    // modules per codeword: four bars and four spaces of 1 to 6
+
+// The standard's patterns, cluster 0 first: bit 16 is the first module, bars are 1.
+extern const UINT32 g_Pdf417CodewordPatterns[kPdf417Clusters][kPdf417Codewords];
+
+// One run of similar grey between two vertical edges on an image row; the guard-pattern templates use
+// the record with only the width filled.
+struct SCAN_RUN {
+    INT32 cls;   // first the run's grey sum, then its mean, then 1 light / 0 dark once classified
+    INT32 x;     // the run's first pixel
+    float width; // pixels
+    INT32 state; // 2 once the run is closed
+};
+
+class CPdf417 {
+public:
+    // Sizes every array (CSafeArray::init, which throws CSafeArrayErrorT when memory is short) and builds
+    // the lookup tables.
+    CPdf417();
+    virtual ~CPdf417();
+    CPdf417(const CPdf417&) = delete;
+    CPdf417& operator=(const CPdf417&) = delete;
+
+    // The byte written instead of a zero byte in byte-compacted text.
+    void SetNullReplace(char c) { m_cNullReplace = static_cast<BYTE>(c); }
+
+    // Decodes eight element widths w1..w8 (modules, first bar first) into cell: the packed widths, the
+    // cluster (w1 - w3 + w5 - w7) mod 9, the pattern and the codeword. The cell is invalid when
+    // expectedCluster (0, 3 or 6) differs from the cluster, or, with no expected cluster (negative), when
+    // the cluster is not 0, 3 or 6, or when the pattern is none of the cluster's. Returns !invalid.
+    bool Decode_By_Widths(BARCODE_CW_ITEM* cell, const int* widths, int expectedCluster);
+    // The same from the seven sums of adjacent element widths e1..e7 (the edge distances); the cluster
+    // is (e1 - e2 + e5 - e6) mod 9.
+    bool Decode_By_tSeq(BARCODE_CW_ITEM* cell, const int* edgeDistances, int expectedCluster);
+
+    // The codeword of a pattern or of a packed edge-distance sequence within cluster 0, 3 or 6; -1 when
+    // the cluster or the pattern is not in the table.
+    static int Pattern_To_Codeword(UINT32 pattern, int cluster);
+    static int tSeq_To_Codeword(UINT32 sequence, int cluster);
+    // The 17-module pattern of eight packed widths (first bar in the top nibble). Widths that add up to
+    // more than 32 modules keep only the modules that fit in 32 bits.
+    static UINT32 Widths_To_Pattern(UINT32 packedWidths);
+    // The packed edge-distance sequence of a pattern: the seven sums of adjacent runs, read from bit 16
+    // down, the first in bits 24 to 27.
+    static UINT32 Pattern_To_tSeq(UINT32 pattern);
+
+    CSafeArray<SCAN_RUN> m_ScanRuns; // 1000: the runs of the image row being examined
+    CSafeArray<UINT16> m_Text;       // 4096: decoded text, wide characters
+    INT32 m_iTextLen = 0;            // characters of the text, closing CR, LF and NUL included
+    INT32 m_iRunCount = 0;           // runs of the current image row
+    BYTE m_bStartFound = 0;          // left-hand guard matched on the current row
+    BYTE m_bStopFound = 0;           // right-hand guard matched on the current row
+    BYTE m_bOneSideOnly = 0;         // only one guard found on the row, and the symbol is not compact
+    BYTE m_bReversed = 0;            // read right to left and bottom to top (upside down)
+    INT32 m_iScanRow = 0;            // image row of the last row with both guards
+    INT32 m_iStartX = 0;             // first run of the left-hand guard
+    float m_fStartWidth = 0;         // pixels
+    INT32 m_iStopX = 0;              // first run of the right-hand guard
+    float m_fStopWidth = 0;          // pixels
+    float m_fLeftBound = 0;          // smallest start x over the rows that agree
+    float m_fRightBound = 0;         // largest stop x over those rows
+    float m_fTopBound = 0, m_fBottomBound = 0;
+    float m_fSkew = 0;                        // pixels down per pixel right
+    INT32 m_Corners[8] = {};                  // x, y of top-left, bottom-left, top-right, bottom-right
+    CSafeArray<INT32> m_RowClusters;          // 100: cluster 0, 3 or 6 of each symbol row, -1 unknown
+    INT32 m_iRows = 0, m_iColumns = 0;        // row indicators included in the columns
+    INT32 m_iEcLevel = -1;                    // 0 to 8, -1 unknown
+    CSafeArray<BARCODE_CW_ITEM*> m_DataCells; // 1024: the cell behind each data codeword
+    INT32 m_iDataCount = 0;                   // the symbol length descriptor
+    CSafeArray<INT32> m_DataCodewords;        // 1024, -1 unread
+    INT32 m_iEcCount = 0;                     // 2^(level + 1)
+    CSafeArray<INT32> m_ReadEc;               // 1024, -1 unread
+    CSafeArray<INT32> m_ComputedEc;           // 1024
+    CSafeArray<INT32> m_SavedEc;              // 1024: the computed ones kept for the erasure search
+    // Measured widths by nominal width (index 1 to 6), in modules: sums and counts, spaces then bars.
+    float m_SpaceWidthSum[kPdf417Modules] = {};
+    INT32 m_SpaceWidthCount[kPdf417Modules] = {};
+    float m_BarWidthSum[kPdf417Modules] = {};
+    INT32 m_BarWidthCount[kPdf417Modules] = {};
+    BYTE m_bEcCheck = 0;                // outcome of the last error-correction check
+    INT32* m_pEcCoefficients = nullptr; // generator coefficients of the current level
+    INT32 m_iEcCoefficientCount = 0;
+    INT32 m_iRowPeakCount = 0;
+    // Work arrays of one location run: column histogram (image width long), row counts, row grey means,
+    // leftmost and rightmost x per row, row peaks (image height long each).
+    INT32* m_pColumnHisto = nullptr;
+    INT32* m_pRowCounts = nullptr;
+    INT32* m_pRowGreyMeans = nullptr;
+    INT32* m_pRowLeftX = nullptr;
+    INT32* m_pRowRightX = nullptr;
+    INT32* m_pRowPeaks = nullptr;
+    BYTE m_bPatternMerged = 0; // a guard matched only after joining two runs
+    BYTE m_bStartMerged = 0, m_bStopMerged = 0;
+    BYTE m_bCompactEnabled = 0; // host option: compact PDF417 may be accepted
+    BYTE m_cNullReplace = 10;   // written instead of a zero byte in byte compaction
+    BYTE m_bCompact = 0;        // the symbol being read has no right row indicator
+    INT32 m_iEci = 0;           // the last ECI number seen; kept from symbol to symbol
+
+    // Run masks indexed by run length: 0, 1, 3, ... 127.
+    static const UINT32 s_NibbleMasks[8];
+
+private:
+    static void Build_tSeq_Table();
+    static void Sort_CW_Tables();
+};
+
+// The process-wide decoder, alive from load to unload.
+extern CPdf417 g_Pdf417;

@@ -1,0 +1,208 @@
+// The linear reader on whole images of symbols drawn from libzint's modules: every symbology at several
+// module widths, clean, blurred and upside down, and symbols that hold every value, character and digit
+// of their symbology.
+#include "barcodes/CBarCode1D.h"
+
+#include "support/ZintSymbols.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include <string>
+
+// g++ 12 at -O3 warns that the strings of the brace-initialised case records may be used uninitialised
+// where they are destroyed; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+using namespace zint_symbols;
+
+struct Reading {
+    int result;
+    std::wstring text;
+    std::wstring type;
+    int flags;
+};
+
+Reading readImage(const CImage& img) {
+    CBarCode1D reader(img);
+    const RECT all{0, 0, img.GetWidth(), img.GetHeight()};
+    Reading r;
+    r.result = reader.BarCode1D_exist(img, all, true);
+    r.text = reader.m_Text.str();
+    r.type = reader.m_Type.str();
+    r.flags = reader.m_iFlags;
+    return r;
+}
+
+std::wstring latin1(const std::string& bytes) {
+    std::wstring w;
+    for (unsigned char c : bytes)
+        w += static_cast<wchar_t>(c);
+    return w;
+}
+
+// Reads the symbol at 3 px modules and expects exactly text.
+void expectReadBack(const Symbol& symbol, const std::wstring& text, const wchar_t* type) {
+    std::string error;
+    Drawing d;
+    d.modulePx = 3;
+    const CImage img = drawSymbol(symbol, d, &error);
+    ASSERT_GT(img.GetWidth(), 0) << error;
+    const Reading r = readImage(img);
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(r.flags, 1);
+    EXPECT_EQ(r.text, text);
+    EXPECT_EQ(r.type, type);
+}
+
+} // namespace
+
+TEST(CBarCode1D_ZintTest, EverySymbologyCleanBlurredAndUpsideDown) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+        const wchar_t* type;
+    };
+    const Case cases[] = {
+        {"Code 128", {BARCODE_CODE128, "Quindle-64 0042"}, L"Quindle-64 0042", L"Code 128"},
+        {"Interleaved 2 of 5", {BARCODE_C25INTER, "0123456789"}, L"0123456789", L"Code 2of5"},
+        {"Code 39", {BARCODE_CODE39, "CODE39 TEST"}, L"CODE39 TEST", L"Code 39"},
+        {"EAN-13", {BARCODE_EANX, "400638133393"}, L"4006381333931 ", L"EAN13"},
+        {"UPC-A", {BARCODE_UPCA, "03600029145"}, L" 036000291452 ", L"UPC-A"},
+        {"Codabar", {BARCODE_CODABAR, "A40156B"}, L"a40156n", L"Codabar"},
+    };
+    struct Variant {
+        const char* name;
+        float blur;
+        int quarterTurns;
+    };
+    const Variant variants[] = {{"clean", 0, 0}, {"blurred", 0.8f, 0}, {"upside down", 0, 2}};
+    for (const Case& c : cases) {
+        for (float module : {3.0f, 4.0f}) {
+            for (const Variant& v : variants) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(module) + " px, " + v.name);
+                Drawing d;
+                d.modulePx = module;
+                d.blurSigma = v.blur;
+                d.quarterTurns = v.quarterTurns;
+                const CImage img = drawSymbol(c.symbol, d);
+                ASSERT_GT(img.GetWidth(), 0);
+                const Reading r = readImage(img);
+                EXPECT_EQ(r.result, 2);
+                EXPECT_EQ(r.flags, 1);
+                EXPECT_EQ(r.text, c.text);
+                EXPECT_EQ(r.type, c.type);
+            }
+        }
+    }
+}
+
+// Bars turned a few degrees still line up along their fitted top and bottom lines.
+TEST(CBarCode1D_ZintTest, SlightlyTurnedSymbols) {
+    for (float deg : {-3.0f, 2.0f}) {
+        SCOPED_TRACE(deg);
+        Drawing d;
+        d.modulePx = 4;
+        d.marginPx = 40;
+        d.turnDeg = deg;
+        const Reading r = readImage(drawSymbol({BARCODE_CODE128, "TURNED 128"}, d));
+        EXPECT_EQ(r.result, 2);
+        EXPECT_EQ(r.text, L"TURNED 128");
+    }
+}
+
+TEST(CBarCode1D_ZintTest, Code128EveryValue) {
+    // Set B: every character from the space to DEL (read as '_'); set A: every control (read as its
+    // partner '@' to '_') with the characters both sets share; set C: every digit pair; then the
+    // function values zint writes: FNC1 (GS1), Shift and FNC4.
+    std::string setB;
+    for (int c = 32; c < 128; ++c)
+        setB += char(c);
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        std::wstring text;
+    };
+    std::vector<Case> cases;
+    for (size_t from = 0; from < setB.size(); from += 24) {
+        const std::string part = setB.substr(from, 24);
+        std::wstring text = latin1(part);
+        for (wchar_t& c : text)
+            if (c == 127)
+                c = L'_';
+        cases.push_back({"set B", {BARCODE_CODE128, part}, text});
+    }
+    for (size_t from = 0; from < 32; from += 8) {
+        // Controls interleaved with shared characters keep zint in set A.
+        std::string part;
+        std::wstring text;
+        for (size_t i = from; i < from + 8; ++i) {
+            part += char(i);
+            part += char(32 + i + 32 * (from / 8 % 2));
+            text += static_cast<wchar_t>(i + 64);
+            text += static_cast<wchar_t>(32 + i + 32 * (from / 8 % 2));
+        }
+        cases.push_back({"set A", {BARCODE_CODE128, part}, text});
+    }
+    for (int from = 0; from < 100; from += 20) {
+        std::string digits;
+        for (int v = from; v < from + 20; ++v) {
+            digits += char('0' + v / 10);
+            digits += char('0' + v % 10);
+        }
+        cases.push_back({"set C", {BARCODE_CODE128, digits}, latin1(digits)});
+    }
+    cases.push_back(
+        {"FNC1 of GS1 data", {BARCODE_GS1_128, "[01]09501101530003", 0, GS1_MODE}, L"0109501101530003"});
+    cases.push_back({"a shifted control in set B",
+                     {BARCODE_CODE128, "abcd\x09"
+                                       "efgh"},
+                     L"abcdIefgh"});
+    cases.push_back({"Latin-1 through FNC4",
+                     {BARCODE_CODE128, "\xF3\xF3\xF3\xF3"
+                                       "1234\xF3\xF3"
+                                       "ab\xF3zz"},
+                     L"\u00F3\u00F3\u00F3\u00F31234\u00F3\u00F3ab\u00F3zz"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.symbol.data);
+        expectReadBack(c.symbol, c.text, L"Code 128");
+    }
+}
+
+TEST(CBarCode1D_ZintTest, Code39AndCodabarEveryCharacter) {
+    expectReadBack({BARCODE_CODE39, "0123456789ABCDEFGHIJK"}, L"0123456789ABCDEFGHIJK", L"Code 39");
+    expectReadBack({BARCODE_CODE39, "LMNOPQRSTUVWXYZ-. $/+%"}, L"LMNOPQRSTUVWXYZ-. $/+%", L"Code 39");
+    // A check character (zint's option 2 = 1) is read as a character of the text.
+    expectReadBack({BARCODE_CODE39, "CODE39", 1}, L"CODE39W", L"Code 39");
+    expectReadBack({BARCODE_CODABAR, "A0123456789B"}, L"a0123456789n", L"Codabar");
+    expectReadBack({BARCODE_CODABAR, "C-$:/.+D"}, L"c-$:/.+e", L"Codabar");
+    expectReadBack({BARCODE_CODABAR, "D12C"}, L"d12*", L"Codabar");
+    expectReadBack({BARCODE_CODABAR, "B34A"}, L"b34t", L"Codabar");
+}
+
+TEST(CBarCode1D_ZintTest, EanEveryDigitInBothParities) {
+    // Every first digit (so every left-half parity pattern), with data digits that run through 0 to 9
+    // on both halves.
+    const std::string cycle = "01234567890123456789";
+    for (int first = 0; first < 10; ++first) {
+        const std::string twelve = char('0' + first) + cycle.substr(size_t(first), 11);
+        SCOPED_TRACE(twelve);
+        Drawing d;
+        d.modulePx = 3;
+        const Reading r = readImage(drawSymbol({BARCODE_EANX, twelve}, d));
+        ASSERT_EQ(r.result, 2);
+        EXPECT_EQ(r.flags, 1);
+        const std::wstring digits = latin1(twelve);
+        if (first == 0) {
+            EXPECT_EQ(r.type, L"UPC-A");
+            EXPECT_EQ(r.text.substr(0, 12), L" " + digits.substr(1));
+        } else {
+            EXPECT_EQ(r.type, L"EAN13");
+            EXPECT_EQ(r.text.substr(0, 12), digits);
+        }
+        EXPECT_EQ(r.text.size(), 14u);
+    }
+}

@@ -1,0 +1,21 @@
+# Draws a Code 128 symbol with the zint command-line encoder and checks what the barcode host prints,
+# in lines and as JSON.
+execute_process(COMMAND ${ZINT} -b 20 --notext --scale=1.5 --whitesp=10 --vwhitesp=4 -d "Quindle-64 tool" -o ${OUTDIR}/barcode_tool.png
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "zint could not draw the symbol: ${rc}")
+endif()
+execute_process(COMMAND ${TOOL} ${OUTDIR}/barcode_tool.png RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+message("${out}")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "Code 128 Quindle-64 tool\n")
+    message(FATAL_ERROR "quindle_barcode printed '${out}' (${rc})")
+endif()
+execute_process(COMMAND ${TOOL} ${OUTDIR}/barcode_tool.png --json RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+message("${out}")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "[{\"format\": \"Code 128\", \"text\": \"Quindle-64 tool\"}]\n")
+    message(FATAL_ERROR "quindle_barcode --json printed '${out}' (${rc})")
+endif()
+execute_process(COMMAND ${TOOL} ${OUTDIR}/no_such_image.png RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "a missing image gave ${rc}")
+endif()

@@ -1,0 +1,110 @@
+// Linear barcodes drawn from libzint's modules.
+#include "support/ZintSymbols.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace zint_symbols {
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+bool moduleSet(const zint_symbol& s, int row, int column) {
+    return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
+}
+
+// Separable Gaussian blur of an 8-bit image, edges repeated.
+void blur(CImage& img, float sigma) {
+    const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+    std::vector<float> kernel(2 * radius + 1);
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[i + radius] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
+    for (float& k : kernel)
+        k /= sum;
+    const int w = img.GetWidth(), h = img.GetHeight();
+    std::vector<float> a(size_t(w) * h), b(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = *img.GetPtrXY(x, y);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float v = 0;
+            for (int i = -radius; i <= radius; ++i)
+                v += kernel[i + radius] * a[size_t(y) * w + std::clamp(x + i, 0, w - 1)];
+            b[size_t(y) * w + x] = v;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float v = 0;
+            for (int i = -radius; i <= radius; ++i)
+                v += kernel[i + radius] * b[size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+            *img.GetPtrXY(x, y) = static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L));
+        }
+}
+
+} // namespace
+
+std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
+    std::unique_ptr<zint_symbol, SymbolDeleter> s(ZBarcode_Create());
+    s->symbology = symbol.symbology;
+    s->option_2 = symbol.option2;
+    s->input_mode = symbol.inputMode;
+    s->show_hrt = 0;
+    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(symbol.data.data()),
+                                   static_cast<int>(symbol.data.size()));
+    if (rc >= ZINT_ERROR) {
+        if (error)
+            *error = s->errtxt;
+        return {};
+    }
+    std::vector<bool> modules(static_cast<size_t>(s->width));
+    for (int c = 0; c < s->width; ++c)
+        modules[size_t(c)] = moduleSet(*s, 0, c);
+    return modules;
+}
+
+CImage drawModules(const std::vector<bool>& modules, const Drawing& d) {
+    if (modules.empty())
+        return CImage();
+    const float quiet = d.quietModules * d.modulePx;
+    const int width = static_cast<int>(std::ceil(2 * quiet + float(modules.size()) * d.modulePx));
+    const int height = d.barHeightPx + 2 * d.marginPx;
+    CImage img(width, height, 8);
+    img.Set(static_cast<BYTE>(d.paper));
+    std::vector<BYTE> row(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        // The share of pixel [x, x + 1) that bars cover.
+        float ink = 0;
+        const float m0 = (float(x) - quiet) / d.modulePx, m1 = (float(x + 1) - quiet) / d.modulePx;
+        for (int m = std::max(0, int(std::floor(m0))); m < int(modules.size()) && float(m) < m1; ++m) {
+            if (!modules[size_t(m)])
+                continue;
+            const float lo = std::max(m0, float(m)), hi = std::min(m1, float(m + 1));
+            if (hi > lo)
+                ink += (hi - lo) / (m1 - m0);
+        }
+        row[size_t(x)] = static_cast<BYTE>(std::lround(d.paper + (d.ink - d.paper) * std::min(ink, 1.0f)));
+    }
+    for (int y = d.marginPx; y < d.marginPx + d.barHeightPx; ++y)
+        std::copy(row.begin(), row.end(), img.GetPtrXY(0, y));
+    if (d.blurSigma > 0)
+        blur(img, d.blurSigma);
+    if (d.quarterTurns)
+        img.Rotate90ClockWise(d.quarterTurns);
+    if (d.turnDeg != 0)
+        img.Rotate(d.turnDeg);
+    return img;
+}
+
+CImage drawSymbol(const Symbol& symbol, const Drawing& drawing, std::string* error) {
+    return drawModules(encodeModules(symbol, error), drawing);
+}
+
+} // namespace zint_symbols

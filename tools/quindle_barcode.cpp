@@ -1,0 +1,104 @@
+// Command-line host: prints the barcodes the library reads in an image, one line per symbol as
+// "FORMAT TEXT", or with --json one JSON array of objects with "format" and "text". The image is read
+// in grey as a whole by the linear reader, as it stands and turned upside down.
+//
+//   quindle_barcode IMAGE [--json]
+#include "barcodes/CBarCode1D.h"
+
+#include "CImage.h"
+#include "CString.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: quindle_barcode IMAGE [--json]\n");
+    return 2;
+}
+
+struct Found {
+    std::string format;
+    std::string text;
+    bool operator==(const Found& o) const { return format == o.format && text == o.text; }
+};
+
+// The reading of the grey image turned by quarterTurns; false when nothing was read.
+bool readTurned(const CImage& grey, int quarterTurns, Found& found) {
+    CImage img = grey;
+    if (quarterTurns && !img.Rotate90ClockWise(quarterTurns))
+        return false;
+    try {
+        CBarCode1D reader(img);
+        const RECT all{0, 0, img.GetWidth(), img.GetHeight()};
+        if (reader.BarCode1D_exist(img, all, true) != 2)
+            return false;
+        CString text = reader.m_Text;
+        text.Trim();
+        found = Found{reader.m_Type.ToUtf8(), text.ToUtf8()};
+        return !found.text.empty();
+    } catch (const Barcode1DAllocationT&) {
+        std::fprintf(stderr, "image too large to read\n");
+    } catch (const Barcode1DErrorT&) {
+        std::fprintf(stderr, "the reader could not be made\n");
+    }
+    return false;
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3)
+        return usage();
+    const bool json = argc == 3;
+    if (json && std::strcmp(argv[2], "--json") != 0)
+        return usage();
+    CImage img;
+    if (!img.ImportFile(CString(argv[1]))) {
+        std::fprintf(stderr, "cannot read image: %s\n", argv[1]);
+        return 1;
+    }
+    if (!img.ColorToGray() || img.GetBitCount() != 8) {
+        std::fprintf(stderr, "cannot turn a %d-bit image into grey\n", img.GetBitCount());
+        return 1;
+    }
+    std::vector<Found> symbols;
+    for (int turns : {0, 2}) {
+        Found f;
+        if (readTurned(img, turns, f) && std::find(symbols.begin(), symbols.end(), f) == symbols.end())
+            symbols.push_back(std::move(f));
+    }
+    if (json) {
+        std::printf("[");
+        for (size_t i = 0; i < symbols.size(); ++i)
+            std::printf("%s{\"format\": %s, \"text\": %s}", i ? ", " : "",
+                        jsonString(symbols[i].format).c_str(), jsonString(symbols[i].text).c_str());
+        std::printf("]\n");
+    } else {
+        for (const Found& f : symbols)
+            std::printf("%s %s\n", f.format.c_str(), f.text.c_str());
+    }
+    return 0;
+}
