@@ -103,7 +103,7 @@ bool unloadEngine() {
             BStr description;
             info->GetDescription(description.Out());
             info->Release();
-            Trace(L"%s\n", WideFromBstr(description.Get()).c_str());
+            Trace("%s\n", AnsiFromBstr(description.Get()).c_str());
         }
     }
     Trace("DeInitValue = %d\n", static_cast<int>(result));
@@ -202,6 +202,29 @@ bool readText(IEngine* engine, ITextBlock* block, OCR_RES* records, int capacity
     return true;
 }
 
+// Calls visit with each text of a block of the given kind: a text block itself, every cell of a table
+// block; a block of another kind has none. False when an engine call or visit fails.
+template <typename Visit> bool forEachText(IBlock* block, int kind, Visit visit) {
+    if (kind == kBlockText) {
+        ComPtr<ITextBlock> text;
+        ABBYY_CHECK(block->GetTextBlock(text.Out()));
+        return visit(text.Get());
+    }
+    if (kind == kBlockTable) {
+        ComPtr<ITableBlock> table;
+        ABBYY_CHECK(block->GetTableBlock(table.Out()));
+        int cells = 0;
+        ABBYY_CHECK(table->GetCellCount(&cells));
+        for (int c = 0; c < cells; ++c) {
+            ComPtr<ITextBlock> cell;
+            ABBYY_CHECK(table->GetCell(c, cell.Out()));
+            if (!visit(cell.Get()))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool readLayout(IEngine* engine, IBlocks* blocks, OCR_RES* records, int capacity, int& count) {
     int n = 0;
     ABBYY_CHECK(blocks->GetCount(&n));
@@ -210,23 +233,9 @@ bool readLayout(IEngine* engine, IBlocks* blocks, OCR_RES* records, int capacity
         ABBYY_CHECK(blocks->GetItem(i, block.Out()));
         int kind = 0;
         ABBYY_CHECK(block->GetKind(&kind));
-        if (kind == kBlockText) {
-            ComPtr<ITextBlock> text;
-            ABBYY_CHECK(block->GetTextBlock(text.Out()));
-            if (!readText(engine, text.Get(), records, capacity, count))
-                return false;
-        } else if (kind == kBlockTable) {
-            ComPtr<ITableBlock> table;
-            ABBYY_CHECK(block->GetTableBlock(table.Out()));
-            int cells = 0;
-            ABBYY_CHECK(table->GetCellCount(&cells));
-            for (int c = 0; c < cells; ++c) {
-                ComPtr<ITextBlock> cell;
-                ABBYY_CHECK(table->GetCell(c, cell.Out()));
-                if (!readText(engine, cell.Get(), records, capacity, count))
-                    return false;
-            }
-        }
+        if (!forEachText(block.Get(), kind,
+                         [&](ITextBlock* text) { return readText(engine, text, records, capacity, count); }))
+            return false;
     }
     return true;
 }
@@ -451,22 +460,10 @@ int ABBYY_Analyse::run(const wchar_t* file, const wchar_t* allowed, CString& tex
         ABBYY_CHECK(blocks->GetItem(i, block.Out()));
         int kind = 0;
         ABBYY_CHECK(block->GetKind(&kind));
-        if (kind == kBlockText) {
-            ComPtr<ITextBlock> textBlock;
-            ABBYY_CHECK(block->GetTextBlock(textBlock.Out()));
-            if (!setBlockLanguage(textBlock.Get(), language.Get()))
+        if (kind == kBlockText || kind == kBlockTable) {
+            if (!forEachText(block.Get(), kind,
+                             [&](ITextBlock* target) { return setBlockLanguage(target, language.Get()); }))
                 return kEngineCallFailed;
-        } else if (kind == kBlockTable) {
-            ComPtr<ITableBlock> table;
-            ABBYY_CHECK(block->GetTableBlock(table.Out()));
-            int cells = 0;
-            ABBYY_CHECK(table->GetCellCount(&cells));
-            for (int c = 0; c < cells; ++c) {
-                ComPtr<ITextBlock> cell;
-                ABBYY_CHECK(table->GetCell(c, cell.Out()));
-                if (!setBlockLanguage(cell.Get(), language.Get()))
-                    return kEngineCallFailed;
-            }
         } else {
             ABBYY_CHECK(blocks->Remove(i));
         }

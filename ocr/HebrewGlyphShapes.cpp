@@ -108,26 +108,28 @@ float edgeSlope(const std::vector<int>& rows1, const std::vector<int>& cols1, co
 
 } // namespace
 
-std::vector<int> ColumnProfile(const GlyphImage& img, int x0, int x1, int y0, int y1) {
+namespace {
+
+// Ink of the box x0 .. x1, y0 .. y1 per column (byColumn) or per row; empty for an empty range.
+std::vector<int> inkProfile(const GlyphImage& img, int x0, int x1, int y0, int y1, bool byColumn) {
     std::vector<int> p;
-    if (x1 < x0)
+    if (byColumn ? x1 < x0 : y1 < y0)
         return p;
-    p.assign(static_cast<size_t>(x1 - x0 + 1), 0);
+    p.assign(static_cast<size_t>(byColumn ? x1 - x0 + 1 : y1 - y0 + 1), 0);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            p[x - x0] += img.ink(x, y);
+            p[byColumn ? x - x0 : y - y0] += img.ink(x, y);
     return p;
 }
 
+} // namespace
+
+std::vector<int> ColumnProfile(const GlyphImage& img, int x0, int x1, int y0, int y1) {
+    return inkProfile(img, x0, x1, y0, y1, true);
+}
+
 std::vector<int> RowProfile(const GlyphImage& img, int x0, int x1, int y0, int y1) {
-    std::vector<int> p;
-    if (y1 < y0)
-        return p;
-    p.assign(static_cast<size_t>(y1 - y0 + 1), 0);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            p[y - y0] += img.ink(x, y);
-    return p;
+    return inkProfile(img, x0, x1, y0, y1, false);
 }
 
 RunTriple RunTripleOf(const std::vector<int>& p) {
