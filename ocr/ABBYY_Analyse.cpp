@@ -38,6 +38,15 @@ BSTR s_languages[2] = {};
 // Page rotation code and skew of the last run.
 int s_rotation = 0;
 double s_skew = 0.0;
+// The driver objects alive that loaded the engine.
+int s_engineUsers = 0;
+
+void freeLanguages() {
+    for (BSTR& name : s_languages) {
+        SysFreeString(name);
+        name = nullptr;
+    }
+}
 
 constexpr int kMaxPath = 260;
 constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Belmarst\\Pelrune\\ABBYY";
@@ -283,17 +292,22 @@ ABBYY_Analyse::ABBYY_Analyse(const CString& folder) {
     m_loaded = false;
     m_count = 0;
     m_narrowRatio = kDefaultNarrowRatio;
-    // The slots are emptied by the destructor of the driver before.
-    s_languages[0] = s_languages[1] = nullptr;
+    // The slots are process-wide: a driver still alive (the selection makes the new driver before it
+    // destroys the old one) may hold names in them, which are freed rather than lost.
+    freeLanguages();
     m_loaded = loadEngine();
+    if (m_loaded)
+        ++s_engineUsers;
 }
 
 ABBYY_Analyse::~ABBYY_Analyse() {
-    for (BSTR& s : s_languages) {
-        SysFreeString(s);
-        s = nullptr;
-    }
-    unloadEngine();
+    freeLanguages();
+    // The engine is one per process: it is unloaded with the last driver that uses it, so that a driver
+    // made while another was alive keeps reading after the other goes.
+    if (m_loaded)
+        --s_engineUsers;
+    if (s_engineUsers == 0)
+        unloadEngine();
 }
 
 const char* ABBYY_Analyse::LanguageName(int code) {

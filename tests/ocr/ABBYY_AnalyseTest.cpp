@@ -423,6 +423,32 @@ TEST_F(AbbyyFrontTest, SelectionReportsTheEngineLoaded) {
     EXPECT_EQ(abbyy->liveEngines, 1);
 }
 
+// The all-languages selection makes its new driver before it destroys one the per-language form made:
+// the engine both share stays loaded for the new one.
+TEST_F(AbbyyFrontTest, ADriverReplacedByTheSelectionLeavesTheEngineToItsSuccessor) {
+    abbyy->scripted = true;
+    abbyy->blocks = {textBlock({paragraph(u"12")})};
+    CImage field(120, 50, 8);
+    field.Set(255);
+    ASSERT_TRUE(field.ExportFile(dir.wideFile("Number.bmp")));
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrAbbyy, Wide(EnginesDir()), 26));
+    OcrDriver* first = g_ocrEngines[kOcrAbbyy];
+    fnQuindle_InitOcr(kOcrRtk, Wide(EnginesDir()), 0);
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrAbbyy, Wide(EnginesDir())));
+    ASSERT_NE(g_ocrEngines[kOcrAbbyy], first);
+    EXPECT_TRUE(ABBYY_Analyse::ModuleLoaded());
+    EXPECT_EQ(abbyy->liveEngines, 1);
+    CImage image;
+    CString read;
+    OCR_RES recs[16];
+    EXPECT_EQ(fnQuindle_Analyse_File(dir.wideFile("Number.bmp"), L"0123456789", read, recs, image, false, 16,
+                                     true, nullptr),
+              3);
+    EXPECT_EQ(TextOf(read), L"12\r");
+    fnQuindle_CloseOcr();
+    EXPECT_FALSE(ABBYY_Analyse::ModuleLoaded());
+}
+
 TEST_F(AbbyyFrontTest, RotationOfTheLastPageThroughTheFront) {
     abbyy->scripted = true;
     abbyy->blocks = {textBlock({paragraph(u"12")})};
