@@ -23,6 +23,51 @@ CImage squareAt(int left, int top, int size) {
     return image;
 }
 
+// Strokes of a 30 x 30 letter box at (5, 5): rectangles relative to the box, inclusive.
+struct Stroke {
+    int x0, y0, x1, y1;
+};
+
+CImage strokes(std::initializer_list<Stroke> parts) {
+    CImage image(40, 40, 8);
+    image.Set(255);
+    for (const Stroke& s : parts)
+        for (int y = 5 + s.y0; y <= 5 + s.y1; ++y)
+            for (int x = 5 + s.x0; x <= 5 + s.x1; ++x)
+                *image.GetPtrXY(x, y) = 0;
+    return image;
+}
+
+// The stroke tests that tell the letters the engine confuses apart, on letters drawn in bars 4 pixels
+// thick: the top-right bar (dalet's bar reaching past its stem, resh's stem at the corner), the he-or-het
+// test (he's left leg stands apart from the bar), the left leg and the empty inner columns.
+TEST(HebrewGlyphShapesTest, StrokeTestsTellLettersApart) {
+    const Stroke bar{0, 0, 29, 3}, leftLegJoined{0, 0, 3, 29}, leftLegApart{0, 10, 3, 29};
+    struct Case {
+        const char* name;
+        CImage image;
+        int topRightBar;
+        bool heNotHet, leftLeg, emptyColumns;
+    } cases[] = {
+        {"dalet", strokes({bar, {20, 0, 23, 29}}), 1, false, false, false},
+        {"resh", strokes({bar, {25, 0, 29, 29}}), 0, false, false, false},
+        {"he", strokes({bar, {25, 0, 29, 29}, leftLegApart}), 0, true, true, false},
+        {"het", strokes({bar, {25, 0, 29, 29}, leftLegJoined}), 0, false, true, false},
+        // Two stems 10 columns apart: 2 empty inner columns and more; ends 6 apart (under 7): none.
+        {"two stems", strokes({{0, 0, 3, 29}, {14, 0, 17, 29}}), 0, false, true, true},
+        {"close stems", strokes({{0, 0, 1, 29}, {5, 0, 6, 29}}), 0, false, true, false},
+    };
+    const GlyphBox box{5, 5, 34, 34};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlyphImage img(c.image);
+        EXPECT_EQ(TopRightBar(img, box), c.topRightBar);
+        EXPECT_EQ(HeNotHet(img, box), c.heNotHet);
+        EXPECT_EQ(LeftLeg(img, box), c.leftLeg);
+        EXPECT_EQ(EmptyColumns(img, box, 2, 0, false), c.emptyColumns);
+    }
+}
+
 TEST(HebrewGlyphShapesTest, RunsOfAProfile) {
     struct Case {
         const char* name;
