@@ -66,25 +66,24 @@ struct RowEdges {
     int x1 = -1, x2 = -1, x3 = -1, x4 = -1;
 };
 
+// The next run of ink in row y from x on, within x1: its first and last column; false when none.
+bool nextRun(const GlyphImage& img, int y, int& x, int x1, int& start, int& end) {
+    while (x <= x1 && !img.ink(x, y))
+        ++x;
+    if (x > x1)
+        return false;
+    start = x;
+    while (x <= x1 && img.ink(x, y))
+        ++x;
+    end = x - 1;
+    return true;
+}
+
 RowEdges rowEdges(const GlyphImage& img, int y, int x0, int x1) {
     RowEdges e;
     int x = x0;
-    while (x <= x1 && !img.ink(x, y))
-        ++x;
-    if (x > x1)
-        return e;
-    e.x1 = x;
-    while (x <= x1 && img.ink(x, y))
-        ++x;
-    e.x2 = x - 1;
-    while (x <= x1 && !img.ink(x, y))
-        ++x;
-    if (x > x1)
-        return e;
-    e.x3 = x;
-    while (x <= x1 && img.ink(x, y))
-        ++x;
-    e.x4 = x - 1;
+    if (nextRun(img, y, x, x1, e.x1, e.x2))
+        nextRun(img, y, x, x1, e.x3, e.x4);
     return e;
 }
 

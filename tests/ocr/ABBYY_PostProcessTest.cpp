@@ -37,6 +37,17 @@ std::wstring codes(const std::vector<OCR_RES>& r, int count) {
     return s;
 }
 
+// Five ink bars 10 columns wide and 10 apart, from column 5, rows 5 to 34, on a white field of the width.
+CImage fiveBars(int width) {
+    CImage field(width, 40, 8);
+    field.Set(255);
+    for (int b = 0; b < 5; ++b)
+        for (int y = 5; y < 35; ++y)
+            for (int x = 5 + 20 * b; x < 15 + 20 * b; ++x)
+                *field.GetPtrXY(x, y) = 0;
+    return field;
+}
+
 // A driver for the post-processing alone: its folder holds no engine.
 class AbbyyPostTest : public ::testing::Test {
 public:
@@ -261,13 +272,8 @@ TEST_F(AbbyyPostTest, NarrowStrokeRatioFallsBack) {
 }
 
 TEST_F(AbbyyPostTest, MissingCharactersMarkATemplateField) {
-    // Five ink bars 10 columns wide, 10 apart; the reading covers some of them, 9 pixels a glyph.
-    CImage field(110, 40, 8);
-    field.Set(255);
-    for (int b = 0; b < 5; ++b)
-        for (int y = 5; y < 35; ++y)
-            for (int x = 5 + 20 * b; x < 15 + 20 * b; ++x)
-                *field.GetPtrXY(x, y) = 0;
+    // Five ink bars; the reading covers some of them, 9 pixels a glyph.
+    const CImage field = fiveBars(110);
     const CString path = empty.wideFile("Name.bmp");
     struct Case {
         int glyphs;
@@ -358,12 +364,7 @@ TEST(AbbyyRunChecksTest, MissingCheckOnlyInATemplateRun) {
                                                          quindle::engines::kAbbyyStandInControlEntry);
     ASSERT_TRUE(abbyy);
     TempFolder dir;
-    CImage field(120, 40, 8);
-    field.Set(255);
-    for (int b = 0; b < 5; ++b)
-        for (int y = 5; y < 35; ++y)
-            for (int x = 5 + 20 * b; x < 15 + 20 * b; ++x)
-                *field.GetPtrXY(x, y) = 0;
+    const CImage field = fiveBars(120);
     const CString path = dir.wideFile("Field.bmp");
     ASSERT_TRUE(field.ExportFile(path));
     AbbyyScriptParagraph p;
