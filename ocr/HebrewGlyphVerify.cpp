@@ -66,6 +66,16 @@ private:
     bool room() const { return m_d.m_count < m_d.m_capacity - 1; }
     bool has(int i) const { return i >= 0 && i < count(); }
     uint16_t code(int i) const { return has(i) ? m_r[i].code : 0; }
+    // Whether the box of record k lies on the field and is no larger than it. The shape tests read every
+    // pixel of a box, several times over; a box beyond these bounds (no engine reads one) is degenerate,
+    // and its tests answer their defaults without reading it.
+    bool fits(int k) const {
+        if (!has(k))
+            return false;
+        const OCR_RES& r = m_r[k];
+        return r.right >= 0 && r.left < m_img.width() && r.bottom >= 0 && r.top < m_img.height() &&
+               r.right - r.left <= m_img.width() && r.bottom - r.top <= m_img.height();
+    }
 
     GlyphBox box(int i) const { return GlyphBox{m_r[i].left, m_r[i].top, m_r[i].right, m_r[i].bottom}; }
     void setBox(int i, const GlyphBox& b) {
@@ -232,6 +242,8 @@ template <typename Pred> bool Verifier::neighbour(int i, int dir, Pred pred) con
 
 // Record i - 1 and record i are one letter c when the ink of their joined box has no empty column.
 bool Verifier::merge(int i, uint16_t c) {
+    if (!fits(i - 1))
+        return false;
     const OCR_RES& p = m_r[i - 1];
     const GlyphBox joined{p.left, std::min(p.top, m_r[i].top), m_r[i].right,
                           std::max(p.bottom, m_r[i].bottom)};
@@ -378,7 +390,7 @@ void Verifier::threePartSplit(int i, int threshold, uint16_t pair) {
 
 Step Verifier::vavRule(int i) {
     OCR_RES& g = m_r[i];
-    if (has(i - 1) && m_r[i - 1].code == kFinalNun) {
+    if (fits(i - 1) && m_r[i - 1].code == kFinalNun) {
         const OCR_RES& p = m_r[i - 1];
         const GlyphBox joined{p.left, std::min(p.top, g.top), g.right, std::max(p.bottom, g.bottom)};
         if (!EmptyColumns(m_img, joined, 1, 0, false)) {
@@ -416,7 +428,7 @@ Step Verifier::vavRule(int i) {
         erase(i);
         return Step::Next;
     }
-    const bool vavBefore = i > m_d.m_lineFirst && m_r[i - 1].code == kVav;
+    const bool vavBefore = i > m_d.m_lineFirst && fits(i - 1) && m_r[i - 1].code == kVav;
     if (stroke == kResh) {
         g.code = kResh;
         if (vavBefore && g.left - m_r[i - 1].right < 4) {
@@ -552,8 +564,10 @@ Step Verifier::examine(int i) {
         erase(i);
         return Step::Next;
     }
+    if (!fits(i))
+        return Step::Next;
     const uint16_t c = g.code;
-    if (i != last() && has(i + 1) && isCharacter(m_r[i + 1].code) && m_r[i + 1].left - g.right <= 1)
+    if (i != last() && fits(i + 1) && isCharacter(m_r[i + 1].code) && m_r[i + 1].left - g.right <= 1)
         touch(i);
     switch (c) {
     case kMaqaf:

@@ -171,6 +171,20 @@ TEST(HebrewGlyphVerifyTest, FinalKafAfterALetterIsDalet) {
     EXPECT_EQ(line.records[2].top, kTopLine);
 }
 
+// A box far larger than the field (no engine reads one) is degenerate: its letter stays, and its area,
+// millions of pixels of paper around the field, is not scanned. Read as white, the kaf would turn nun.
+TEST(HebrewGlyphVerifyTest, BoxesLargerThanTheFieldAreLeftAlone) {
+    const uint16_t kKaf = 0x05DB;
+    DrawnLine line;
+    line.filler(kAlef, 10, 30);
+    line.filler(kBet, 40, 60);
+    line.filler(kAlef, 70, 90);
+    line.filler(kBet, 100, 120);
+    line.add(kKaf, 130, kTopLine, 130 + 6000, kTopLine + 6000);
+    line.verify(hebrewLetters());
+    EXPECT_EQ(line.codes(), std::wstring({kAlef, kBet, kAlef, kBet, kKaf}));
+}
+
 TEST(HebrewGlyphVerifyTest, MarksAtTheTopOfTheLine) {
     struct Case {
         const char* name;
