@@ -311,7 +311,7 @@ bool LeftLeg(const GlyphImage& img, const GlyphBox& b) {
 void FinalKafTrim(const GlyphImage& img, GlyphBox& b) {
     const int h = b.h();
     const std::vector<int> p = RowProfile(img, b.left, b.left + (b.w() + 1) / 2 - 1, b.top, b.bottom);
-    for (int r = (h + 1) / 4; r < static_cast<int>(p.size()); ++r) {
+    for (int r = std::max(0, (h + 1) / 4); r < static_cast<int>(p.size()); ++r) {
         if (p[r] != 0)
             continue;
         if (r < h - 3 && entry(p, r + 1) == 0 && entry(p, r + 2) == 0)

@@ -8,8 +8,9 @@
 // rectangle count, four bytes a rectangle (x0, y0, x1, y1), capacity, then 10 bytes a record: a code
 // byte pair (a first byte above 0xC0 picks one of the codes the rules look at), left, top, right, bottom
 // as 16-bit values. Seeds (seeds/AbbyyRecords/) were made by hand: a Hebrew line with its marks, a line
-// at the image edges, stacked copies and boxes of extreme sizes; the two "box_beyond_the_field" seeds
-// were found by fuzzing (a box thousands of pixels beyond a small field, whose tests scanned its area).
+// at the image edges, stacked copies and boxes of extreme sizes. Found by fuzzing: the two
+// "box_beyond_the_field" seeds (a box thousands of pixels beyond a small field, whose tests scanned its
+// area) and "upside_down_final_kaf" (a final kaf whose top lies below its bottom, trimmed from row -1).
 #include "ocr/ABBYY_Analyse.h"
 
 #include "support/FuzzCheck.h"

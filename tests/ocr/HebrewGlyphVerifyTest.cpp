@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,18 +172,29 @@ TEST(HebrewGlyphVerifyTest, FinalKafAfterALetterIsDalet) {
     EXPECT_EQ(line.records[2].top, kTopLine);
 }
 
-// A box far larger than the field (no engine reads one) is degenerate: its letter stays, and its area,
-// millions of pixels of paper around the field, is not scanned. Read as white, the kaf would turn nun.
-TEST(HebrewGlyphVerifyTest, BoxesLargerThanTheFieldAreLeftAlone) {
+// Degenerate boxes in a line of ordinary letters. A box far larger than the field (no engine reads one)
+// keeps its letter, and its area, millions of pixels of paper around the field, is not scanned: read as
+// white, the kaf would turn nun. A box standing upside down (top below bottom) reads nothing outside
+// the profiles of its tests (the sanitizer build reports any such read).
+TEST(HebrewGlyphVerifyTest, DegenerateBoxesInALine) {
     const uint16_t kKaf = 0x05DB;
-    DrawnLine line;
-    line.filler(kAlef, 10, 30);
-    line.filler(kBet, 40, 60);
-    line.filler(kAlef, 70, 90);
-    line.filler(kBet, 100, 120);
-    line.add(kKaf, 130, kTopLine, 130 + 6000, kTopLine + 6000);
-    line.verify(hebrewLetters());
-    EXPECT_EQ(line.codes(), std::wstring({kAlef, kBet, kAlef, kBet, kKaf}));
+    const auto lineWith = [](uint16_t code, int top, int right, int bottom) {
+        auto line = std::make_unique<DrawnLine>();
+        line->filler(kAlef, 10, 30);
+        line->filler(kBet, 40, 60);
+        line->filler(kAlef, 70, 90);
+        line->filler(kBet, 100, 120);
+        line->add(code, 130, top, right, bottom);
+        line->verify(hebrewLetters() + L"-*0123456789");
+        return line;
+    };
+    EXPECT_EQ(lineWith(kKaf, kTopLine, 130 + 6000, kTopLine + 6000)->codes(),
+              std::wstring({kAlef, kBet, kAlef, kBet, kKaf}));
+    for (uint16_t code = 0x05D0; code <= 0x05F4; ++code) {
+        SCOPED_TRACE(code);
+        const auto line = lineWith(code, kBaseLine, 150, kTopLine);
+        EXPECT_LE(static_cast<int>(line->records.size()), line->driver.m_capacity - 1);
+    }
 }
 
 TEST(HebrewGlyphVerifyTest, MarksAtTheTopOfTheLine) {
@@ -269,6 +281,7 @@ TEST(HebrewGlyphVerifyTest, BoxesAtTheImageEdgesReadNothingOutside) {
         {"beyond the right", 230, 20, 260, 50},
         {"far outside", 30000, -30000, 30020, -29970},
         {"whole image", 0, 0, 239, 79},
+        {"larger than the image", -100, -100, 400, 200},
     };
     for (int bits : {8, 24}) {
         for (const Place& p : places) {
