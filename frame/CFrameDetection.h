@@ -1,5 +1,6 @@
 // The card frame detector: finds the four outer edges of a card lying on a scanner bed in an 8- or 24-bit
-// image from the edge lines of a 1/8 reduced image, and keeps the frame rectangle, the rotation angle and
+// image from the edge lines of a 1/8 reduced image (or, in the older pipeline, from the spot contours of
+// the grey-level regions of a quarter-size image), and keeps the frame rectangle, the rotation angle and
 // the time taken per result slot. One process-wide object, g_FrameDetection, lives from load to unload.
 //
 // The declaration is the whole class; its members live in files by concern (CFrameDetection.cpp: object
@@ -10,7 +11,10 @@
 // CFrameDetection_Corners.cpp: corners, side lengths and the consistency rules of the choice;
 // CFrameDetection_EdgeCheck.cpp: the grey-profile check of a side and the replacement of failing sides;
 // CFrameDetection_Fit.cpp: the fit against the card formats and the repairs of the frame;
-// CFrameDetection_Crop.cpp: border lines, rotation and crop).
+// CFrameDetection_Crop.cpp: border lines, rotation and crop; the older pipeline in
+// CFrameDetection_OldPipeline.cpp: its entry and pass driver; CFrameDetection_Regions.cpp: presence test,
+// min-max image, grey regions and thresholds; CFrameDetection_ContourLines.cpp: border lines from spot
+// contours; CFrameDetection_Judge.cpp and CFrameDetection_Plastic.cpp: judging the border lines).
 //
 // Line records are the TABLE_LINE records of contour-store buffer 3: the side mark in Orient, the length
 // in Points, the average gradient (GradV) in AvGrad, flags in Flags and the mean grey in MeanGrey. The
@@ -21,12 +25,15 @@
 #include "frame/CPathPos.h"
 
 #include "contours/ContourRecords.h"
+#include "numeric/CMat.h"
 #include "numeric/CVector.h"
 
 #include "CImage.h"
 #include "WinTypes.h"
 
 class CContours;
+class FrameDumps;
+struct CHAIN_COORD_PARAMS;
 
 // Contour-store buffer of the frame detector.
 constexpr int kFrameBuffer = 3;
@@ -70,6 +77,10 @@ inline int truncCoord(float v) {
 }
 inline int roundCoord(float v) {
     return truncCoord(v + 0.5f);
+}
+// The nearest integer (halves away from zero, as gvkmisc::round) within the same range.
+inline int nearestCoord(float v) {
+    return truncCoord(v < 0.0f ? v - 0.5f : v + 0.5f);
 }
 
 // Sides in the detector's order (m_best, m_chosen, m_edgeProfile): left, top, right, bottom.
@@ -248,6 +259,9 @@ public:
     bool RotateToFrame(CImage& image);
     // Draws a valid border line (image pixels) across an 8-bit (colour - side) or 24-bit image.
     static void DrawBorderLine(const CBorderLine& line, CImage& image, DWORD colour);
+    // The end of the search of either pipeline: with the dumps on, the chosen border lines drawn into the
+    // image (0xAFAF00) and the image dumped as "Frame"; m_timeMs from the elapsed time, traced.
+    void EndFrameSearch(CImage& image, FrameDumps& dumps, int elapsedMicro);
     // Crops the image to the frame (detect mode: the chosen lines' positions, grown to the expected card
     // size, stored in the slot) or to the slot's stored rectangle scaled to the image; returns the number of
     // sides cut, or 0 when the frame's height is not about an ID-1 card's at 300 DPI. 0, the image untouched,
@@ -256,6 +270,87 @@ public:
     // The re-apply of a stored rotation and crop (detect false); 0, the image untouched, when nothing
     // was applied.
     int ReapplyStoredFrame(CImage& image, bool trim);
+
+    // ---- Older pipeline: entry and pass driver (CFrameDetection_OldPipeline.cpp) -----------------------
+    // fnQuindle_FrameDetection_Old after its depth check: the re-apply (detect false), or a pass on the
+    // quarter-size images, its dilated retry on scans wider than 5.5 inches, and a further pass on a crop
+    // that came out too wide for an ID-1 card; 1 when a pass found the card.
+    int DetectOld(CImage& image, bool debug, bool detect, bool altMode);
+    // One pass of the older pipeline (image W x H at entry): card-presence test, min-max reduction, grey
+    // regions and thresholds, spot contours, border lines and their judging, crop positions at scale 4,
+    // rotation and crop. A pass above 1 adds the slot's frame, angle and time of the pass before. False,
+    // the slot reset to the whole image and the image untouched, when a step fails.
+    bool RunOldPipeline(CImage& image, bool debug, bool dilate, bool specialSize, int pass);
+    // The special-size test, then resolutions of 1301 DPI or more on both axes, or 0 on both, become 300
+    // DPI (not on a special-size image); whether the image has the special size.
+    static bool ApplyResolutionRule(CImage& image);
+    // Expected card formats in image pixels from the resolution, and the same scaled by reducedScale.
+    void SetCardSizes(int xDpi, int yDpi, float reducedScale);
+    // The minimum image size of a pass, given for 300 DPI, at another resolution: when both resolutions
+    // are known and neither is 300, across := 1050 x xDpi / 300 and down := 650 x yDpi / 300.
+    static void ScaleMinimumSize(int xDpi, int yDpi, int& across, int& down);
+    // The start of a pass that met the minimum size: card formats, the debug flag with its trace, and no
+    // border line chosen yet.
+    void BeginPass(bool debug, int xDpi, int yDpi, float reducedScale);
+
+    // ---- Grey-level regions of the older pipeline (CFrameDetection_Regions.cpp) ------------------------
+    // Whether a 40-pixel band along one of the image borders (left, top, right, bottom) holds 200
+    // consecutive rows (columns) with 90 % dark pixels (no channel at 128 or above), the window ending
+    // at entry 200 or later.
+    static bool HasDarkBorderBand(const CImage& image);
+    // The min-max image of factor 4: (W / 4 - 1) x (H / 4 - 1), each pixel the mean of 8 checkerboard
+    // samples of the 4 x 4 block one block to the right of its own (24-bit: the largest channel mean,
+    // the green mean on the special size). False, minMax untouched, when the presence test fails, for
+    // another depth, or for an image too small to reduce.
+    bool MakeMinMaxImage(const CImage& image, CImage& minMax, bool specialSize) const;
+    // The region image of the min-max image (same size; pixel i x m_regionStep for grey region i) and the
+    // grey thresholds of the segmentation; false, regions untouched, when the histogram has fewer than two
+    // hills.
+    bool MakeRegionImage(const CImage& minMax, CImage& regions);
+    // The 128-bin histogram (grey / 2) of the min-max pixels outside its central quarter, smoothed.
+    static void RegionHistogram(const CImage& minMax, int hist[128]);
+    static void SmoothRegionHistogram(int hist[128]);
+    // Hills of the smoothed histogram (at most 8, in position order), filtered of those too close to the
+    // next or too light; their number.
+    int FindRegionHills(const int hist[128], HIST_HILL hills[8]) const;
+    // Grey bounds b0 = 0 < ... < bk = 255 of the k regions (bounds[0..k]).
+    static void RegionBounds(const HIST_HILL* hills, int k, int* bounds);
+    // m_grayThresholds from the regions of the image border bands.
+    void SetGrayThresholds(const CImage& regions, const HIST_HILL* hills, int k);
+
+    // ---- Border lines from spot contours (CFrameDetection_ContourLines.cpp) -----------------------------
+    // Spot selection (SPOT_INFO::Kind 1) of buffer buf: spots long and large enough, not the image's
+    // outline, not a bed region that runs round the frame, not inside another selected spot; qw x qh the
+    // region image.
+    void SelectCandidateContours(CContours& store, int buf, int qw, int qh) const;
+    // Straight runs of at least 21 contour points of the selected spots of m_buffer become border lines,
+    // runs of one edge merged; whether any border line exists.
+    bool FindContourLines(CContours& store, int qw, int qh);
+    // The runs of one spot's contour points (pts[0..n-1] in path order, with their directions) and their
+    // merge, appended to m_borderLines.
+    void AddContourRuns(const CHAIN_COORD_PARAMS* pts, int n, int qw, int qh);
+    // Least-squares line of the segments (y on x horizontal, x on y vertical) and its angle.
+    static void FitBorderLine(CBorderLine& line);
+    // Each valid line collects again every contour point of m_buffer on it (fewer than 20: not valid) and
+    // keeps one mean point per column (row).
+    void ExpandBorderLines(CContours& store, int qw, int qh);
+    // Lines that do not run along a grey edge of the min-max image for 100 positions become not valid.
+    void ValidateBorderLines(const CImage& minMax);
+    // The border lines into an 8-bit image (lineColour less the side) and the points of the valid ones.
+    void DrawContourLines(CImage& img, BYTE pointColour, BYTE lineColour) const;
+
+    // ---- Judging the border lines of the older pipeline (CFrameDetection_Judge.cpp) --------------------
+    // Side by the grey levels beside each line (the card is the brighter side), dropping lines without a
+    // dark side or a clear step, and m_brightBox from lines with a near-white side.
+    void SetBorderTypes(const CImage& regions);
+    // Lines of one side that lie on one another: the one with more segments absorbs the other.
+    void MergeBorderLines();
+    // An outline of the card's size among the combinations of one valid line per side: when all such
+    // outlines agree, m_fitsCard is set and every other line of the sides becomes not valid.
+    void FindPlasticCardFrame();
+    // Straightness scores, the outside test (bright content beyond a line), side pairs in the wrong order,
+    // weak lines crossing strong ones; whether any border line remains.
+    bool FilterBorderLines(const CImage& regions);
 
     // ---- Data (the fields in their order) -------------------------------------------------------------
     INT32 m_type = 0; // tuning type 0 to 3 derived from the device
@@ -315,6 +410,10 @@ private:
     // Grows the crop rectangle to the expected card size (scale: image pixels per reduced pixel).
     void growToExpected(RECT& r, int width, int height, int W, int H, float expW, float expH,
                         int scale) const;
+    // Score of a spot-contour line on the region image (W' x H'); the line may become not valid.
+    void scoreBorderLine(CBorderLine& line, int W, int H) const;
+    // The outside test of a line on the region image: rejected when bright content lies beyond it.
+    void testOutside(CBorderLine& line, const CImage& regions);
 };
 
 // The library's card frame detector.

@@ -6,6 +6,7 @@
 #include "frame/CFrameDetection.h"
 
 #include "contours/CContours.h"
+#include "frame/FrameDumps.h"
 
 #include "CStopWatch.h"
 #include "GvkMisc.h"
@@ -15,6 +16,9 @@
 #include <cmath>
 
 namespace {
+
+// Colour of the chosen border lines in the frame dump (an 8-bit image takes its low byte less the side).
+constexpr DWORD kFrameColour = 0xAFAF00;
 
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kPositionTolerance = 0.3f;
@@ -331,4 +335,15 @@ int CFrameDetection::ReapplyStoredFrame(CImage& image, bool trim) {
     RotateToFrame(image);
     CropToFrame(image, 8, trim);
     return 1;
+}
+
+void CFrameDetection::EndFrameSearch(CImage& image, FrameDumps& dumps, int elapsedMicro) {
+    if (dumps.on()) {
+        for (int side = 0; side < 4; ++side)
+            if (m_chosen[side] >= 0)
+                DrawBorderLine(*m_borderLines[m_chosen[side]], image, kFrameColour);
+        dumps.write(image, L"Frame");
+    }
+    m_timeMs = static_cast<float>(elapsedMicro) / 1000.0f;
+    Trace("FrameDetection Time %8.3f\n", static_cast<double>(m_timeMs));
 }

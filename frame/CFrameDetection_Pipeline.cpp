@@ -5,7 +5,7 @@
 #include "frame/CFrameDetection.h"
 
 #include "contours/CContours.h"
-#include "identify/IdentifySettings.h"
+#include "frame/FrameDumps.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/ContourOverlay.h"
 
@@ -13,7 +13,6 @@
 #include "QuindleIdentify.h"
 
 #include "CStopWatch.h"
-#include "CString.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -30,9 +29,6 @@ constexpr int kDeviceMobile = 5;
 constexpr int kDeviceOtherScanner = 6;
 constexpr int kDeviceMachineType = -1;
 
-// Resolutions from this value up (on both axes) are taken for a wrong header and replaced by 300 DPI.
-constexpr int kImplausibleDpi = 1301;
-
 // Edge-detector settings of the frame stage: spot limit and the table-line values (line parameter,
 // minimum line length, angle tolerance).
 constexpr int kFrameMaxSpots = 4000;
@@ -41,33 +37,8 @@ constexpr int kFrameLineParam = 25;
 constexpr int kFrameMinLineLength = 10;
 constexpr int kFrameLineAngle = 40;
 
-// ID-1 card and the two larger formats, in inches.
-constexpr float kCardWIn = 3.385f, kCardHIn = 2.125f;
-constexpr float kLargeWIn = 4.833f, kLargeHIn = 3.0f;
-constexpr float kMediumWIn = 3.95f, kMediumHIn = 2.733f;
 constexpr float kReducedScale = 0.125f;
 constexpr int kReducedFactor = 8;
-// Colour of the chosen border lines in the frame dump (an 8-bit image takes its low byte less the side).
-constexpr DWORD kFrameColour = 0xAFAF00;
-
-// Debug images of one detection, numbered from 1 in the order written, in the results folder.
-class FrameDumps {
-public:
-    explicit FrameDumps(bool on) : m_on(on) {}
-    bool on() const { return m_on; }
-    void write(const CImage& img, const wchar_t* name) {
-        if (!m_on)
-            return;
-        CString path;
-        path.Format(L"%s\\%d_%s.bmp", g_resultsFolder.GetString(), m_next, name);
-        if (img.ExportFile(path))
-            ++m_next;
-    }
-
-private:
-    bool m_on;
-    int m_next = 1;
-};
 
 // Palette entries of the side lines in the lines dump: left, top, right, bottom.
 int sideColour(int mark) {
@@ -130,13 +101,7 @@ int CFrameDetection::Detect(CImage& image, bool debug, bool detect, bool altMode
     if (!detect)
         return ReapplyStoredFrame(image, trim);
 
-    const bool special = IsSpecialSize(image);
-    if (!special) {
-        int xDpi = 0, yDpi = 0;
-        image.GetDPI(xDpi, yDpi);
-        if ((xDpi >= kImplausibleDpi && yDpi >= kImplausibleDpi) || (xDpi == 0 && yDpi == 0))
-            image.SetDPI(300, 300);
-    }
+    const bool special = ApplyResolutionRule(image);
 
     if (device == kDeviceMachineType)
         device = fnQuindle_GetMachineType();
@@ -172,22 +137,10 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
     int xDpi = 0, yDpi = 0;
     image.GetDPI(xDpi, yDpi);
     int longMin = m_trimCrop ? 900 : 1050, shortMin = m_trimCrop ? 550 : 650;
-    if (xDpi != 0 && yDpi != 0 && xDpi != 300 && yDpi != 300) {
-        longMin = xDpi * 1050 / 300;
-        shortMin = yDpi * 650 / 300;
-    }
+    ScaleMinimumSize(xDpi, yDpi, longMin, shortMin);
     if (std::max(w, h) < longMin && std::min(w, h) < shortMin)
         return false;
-
-    const float fx = static_cast<float>(xDpi), fy = static_cast<float>(yDpi);
-    m_cardW = fx * kCardWIn, m_cardH = fy * kCardHIn;
-    m_largeW = fx * kLargeWIn, m_largeH = fy * kLargeHIn;
-    m_mediumW = fx * kMediumWIn, m_mediumH = fy * kMediumHIn;
-    m_debug = debug;
-    if (debug)
-        Trace("\nFrame detection\n");
-    for (INT32& c : m_chosen)
-        c = 0;
+    BeginPass(debug, xDpi, yDpi, kReducedScale);
 
     FrameDumps dumps(debug);
     CImage reduced;
@@ -197,9 +150,6 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
     dumps.write(reduced, L"SmlImgOrg");
     m_reducedW = reduced.GetWidth();
     m_reducedH = reduced.GetHeight();
-    m_cardWr = m_cardW * kReducedScale, m_cardHr = m_cardH * kReducedScale;
-    m_largeWr = m_largeW * kReducedScale, m_largeHr = m_largeH * kReducedScale;
-    m_mediumWr = m_mediumW * kReducedScale, m_mediumHr = m_mediumH * kReducedScale;
 
     const TableLinesScope tableLines;
     mainContours.ReInitializMem(kFrameMaxSpots, kFrameMaxChains);
@@ -247,14 +197,7 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
         Reset(w, h);
         return false;
     }
-    if (dumps.on()) {
-        for (int side = 0; side < 4; ++side)
-            if (m_chosen[side] >= 0)
-                DrawBorderLine(*m_borderLines[m_chosen[side]], image, kFrameColour);
-        dumps.write(image, L"Frame");
-    }
-    m_timeMs = static_cast<float>(watch.ElapsedMicro()) / 1000.0f;
-    Trace("FrameDetection Time %8.3f\n", static_cast<double>(m_timeMs));
+    EndFrameSearch(image, dumps, watch.ElapsedMicro());
     if (debug)
         TraceLineRecords(mainContours);
 

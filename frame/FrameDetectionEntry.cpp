@@ -10,6 +10,13 @@ constexpr int kCheckCardKind = 43;
 constexpr int kCheckCardDevice = 3;
 } // namespace
 
+int fnQuindle_FrameDetection_Old(CImage& image, bool debug, bool detect, bool altMode) {
+    if (image.GetBitCount() != 24 && image.GetBitCount() != 8)
+        throw "Must be 24-bit or 8-bit per pixel image";
+    return QUINDLE_GUARDED_ENTRY("FrameDetection_Old", 0,
+                                 [&] { return g_FrameDetection.DetectOld(image, debug, detect, altMode); });
+}
+
 int fnQuindle_FrameDetection(CImage& image, bool debug, bool detect, bool altMode, int device, int slot) {
     return QUINDLE_GUARDED_ENTRY("FrameDetection", 0, [&] {
         return g_FrameDetection.Detect(image, debug, detect, altMode, device, slot);

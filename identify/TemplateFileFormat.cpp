@@ -1,11 +1,11 @@
 // Template file bytes: a bounds-checked reader that refuses damaged files whole, and the writer.
 #include "identify/TemplateFileFormat.h"
 
+#include "ocr/DbVersion.h"
+
 #include "AnsiCodePage.h"
 #include "CrtRand.h"
 #include "MessageBox.h"
-#include "MfcCollections.h"
-#include "Tokens.h"
 
 #include <algorithm>
 #include <climits>
@@ -358,41 +358,11 @@ int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath
 }
 
 bool ConvertVersion(const CString& text, UINT16 version[4]) {
-    CStringArray tokens;
-    if (SplitToTokens(text, tokens, L",.") != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        const CString& token = tokens[i];
-        long value = -1;
-        bool inDigits = false, digitsDone = false;
-        for (int k = 0; k < token.GetLength(); ++k) {
-            const wchar_t c = token[k];
-            if (c == L' ') {
-                digitsDone = digitsDone || inDigits;
-                inDigits = false;
-                continue;
-            }
-            if (c < L'0' || c > L'9')
-                return false;
-            // Like the run-time's text-to-number conversion, the value is that of the first run of digits.
-            if (!digitsDone) {
-                value = (inDigits ? value * 10 : 0) + (c - L'0');
-                if (value > 0xFFFF)
-                    return false;
-                inDigits = true;
-            }
-        }
-        if (value < 0)
-            return false;
-        version[i] = static_cast<UINT16>(value);
-    }
-    return true;
+    return quindle::ocrdb::ParseDbVersion(text, quindle::ocrdb::kVersionCommasOrPoints, version);
 }
 
 CString FormatVersion(const UINT16 version[4]) {
-    CString text;
-    text.Format(L"%d, %d, %d, %d", version[0], version[1], version[2], version[3]);
-    return text;
+    return quindle::ocrdb::FormatDbVersion(version);
 }
 
 bool ListWithinLimits(const STATES_LIST_ITEM* list, int count) {

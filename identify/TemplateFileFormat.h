@@ -26,8 +26,9 @@ constexpr uint32_t kMaxStringBytes = 250;
 int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath, CString& version,
                       STATES_LIST_ITEM** list, int& count);
 
-// The four numbers of a version text: exactly four tokens between ',' and '.', each holding decimal
-// digits and blanks only and at least one digit, each value at most 65535.
+// The four numbers of a version text, as the databases' version parser reads them with ',' or '.' between
+// them: exactly four tokens, each holding decimal digits and blanks only and at least one digit, each value
+// at most 65535; version untouched otherwise.
 bool ConvertVersion(const CString& text, UINT16 version[4]);
 CString FormatVersion(const UINT16 version[4]);
 

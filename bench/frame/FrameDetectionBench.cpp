@@ -4,7 +4,9 @@
 // scan of 1200 x 822 (the card turned by 3 degrees) beside OpenCV's usual document-scanner road (grey,
 // GaussianBlur, Canny, findContours, approxPolyDP of the largest contour, minAreaRect, warpAffine and
 // crop), with the angle and corner errors of both, and the rotation and crop alone beside warpAffine; one
-// thread. And the photo-box finder on a 300 x 380 picture field.
+// thread. The older detection on the same scan, beside the same OpenCV road, and its plastic-card search
+// in the worst case (64 lines on every side). And the photo-box finder and the photo-box marks on a
+// 300 x 380 picture field, and the single-scanner finder on a 1200 x 800 scan.
 #include "CImage.h"
 #include "QuindleFrame.h"
 #include "contours/CContours.h"
@@ -142,52 +144,109 @@ double cornerError(const Point found[4]) {
     return worst;
 }
 
+// Times run(work) on a fresh copy of src per iteration (the copy untimed), in pixels of src per second;
+// work holds the last result.
+template <class Run> void timeOnCopies(benchmark::State& state, const CImage& src, CImage& work, Run run) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = src;
+        state.ResumeTiming();
+        run(work);
+        benchmark::DoNotOptimize(work.GetBits());
+    }
+    bench_images::setPixelsProcessed(state, src);
+}
+
+// A detection run on fresh copies of the turned scan, with its last result, the time and angle error the
+// getter reports and the size of the crop as counters.
+template <class Detect> void timeDetection(benchmark::State& state, Detect detect) {
+    CImage img;
+    int result = 0;
+    timeOnCopies(state, turnedScan().image, img, [&](CImage& work) { result = detect(work); });
+    CRect frame;
+    float angle = 0.0f, ms = 0.0f;
+    fnQuindle_GetFrameDetectionResults(frame, angle, ms);
+    state.counters["result"] = result;
+    state.counters["find_ms"] = ms; // the detector's own time, before the turn and crop
+    state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
+    state.counters["crop_w"] = img.GetWidth();
+    state.counters["crop_h"] = img.GetHeight();
+}
+
 // The whole detection on a fresh copy of the scan: gates, reduction, edges, side marks, margins, filters,
 // choice and fit of the frame, border lines, rotation and crop. The frame corners are the detector's
 // (reduced pixels scaled by 8, as its crop positions are), the angle the one the getter reports; the
 // correction that levels the scan is -3 degrees.
 void BM_FrameDetection(benchmark::State& state) {
-    const CImage& src = turnedScan().image;
-    CImage img;
-    int result = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        img = src;
-        state.ResumeTiming();
-        result = fnQuindle_FrameDetection(img, false, true, false, 0, 0);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    CRect frame;
-    float angle = 0.0f, ms = 0.0f;
-    fnQuindle_GetFrameDetectionResults(frame, angle, ms);
+    timeDetection(state, [](CImage& img) { return fnQuindle_FrameDetection(img, false, true, false, 0, 0); });
     // The corners of the lines the detection ended with (its repairs may have moved lines after the last
     // corners it computed).
     g_FrameDetection.ComputeCorners(mainContours);
     Point corners[4];
     for (int k = 0; k < 4; ++k)
         corners[k] = {8.0 * g_FrameDetection.m_corner[k].x, 8.0 * g_FrameDetection.m_corner[k].y};
-    state.counters["result"] = result;
-    state.counters["angle_err_deg"] = std::fabs(angle + kTurnedScanAngle);
     state.counters["corner_err_px"] = cornerError(corners);
-    state.counters["crop_w"] = img.GetWidth();
-    state.counters["crop_h"] = img.GetHeight();
-    bench_images::setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_FrameDetection)->Unit(benchmark::kMillisecond);
+
+// The older detection on the same scan: presence test, min-max image, grey regions, spot contours, border
+// lines and their judging, rotation and crop at scale 4. The corners are the crossings of the border
+// lines it chose (image pixels, as its crop positions are).
+void BM_FrameDetectionOld(benchmark::State& state) {
+    timeDetection(state, [](CImage& img) { return fnQuindle_FrameDetection_Old(img, false, true, false); });
+    const CFrameDetection& det = g_FrameDetection;
+    double cornerErr = -1.0;
+    if (std::all_of(det.m_chosen, det.m_chosen + 4, [](int c) { return c >= 0; })) {
+        const CBorderLine* side[4];
+        for (int k = 0; k < 4; ++k)
+            side[k] = det.m_borderLines[det.m_chosen[k]];
+        // Horizontal y = A x + B meets vertical x = A' y + B'.
+        auto meet = [](const CBorderLine* h, const CBorderLine* v) {
+            const double x = (double(v->A) * h->B + v->B) / (1.0 - double(h->A) * v->A);
+            return Point{x, h->A * x + h->B};
+        };
+        const Point corners[4] = {meet(side[1], side[0]), meet(side[1], side[2]), meet(side[3], side[2]),
+                                  meet(side[3], side[0])};
+        cornerErr = cornerError(corners);
+    }
+    state.counters["corner_err_px"] = cornerErr;
+}
+BENCHMARK(BM_FrameDetectionOld)->Unit(benchmark::kMillisecond);
+
+// The plastic-card search of the older detection in its worst case: 64 valid lines on every side, all
+// parallel and spread over 6.3 quarter-size pixels, so that every one of the 64^4 combinations is a card
+// outline and the outlines disagree (no line is dropped between iterations).
+void BM_FramePlasticCardWorstCase(benchmark::State& state) {
+    constexpr int kPerSide = 64;
+    CFrameDetection det;
+    det.m_cardWr = 254.0f, det.m_cardHr = 159.0f;
+    const float base[4] = {20.0f, 30.0f, 274.0f, 189.0f}; // left, top, right, bottom
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < kPerSide; ++i) {
+            auto* l = new CBorderLine;
+            l->side = side;
+            l->orientation = side % 2 ? CBorderLine::kHorizontal : CBorderLine::kVertical;
+            l->B = base[side] + 0.1f * static_cast<float>(i);
+            det.m_borderLines.Add(l);
+        }
+    for (auto _ : state) {
+        det.FindPlasticCardFrame();
+        benchmark::DoNotOptimize(det.m_fitsCard);
+    }
+    state.counters["fits_card"] = det.m_fitsCard;
+    state.SetItemsProcessed(state.iterations() * int64_t(kPerSide) * kPerSide * kPerSide * kPerSide);
+    state.SetLabel("items: combinations");
+}
+BENCHMARK(BM_FramePlasticCardWorstCase)->Unit(benchmark::kMillisecond);
 
 // The rotation and crop alone: a stored frame re-applied to another copy of the scan.
 void BM_FrameRotateAndCrop(benchmark::State& state) {
     const CImage& src = turnedScan().image;
     CImage img(src);
     fnQuindle_FrameDetection(img, false, true, false, 0, 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        img = src;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(fnQuindle_FrameDetection(img, false, false, false, 0, 0));
-    }
+    timeOnCopies(state, src, img,
+                 [](CImage& work) { fnQuindle_FrameDetection(work, false, false, false, 0, 0); });
     state.counters["crop_w"] = img.GetWidth();
-    bench_images::setPixelsProcessed(state, src);
 }
 BENCHMARK(BM_FrameRotateAndCrop)->Unit(benchmark::kMillisecond);
 
@@ -354,18 +413,31 @@ CImage photoField() {
 }
 
 void BM_PicFrameDetection(benchmark::State& state) {
-    const CImage field = photoField();
     CImage work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = field;
-        state.ResumeTiming();
-        fnQuindle_PicFrameDetection_1(work, false, 0);
-        benchmark::DoNotOptimize(work.GetBits());
-    }
+    timeOnCopies(state, photoField(), work,
+                 [](CImage& img) { fnQuindle_PicFrameDetection_1(img, false, 0); });
     state.counters["cut_width"] = work.GetWidth();
-    bench_images::setPixelsProcessed(state, field);
 }
 BENCHMARK(BM_PicFrameDetection)->Unit(benchmark::kMicrosecond);
+
+// The photo-box marks on the same field (grey, smoothed, binarised, run-cut lines of the outer quarters).
+void BM_PicFrameDetection2(benchmark::State& state) {
+    CImage work;
+    timeOnCopies(state, photoField(), work, [](CImage& img) { fnQuindle_PicFrameDetection_2(img, false); });
+}
+BENCHMARK(BM_PicFrameDetection2)->Unit(benchmark::kMicrosecond);
+
+// The single-scanner finder on a 24-bit scan of 1200 x 800: a card on a bright lid, cut by the profiles.
+void BM_FrameDetection4Cannon(benchmark::State& state) {
+    CImage lid(1200, 800, 24);
+    lid.Set(230);
+    for (int y = 100; y < 738; ++y)
+        std::memset(lid.GetPtrXY(92, y), 90, 1016 * 3);
+    CImage work;
+    timeOnCopies(state, lid, work, [](CImage& img) { fnQuindle_FrameDetection4Cannon(img, false); });
+    state.counters["crop_w"] = work.GetWidth();
+    state.counters["crop_h"] = work.GetHeight();
+}
+BENCHMARK(BM_FrameDetection4Cannon)->Unit(benchmark::kMicrosecond);
 
 } // namespace

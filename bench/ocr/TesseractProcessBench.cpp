@@ -7,6 +7,7 @@
 #include "ocr/TESS_Analyse.h"
 
 #include "support/BenchImages.h"
+#include "support/EditDistance.h"
 
 #include "CImage.h"
 #include "QuindleOcr.h"
@@ -113,24 +114,11 @@ const Fields& fields() {
     return f;
 }
 
-size_t editDistance(const std::wstring& a, const std::wstring& b) {
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
 // Edit distance of all lines read over their reference length.
 template <typename ReadLine> double errorRate(ReadLine read) {
     size_t errors = 0, length = 0;
     for (const Field& f : fields().lines) {
-        errors += editDistance(read(f), f.truth);
+        errors += text_distance::editDistance(read(f), f.truth);
         length += f.truth.size();
     }
     return length ? static_cast<double>(errors) / static_cast<double>(length) : 0.0;

@@ -7,6 +7,8 @@
 
 #include "support/SyntheticScan.h"
 
+#include "frame/CardInCrop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 
 namespace {
 
+using card_in_crop::CardInCrop;
+using card_in_crop::measureCard;
 using synthetic_scan::Scan;
 using synthetic_scan::ScanOptions;
 
@@ -34,43 +38,6 @@ constexpr double kAngleTolerance = 0.3;
 struct Box {
     int left = -1, top = -1, right = -1, bottom = -1;
 };
-
-// The bright card inside a cropped image, measured along rows and columns at a quarter and three
-// quarters of the crop: the first and last pixels brighter than the bed on each line (green channel of
-// 24-bit, the grey of 8-bit images). Each edge as the pair of values of its two lines.
-struct CardInCrop {
-    int left[2], top[2], right[2], bottom[2];
-};
-
-int brightness(const CImage& img, int x, int y) {
-    const BYTE* p = img.GetPtrXY(x, y);
-    return img.GetBitCount() == 24 ? p[1] : p[0];
-}
-
-CardInCrop measureCard(const CImage& img) {
-    const int w = img.GetWidth(), h = img.GetHeight();
-    // Bright: well above the bed (about 12) and the rotation's fill of 16; the fill of 255 that a turn
-    // leaves in the crop's corners lies outside the measured lines.
-    auto bright = [&](int x, int y) { return brightness(img, x, y) > 100; };
-    // The first position from `from`, stepping by step, where the pixel is bright; one past the end if none.
-    auto walk = [](int from, int step, int n, auto brightAt) {
-        int i = from;
-        while (i >= 0 && i < n && !brightAt(i))
-            i += step;
-        return i;
-    };
-    CardInCrop c{};
-    for (int k = 0; k < 2; ++k) {
-        const int y = k == 0 ? h / 4 : 3 * h / 4, x = k == 0 ? w / 4 : 3 * w / 4;
-        auto alongRow = [&](int i) { return bright(i, y); };
-        auto alongColumn = [&](int i) { return bright(x, i); };
-        c.left[k] = walk(0, 1, w, alongRow);
-        c.right[k] = walk(w - 1, -1, w, alongRow);
-        c.top[k] = walk(0, 1, h, alongColumn);
-        c.bottom[k] = walk(h - 1, -1, h, alongColumn);
-    }
-    return c;
-}
 
 // Largest errors over a set of detections, for the accuracy figures printed at the end of a run.
 struct Accuracy {

@@ -8,11 +8,16 @@
 #include "support/SpotFixtures.h"
 
 #include "CImage.h"
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace frame_fixtures {
 
@@ -114,6 +119,43 @@ inline void fillGrey24(CImage& img, int x0, int y0, int x1, int y1, int v) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             std::memset(img.GetPtrXY(x, y), v, 3);
+}
+
+// A results folder of its own in a fresh temporary path base, for the tests of the debug images.
+class DumpFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quindle_frame_dumps_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / "results");
+        SetPathBase(m_dir.wstring().c_str());
+    }
+    void TearDown() override {
+        SetPathBase(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+};
+
+// Runs call(img) on images of the depths that are neither 8 nor 24 bits: each throws the narrow depth
+// text and leaves the image as it was.
+template <class Call> void expectDepthTextThrown(Call call) {
+    for (int bits : {1, 16, 32}) {
+        SCOPED_TRACE(bits);
+        CImage img(1200, 800, bits);
+        img.Set(7);
+        const CImage before(img);
+        try {
+            call(img);
+            ADD_FAILURE() << "no exception";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Must be 24-bit or 8-bit per pixel image");
+        }
+        EXPECT_EQ(img.GetWidth(), before.GetWidth());
+        EXPECT_EQ(std::memcmp(img.GetBits(), before.GetBits(), before.GetSize()), 0);
+    }
 }
 
 } // namespace frame_fixtures

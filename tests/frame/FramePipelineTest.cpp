@@ -8,7 +8,6 @@
 
 #include "QuindleFrame.h"
 #include "QuindleIdentify.h"
-#include "WinPath.h"
 
 #include "support/SyntheticScan.h"
 
@@ -21,8 +20,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -207,21 +204,7 @@ TEST(FramePipelineTest, BandFiltersRunOnlyForTuningType2) {
     EXPECT_LT(g_FrameDetection.m_topLimit, 8.0f);
 }
 
-class FrameDumpsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("quindle_frame_dumps_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / "results");
-        SetPathBase(m_dir.wstring().c_str());
-    }
-    void TearDown() override {
-        SetPathBase(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
-};
+using FrameDumpsTest = frame_fixtures::DumpFolderTest;
 
 TEST_F(FrameDumpsTest, DebugWritesTheStageImagesAndTracesTheLines) {
     Scan scan;

@@ -3,14 +3,19 @@
 // BMPs, other PNG colour types, strip, tile and planar TIFFs, GIF, PNM), a lossless WebP from the
 // decoder library's encoder, short texts for the settings loader and the text decoders, and the results
 // of the OCR engines as their stand-ins write them (Ligature results of format 1990, the character-box
-// lines of "tesseract.exe").
+// lines of "tesseract.exe"), and the databases of the built-in readers as their builders write them,
+// from drawn sheets.
 //
 //     quindle_fuzz_seeds tests/fuzz/seeds
 #include "CImage.h"
 #include "CImageFile.h"
 #include "TextCodec.h"
 
+#include "ocr/CChecksOCR.h"
+#include "ocr/CMedicalOCR.h"
+#include "ocr/OcrDbFile.h"
 #include "platform/engines/LigatureResultWriter.h"
+#include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
 
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,6 +225,59 @@ void writeEngineResults(const fs::path& root) {
     write(boxes / "hostile_long_line.txt", "1 2 3 4" + std::string(992, ' ') + "5 6\n");
 }
 
+// An 8-bit sheet whose every glyph cell differs from the others: grey ramps with a dark bar per cell.
+CImage drawnSheet(int width, int height, int step) {
+    CImage sheet(width, height, 8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int cell = x / step;
+            const bool bar = (x % step) > 10 + cell % 7 && (x % step) < 16 + cell % 7;
+            sheet.GetPtrXY(x, y)[0] = BYTE(bar ? 20 : 150 + (x * 7 + y * 13 + cell * 31) % 100);
+        }
+    return sheet;
+}
+
+// The current file and the same records in the older format (magic 0x5354, no version); then hostile
+// ones: cut by one byte (when shortByOne: a medical file is 110 kB, and the cut one already ends inside
+// its records), cut at the given length, a wrong count at the given offset, no font, another magic.
+// Those refused on their head alone keep just the head.
+void writeDatabaseSeeds(const fs::path& dir, const std::vector<uint8_t>& file, bool shortByOne, size_t cutAt,
+                        size_t countAt, uint32_t wrongCount) {
+    using namespace quindle::ocrdb;
+    fs::create_directories(dir);
+    write(dir / "current.bin", file);
+    write(dir / "older.bin", db_bytes::olderFormat(file));
+    if (shortByOne)
+        write(dir / "hostile_short_by_one.bin", std::vector<uint8_t>(file.begin(), file.end() - 1));
+    write(dir / "hostile_cut.bin", std::vector<uint8_t>(file.begin(), file.begin() + long(cutAt)));
+    write(dir / "hostile_cut_head.bin", std::vector<uint8_t>(file.begin(), file.begin() + 14));
+    std::vector<uint8_t> head(file.begin(), file.begin() + long(kHeaderBytes));
+    std::vector<uint8_t> counts = head, fonts = head, magic = head;
+    db_bytes::setU32(counts, countAt, wrongCount);
+    db_bytes::setU32(fonts, 12, 0);
+    db_bytes::setU32(magic, 0, 0x5356);
+    write(dir / "hostile_count.bin", counts);
+    write(dir / "hostile_no_font.bin", fonts);
+    write(dir / "hostile_magic.bin", magic);
+}
+
+void writeDatabases(const fs::path& root) {
+    const UINT16 version[4] = {1, 2, 3, 4};
+    CChecksOCR checks;
+    if (checks.BuildFromSheet(drawnSheet(512, 52, CChecksOCR::kSheetStep))) {
+        std::memcpy(checks.m_version, version, sizeof(version));
+        writeDatabaseSeeds(root / "ChecksDatabase", checks.SerializeDataBase(), true,
+                           20 + 5 * CChecksOCR::kRecordBytes, 16, 13);
+    }
+    const auto medical = std::make_unique<CMedicalOCR>();
+    if (medical->BuildFromSheets(drawnSheet(806, 117, CMedicalOCR::kDigitStep),
+                                 drawnSheet(1228, 78, CMedicalOCR::kLetterStep)) == 0) {
+        std::memcpy(medical->m_version, version, sizeof(version));
+        writeDatabaseSeeds(root / "MedDatabase", medical->SerializeDataBase(), false,
+                           20 + 2 * CMedicalOCR::kDigitBytes, 16, 9);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,5 +292,6 @@ int main(int argc, char** argv) {
     writeHandMade(images);
     writeTexts(root);
     writeEngineResults(root);
+    writeDatabases(root);
     return 0;
 }

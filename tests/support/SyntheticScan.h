@@ -26,6 +26,7 @@ struct ScanOptions {
     int bedGrey = 12; // mean of the bed; the noise spreads it by +-bedNoise
     int bedNoise = 8;
     int cardHeight = kCardHeight; // a card of another height keeps the ID-1 width and its drawing
+    int cardWidth = kCardWidth;   // a card of another width keeps its drawing at the left
 };
 
 struct Scan {
@@ -78,10 +79,10 @@ inline void fillBox(CImage& img, int x0, int y0, int x1, int y1, int b, int g, i
 
 // A light card with what a card front shows: a coloured header band, a photo, lines of text and a
 // signature stroke; the drawing is cut at the card's height.
-inline CImage drawnCard(int height = kCardHeight) {
-    CImage card(kCardWidth, height, 24);
-    fillBox(card, 0, 0, kCardWidth - 1, height - 1, 214, 224, 228);
-    fillBox(card, 0, 40, kCardWidth - 1, 110, 200, 170, 150);
+inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth) {
+    CImage card(width, height, 24);
+    fillBox(card, 0, 0, width - 1, height - 1, 214, 224, 228);
+    fillBox(card, 0, 40, width - 1, 110, 200, 170, 150);
     fillBox(card, 60, 170, 330, 520, 120, 130, 150);
     for (int line = 0; line < 6; ++line) {
         const int y = 180 + line * 55;
@@ -97,27 +98,27 @@ inline CImage drawnCard(int height = kCardHeight) {
     return card;
 }
 
-// The shared td1 card, 24-bit, scaled to kCardWidth x kCardHeight; false when it is missing.
-inline bool sharedCard(CImage& card, int height = kCardHeight) {
+// The shared td1 card, 24-bit, scaled to width x height; false when it is missing.
+inline bool sharedCard(CImage& card, int height = kCardHeight, int width = kCardWidth) {
     const std::filesystem::path path = sharedCardPath();
     if (!std::filesystem::exists(path) || !card.ImportFile(path.wstring().c_str()))
         return false;
     if (card.GetBitCount() != 24 && !card.DitherTo24Bit())
         return false;
-    return card.Scale(kCardWidth, height);
+    return card.Scale(width, height);
 }
 
 // Makes the scan; false only when the shared card was asked for and is missing.
 inline bool makeScan(const ScanOptions& o, Scan& scan) {
     CImage card;
     if (o.sharedCard) {
-        if (!sharedCard(card, o.cardHeight))
+        if (!sharedCard(card, o.cardHeight, o.cardWidth))
             return false;
     } else {
-        card = drawnCard(o.cardHeight);
+        card = drawnCard(o.cardHeight, o.cardWidth);
     }
-    const int cardH = o.cardHeight;
-    const int w = kCardWidth + 2 * o.margin, h = cardH + 2 * o.margin;
+    const int cardH = o.cardHeight, cardW = o.cardWidth;
+    const int w = cardW + 2 * o.margin, h = cardH + 2 * o.margin;
     CImage img(w, h, 24);
     Noise noise(o.seed);
     for (int y = 0; y < h; ++y) {
@@ -130,7 +131,7 @@ inline bool makeScan(const ScanOptions& o, Scan& scan) {
     for (int y = 0; y < cardH; ++y) {
         const BYTE* src = card.GetPtrXY(0, y);
         BYTE* dst = img.GetPtrXY(o.margin, o.margin + y);
-        for (int i = 0; i < 3 * kCardWidth; ++i)
+        for (int i = 0; i < 3 * cardW; ++i)
             dst[i] = src[i];
     }
     img.Rotate(static_cast<float>(o.angleDeg), static_cast<BYTE>(o.bedGrey), 1.0f);
@@ -142,7 +143,7 @@ inline bool makeScan(const ScanOptions& o, Scan& scan) {
     // The card's outline runs half a pixel outside its outer pixels.
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
     const double x0 = o.margin - 0.5, y0 = o.margin - 0.5;
-    const double x1 = o.margin + kCardWidth - 0.5, y1 = o.margin + cardH - 0.5;
+    const double x1 = o.margin + cardW - 0.5, y1 = o.margin + cardH - 0.5;
     const double px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
     const double a = o.angleDeg * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     for (int k = 0; k < 4; ++k) {

@@ -2,6 +2,8 @@
 // line box.
 #include "TextRender.h"
 
+#include "FreeTypeFace.h"
+
 #include "CImage.h"
 
 #include <ft2build.h>
@@ -12,20 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-struct FreeTypeFace {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~FreeTypeFace() {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 bool FontAvailable(const char* fontFile) {
     return fontFile && access(fontFile, R_OK) == 0;

@@ -1,0 +1,571 @@
+// Reading one magnetic-ink band: the band of the candidate rectangle, stripe levels and ink mask, removal
+// of specks and vertical strokes, column ink counts, the pitch and phase fit of each word, the cell rows,
+// the matches, the trim of poor end cells and the choice among the colour channels.
+#include "ocr/CChecksOCR.h"
+
+#include "QuindleOcrReaders.h"
+#include "ocr/ReaderCells.h"
+
+#include "CImage.h"
+#include "EntryGuard.h"
+#include "ImageAccess.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using quindle::imaging::hasPixels;
+using quindle::imaging::RowTable;
+
+namespace {
+
+// Stripes of the level estimate, and the columns around each stripe that its histogram covers.
+constexpr int kStripe = 16;
+constexpr int kStripeBefore = 16;
+constexpr int kStripeAfter = 48;
+// Pixels counted from the dark end (and from the light end) of a stripe's histogram to its levels.
+constexpr int kDarkPixels = 256;
+constexpr int kLightPixels = 64;
+// A column holds ink from this count on.
+constexpr int kInkColumn = 10;
+// A word ends after more than this many columns without ink.
+constexpr int kWordGap = 36;
+// The fit: pitches tried, the gap window between characters, the columns before the first ink.
+constexpr int kMaxPitch = 39;
+constexpr int kMinPitch = 33;
+constexpr int kGapWindow = 9;
+constexpr int kLeadIn = 28;
+constexpr int kTailBack = 20;
+constexpr int kMinWordColumns = 44;
+constexpr int kGapMark = 1000;
+// Cells keep a match below kTrimScore at their ends; the line needs a third of its characters below
+// kGoodScore. A space stands for more than kSpaceGap columns between two boxes.
+constexpr int kTrimScore = 50;
+constexpr int kGoodScore = 40;
+constexpr int kSpaceGap = 28;
+
+int floorDiv(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+} // namespace
+
+void CChecksOCR::WidenToStripes(int64_t& left, int64_t& right) {
+    const int64_t width = right - left + 1;
+    if (width % kStripe != 0) {
+        const int64_t d = kStripe - width % kStripe;
+        left -= d / 2;
+        right += d - d / 2;
+    }
+}
+
+bool CChecksOCR::BandRect(const RECT& rc, int imageWidth, int imageHeight, RECT& band) {
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return false;
+    int64_t L = 2 * int64_t(rc.left) - 90, T = 2 * int64_t(rc.top) - 10;
+    int64_t R = 2 * int64_t(rc.right) + 90, B = 2 * int64_t(rc.bottom) + 10;
+    if (R < L || B < T)
+        return false;
+    WidenToStripes(L, R);
+    // Shifted inside the image, keeping the width; a band wider than the image is cut to it.
+    if (L < 0) {
+        R -= L;
+        L = 0;
+    }
+    if (R >= imageWidth) {
+        L -= R - imageWidth + 1;
+        R = imageWidth - 1;
+    }
+    L = std::max<int64_t>(L, 0);
+    // Rows beyond the image repeat its first or last row; more than 10 of them add nothing.
+    T = std::max<int64_t>(T, -10);
+    B = std::min<int64_t>(B, int64_t(imageHeight) - 1 + 10);
+    if (T > B || T > imageHeight - 1 || B < 0)
+        return false;
+    band = {LONG(L), LONG(T), LONG(R), LONG(B)};
+    return true;
+}
+
+void CChecksOCR::AllocColumnsMem(int width) {
+    FreeColumnsMem();
+    const size_t n = size_t(std::max(width, 0)) + 10;
+    m_darkLevel.assign(n, 0);
+    m_lightLevel.assign(n, 0);
+    m_threshold.assign(n, 0);
+    m_inkCount.assign(n, 0);
+    m_gain.assign(n, 0);
+    m_columnsWidth = std::max(width, 0);
+}
+
+void CChecksOCR::FreeColumnsMem() {
+    std::vector<BYTE>().swap(m_darkLevel);
+    std::vector<BYTE>().swap(m_lightLevel);
+    std::vector<BYTE>().swap(m_threshold);
+    std::vector<int>().swap(m_inkCount);
+    std::vector<int>().swap(m_gain);
+    m_columnsWidth = 0;
+}
+
+void CChecksOCR::CalcColumnsLevels(const CImage& band) {
+    const RowTable<const BYTE> rows(band);
+    const int w = band.GetWidth(), h = band.GetHeight();
+    const int nStripes = (w + kStripe - 1) / kStripe;
+    std::vector<int> lo(nStripes), hi(nStripes);
+    int maxContrast = 0;
+    for (int s = 0; s < nStripes; ++s) {
+        const int x0 = s * kStripe;
+        const int xa = std::max(0, x0 - kStripeBefore), xb = std::min(w, x0 + kStripeAfter);
+        int hist[128] = {};
+        for (int y = 0; y < h; ++y) {
+            const BYTE* row = rows[y];
+            for (int x = xa; x < xb; ++x)
+                ++hist[row[x] >> 1];
+        }
+        lo[s] = 240;
+        for (int b = 0, acc = 0; b < 120; ++b) {
+            acc += hist[b];
+            if (acc >= kDarkPixels) {
+                lo[s] = 2 * b;
+                break;
+            }
+        }
+        hi[s] = 17;
+        for (int b = 127, acc = 0; b >= 9; --b) {
+            acc += hist[b];
+            if (acc >= kLightPixels) {
+                hi[s] = 2 * b + 1;
+                break;
+            }
+        }
+        maxContrast = s == 0 ? hi[s] - lo[s] : std::max(maxContrast, hi[s] - lo[s]);
+    }
+    const int h2 = floorDiv(maxContrast, 2);
+    for (int s = 0; s < nStripes; ++s) {
+        const int contrast = hi[s] - lo[s];
+        int dark, threshold;
+        if (contrast < h2) {
+            // A stripe without print: its dark level is where print would lie at the band's contrast.
+            dark = hi[s] - floorDiv(3 * h2, 2);
+            threshold = dark + floorDiv(h2, 2);
+        } else {
+            dark = lo[s];
+            threshold = lo[s] + floorDiv(contrast, 4);
+        }
+        // The stretch needs 0 <= dark < light.
+        dark = std::clamp(dark, 0, hi[s] - 1);
+        threshold = std::clamp(threshold, 0, 255);
+        for (int x = s * kStripe; x < std::min(w, (s + 1) * kStripe); ++x) {
+            m_darkLevel[x] = BYTE(dark);
+            m_lightLevel[x] = BYTE(hi[s]);
+            m_threshold[x] = BYTE(threshold);
+            m_gain[x] = 65280 / (hi[s] - dark);
+            m_inkCount[x] = 0;
+        }
+    }
+}
+
+void CChecksOCR::RemoveSmallSpots(CImage& mask, int minSize) {
+    if (!hasPixels(mask, 8))
+        return;
+    const RowTable<BYTE> rows(mask);
+    const int w = mask.GetWidth(), h = mask.GetHeight();
+    const size_t limit = size_t(36) * size_t(h);
+    std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
+    std::vector<int> stack, group;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t at = size_t(y) * size_t(w) + size_t(x);
+            if (rows[y][x] >= 128 || seen[at])
+                continue;
+            group.clear();
+            stack.assign(1, int(at));
+            seen[at] = 1;
+            int minRow = y, maxRow = y;
+            while (!stack.empty() && group.size() < limit) {
+                const int p = stack.back();
+                stack.pop_back();
+                group.push_back(p);
+                const int px = p % w, py = p / w;
+                minRow = std::min(minRow, py);
+                maxRow = std::max(maxRow, py);
+                const int nx[4] = {px - 1, px + 1, px, px};
+                const int ny[4] = {py, py, py - 1, py + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || nx[k] >= w || ny[k] < 0 || ny[k] >= h)
+                        continue;
+                    const int q = ny[k] * w + nx[k];
+                    if (!seen[q] && rows[ny[k]][nx[k]] < 128) {
+                        seen[q] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            // What was found but not gathered belongs to another group, examined when the scan meets it.
+            for (int p : stack)
+                seen[p] = 0;
+            if (int(group.size()) < minSize || (minRow <= 1 && maxRow >= h - 2))
+                for (int p : group)
+                    rows[p / w][p % w] = 250;
+        }
+    }
+}
+
+bool CChecksOCR::CheckColumnsStatistics(int width) {
+    int hist[32] = {};
+    for (int x = 0; x < width; ++x)
+        ++hist[std::min(m_inkCount[x] / 2, 31)];
+    m_background = 62;
+    for (int b = 0, acc = 0; b < 32; ++b) {
+        acc += hist[b];
+        if (acc >= width / 8) {
+            m_background = 2 * b;
+            break;
+        }
+    }
+    m_inkLevel = 0;
+    for (int b = 31, acc = 0; b >= 0; --b) {
+        acc += hist[b];
+        if (acc >= width / 12) {
+            m_inkLevel = 2 * b;
+            break;
+        }
+    }
+    return m_background < 10 && m_inkLevel >= 11;
+}
+
+int CChecksOCR::LocateCharsCells(int s0, int width) {
+    int* ink = m_inkCount.data();
+    int s = std::max(s0, 0);
+    while (s < width && ink[s] < kInkColumn)
+        ++s;
+    const int o = std::max(s - kLeadIn, 0);
+    int end = width;
+    for (int x = s, run = 0; x < width; ++x) {
+        run = ink[x] < kInkColumn ? run + 1 : 0;
+        if (run > kWordGap) {
+            end = x;
+            break;
+        }
+    }
+    const int E = end - kTailBack;
+
+    // Cost of a phase: the mean distance of the gap windows' ink counts from the background level;
+    // compared exactly as fractions (sum / gaps), the first found winning on equal costs.
+    bool found = false;
+    int bestPitch = 0, bestPhase = 0, bestGaps = 0;
+    int64_t bestSum = 0;
+    for (int P = kMaxPitch; P >= kMinPitch; --P) {
+        for (int f = o; f < o + P; ++f) {
+            int gaps = 0;
+            int64_t sum = 0;
+            for (int g = f; g < E; g += P) {
+                ++gaps;
+                for (int c = g; c < std::min(g + kGapWindow, E); ++c)
+                    sum += std::abs(ink[c] - m_background);
+            }
+            // A phase with no gap before the word's end is no candidate.
+            if (gaps == 0)
+                continue;
+            if (!found || sum * bestGaps < bestSum * gaps) {
+                found = true;
+                bestPitch = P;
+                bestPhase = f;
+                bestGaps = gaps;
+                bestSum = sum;
+            }
+        }
+    }
+    m_wordLimit = E;
+    if (!found)
+        return E;
+    m_pitch = bestPitch;
+    m_firstGap = bestPhase;
+    m_nGaps = bestGaps;
+    for (int j = 0; j + 1 < bestGaps && m_nCells < kMaxCells; ++j) {
+        const int gap = bestPhase + j * bestPitch;
+        m_cells[m_nCells++] = {gap + kGapWindow - 1, 0, gap + bestPitch, 0};
+        ink[gap] = kGapMark;
+    }
+    for (int c = o; c < E; ++c)
+        if (ink[c] != kGapMark)
+            ink[c] = 0;
+    return E;
+}
+
+void CChecksOCR::FindCellsTopBottom(const CImage& mask, int firstCell) {
+    const RowTable<const BYTE> rows(mask);
+    const int w = mask.GetWidth(), h = mask.GetHeight();
+    std::vector<int> rowInk(size_t(h) + 2, 0);
+    // Rows outside the band hold no ink.
+    auto sum3 = [&](int y) { return rowInk[size_t(y)] + rowInk[size_t(y) + 1] + rowInk[size_t(y) + 2]; };
+    for (int i = firstCell; i < m_nCells; ++i) {
+        Cell& cell = m_cells[i];
+        const int xa = std::max(0, cell.left - 36), xb = std::min(w - 1, cell.right + 36);
+        for (int y = 0; y < h; ++y) {
+            int n = 0;
+            for (int x = xa; x <= xb; ++x)
+                n += rows[y][x] < 128;
+            rowInk[size_t(y) + 1] = n;
+        }
+        const int lo = h / 4, hi = h - h / 4 - 1;
+        int c = lo, best = -1;
+        for (int y = lo; y <= hi; ++y) {
+            if (sum3(y) > best) {
+                best = sum3(y);
+                c = y;
+            }
+        }
+        int top = c, topSum = sum3(c);
+        for (int y = c - 1; y >= 1; --y)
+            if (sum3(y) < topSum) {
+                top = y;
+                topSum = sum3(y);
+            }
+        int bottom = c, bottomSum = sum3(c);
+        for (int y = c + 1; y <= h - 2; ++y)
+            if (sum3(y) < bottomSum) {
+                bottom = y;
+                bottomSum = sum3(y);
+            }
+        cell.top = top;
+        cell.bottom = bottom;
+    }
+}
+
+void CChecksOCR::ExtendShortCells() {
+    for (int i = 0; i < m_nCells; ++i) {
+        Cell& cell = m_cells[i];
+        if (cell.bottom - cell.top + 1 >= kTemplateHeight)
+            continue;
+        int top = cell.top, bottom = cell.bottom;
+        for (int j = std::max(0, i - 2); j <= std::min(m_nCells - 1, i + 2); ++j) {
+            top = std::min(top, m_cells[j].top);
+            bottom = std::max(bottom, m_cells[j].bottom);
+        }
+        cell.top = top;
+        cell.bottom = bottom;
+    }
+}
+
+int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* boxes, int maxChars) {
+    m_nCells = 0;
+    chars[0] = 0;
+    if (!hasPixels(band, 8))
+        return 0;
+    const int w = band.GetWidth(), h = band.GetHeight();
+    if (m_columnsWidth < w)
+        AllocColumnsMem(w);
+    CalcColumnsLevels(band);
+
+    CImage mask(w, h, 8);
+    {
+        const RowTable<BYTE> src(band), dst(mask);
+        for (int y = 0; y < h; ++y) {
+            BYTE* __restrict b = src[y];
+            BYTE* __restrict m = dst[y];
+            for (int x = 0; x < w; ++x) {
+                const int p = b[x];
+                m[x] = p > m_threshold[x] ? 255 : 0;
+                const int v = std::max(p - int(m_darkLevel[x]), 0) * m_gain[x] >> 8;
+                b[x] = BYTE(std::min(v, 255));
+            }
+        }
+    }
+    band.Smooth();
+    RemoveSmallSpots(mask, 10);
+    {
+        const RowTable<const BYTE> rows(mask);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 0; x < w; ++x)
+                m_inkCount[x] += rows[y][x] < 128;
+    }
+    if (!CheckColumnsStatistics(w))
+        return 0;
+
+    for (int s0 = 0;;) {
+        const int first = m_nCells;
+        const int E = LocateCharsCells(s0, w);
+        FindCellsTopBottom(mask, first);
+        if (E + kLeadIn <= s0 || w - (E + kLeadIn) < kMinWordColumns)
+            break;
+        s0 = E + kLeadIn;
+    }
+    ExtendShortCells();
+
+    const int n = std::min(m_nCells, std::max(maxChars, 0));
+    for (int i = 0; i < n; ++i) {
+        RecognizeChar(band, m_cells[i], chars[i], scores[i]);
+        const Cell& c = m_cells[i];
+        boxes[i] = {c.left, c.top, c.right, c.bottom};
+    }
+    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n,
+                                                 [](int score) { return score < kTrimScore; });
+    m_nCells = count;
+    chars[count] = 0;
+    return count;
+}
+
+void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int channel) const {
+    if (!hasPixels(img, 24) || channel < 0 || channel > 2)
+        return;
+    const RowTable<BYTE> rows(img);
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int i = 0; i < m_nCells; ++i) {
+        const Cell& c = m_cells[i];
+        int l, t, r, b;
+        if (rotated) {
+            l = bandRect.right - c.right;
+            r = bandRect.right - c.left;
+            t = bandRect.bottom - c.bottom;
+            b = bandRect.bottom - c.top;
+        } else {
+            l = bandRect.left + c.left;
+            r = bandRect.left + c.right;
+            t = bandRect.top + c.top;
+            b = bandRect.top + c.bottom;
+        }
+        l = std::clamp(l, 0, w - 1);
+        r = std::clamp(r, 0, w - 1);
+        t = std::clamp(t, 0, h - 1);
+        b = std::clamp(b, 0, h - 1);
+        for (int x = l; x <= r; ++x) {
+            rows[t][3 * x + channel] = 0;
+            rows[b][3 * x + channel] = 0;
+        }
+        for (int y = t; y <= b; ++y) {
+            rows[y][3 * l + channel] = 0;
+            rows[y][3 * r + channel] = 0;
+        }
+    }
+}
+
+int CChecksOCR::AssembleText(const ChannelReading* reads, int nChannels, wchar_t* text, int maxChars) {
+    int chosen = 0, good = 0, total = 0;
+    for (int k = 0; k < nChannels; ++k) {
+        const ChannelReading& r = reads[k];
+        if (r.count > reads[chosen].count)
+            chosen = k;
+        total += r.count;
+        for (int i = 0; i < r.count; ++i)
+            good += r.scores[i] < kGoodScore;
+    }
+    if (good < total / 3 || good == 0)
+        return 0;
+    const ChannelReading& best = reads[chosen];
+    if (best.count == 0) {
+        text[0] = 0;
+        return 0;
+    }
+    const int capacity = std::max(maxChars, 0);
+    int written = 0;
+    for (int i = 0; i < best.count; ++i) {
+        const RECT& box = best.boxes[i];
+        wchar_t code = best.chars[i];
+        int score = best.scores[i];
+        for (int k = 0; k < nChannels; ++k) {
+            if (k == chosen)
+                continue;
+            const ChannelReading& other = reads[k];
+            for (int j = 0; j < other.count; ++j) {
+                if (other.boxes[j].left < box.right && other.boxes[j].right > box.left) {
+                    if (other.scores[j] < score) {
+                        code = other.chars[j];
+                        score = other.scores[j];
+                    }
+                    break;
+                }
+            }
+        }
+        if (i > 0 && box.left - best.boxes[i - 1].right > kSpaceGap && written < capacity)
+            text[written++] = L' ';
+        if (written < capacity)
+            text[written++] = code;
+    }
+    text[written] = 0;
+    return written;
+}
+
+namespace {
+
+// Channel k of the band rectangle of img, turned by half a turn when rotated; rows outside the image
+// repeat its first or last row.
+void fillBand(const CImage& img, const RECT& r, bool rotated, int channel, CImage& band) {
+    const int bw = r.right - r.left + 1, bh = r.bottom - r.top + 1;
+    band.Reallocate(bw, bh, 8);
+    const RowTable<const BYTE> src(img);
+    const RowTable<BYTE> dst(band);
+    const int step = img.GetBitCount() / 8;
+    for (int y = 0; y < bh; ++y) {
+        const int sy = std::clamp(int(rotated ? r.bottom - y : r.top + y), 0, img.GetHeight() - 1);
+        const BYTE* s = src[sy] + channel;
+        BYTE* d = dst[y];
+        if (rotated)
+            for (int x = 0; x < bw; ++x)
+                d[x] = s[step * (r.right - x)];
+        else
+            for (int x = 0; x < bw; ++x)
+                d[x] = s[step * (r.left + x)];
+    }
+}
+
+constexpr int kAreaColour = 0xff4000;
+constexpr int kSegmentColour = 0xf0f010;
+
+// The rectangle grown by grow pixels on every side, kept within one pixel beyond the image so that the
+// sides outside it are simply not drawn.
+void frameGrown(CImage& img, int left, int top, int right, int bottom, int grow, int colour) {
+    auto side = [grow](int v, int sign, int limit) {
+        return int(std::clamp<int64_t>(int64_t(v) + sign * grow, -1, limit));
+    };
+    const int w = img.GetWidth(), h = img.GetHeight();
+    img.FrameRectangle(side(left, -1, w), side(top, -1, h), side(right, 1, w), side(bottom, 1, h), colour);
+}
+
+} // namespace
+
+int fnOCR_Read_Micr(CImage& img, RECT rc, int rotated, wchar_t* text, int maxChars) {
+    return QUINDLE_GUARDED_ENTRY("Read_Micr", 0, [&]() -> int {
+        if (!text)
+            return 0;
+        const int bits = img.GetBitCount();
+        if (!hasPixels(img) || (bits != 8 && bits != 24))
+            return 0;
+        RECT bandRect;
+        if (!CChecksOCR::BandRect(rc, img.GetWidth(), img.GetHeight(), bandRect))
+            return 0;
+        const int nChannels = bits / 8;
+        std::vector<CChecksOCR::ChannelReading> reads(static_cast<size_t>(nChannels));
+        CChecksOCR& ocr = g_checksOCR;
+        CImage band;
+        for (int k = 0; k < nChannels; ++k) {
+            fillBand(img, bandRect, rotated != 0, k, band);
+            ocr.AllocColumnsMem(band.GetWidth());
+            CChecksOCR::ChannelReading& r = reads[size_t(k)];
+            r.count = ocr.ReadMicrLine(band, r.chars, r.scores, r.boxes, CChecksOCR::kMaxLineChars);
+            ocr.DrawCells(img, bandRect, rotated != 0, k);
+            ocr.FreeColumnsMem();
+        }
+        return CChecksOCR::AssembleText(reads.data(), nChannels, text, maxChars);
+    });
+}
+
+void fnOCR_Draw_ChecksResults(CImage& img, OCR_SEG_RESULTS* segs, int nSegs, RECT_AOI* areas, int nAreas) {
+    QUINDLE_GUARDED_ENTRY_VOID("Draw_ChecksResults", [&] {
+        if (!hasPixels(img))
+            return;
+        for (int i = 0; areas && i < nAreas; ++i) {
+            const RECT_AOI& a = areas[i];
+            frameGrown(img, a.left, a.top, a.right, a.bottom, 0, kAreaColour);
+            frameGrown(img, a.left, a.top, a.right, a.bottom, 1, kAreaColour);
+        }
+        for (int i = 0; segs && i < nSegs; ++i) {
+            const OCR_SEG_RESULTS& s = segs[i];
+            if (!s.micrFlag)
+                continue;
+            frameGrown(img, s.left, s.top, s.right, s.bottom, 3, kSegmentColour);
+            frameGrown(img, s.left, s.top, s.right, s.bottom, 4, kSegmentColour);
+        }
+    });
+}

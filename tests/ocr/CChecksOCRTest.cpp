@@ -1,0 +1,639 @@
+// The magnetic-ink reader: its database (build, load, version, hostile files), the band rectangle, the
+// column levels and the fit on hostile counts, lines set from drawn glyphs (words and spaces, trim,
+// quality gate, colour channels, upside-down lines, stray ink), the drawing of cells and results, and the
+// character error rate on the shared E-13B lines.
+#include "ocr/CChecksOCR.h"
+
+#include "QuindleIdentify.h"
+#include "QuindleOcrReaders.h"
+#include "identify/IdentifySettings.h"
+#include "ocr/MicrFixtures.h"
+#include "ocr/OcrDbFile.h"
+#include "support/DbFileBytes.h"
+#include "support/EditDistance.h"
+
+#include "CImage.h"
+#include "MessageBox.h"
+#include "TextCodec.h"
+#include "contours/TraceCapture.h"
+#include "tools/sheets/OcrSheets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace micr_fixtures;
+
+namespace {
+
+const std::string kSheetName = "E13B_FullSet_Smooth.bmp";
+
+// Builds the database from sheet through the exported builder into folder/name.
+void buildDatabase(SheetFolder& folder, const CImage& sheet, const std::string& name,
+                   const wchar_t* version = L"1, 2, 3, 4") {
+    ASSERT_TRUE(folder.putSheet(sheet, kSheetName));
+    CString v(version);
+    fnOCR_Create_MicrOcr_DataBase(folder.path(name), v);
+}
+
+void useDrawnTemplates() {
+    ASSERT_TRUE(g_checksOCR.BuildFromSheet(drawnSheet()));
+}
+
+std::wstring readLine(CImage& img, int rotated = 0, int maxChars = 256) {
+    std::vector<wchar_t> text(size_t(maxChars) + 1, L'#');
+    const int n = fnOCR_Read_Micr(img, halfBox(img), rotated, text.data(), maxChars);
+    return n > 0 ? std::wstring(text.data(), size_t(n)) : std::wstring();
+}
+
+// The last message box shown since count boxes were.
+struct Box {
+    bool shown;
+    CString text, caption;
+    UINT type;
+};
+Box boxSince(int count) {
+    Box b{};
+    b.shown = GetLastMessageBox(&b.text, &b.caption, &b.type) > count;
+    return b;
+}
+
+} // namespace
+
+// ---- Database
+
+TEST(CChecksOCRDatabaseTest, BuiltFileHoldsTheSheetAndReadsBack) {
+    SheetFolder folder;
+    const CImage sheet = drawnSheet();
+    buildDatabase(folder, sheet, "ChecksDB.bin");
+    const std::vector<uint8_t> bytes = folder.read("ChecksDB.bin");
+    ASSERT_EQ(bytes.size(), 17716u);
+
+    g_checksDbPath = folder.path("ChecksDB.bin");
+    CString version;
+    EXPECT_EQ(ReadChecksFileVersion(version), 1);
+    EXPECT_EQ(version, CString(L"1, 2, 3, 4"));
+
+    CChecksOCR loaded;
+    ASSERT_EQ(loaded.LoadDataBase(folder.path("ChecksDB.bin")), 0);
+    for (int k = 0; k < CChecksOCR::kClasses; ++k) {
+        SCOPED_TRACE(k);
+        const CChecksOCR::ClassRecord& r = loaded.m_records[k];
+        int dark = 0;
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x) {
+                ASSERT_EQ(r.pixels[y * kCellW + x], glyphInk(k, x, y) ? 0 : 255);
+                dark += glyphInk(k, x, y);
+            }
+        // Column 0 and rows 0, 1 lie outside every drawn glyph; column 1 is solid from row 2 to 33.
+        EXPECT_EQ(r.columnDark[0], 0u);
+        EXPECT_EQ(r.columnDark[1], 32u);
+        EXPECT_EQ(r.rowDark[0], 0u);
+        EXPECT_EQ(r.rowDark[2], 26u);
+        uint32_t sum = 0;
+        for (uint32_t c : r.columnDark)
+            sum += c;
+        EXPECT_EQ(int(sum), dark);
+    }
+    EXPECT_EQ(loaded.m_magic, 0x5355u);
+    EXPECT_EQ(loaded.m_version[3], 4);
+    g_checksDbPath = L"\\MyBin\\ChecksDB.bin";
+}
+
+TEST(CChecksOCRDatabaseTest, HostileFilesAreRefusedAndKeepTheTemplates) {
+    SheetFolder folder;
+    CChecksOCR writer;
+    ASSERT_TRUE(writer.BuildFromSheet(drawnSheet()));
+    writer.m_version[0] = 7;
+    const std::vector<uint8_t> good = writer.SerializeDataBase();
+
+    const std::vector<uint8_t> older = db_bytes::olderFormat(good);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+        const char* trace;
+    };
+    std::vector<Case> cases = {
+        {"current", good, 0, "Loading ChecksOcrDB file: "},
+        {"older", older, 0, "Loading ChecksOcrDB file: "},
+        {"magic", good, -2, "is not an ChecksDatabase file"},
+        {"classes13", good, -3, "Wrong ChecksDatabase file Version"},
+        {"fonts2", good, -3, "Wrong ChecksDatabase file Version"},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1), -3,
+         "Wrong ChecksDatabase file Version"},
+        {"headonly", std::vector<uint8_t>(good.begin(), good.begin() + 20), -3,
+         "Wrong ChecksDatabase file Version"},
+        {"cutversion", std::vector<uint8_t>(good.begin(), good.begin() + 10), -3,
+         "Wrong ChecksDatabase file Version"},
+        {"empty", {}, -2, "is not an ChecksDatabase file"},
+    };
+    db_bytes::setU32(cases[2].bytes, 0, 0x1234);
+    db_bytes::setU32(cases[3].bytes, 16, 13);
+    db_bytes::setU32(cases[4].bytes, 12, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(c.name, c.bytes);
+        CChecksOCR reader;
+        reader.m_records[3].pixels[100] = 77; // what was held before
+        TraceCapture trace;
+        EXPECT_EQ(reader.LoadDataBase(folder.path(c.name)), c.result);
+        EXPECT_TRUE(trace.contains(c.trace)) << trace.text();
+        if (c.result == 0) {
+            EXPECT_EQ(std::memcmp(reader.m_records, writer.m_records, sizeof(writer.m_records)), 0);
+            EXPECT_EQ(reader.m_version[0], std::string(c.name) == "older" ? 1 : 7);
+        } else {
+            EXPECT_EQ(reader.m_records[3].pixels[100], 77);
+        }
+    }
+    CChecksOCR reader;
+    TraceCapture trace;
+    EXPECT_EQ(reader.LoadDataBase(folder.path("missing.bin")), -1);
+    EXPECT_TRUE(trace.contains("Can not load ChecksOcrDB file: ")) << trace.text();
+}
+
+TEST(CChecksOCRDatabaseTest, VersionOfOlderAndForeignFiles) {
+    SheetFolder folder;
+    std::vector<uint8_t> older(17708, 0), foreign(17716, 0), shortCurrent = {0x55, 0x53, 0, 0, 1, 0};
+    db_bytes::setU32(older, 0, 0x5354);
+    db_bytes::setU32(foreign, 0, 0x5356);
+    folder.write("older.bin", older);
+    folder.write("foreign.bin", foreign);
+    folder.write("short.bin", shortCurrent);
+    struct Case {
+        const char* file;
+        int result;
+        const wchar_t* version;
+    } cases[] = {{"older.bin", 1, L"1, 0, 0, 0"},
+                 {"foreign.bin", 0, L"unchanged"},
+                 {"short.bin", 0, L"unchanged"},
+                 {"missing.bin", 0, L"unchanged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        g_checksDbPath = folder.path(c.file);
+        CString version(L"unchanged");
+        EXPECT_EQ(ReadChecksFileVersion(version), c.result);
+        EXPECT_EQ(version, CString(c.version));
+    }
+    g_checksDbPath = L"\\MyBin\\ChecksDB.bin";
+}
+
+TEST(CChecksOCRDatabaseTest, BuilderRefusalsShowTheirMessageAndWriteNothing) {
+    CImage rgb(512, 52, 24), narrow(503, 52, 8), low(512, 43, 8);
+    rgb.Set(255);
+    narrow.Set(255);
+    low.Set(255);
+    struct Case {
+        const char* name;
+        const wchar_t* version;
+        const CImage* sheet; // null: no sheet in the fonts folder
+        bool missingFolder;
+        const wchar_t* text;
+    };
+    const CImage sheet = drawnSheet();
+    const Case cases[] = {
+        {"three numbers", L"1,2,3", &sheet, false, L"File version error"},
+        {"letter", L"1, 2a, 3, 4", &sheet, false, L"File version error"},
+        {"empty number", L"1,,2,3", &sheet, false, L"File version error"},
+        {"no sheet", L"1,2,3,4", nullptr, false,
+         L"Failed to read image file \\fonts\\E13B_FullSet_Smooth.bmp"},
+        {"24-bit sheet", L"1,2,3,4", &rgb, false,
+         L"Failed to read image file \\fonts\\E13B_FullSet_Smooth.bmp"},
+        {"503 wide", L"1,2,3,4", &narrow, false,
+         L"Failed to read image file \\fonts\\E13B_FullSet_Smooth.bmp"},
+        {"43 high", L"1,2,3,4", &low, false, L"Failed to read image file \\fonts\\E13B_FullSet_Smooth.bmp"},
+        {"no output folder", L"1,2,3,4", &sheet, true, L"Failed to open data file "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFolder folder;
+        if (c.sheet) {
+            ASSERT_TRUE(folder.putSheet(*c.sheet, kSheetName));
+        }
+        const std::string out = c.missingFolder ? "none/ChecksDB.bin" : "ChecksDB.bin";
+        const int before = GetLastMessageBox(nullptr, nullptr, nullptr);
+        CString version(c.version);
+        fnOCR_Create_MicrOcr_DataBase(folder.path(out), version);
+        const Box box = boxSince(before);
+        ASSERT_TRUE(box.shown);
+        EXPECT_EQ(box.caption, CString(L"MicR Creation"));
+        EXPECT_EQ(box.type, MB_ICONERROR);
+        EXPECT_EQ(box.text.Left(int(std::wcslen(c.text))), CString(c.text)) << box.text.ToUtf8();
+        EXPECT_FALSE(folder.exists(out));
+    }
+}
+
+// ---- The band
+
+TEST(CChecksOCRBandTest, BandRectangles) {
+    struct Case {
+        const char* name;
+        RECT rc;
+        int width, height;
+        RECT band;
+    } cases[] = {
+        // 2 * 60 + 181 = 301 columns: widened by 3, 1 to the left and 2 to the right.
+        {"widened", {100, 20, 160, 30}, 1000, 200, {109, 30, 412, 70}},
+        // 313 columns: by 7, 3 to the left and 4 to the right.
+        {"widened by 7", {100, 20, 166, 30}, 1000, 200, {107, 30, 426, 70}},
+        // 20 columns past the left edge: shifted right by as much, keeping its 320 columns.
+        {"past left", {35, 20, 104, 30}, 1000, 200, {0, 30, 319, 70}},
+        // Past the right edge: shifted left, keeping its width.
+        {"past right", {400, 20, 469, 30}, 1000, 200, {680, 30, 999, 70}},
+        // Wider than the image: cut to it.
+        {"wider", {0, 0, 150, 20}, 200, 60, {0, -10, 199, 50}},
+        // Rows beyond the image are cut to 10 past it.
+        {"rows", {100, -500, 169, 900}, 1000, 200, {110, -10, 429, 209}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT band{};
+        ASSERT_TRUE(CChecksOCR::BandRect(c.rc, c.width, c.height, band));
+        EXPECT_EQ(band.left, c.band.left);
+        EXPECT_EQ(band.top, c.band.top);
+        EXPECT_EQ(band.right, c.band.right);
+        EXPECT_EQ(band.bottom, c.band.bottom);
+    }
+    // A width that is already a multiple of 16 is kept as it is.
+    int64_t left = 4, right = 323;
+    CChecksOCR::WidenToStripes(left, right);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(right, 323);
+    right = 322;
+    CChecksOCR::WidenToStripes(left, right);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(right, 323);
+
+    RECT band;
+    EXPECT_FALSE(CChecksOCR::BandRect({10, 200, 50, 210}, 1000, 100, band)); // below the image
+    EXPECT_FALSE(CChecksOCR::BandRect({10, 10, -100, 20}, 1000, 100, band)); // inverted
+    EXPECT_FALSE(CChecksOCR::BandRect({10, 10, 50, 20}, 0, 100, band));
+    // Coordinates near the limits of a 32-bit value do not overflow.
+    EXPECT_TRUE(CChecksOCR::BandRect({-2000000000, -2000000000, 2000000000, 2000000000}, 640, 48, band));
+    EXPECT_EQ(band.left, 0);
+    EXPECT_EQ(band.right, 639);
+}
+
+// Stripe levels keep 0 <= dark < light and a positive gain, also where the low-contrast rule would put
+// the dark level below 0 and where the band has no contrast at all.
+TEST(CChecksOCRBandTest, ColumnLevelsStayWithinTheirRange) {
+    struct Case {
+        const char* name;
+        BYTE left, right; // grey of the left and the right half
+    } cases[] = {{"flat", 128, 128}, {"black", 0, 0}, {"dark and white", 20, 255}, {"ink and paper", 0, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage band(160, 40, 8);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x)
+                band.GetPtrXY(x, y)[0] = x < 80 ? c.left : c.right;
+        // Ink in the right half of "ink and paper": a stripe of full contrast beside dark ones.
+        if (c.left == 0 && c.right == 90)
+            for (int y = 0; y < 40; ++y)
+                for (int x = 120; x < 160; ++x)
+                    band.GetPtrXY(x, y)[0] = (x + y) % 2 ? 0 : 255;
+        CChecksOCR ocr;
+        ocr.AllocColumnsMem(160);
+        ocr.CalcColumnsLevels(band);
+        for (int x = 0; x < 160; ++x) {
+            ASSERT_LT(ocr.m_darkLevel[x], ocr.m_lightLevel[x]) << x;
+            ASSERT_GT(ocr.m_gain[x], 0) << x;
+        }
+    }
+}
+
+// A phase whose first gap lies at or beyond the word's end is no candidate (no division by zero), and a
+// band of more than 100 characters keeps 100 cells.
+TEST(CChecksOCRBandTest, FitSurvivesShortWordsAndLongBands) {
+    CChecksOCR ocr;
+    ocr.AllocColumnsMem(60);
+    ocr.m_background = 0;
+    ocr.m_inkCount[30] = 20;
+    ocr.m_nCells = 0;
+    EXPECT_EQ(ocr.LocateCharsCells(0, 60), 40);
+    EXPECT_EQ(ocr.m_nCells, 0);
+
+    useDrawnTemplates();
+    CImage img = drawnLine(std::wstring(110, L'7'), 37);
+    const std::wstring text = readLine(img, 0, 256);
+    EXPECT_EQ(text, std::wstring(100, L'7'));
+}
+
+// ---- Lines of drawn glyphs
+
+TEST(CChecksOCRLineTest, WordsAndSpaces) {
+    useDrawnTemplates();
+    struct Case {
+        const char* name;
+        std::wstring text;
+        int pitch;
+        std::wstring expected;
+    } cases[] = {
+        {"one word", L"0123456789", 37, L"0123456789"},
+        {"symbols", L":;<=:;<=", 36, L":;<=:;<="},
+        {"two words", L"<123<  :4567:", 37, L"<123< :4567:"},
+        {"pitch 33", L"98765", 33, L"98765"},
+        {"pitch 39", L"98765", 39, L"98765"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = drawnLine(c.text, c.pitch);
+        EXPECT_EQ(readLine(img), c.expected);
+    }
+}
+
+TEST(CChecksOCRLineTest, MaxCharsBoundsTheText) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"12  34", 37);
+    wchar_t text[8];
+    std::fill(text, text + 8, L'#');
+    EXPECT_EQ(fnOCR_Read_Micr(img, halfBox(img), 0, text, 3), 3);
+    EXPECT_EQ(std::wstring(text), L"12 ");
+    EXPECT_EQ(text[4], L'#');
+    EXPECT_EQ(fnOCR_Read_Micr(img, halfBox(img), 0, text, 0), 0);
+    EXPECT_EQ(text[0], 0);
+}
+
+// Poor cells at the ends of a line are dropped; a poor cell inside it stays.
+TEST(CChecksOCRLineTest, PoorEndCellsAreTrimmed) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"??12?34??", 37);
+    const std::wstring text = readLine(img);
+    ASSERT_EQ(text.size(), 5u);
+    EXPECT_EQ(text.substr(0, 2), L"12");
+    EXPECT_EQ(text.substr(3), L"34");
+}
+
+// Nine characters of which two score below 40: fewer than a third are good, the line reads nothing and
+// the text keeps what it held.
+TEST(CChecksOCRLineTest, MostlyPoorLineIsRefused) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"1???????2", 37);
+    wchar_t text[16] = L"untouched";
+    EXPECT_EQ(fnOCR_Read_Micr(img, halfBox(img), 0, text, 15), 0);
+    EXPECT_EQ(std::wstring(text), L"untouched");
+    // Three of nine are enough.
+    img = drawnLine(L"1?3?????2", 37);
+    EXPECT_EQ(readLine(img).size(), 9u);
+}
+
+TEST(CChecksOCRLineTest, UpsideDownLineReadsInReadingOrder) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"<0451<  :77:", 37);
+    ASSERT_TRUE(img.Rotate90ClockWise(2));
+    EXPECT_EQ(readLine(img, 1), L"<0451< :77:");
+}
+
+TEST(CChecksOCRLineTest, StrayInkNearTheBandEndReadsCleanly) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"123456", 37);
+    const int end = 120 + 6 * 37;
+    // Specks of a few pixels and a stroke through the whole height, beyond the last character.
+    for (int i = 0; i < 6; ++i) {
+        img.GetPtrXY(end + 20 + 9 * i, 12 + 5 * i)[0] = 0;
+        img.GetPtrXY(end + 21 + 9 * i, 12 + 5 * i)[0] = 0;
+        img.GetPtrXY(end + 20 + 9 * i, 13 + 5 * i)[0] = 0;
+    }
+    for (int y = 0; y < img.GetHeight(); ++y)
+        img.GetPtrXY(end + 80, y)[0] = img.GetPtrXY(end + 81, y)[0] = 0;
+    EXPECT_EQ(readLine(img), L"123456");
+}
+
+// A 24-bit line is read in each colour channel; the channel with the most characters speaks, and a
+// character of another channel replaces one only where it matches strictly better.
+TEST(CChecksOCRLineTest, ColourChannelsAreMerged) {
+    useDrawnTemplates();
+    const CImage clean = drawnLine(L"1234", 37);
+    // In the blue channel (the first) the '3' has its windows filled: it reads as a poor match.
+    CImage blue = clean;
+    for (int y = 0; y < blue.GetHeight(); ++y)
+        for (int x = 120 + 2 * 37; x < 120 + 2 * 37 + kCellW; ++x)
+            if (blue.GetPtrXY(x, y)[0] == 255 && y >= 12 && y <= 43 && x >= 120 + 2 * 37 + 1 &&
+                x <= 120 + 2 * 37 + 26)
+                blue.GetPtrXY(x, y)[0] = 0;
+    CImage rgb(clean.GetWidth(), clean.GetHeight(), 24);
+    for (int y = 0; y < rgb.GetHeight(); ++y)
+        for (int x = 0; x < rgb.GetWidth(); ++x) {
+            BYTE* p = rgb.GetPtrXY(x, y);
+            p[0] = blue.GetPtrXY(x, y)[0];
+            p[1] = p[2] = clean.GetPtrXY(x, y)[0];
+        }
+    CImage blueOnly = blue;
+    const std::wstring alone = readLine(blueOnly);
+    ASSERT_EQ(alone.size(), 4u);
+    EXPECT_NE(alone[2], L'3');
+    EXPECT_EQ(readLine(rgb), L"1234");
+}
+
+TEST(CChecksOCRLineTest, AssemblyOfChannelReadings) {
+    auto reading = [](const std::wstring& chars, std::vector<int> scores, std::vector<RECT> boxes) {
+        CChecksOCR::ChannelReading r{};
+        r.count = int(chars.size());
+        for (int i = 0; i < r.count; ++i) {
+            r.chars[i] = chars[size_t(i)];
+            r.scores[i] = scores[size_t(i)];
+            r.boxes[i] = boxes[size_t(i)];
+        }
+        return r;
+    };
+    const RECT a{10, 5, 38, 40}, b{67, 5, 95, 40}, c{66, 5, 94, 40};
+    struct Case {
+        const char* name;
+        std::vector<CChecksOCR::ChannelReading> reads;
+        int result;
+        std::wstring text;
+    };
+    std::vector<Case> cases;
+    // b starts 29 columns after a ends: a space; c 28 columns after: none.
+    cases.push_back({"gap 29", {reading(L"12", {5, 5}, {a, b})}, 3, L"1 2"});
+    cases.push_back({"gap 28", {reading(L"12", {5, 5}, {a, c})}, 2, L"12"});
+    // The second channel's '7' scores strictly better, the third's '9' only as well as the first's.
+    cases.push_back(
+        {"strictly better",
+         {reading(L"12", {20, 10}, {a, c}), reading(L"7", {19}, {a}), reading(L"89", {20, 10}, {a, c})},
+         2,
+         L"72"});
+    // The channel with most characters is chosen; ties go to the first.
+    cases.push_back({"most characters", {reading(L"1", {5}, {a}), reading(L"34", {5, 5}, {a, c})}, 2, L"34"});
+    // 9 characters, 2 good: refused.
+    cases.push_back({"gate",
+                     {reading(L"123456789", {1, 1, 45, 45, 45, 45, 45, 45, 45}, std::vector<RECT>(9, a))},
+                     0,
+                     L"untouched"});
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        wchar_t text[16] = L"untouched";
+        EXPECT_EQ(CChecksOCR::AssembleText(t.reads.data(), int(t.reads.size()), text, 15), t.result);
+        EXPECT_EQ(std::wstring(text), t.text);
+    }
+}
+
+TEST(CChecksOCRLineTest, BadInputReadsNothing) {
+    useDrawnTemplates();
+    CImage line = drawnLine(L"1234", 37);
+    CImage bw = line, empty;
+    bw.DitherTo1Bit();
+    wchar_t text[8] = L"keep";
+    EXPECT_EQ(fnOCR_Read_Micr(bw, halfBox(line), 0, text, 7), 0);
+    EXPECT_EQ(fnOCR_Read_Micr(empty, halfBox(line), 0, text, 7), 0);
+    EXPECT_EQ(fnOCR_Read_Micr(line, {5000, 5000, 5100, 5010}, 0, text, 7), 0);
+    EXPECT_EQ(fnOCR_Read_Micr(line, halfBox(line), 0, nullptr, 7), 0);
+    EXPECT_EQ(std::wstring(text), L"keep");
+}
+
+// A cell shorter than the template still gets window positions; a band that is not 8-bit, or a cell too
+// near its right end, gets no match.
+TEST(CChecksOCRLineTest, RecognizeCharBounds) {
+    useDrawnTemplates();
+    CImage band(200, 60, 8);
+    band.Set(255);
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x)
+            if (glyphInk(5, x, y))
+                band.GetPtrXY(50 + x, 12 + y)[0] = 0;
+    wchar_t code = 0;
+    int score = 0;
+    // The glyph's ink spans rows 14 to 45; a cell of its rows with 2 more on each side is 36 high, one
+    // of its ink only is 32.
+    for (const CChecksOCR::Cell cell : {CChecksOCR::Cell{48, 12, 80, 47}, CChecksOCR::Cell{48, 14, 80, 45}}) {
+        g_checksOCR.RecognizeChar(band, cell, code, score);
+        EXPECT_EQ(code, L'5');
+        EXPECT_EQ(score, 0);
+    }
+    g_checksOCR.RecognizeChar(band, {174, 12, 199, 47}, code, score);
+    EXPECT_EQ(score, CChecksOCR::kNoMatch);
+    CImage rgb(200, 60, 24);
+    g_checksOCR.RecognizeChar(rgb, {48, 12, 80, 47}, code, score);
+    EXPECT_EQ(score, CChecksOCR::kNoMatch);
+}
+
+// ---- Drawing
+
+TEST(CChecksOCRDrawTest, CellsAreFramedInTheirChannel) {
+    useDrawnTemplates();
+    const CImage grey = drawnLine(L"12", 37);
+    CImage rgb(grey.GetWidth(), grey.GetHeight(), 24);
+    for (int y = 0; y < rgb.GetHeight(); ++y)
+        for (int x = 0; x < rgb.GetWidth(); ++x) {
+            BYTE* p = rgb.GetPtrXY(x, y);
+            p[0] = p[1] = p[2] = grey.GetPtrXY(x, y)[0];
+        }
+    CImage plain = rgb;
+    ASSERT_EQ(readLine(rgb), L"12");
+    // Every channel framed its cells: white pixels turned 0 in all three bytes, and only on frames.
+    int changed = 0;
+    for (int y = 0; y < rgb.GetHeight(); ++y)
+        for (int x = 0; x < rgb.GetWidth(); ++x) {
+            const BYTE* p = rgb.GetPtrXY(x, y);
+            const BYTE* q = plain.GetPtrXY(x, y);
+            if (std::memcmp(p, q, 3) != 0) {
+                ++changed;
+                EXPECT_EQ(p[0], 0);
+                EXPECT_EQ(p[1], 0);
+                EXPECT_EQ(p[2], 0);
+            }
+        }
+    EXPECT_GT(changed, 100);
+
+    // A rotated band frames the cells where the glyphs lie in the image.
+    CChecksOCR ocr;
+    ocr.m_nCells = 1;
+    ocr.m_cells[0] = {10, 5, 20, 15};
+    CImage img(100, 40, 24);
+    img.Set(255);
+    ocr.DrawCells(img, {30, 2, 89, 37}, true, 1);
+    EXPECT_EQ(img.GetPtrXY(89 - 20, 37 - 15)[1], 0);
+    EXPECT_EQ(img.GetPtrXY(89 - 20, 37 - 15)[0], 255);
+    EXPECT_EQ(img.GetPtrXY(30 + 10, 2 + 5)[1], 255);
+}
+
+TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
+    CImage img(100, 80, 24);
+    img.Set(0);
+    RECT_AOI area{};
+    area.left = 10;
+    area.top = 10;
+    area.right = 30;
+    area.bottom = 20;
+    OCR_SEG_RESULTS segs[2];
+    segs[0].left = 50;
+    segs[0].top = 40;
+    segs[0].right = 70;
+    segs[0].bottom = 50;
+    segs[0].micrFlag = 1;
+    segs[1].left = 5;
+    segs[1].top = 60;
+    segs[1].right = 20;
+    segs[1].bottom = 70; // not a candidate
+    fnOCR_Draw_ChecksResults(img, segs, 2, &area, 1);
+    auto lit = [&](int x, int y) {
+        const BYTE* p = img.GetPtrXY(x, y);
+        return p[0] || p[1] || p[2];
+    };
+    EXPECT_TRUE(lit(10, 15));
+    EXPECT_TRUE(lit(9, 15));
+    EXPECT_FALSE(lit(11, 15));
+    EXPECT_TRUE(lit(47, 45));
+    EXPECT_TRUE(lit(46, 45));
+    EXPECT_FALSE(lit(48, 45));
+    EXPECT_FALSE(lit(2, 65));
+    // Rectangles at the limits of a 32-bit value are drawn where they meet the image, without overflow.
+    area.left = INT32_MIN;
+    area.right = INT32_MAX;
+    fnOCR_Draw_ChecksResults(img, nullptr, 0, &area, 1);
+    fnOCR_Draw_ChecksResults(img, nullptr, -1, nullptr, 5);
+}
+
+// ---- The shared E-13B lines
+
+// Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
+// columns on each side, as a check gives it) and read on its box. The reader's fit suits E-13B print at
+// 300 DPI, whose characters fill most of their pitch: these lines are printed at three quarters of that
+// height with the standard pitch, so 20 to 30 white columns lie between characters, every placement of the
+// 9-column gap window in them costs the same, the first (just after a character) wins, and the cells sit
+// 4 to 6 columns left of their glyphs, beyond the 2 columns a template may move. That costs most of the
+// errors measured here (13.8 %; see the benchmark for the figures).
+TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no shared E-13B lines";
+    CImage sheet;
+    std::vector<std::string> used;
+    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(dir, sheet, used));
+    SheetFolder folder;
+    buildDatabase(folder, sheet, "ChecksDB.bin");
+    g_checksDbPath = folder.path("ChecksDB.bin");
+    fnOCR_Load_MicrOcr_DataBase();
+    g_checksDbPath = L"\\MyBin\\ChecksDB.bin";
+
+    constexpr int kPaper = 100;
+    int errors = 0, total = 0, lines = 0;
+    for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir)) {
+        if (std::find(used.begin(), used.end(), l.name) != used.end())
+            continue;
+        CImage line;
+        ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
+        CImage page(line.GetWidth() + 2 * kPaper, line.GetHeight() + 2 * kPaper, 8);
+        page.Set(255);
+        for (int y = 0; y < line.GetHeight(); ++y)
+            std::memcpy(page.GetPtrXY(kPaper, kPaper + y), line.GetPtrXY(0, y), size_t(line.GetWidth()));
+        const RECT box{kPaper / 2, kPaper / 2, (kPaper + line.GetWidth() - 1) / 2,
+                       (kPaper + line.GetHeight() - 1) / 2};
+        wchar_t text[257];
+        const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
+        const std::wstring expected = ocr_sheets::ComparableMicrText(l.text);
+        errors += int(text_distance::editDistance(
+            expected, ocr_sheets::ComparableMicrText(n > 0 ? std::wstring(text, size_t(n)) : L"")));
+        total += int(expected.size());
+        ++lines;
+    }
+    ASSERT_GT(lines, 90);
+    const double rate = double(errors) / total;
+    RecordProperty("CharacterErrorRate", std::to_string(rate));
+    EXPECT_LT(rate, 0.15) << errors << " errors in " << total << " characters";
+}
