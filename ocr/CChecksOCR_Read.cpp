@@ -251,20 +251,26 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
     }
     const int E = end - kTailBack;
 
-    // Cost of a phase: the mean distance of the gap windows' ink counts from the background level;
-    // compared exactly as fractions (sum / gaps), the first found winning on equal costs.
+    // Cost of a phase: the mean distance of the gap windows' ink counts from the background level, kept
+    // as the fraction sum / gaps so that costs compare exactly.
+    auto phaseCost = [&](int P, int f, int& gaps, int64_t& sum) {
+        gaps = 0;
+        sum = 0;
+        for (int g = f; g < E; g += P) {
+            ++gaps;
+            for (int c = g; c < std::min(g + kGapWindow, E); ++c)
+                sum += std::abs(ink[c] - m_background);
+        }
+    };
+    // The lowest cost wins, the first found (higher pitch, then lower phase) on equal costs.
     bool found = false;
     int bestPitch = 0, bestPhase = 0, bestGaps = 0;
     int64_t bestSum = 0;
     for (int P = kMaxPitch; P >= kMinPitch; --P) {
         for (int f = o; f < o + P; ++f) {
-            int gaps = 0;
-            int64_t sum = 0;
-            for (int g = f; g < E; g += P) {
-                ++gaps;
-                for (int c = g; c < std::min(g + kGapWindow, E); ++c)
-                    sum += std::abs(ink[c] - m_background);
-            }
+            int gaps;
+            int64_t sum;
+            phaseCost(P, f, gaps, sum);
             // A phase with no gap before the word's end is no candidate.
             if (gaps == 0)
                 continue;
@@ -275,6 +281,24 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
                 bestGaps = gaps;
                 bestSum = sum;
             }
+        }
+    }
+    if (found) {
+        // Where the white between characters is wider than the gap window, every placement of the window
+        // in it costs the same, and the first lies just after a character: the cells would sit left of
+        // their glyphs by half the spare white. The middle of the run of equally good phases centres them.
+        int run = 1;
+        for (int f = bestPhase + 1; f < o + bestPitch; ++f, ++run) {
+            int gaps;
+            int64_t sum;
+            phaseCost(bestPitch, f, gaps, sum);
+            if (gaps == 0 || sum * bestGaps != bestSum * gaps)
+                break;
+        }
+        if (run > 1) {
+            const int f = bestPhase + (run - 1) / 2;
+            phaseCost(bestPitch, f, bestGaps, bestSum);
+            bestPhase = f;
         }
     }
     m_wordLimit = E;

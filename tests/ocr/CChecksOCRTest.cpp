@@ -324,6 +324,37 @@ TEST(CChecksOCRBandTest, FitSurvivesShortWordsAndLongBands) {
     EXPECT_EQ(text, std::wstring(100, L'7'));
 }
 
+// Fifteen blocks of ink at pitch 37. With 10 white columns between them the 9-column gap window fits in two
+// places and the first is kept, so each cell starts 2 columns before its block. With 20 white columns (narrow
+// print at the full pitch) twelve placements cost the same; the first would start each cell 12 columns
+// before its block, 5.5 columns left of centre. The middle of the twelve centres every cell on its block.
+TEST(CChecksOCRBandTest, FitCentresCellsInWideWhite) {
+    struct Case {
+        const char* name;
+        int inkWidth;
+        int cellLeftFromInk;
+    };
+    const Case cases[] = {{"10 white columns", 27, -2}, {"20 white columns", 17, -7}};
+    constexpr int kPitch = 37, kBlocks = 15, kFirstInk = 40, kWidth = kFirstInk + kBlocks * kPitch + 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChecksOCR ocr;
+        ocr.AllocColumnsMem(kWidth);
+        ocr.m_background = 0;
+        ocr.m_nCells = 0;
+        for (int b = 0; b < kBlocks; ++b)
+            for (int x = 0; x < c.inkWidth; ++x)
+                ocr.m_inkCount[size_t(kFirstInk + b * kPitch + x)] = 20;
+        ocr.LocateCharsCells(0, kWidth);
+        EXPECT_EQ(ocr.m_pitch, kPitch);
+        ASSERT_EQ(ocr.m_nCells, kBlocks);
+        for (int b = 0; b < kBlocks; ++b) {
+            EXPECT_EQ(ocr.m_cells[b].left, kFirstInk + b * kPitch + c.cellLeftFromInk) << b;
+            EXPECT_EQ(ocr.m_cells[b].right - ocr.m_cells[b].left, kPitch - 8) << b;
+        }
+    }
+}
+
 // ---- Lines of drawn glyphs
 
 TEST(CChecksOCRLineTest, WordsAndSpaces) {
@@ -592,12 +623,12 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 // ---- The shared E-13B lines
 
 // Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
-// columns on each side, as a check gives it) and read on its box. The reader's fit suits E-13B print at
-// 300 DPI, whose characters fill most of their pitch: these lines are printed at three quarters of that
-// height with the standard pitch, so 20 to 30 white columns lie between characters, every placement of the
-// 9-column gap window in them costs the same, the first (just after a character) wins, and the cells sit
-// 4 to 6 columns left of their glyphs, beyond the 2 columns a template may move. That costs most of the
-// errors measured here (13.8 %; see the benchmark for the figures).
+// columns on each side, as a check gives it) and read on its box. The reader suits E-13B print at 300 DPI,
+// whose characters fill most of their pitch. These lines have the standard pitch but print three quarters
+// that size, with glyphs placed up to 3 or more columns off any fixed pitch. A cell centred on its glyph
+// reads every character right; the errors left (11.0 %) come from cells that the one pitch and phase of a
+// word put more than the templates' slack away from their glyphs, and from words broken where the thin
+// bars of a small glyph leave fewer than 10 ink pixels in its columns.
 TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir))
@@ -635,5 +666,5 @@ TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
     ASSERT_GT(lines, 90);
     const double rate = double(errors) / total;
     RecordProperty("CharacterErrorRate", std::to_string(rate));
-    EXPECT_LT(rate, 0.15) << errors << " errors in " << total << " characters";
+    EXPECT_LT(rate, 0.11) << errors << " errors in " << total << " characters";
 }
