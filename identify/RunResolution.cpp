@@ -1,10 +1,7 @@
-// The input resolution of the last template location run.
+// The input resolution recorded as the location run records it.
 #include "identify/RunResolution.h"
 
-int g_runInputDpiX = 0;
-int g_runInputDpiY = 0;
-
 void SetRunInputResolution(int dpiX, int dpiY) {
-    g_runInputDpiX = dpiX;
-    g_runInputDpiY = dpiY;
+    g_nInputDpiX = dpiX;
+    g_nInputDpiY = dpiY;
 }

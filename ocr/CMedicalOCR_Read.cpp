@@ -250,7 +250,7 @@ int CMedicalOCR::AssembleText(const ChannelReading* reads, int nChannels, int sp
 
 int fnOCR_ReadForMedical(CImage& field, CString& text, OCR_RES* res, int maxRes, const wchar_t* fieldName) {
     return QUINDLE_GUARDED_ENTRY("ReadForMedical", 0, [&]() -> int {
-        const int dpiX = g_runInputDpiX, dpiY = g_runInputDpiY;
+        const int dpiX = g_nInputDpiX, dpiY = g_nInputDpiY;
         const int bits = field.GetBitCount();
         if (dpiX <= 0 || dpiY <= 0 || !res || maxRes <= 0 || !quindle::imaging::hasPixels(field) ||
             (bits != 8 && bits != 24))
