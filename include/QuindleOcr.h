@@ -203,3 +203,40 @@ QUINDLE_API int fnQuindle_Build_MultyLineText(bool fromImage, OCR_SEG_RESULTS* s
 // The medical-card form: the same reading and merge without the majority vote and without glyph fixes,
 // and only the segment texts are written (the records' glyphs are left as they were).
 QUINDLE_API int fnQuindle_Build_MultyLineText_ForMedical(bool fromImage, OCR_SEG_RESULTS* segments);
+
+// The read-once form for medical cards: the areas of kind 2 are whole-card readings, one per pass
+// (plane); their glyphs are split among the text lines (kind 0 areas, field index the line 0 to 2047,
+// plane the pass) by the lines' line rectangles, lines read poorly are read again from their own images
+// (a new reading replaces the old only with more non-space glyphs), and the passes of each line are
+// merged into one record with its text and glyphs (boxes divided by the glyph scale, and halved when the
+// medical image was zoomed). Lines without glyphs in any pass get no record. Answers the records written.
+QUINDLE_API int fnQuindle_Build_MultyLineText_ForMedical_Once(bool fromImage, OCR_SEG_RESULTS* segments);
+// The invoice form: one split and one merge whatever the engine; lines that every pass left empty are
+// read again from their own images.
+QUINDLE_API int fnQuindle_Build_MultyLineText_ForInvoice_Once(bool fromImage, OCR_SEG_RESULTS* segments);
+// The business-card form within one region (inclusive, image pixels over the glyph scale): the text
+// lines (kind 0 or 3) lying inside the region widened by 4 take part; each pass's reading area (kind 2,
+// field index below 3) is cut to the region (doubled at glyph scale 2), cleaned, written as
+// "<band path less its last 12 characters>R%2d_B%1d.bmp" with the call index and pass, and read once;
+// an image with fewer than 30 dark pixels reads nothing. Call index 0 resets the OCR time and writes the
+// first reading area's image to its path again. A region without width or height answers 0.
+QUINDLE_API int fnQuindle_Build_MultyLineText_ForBusiness_AOIs(bool fromImage, RECT region, int call,
+                                                               OCR_SEG_RESULTS* segments);
+// The bank-check form: kind 0 lines only, the region always doubled, no cleaning, no narrow-space pass.
+QUINDLE_API int fnQuindle_Build_MultyLineText_ForChecks_AOIs(bool fromImage, RECT region, int call,
+                                                             OCR_SEG_RESULTS* segments);
+
+// ---- Whole documents
+
+// Reads a business card from an image file: locates its text lines, reads them with the business-card
+// area builder over (0, 0)-(2048, 2048) and copies each line's text into lines (room for 2,048). flag goes
+// to the locator's options and is the builder's image flag. Answers the number of lines; any exception
+// is traced as "Exeption on fnQuindle_DoFull_BusinessCards_Analysis!!!!\n" and gives 0.
+QUINDLE_API int fnQuindle_DoFull_BusinessCards_Analysis(wchar_t* file, CString lines[], bool flag);
+// Reads a whole A4 page (8 or 24 bits; a 24-bit page is made grey in place) with the engine of OCR
+// language 0: the page is stretched, binarised to 10 and 248 against a level map from its edges, written
+// to "<working folder>\A4page.bmp" and read as one field with the printable ASCII characters less space,
+// '`', '|' and '~' (and the Hebrew letters for ABBYY). rotation receives the quarter turns the engine
+// found the page rotated by (ABBYY only), and the page is turned upright in place. Answers the number of
+// characters or a driver's negative code; 0 for an empty page, another depth or no records.
+QUINDLE_API int fnOCR_OCR_A4(CImage& page, CString& text, OCR_RES* records, int& rotation, int capacity);
