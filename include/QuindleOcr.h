@@ -228,6 +228,15 @@ QUINDLE_API int fnQuindle_Build_MultyLineText_ForChecks_AOIs(bool fromImage, REC
 
 // ---- Whole documents
 
+// Reads the text areas of the table of areas of interest (kind 0 up to the first other kind, with an
+// image path and a field name) with one OCR run per OCR language (byte 4 of an area's parameter block):
+// the field images of a language are pasted one under the other into a page (right-aligned for Hebrew,
+// areas with mask bit 0x1000 after the others; namesake fields merged into one image first), written to
+// "<working folder>Merge_<language>.Bmp" (".tif", 1 bit, for Ligature OCR) and read once with the
+// characters of all their character sets; each field then takes the characters of its band. Writes one
+// segment per field from segments[0] and answers their number; OCR language 0 is selected at the end.
+QUINDLE_API int fnQuindle_MergeGliphsByLanguage(OCR_SEG_RESULTS* segments);
+
 // Reads a business card from an image file: locates its text lines, reads them with the business-card
 // area builder over (0, 0)-(2048, 2048) and copies each line's text into lines (room for 2,048). flag goes
 // to the locator's options and is the builder's image flag. Answers the number of lines; any exception

@@ -125,10 +125,12 @@ TEST_F(A4PageOcrTest, ShippedPageReadByTesseract) {
     ASSERT_TRUE(lig);
     CImage p;
     ASSERT_NE(p.ImportFile(Wide(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif")), 0);
-    if (p.GetBitCount() == 1)
+    if (p.GetBitCount() == 1) {
         ASSERT_TRUE(p.DitherTo24Bit());
-    if (p.GetBitCount() == 24)
+    }
+    if (p.GetBitCount() == 24) {
         ASSERT_TRUE(p.ColorToGray());
+    }
     ASSERT_EQ(p.GetBitCount(), 8);
     ASSERT_TRUE(fnQuindle_InitOcr(kOcrLigature, Wide(EnginesDir())));
     std::vector<OCR_RES> many(4000);
