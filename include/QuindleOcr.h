@@ -190,6 +190,48 @@ QUINDLE_API int fnQuindle_Analyse_File(const wchar_t* file, const wchar_t* allow
 QUINDLE_API void fnQuindle_BidiVisual2Logical(wchar_t* text);
 QUINDLE_API void fnQuindle_BidiVisual2Logical(CString& text);
 
+// ---- Segments and text areas
+//
+// Segment boxes and areas are in glyph-scale pixels (the image over fnQuindle_GetGliphsScale). Areas of
+// the table: kind 0 text, 2 the page, 3 text of a second kind; the field index is the segment index.
+
+// Makes one segment per segment index of the table's text areas (kind 0 or 3, index below 2,048; a page
+// whose only index is 0 makes one): the union of the areas' line rectangles at glyph scale, taken in by
+// (2, 1) on each side, the areas' measures and the characters cut from the contour store; an index
+// without characters makes no segment. With micr, the magnetic-ink line is looked for and read; when it
+// reads better upside down the image, the table and the segments are turned by half a turn and rotation
+// is 2 (else 0). micrText receives the line's text. Answers the number of segments.
+QUINDLE_API int fnQuindle_FillSegmentsInfo(OCR_SEG_RESULTS* segments, CImage& image, bool micr,
+                                           CString& micrText, int& rotation);
+// Marks the segments of a magnetic-ink line near the top (upper band, the page upside down) or the bottom
+// of the page, reads both bands and keeps the better: band 1 upper, 0 lower. The chosen band's segments
+// are named "MICR%03d" with their index and take its text; the others lose their mark.
+QUINDLE_API void fnQuindle_MarkMicRCandidates(OCR_SEG_RESULTS* segments, int count, CImage& image,
+                                              CString& micrText, int& band);
+// Turns the page areas' images of the table by half a turn and the text areas (kind 0 and 3) with them;
+// nothing without a page area.
+QUINDLE_API void fnQuindle_RotateGlyphsBy180();
+// Groups the segments into candidate text areas (at most capacity), the magnetic-ink segments apart in
+// one last area flagged 0x20. Answers the number of areas.
+QUINDLE_API int fnQuindle_CollectAois(OCR_SEG_RESULTS* segments, int count, RECT_AOI* areas, int capacity);
+// Absorbs the areas lying inside others; answers the number kept.
+QUINDLE_API int fnQuindle_CancelInternalAois(OCR_SEG_RESULTS* segments, RECT_AOI* areas, int count,
+                                             int capacity);
+// Joins overlapping areas of compatible colour; answers the new count.
+QUINDLE_API int fnQuindle_ConnectAois(RECT_AOI* areas, int count);
+// Splits areas of 4 or more members where their line spacing changes; answers the new count.
+QUINDLE_API int fnQuindle_SeparateAois(RECT_AOI* areas, int count, int capacity, OCR_SEG_RESULTS* segments,
+                                       int segmentCount);
+QUINDLE_API int fnQuindle_SeparateAois_New(RECT_AOI* areas, int count, int capacity,
+                                           OCR_SEG_RESULTS* segments, int segmentCount);
+// Splits areas along the table lines of the contour store that cross them and no segment; answers the
+// new count.
+QUINDLE_API int fnQuindle_SeparateAois_HVLines(RECT_AOI* areas, int count, int capacity,
+                                               OCR_SEG_RESULTS* segments, int segmentCount);
+// Lays the segment texts (of 2 characters or more, 10 pixels tall or more) out on a character grid in
+// lines (at most 2,048); answers the number of lines written.
+QUINDLE_API int fnQuindle_LineRes2Text_ForMedical(OCR_SEG_RESULTS* segments, int count, CString* lines);
+
 // ---- Multi-line text builders
 
 // Reads the areas of the table of areas of interest, segment by segment (an area's field index is its
