@@ -4,9 +4,11 @@
 
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
+#include "identify/IdentifyGlobals.h"
 #include "ocr/CChecksOCR.h"
 
 #include "MicrFixtures.h"
+#include "contours/ChainStageFixtures.h"
 
 #include "CImage.h"
 
@@ -127,4 +129,42 @@ TEST(SegmentLayerTest, TextGridPlacesTextsByCentreAndLeftEdge) {
     EXPECT_EQ(lines[0], L"ABCD     "); // 6 columns of 10 pixels and 3 more
     EXPECT_EQ(lines[1], L"         ");
     EXPECT_EQ(lines[2], L"  EFGH   ");
+}
+
+TEST(SegmentLayerTest, SegmentsTakeTheirAreasUnionAndTheCharactersOfTheirLine) {
+    fnQuindle_Init_AOIs();
+    const int savedScale = g_nGliphsScale;
+    g_nGliphsScale = 1;
+    chainstage_fixtures::ChainBuilder cb(mainContours, 0);
+    const int chain = cb.line(100, 100, 5, 10, 20, 14);
+    CImage blank(2, 2, 8), colour(2, 2, 24), page(400, 300, 8);
+    // Segment 0 alone (index 0 makes a segment), in two planes; segment 1 without characters.
+    fnQuindle_Add_AOI(RECT{}, 0, 0, L"a", L"Name", L"", 0, 0, 0.0f, blank, colour, 1.0f, 0, nullptr);
+    fnQuindle_Add_AOI(RECT{}, 0, 0, L"b", L"Name", L"", 0, 1, 0.0f, blank, colour, 1.0f, 0, nullptr);
+    fnQuindle_Add_AOI(RECT{}, 0, 0, L"c", L"Other", L"", 1, 0, 0.0f, blank, colour, 1.0f, 0, nullptr);
+    g_aoiTable[0].lineRect = RECT{95, 96, 170, 122};
+    g_aoiTable[1].lineRect = RECT{97, 95, 180, 125};
+    g_aoiTable[2].lineRect = RECT{95, 200, 170, 222};
+    for (int i = 0; i < 3; ++i)
+        g_aoiTable[i].chainIndex = i < 2 ? chain : 50;
+    g_aoiTable[1].chainIndex = -1;
+    g_aoiTable[0].reDoMode = 5;
+    g_aoiTable[1].charHeight = 20.0f;
+    g_aoiTable[1].refGradient = 3.0f;
+    OCR_SEG_RESULTS segs[3];
+    CString text = L"old";
+    int rotation = -1;
+    ASSERT_EQ(fnQuindle_FillSegmentsInfo(segs, page, false, text, rotation), 1);
+    EXPECT_EQ(rotation, 0);
+    EXPECT_EQ(text, L"");
+    EXPECT_EQ(segs[0].left, 95 + 2);
+    EXPECT_EQ(segs[0].top, 95 + 1);
+    EXPECT_EQ(segs[0].right, 180 - 2);
+    EXPECT_EQ(segs[0].bottom, 125 - 1);
+    EXPECT_EQ(segs[0].nGlyphs, 5);
+    EXPECT_EQ(segs[0].heightMeasure, 17.0f);
+    EXPECT_EQ(segs[0].gradMeasure, 3.0f);
+    EXPECT_EQ(segs[0].pAoi, &g_aoiTable[1]);
+    g_nGliphsScale = savedScale;
+    fnQuindle_Init_AOIs();
 }
