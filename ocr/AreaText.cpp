@@ -222,22 +222,7 @@ bool lineRecord(const Variant& v, int s, int scale, int call, OCR_SEG_RESULTS& r
         std::copy(std::begin(last->colourTag2), std::end(last->colourTag2), rec.colourTag2);
         rec.lineMeasure = last->consistency;
     }
-    if (rec.nGlyphs != 0)
-        delete[] rec.pGlyphs;
-    rec.pGlyphs = nullptr;
-    rec.nGlyphs = 0;
-    if (n > 0) {
-        rec.pGlyphs = new OCR_RES[n];
-        for (int i = 0; i < n; ++i) {
-            OCR_RES g = merged[i];
-            g.left = static_cast<int16_t>(g.left / scale);
-            g.top = static_cast<int16_t>(g.top / scale);
-            g.right = static_cast<int16_t>(g.right / scale);
-            g.bottom = static_cast<int16_t>(g.bottom / scale);
-            rec.pGlyphs[i] = g;
-        }
-        rec.nGlyphs = n;
-    }
+    StoreSegmentGlyphs(rec, merged, n, scale);
     return rec.left != kNoRect && rec.top != kNoRect;
 }
 

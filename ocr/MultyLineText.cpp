@@ -71,17 +71,8 @@ bool endSegment(const Variant& v, const PendingSegment& seg, const PassBuffers& 
     const int n = MergeColumns(rules, merged);
     SortByCentre(merged, n);
     rec.text = GlyphText(merged, n, true);
-    if (!v.medical) {
-        if (rec.nGlyphs != 0)
-            delete[] rec.pGlyphs;
-        rec.pGlyphs = nullptr;
-        rec.nGlyphs = 0;
-        if (n > 0) {
-            rec.pGlyphs = new OCR_RES[n];
-            std::copy(merged, merged + n, rec.pGlyphs);
-            rec.nGlyphs = n;
-        }
-    }
+    if (!v.medical)
+        StoreSegmentGlyphs(rec, merged, n, 1);
     rec.fieldName = seg.fieldName;
     rec.areaName = seg.path;
     rec.heightMeasure = seg.charHeight;

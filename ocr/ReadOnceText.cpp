@@ -285,22 +285,7 @@ bool lineRecord(const Variant& v, int s, int engineType, int lastType, int scale
     rec.widthMeasure = last->charWidth;
     rec.chainRef = last->lineValue;
     rec.chainValue = last->lineInt2;
-    if (rec.nGlyphs != 0)
-        delete[] rec.pGlyphs;
-    rec.pGlyphs = nullptr;
-    rec.nGlyphs = 0;
-    if (n > 0) {
-        rec.pGlyphs = new OCR_RES[n];
-        for (int i = 0; i < n; ++i) {
-            OCR_RES g = merged[i];
-            g.left = static_cast<int16_t>(g.left / scale);
-            g.top = static_cast<int16_t>(g.top / scale);
-            g.right = static_cast<int16_t>(g.right / scale);
-            g.bottom = static_cast<int16_t>(g.bottom / scale);
-            rec.pGlyphs[i] = g;
-        }
-        rec.nGlyphs = n;
-    }
+    StoreSegmentGlyphs(rec, merged, n, scale);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The allowed characters of the text builders' reads.
 #include "ocr/TextBuilders.h"
 
+#include "QuindleOcr.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/OcrFrontState.h"
 
@@ -29,4 +30,24 @@ std::wstring BuilderAllowedChars(const CString& charSet, bool currencies) {
             appendLimited(allowed, kCurrencies);
     }
     return allowed;
+}
+
+void StoreSegmentGlyphs(OCR_SEG_RESULTS& rec, const OCR_RES* merged, int n, int scale) {
+    if (rec.nGlyphs != 0)
+        delete[] rec.pGlyphs;
+    rec.pGlyphs = nullptr;
+    rec.nGlyphs = 0;
+    if (n <= 0 || !merged)
+        return;
+    scale = std::max(scale, 1);
+    rec.pGlyphs = new OCR_RES[n];
+    for (int i = 0; i < n; ++i) {
+        OCR_RES g = merged[i];
+        g.left = static_cast<int16_t>(g.left / scale);
+        g.top = static_cast<int16_t>(g.top / scale);
+        g.right = static_cast<int16_t>(g.right / scale);
+        g.bottom = static_cast<int16_t>(g.bottom / scale);
+        rec.pGlyphs[i] = g;
+    }
+    rec.nGlyphs = n;
 }

@@ -23,6 +23,13 @@ extern const wchar_t kAbbyyHebrewLetters[];
 // and (with currencies and the currency-symbol flag) the pound and euro signs; at most 255 characters.
 std::wstring BuilderAllowedChars(const CString& charSet, bool currencies);
 
+struct OCR_RES;
+class OCR_SEG_RESULTS;
+
+// Replaces the record's glyph array by a copy of the n merged glyphs (none for n = 0), each box divided
+// by scale.
+void StoreSegmentGlyphs(OCR_SEG_RESULTS& rec, const OCR_RES* merged, int n, int scale);
+
 inline int16_t ClampInt16(long v) {
     return static_cast<int16_t>(std::clamp<long>(v, SHRT_MIN, SHRT_MAX));
 }
