@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -131,4 +132,22 @@ TEST(AoiCollectTest, ConnectJoinsCoveredAreasOfOneKind) {
     EXPECT_EQ(fnQuindle_ConnectAois(areas, 3), 2);
     EXPECT_EQ(areas[0].nMembers, 2);
     EXPECT_EQ(areas[1].flags, kAoiSecondKind);
+}
+
+TEST(AoiCollectTest, SegmentsBeyondAMemberByteJoinNoArea) {
+    const int n = 300;
+    auto segs = std::make_unique<OCR_SEG_RESULTS[]>(n);
+    for (int i = 0; i < n; ++i)
+        box(segs[i], 1000 + 10 * i, 1000, 1005 + 10 * i, 1010); // far apart, one area each
+    // Segment 256 lies right under segment 0, where it would join its area.
+    box(segs[0], 10, 10, 200, 30, 5);
+    box(segs[256], 12, 34, 198, 54, 5);
+    segs[0].textBottomOffset = segs[256].textBottomOffset = 20.0f;
+    std::vector<RECT_AOI> areas(n + 1);
+    const int found = fnQuindle_CollectAois(segs.get(), n, areas.data(), n + 1);
+    ASSERT_EQ(found, 257);
+    EXPECT_EQ(areas[0].nMembers, 1);
+    EXPECT_EQ(areas[0].bottom, 30);
+    for (int i = 0; i < n; ++i)
+        segs[i].nGlyphs = 0;
 }

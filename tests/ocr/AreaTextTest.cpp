@@ -184,3 +184,13 @@ TEST_F(AreaTextTest, UnratedGlyphsStillMakeColumns) {
         EXPECT_EQ(records[0].text, c.text);
     }
 }
+
+TEST_F(AreaTextTest, CheckTextTakesLowCodesAsBytesAndHigherOnesAsThemselves) {
+    line(0, 0, {0, 0, 150, 25});
+    band(0);
+    m_engine->AnswerFile(readingName(0, 0).c_str(),
+                         ScriptedReading::Of({ScriptedGlyph(L'A', 20, 40, 0.9f, 15, 35),
+                                              ScriptedGlyph(L'\u05D0', 45, 65, 0.9f, 15, 35)}));
+    ASSERT_EQ(checks(RECT{0, 0, 150, 25}), 1);
+    EXPECT_EQ(records[0].text, L"A\u05D0");
+}

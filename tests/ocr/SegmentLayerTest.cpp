@@ -9,6 +9,7 @@
 
 #include "MicrFixtures.h"
 #include "contours/ChainStageFixtures.h"
+#include "contours/TraceCapture.h"
 
 #include "CImage.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace micr_fixtures;
 
@@ -167,4 +169,66 @@ TEST(SegmentLayerTest, SegmentsTakeTheirAreasUnionAndTheCharactersOfTheirLine) {
     EXPECT_EQ(segs[0].pAoi, &g_aoiTable[1]);
     g_nGliphsScale = savedScale;
     fnQuindle_Init_AOIs();
+}
+
+TEST(SegmentLayerTest, CheckShowingItsMicrLineUpsideDownIsTurnedUpright) {
+    ASSERT_TRUE(g_checksOCR.BuildFromSheet(drawnSheet()));
+    fnQuindle_Init_AOIs();
+    const int savedScale = g_nGliphsScale;
+    g_nGliphsScale = 2;
+    const CImage line = drawnLine(L"<0451<  :77:", 37);
+    CImage check(1000, 600, 8);
+    check.Set(255);
+    for (int y = 0; y < line.GetHeight(); ++y)
+        std::memcpy(check.GetPtrXY(150, 500 + y), line.GetPtrXY(0, y), size_t(line.GetWidth()));
+    ASSERT_TRUE(check.Rotate90ClockWise(2));
+    // The line's text area (image pixels) with its characters as a chain at glyph scale, and the page.
+    chainstage_fixtures::ChainBuilder cb(mainContours, 0);
+    const int chain = cb.line(150, 30, 5, 10, 10, 14);
+    CImage blank(2, 2, 8), colour(2, 2, 24);
+    fnQuindle_Add_AOI(RECT{}, 0, 0, L"a", L"Line", L"", 0, 0, 0.0f, blank, colour, 1.0f, 0, nullptr);
+    g_aoiTable[0].lineRect = RECT{294, 56, 728, 87};
+    g_aoiTable[0].chainIndex = chain;
+    g_aoiTable[0].charHeight = 20.0f;
+    g_aoiTable[0].reDoMode = 8;
+    fnQuindle_Add_AOI(RECT{0, 0, 999, 599}, 2, 0, L"p", L"Page", L"", 0, 0, 0.0f, check, colour, 1.0f, 0,
+                      nullptr);
+    OCR_SEG_RESULTS segs[2];
+    CString text;
+    int rotation = 0;
+    ASSERT_EQ(fnQuindle_FillSegmentsInfo(segs, check, true, text, rotation), 1);
+    EXPECT_EQ(rotation, 2);
+    EXPECT_EQ(text, L"<0451< :77:");
+    EXPECT_EQ(segs[0].fieldName, L"MICR000");
+    EXPECT_EQ(segs[0].nGlyphs, 11);
+    // The segment turned about the centre of the half-size page, the line back at the bottom.
+    EXPECT_EQ(segs[0].left, 500 - 362);
+    EXPECT_EQ(segs[0].top, 300 - 42);
+    EXPECT_EQ(segs[0].right, 500 - 149);
+    EXPECT_EQ(segs[0].bottom, 300 - 29);
+    auto ink = [](const CImage& img, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                n += *img.GetPtrXY(x, y) < 128;
+        return n;
+    };
+    EXPECT_GT(ink(check, 500, 560), 0);
+    EXPECT_EQ(ink(check, 40, 100), 0);
+    EXPECT_GT(ink(g_aoiTable[1].fieldImage, 500, 560), 0);
+    EXPECT_EQ(g_aoiTable[0].lineRect.top, 600 - 87);
+    g_nGliphsScale = savedScale;
+    fnQuindle_Init_AOIs();
+}
+
+TEST(SegmentLayerTest, TextGridStopsAtItsLineCapacity) {
+    std::vector<CString> lines(2048);
+    OCR_SEG_RESULTS segs[2];
+    segment(segs[0], 0, 0, 40, 10, L"AB");
+    segment(segs[1], 0, 29990, 40, 30010, L"CD");
+    TraceCapture trace;
+    EXPECT_EQ(fnQuindle_LineRes2Text_ForMedical(segs, 2, lines.data()), 2048);
+    EXPECT_TRUE(trace.contains("totalLines = 3002\n"));
+    EXPECT_TRUE(trace.contains("Text grid needs 3002 lines, 2048 written\n"));
+    EXPECT_EQ(lines[0].Left(2), L"AB");
 }
