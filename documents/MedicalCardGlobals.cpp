@@ -1,4 +1,11 @@
 // The medical-card pipeline's flags.
 #include "documents/MedicalCardGlobals.h"
 
+#include "QuindleDocuments.h"
+
 bool g_bMedicalNeedScaleDown = false;
+bool g_bMedicalImageZoomed = false;
+
+bool IsMedicalImageZoomed() {
+    return g_bMedicalImageZoomed;
+}

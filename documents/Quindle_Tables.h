@@ -9,6 +9,8 @@
 
 #include "WinTypes.h"
 
+class CImage;
+
 class Quindle_Tables {
 public:
     Quindle_Tables();
@@ -23,6 +25,16 @@ public:
     // points' x, y and ang are read and their mmKind is overwritten with the direction label; spot is
     // not read, chain is the spot index stored in the segments.
     void SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* spot, int chain, int nPoints);
+
+    // Level map of a grey page from its edges: levelMap (8-bit, the page's size) keeps 128 wherever no
+    // edge of contour buffer buf contributes. This build has no table finder's block levels yet, so no
+    // edge contributes and the map stays at 128; the arguments bound the chains taken (length, area,
+    // width and height) and their minimum gradient.
+    void BuildEdgeLevelMap(int buf, CImage& grey, CImage& levelMap, int minLength, int maxLength, int minArea,
+                           int maxWidth, int maxHeight, float minGradient);
+    // 8-bit binarisation against the map, in place: a pixel below the map's pixel becomes 10, any other
+    // 248. Nothing is changed unless both images are 8-bit and of one size.
+    void BinarizeByLevelMap(CImage& image, CImage& levelMap);
 
     // Segment store: the segments cut so far, in the order they were cut.
     CVector<TABLE_LINE> m_LineRecs;
@@ -43,3 +55,6 @@ private:
     // Merges b into a; false (nothing changed) when their step lists together need 128 steps or more.
     bool mergeSegments(TABLE_LINE& a, const TABLE_LINE& b) const;
 };
+
+// The one table finder of the process, serving the page functions.
+Quindle_Tables& GlobalTables();

@@ -19,3 +19,15 @@ QUINDLE_API void fnQuindle_SetProcessOneBandOnly(bool on);
 // becomes Ä (two dots only), Ë, Ö or Ü (lower case for a lower-case letter), in the text and in the
 // glyph's code alike. Positions beyond the shorter of the text and the n glyphs are left.
 QUINDLE_API void fnQuindle_Add_GE_DVLA_Tags_2_Results(int field, CString& text, OCR_RES* glyphs, int n);
+
+// ---- Business cards and medical cards
+
+class ANALYSE_PARAMS;
+class CImage;
+
+// Locates the text lines of a business card into the table of areas of interest, one area per line and
+// one per band image. Answers 0, or -100 for an image that is not 24 bits per pixel. Traces
+// "Average Slope = %5.3f\n" and its time.
+QUINDLE_API int fnQuindle_LocateLines4BusinessCards(CImage& image, ANALYSE_PARAMS* options);
+// True when the medical-card line locator doubled a small image before locating its lines.
+QUINDLE_API bool IsMedicalImageZoomed();

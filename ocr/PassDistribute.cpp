@@ -33,33 +33,6 @@ OCR_RES scaledRecord(const OCR_RES& r, int scale) {
     return s;
 }
 
-// The segment whose area in pass q covers the largest share of the record (inclusive boxes): -1 when
-// none covers any.
-int bestSegment(const OCR_RES& r, int q, int segments) {
-    const long area = (static_cast<long>(r.right) - r.left + 1) * (static_cast<long>(r.bottom) - r.top + 1);
-    if (area <= 0)
-        return -1;
-    int best = -1;
-    double bestShare = 0.0;
-    for (int s = 0; s < segments; ++s) {
-        const AOI_INFO* a = g_segmentPasses.entries[s][q].area;
-        if (!a)
-            continue;
-        const long w =
-            std::min<long>(a->lineRect.right, r.right) - std::max<long>(a->lineRect.left, r.left) + 1;
-        const long h =
-            std::min<long>(a->lineRect.bottom, r.bottom) - std::max<long>(a->lineRect.top, r.top) + 1;
-        if (w <= 0 || h <= 0)
-            continue;
-        const double share = static_cast<double>(w * h) / static_cast<double>(area);
-        if (share > bestShare) {
-            bestShare = share;
-            best = s;
-        }
-    }
-    return best;
-}
-
 template <bool Split>
 void distribute(OCR_RES* const results[kPasses], const int counts[kPasses], const int firstNew[kPasses],
                 int segments) {
@@ -76,13 +49,10 @@ void distribute(OCR_RES* const results[kPasses], const int counts[kPasses], cons
             if (r.code == 32 && i > 0 && i + 1 < n) {
                 // A space between two letters or digits that is no wider than half the narrower of them.
                 const OCR_RES prev = record(i - 1), next = record(i + 1);
-                if (bIsAlphaNum(prev.code) && bIsAlphaNum(next.code)) {
-                    const int gap = next.left - prev.right + 1;
-                    if (gap <= std::min(prev.right - prev.left + 1, next.right - next.left + 1) / 2)
-                        continue;
-                }
+                if (bIsAlphaNum(prev.code) && bIsAlphaNum(next.code) && IsNarrowGap(prev, next))
+                    continue;
             }
-            const int s = bestSegment(r, q, segments);
+            const int s = BestSegmentFor(r, q, segments);
             if (s < 0)
                 continue;
             SegmentPass& e = g_segmentPasses.entries[s][q];
@@ -142,6 +112,36 @@ void ClearSegmentPasses() {
             delete[] e.list;
             e = SegmentPass{};
         }
+}
+
+int BestSegmentFor(const OCR_RES& r, int q, int segments) {
+    const long area = (static_cast<long>(r.right) - r.left + 1) * (static_cast<long>(r.bottom) - r.top + 1);
+    if (area <= 0)
+        return -1;
+    int best = -1;
+    double bestShare = 0.0;
+    for (int s = 0; s < segments; ++s) {
+        const AOI_INFO* a = g_segmentPasses.entries[s][q].area;
+        if (!a)
+            continue;
+        const long w =
+            std::min<long>(a->lineRect.right, r.right) - std::max<long>(a->lineRect.left, r.left) + 1;
+        const long h =
+            std::min<long>(a->lineRect.bottom, r.bottom) - std::max<long>(a->lineRect.top, r.top) + 1;
+        if (w <= 0 || h <= 0)
+            continue;
+        const double share = static_cast<double>(w * h) / static_cast<double>(area);
+        if (share > bestShare) {
+            bestShare = share;
+            best = s;
+        }
+    }
+    return best;
+}
+
+bool IsNarrowGap(const OCR_RES& prev, const OCR_RES& next) {
+    const int gap = next.left - prev.right + 1;
+    return gap <= std::min(prev.right - prev.left + 1, next.right - next.left + 1) / 2;
 }
 
 OCR_RES* SegmentPassList(int segment, int pass) {

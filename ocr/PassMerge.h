@@ -41,6 +41,13 @@ void ClearSegmentPasses();
 // The list of a segment in a pass, made (empty) when it has none; null for indices out of range.
 OCR_RES* SegmentPassList(int segment, int pass);
 
+// The segment whose area in pass q (its line rectangle) covers the largest share of the record, both
+// boxes inclusive: the first on ties, -1 when none covers any of it.
+int BestSegmentFor(const OCR_RES& r, int q, int segments);
+// Whether the gap between two neighbours of a space (next left - previous right + 1) is at most half the
+// narrower of their inclusive widths: too narrow for a word gap.
+bool IsNarrowGap(const OCR_RES& prev, const OCR_RES& next);
+
 // The records whose code is not a space; 0 for a count below 1.
 int CountNonSpace(const OCR_RES* records, int count);
 // fnQuindle_fNeedReDoOcr of the records against the text line of the area (its plane and chain index);

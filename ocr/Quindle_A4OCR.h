@@ -1,0 +1,26 @@
+// The A4 page reader's work object: it prepares a page for one OCR read (edges into the contour store,
+// binarisation against a level map built from them) and writes it into the working folder.
+#pragma once
+
+#include "CString.h"
+
+#include <cstdint>
+
+class CImage;
+
+class Quindle_A4OCR {
+public:
+    Quindle_A4OCR() = default;
+    virtual ~Quindle_A4OCR() = default;
+
+    // Prepares the 8-bit page in place and writes it to "<working folder>\A4page.bmp" (fileName). work1
+    // and work2 receive the gradients and the edges, counters (256) the edge histogram. A non-zero
+    // rotation on entry asks for an orientation search and receives the quarter turns found (0 here:
+    // the rotation banks are not read by this build). With ABBYY and no force, the page is written
+    // unprepared.
+    void Prepare(CImage& page, CImage& work1, CImage& work2, uint32_t* counters, int& rotation,
+                 CString& fileName, bool force);
+
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+};

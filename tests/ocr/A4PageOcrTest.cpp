@@ -1,0 +1,153 @@
+// The A4 page reader: the prepared page file, the characters asked for, a page the engine found rotated,
+// bad pages, and the shipped page read end to end by Tesseract.
+#include "QuindleOcr.h"
+
+#include "identify/IdentifySettings.h"
+#include "ocr/OcrDriver.h"
+#include "platform/engines/LigatureStandIn.h"
+#include "support/EditDistance.h"
+#include "support/ScriptedOcrEngine.h"
+
+#include "EngineFixtures.h"
+
+#include "CImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace ocrtest;
+
+class A4PageOcrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedFolder = g_resultsFolder;
+        g_resultsFolder = CString((dir.wide().GetString() + std::wstring(L"/")).c_str());
+        m_file = g_resultsFolder.GetString() + std::wstring(L"\\A4page.bmp");
+    }
+    void TearDown() override { g_resultsFolder = m_savedFolder; }
+    // A grey page of 60 x 40 with a dark block in its top left corner.
+    static CImage page(int bits = 24) {
+        CImage p(60, 40, bits);
+        p.Set(230);
+        for (int y = 2; y < 12; ++y)
+            for (int x = 2; x < 22; ++x)
+                for (int b = 0; b < bits / 8; ++b)
+                    p.GetPtrXY(x, y)[b] = 20;
+        return p;
+    }
+
+    TempFolder dir;
+    CString m_savedFolder;
+    std::wstring m_file;
+    OCR_RES records[64];
+    CString text;
+};
+
+std::wstring printable() {
+    std::wstring s;
+    for (wchar_t c = L'!'; c <= L'}'; ++c)
+        if (c != L'`' && c != L'|')
+            s += c;
+    return s;
+}
+
+} // namespace
+
+TEST_F(A4PageOcrTest, PreparedPageHoldsTwoLevelsAndIsReadWithPrintableAscii) {
+    ScriptedOcrEngine engine({kOcrTocr});
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocr, CString(L"/ocr")));
+    engine.AnswerFile(m_file.c_str(), ScriptedReading::Of({ScriptedGlyph('A', 2, 10)}));
+    CImage p = page(24);
+    int rotation = -1;
+    EXPECT_EQ(fnOCR_OCR_A4(p, text, records, rotation, 64), 1);
+    EXPECT_EQ(rotation, 0);
+    EXPECT_EQ(p.GetBitCount(), 8);
+    const auto reads = engine.Reads();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].allowed, printable().c_str());
+    EXPECT_EQ(reads[0].capacity, 64);
+    CImage written;
+    ASSERT_NE(written.ImportFile(m_file.c_str()), 0);
+    std::set<int> levels;
+    for (int y = 0; y < written.GetHeight(); ++y)
+        for (int x = 0; x < written.GetWidth(); ++x)
+            levels.insert(*written.GetPtrXY(x, y));
+    EXPECT_EQ(levels, (std::set<int>{10, 248}));
+}
+
+TEST_F(A4PageOcrTest, AbbyyPageRotationTurnsThePageUpright) {
+    ScriptedOcrEngine engine({kOcrAbbyy});
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrAbbyy, CString(L"/ocr")));
+    engine.SetPageRotation(1, 0.0f);
+    CImage p = page(8);
+    int rotation = 0;
+    fnOCR_OCR_A4(p, text, records, rotation, 64);
+    EXPECT_EQ(rotation, 1);
+    // Three clockwise quarter turns: the top left block ends at the bottom left.
+    ASSERT_EQ(p.GetWidth(), 40);
+    ASSERT_EQ(p.GetHeight(), 60);
+    EXPECT_LT(*p.GetPtrXY(5, 55), 128);
+    EXPECT_GT(*p.GetPtrXY(35, 5), 128);
+    const auto reads = engine.Reads();
+    ASSERT_FALSE(reads.empty());
+    const std::wstring allowed = reads.back().allowed.GetString();
+    EXPECT_EQ(allowed.substr(0, printable().size()), printable());
+    EXPECT_EQ(allowed.back(), L'\u05F4');
+}
+
+TEST_F(A4PageOcrTest, BadPagesReadNothing) {
+    ScriptedOcrEngine engine({kOcrTocr});
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocr, CString(L"/ocr")));
+    CImage empty, oneBit(20, 20, 1);
+    for (CImage* p : {&empty, &oneBit}) {
+        int rotation = 5;
+        text = L"old";
+        EXPECT_EQ(fnOCR_OCR_A4(*p, text, records, rotation, 64), 0);
+        EXPECT_EQ(rotation, 0);
+        EXPECT_EQ(text, L"");
+    }
+    CImage p = page(8);
+    int rotation = 0;
+    EXPECT_EQ(fnOCR_OCR_A4(p, text, nullptr, rotation, 64), 0);
+    EXPECT_TRUE(engine.Reads().empty());
+}
+
+// The Tesseract process driver asks for one text line ("-psm 7") of every field it reads, so a page goes
+// to the engine that reads blocks of lines: the Ligature stand-in, which recognises with libtesseract.
+TEST_F(A4PageOcrTest, ShippedPageReadByTesseract) {
+    StandIn<quindle::engines::LigatureStandInControl> lig(EnginesDir() + "/limngr32.dll",
+                                                          quindle::engines::kLigatureStandInControlEntry);
+    ASSERT_TRUE(lig);
+    CImage p;
+    ASSERT_NE(p.ImportFile(Wide(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif")), 0);
+    if (p.GetBitCount() == 1) {
+        ASSERT_TRUE(p.DitherTo24Bit());
+    }
+    if (p.GetBitCount() == 24) {
+        ASSERT_TRUE(p.ColorToGray());
+    }
+    ASSERT_EQ(p.GetBitCount(), 8);
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrLigature, Wide(EnginesDir())));
+    std::vector<OCR_RES> many(4000);
+    int rotation = 0;
+    const int n = fnOCR_OCR_A4(p, text, many.data(), rotation, 4000);
+    fnQuindle_CloseOcr();
+    EXPECT_GT(n, 0);
+    auto squeeze = [](const std::wstring& s) {
+        std::wstring out;
+        for (wchar_t c : s)
+            if (!std::iswspace(c))
+                out += c;
+        return out;
+    };
+    const std::string expectedUtf8 = ReadFile(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.txt");
+    const std::wstring expected = squeeze(TextOf(Wide(expectedUtf8)));
+    const std::wstring read = squeeze(TextOf(text));
+    const double cer = static_cast<double>(text_distance::editDistance(read, expected)) / expected.size();
+    EXPECT_LT(cer, 0.05) << n << " characters read";
+}
