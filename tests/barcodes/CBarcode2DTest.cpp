@@ -182,3 +182,23 @@ TEST(CBarcode2DTest, BandsMatchWithinSevenPixels) {
         EXPECT_EQ(vote.m_iColumns, 0);
     }
 }
+
+TEST(CBarcode2DTest, NoBandBeyondTwoHundredSeventyPerSide) {
+    // Lines alternating between two indicators far apart close a band every four lines: 1,200 lines
+    // would need 300 bands on the left side.
+    CBarcode2D owner(1000, 2000);
+    const std::vector<BAR_ELEMENT> a = elementsOf({6, 1, 1, 1, 1, 1, 1, 5}, 4);
+    const std::vector<BAR_ELEMENT> b = elementsOf({1, 1, 6, 1, 1, 5, 1, 1}, 4);
+    for (int i = 0; i < 1200; ++i) {
+        SCAN_LINE_REC l;
+        l.elements = i % 2 == 0 ? a : b;
+        l.count = 8;
+        l.leftIndicator = 0;
+        owner.m_Lines.push_back(l);
+    }
+    CPdf417_2 vote(&owner);
+    vote.m_bRightOff = 1;
+    pdf417_grids::TraceCapture trace;
+    vote.Estimate();
+    EXPECT_NE(trace.text.find("CPdf417_2: more than 270 bands on one side"), std::string::npos);
+}
