@@ -75,6 +75,11 @@ Generators& generators() {
     return g;
 }
 
+// A count of the decoder's kept within its array.
+int within(int n, int capacity) {
+    return n < 0 ? 0 : (n > capacity ? capacity : n);
+}
+
 int normalised(int codeword) {
     return codeword < 0 || codeword >= kPrime ? 0 : codeword;
 }
@@ -155,9 +160,8 @@ void CPdf417::Select_EC_Coefficients() {
 
 void CPdf417::Copy_Codewords_In(Grid& grid) {
     const std::vector<BARCODE_CW_ITEM*> seq = dataSequence(*this, m_iRows, m_iColumns, grid);
-    const int nD =
-        m_iDataCount < 0 ? 0 : (m_iDataCount > m_DataCodewords.count ? m_DataCodewords.count : m_iDataCount);
-    const int nE = m_iEcCount < 0 ? 0 : (m_iEcCount > m_ReadEc.count ? m_ReadEc.count : m_iEcCount);
+    const int nD = within(m_iDataCount, m_DataCodewords.count);
+    const int nE = within(m_iEcCount, m_ReadEc.count);
     for (int i = 0; i < nD; ++i) {
         BARCODE_CW_ITEM* cell = i < static_cast<int>(seq.size()) ? seq[static_cast<size_t>(i)] : nullptr;
         m_DataCells.data[i] = cell;
@@ -170,8 +174,7 @@ void CPdf417::Copy_Codewords_In(Grid& grid) {
 }
 
 void CPdf417::Copy_Codewords_Out(Grid& /*grid*/) {
-    const int nD =
-        m_iDataCount < 0 ? 0 : (m_iDataCount > m_DataCodewords.count ? m_DataCodewords.count : m_iDataCount);
+    const int nD = within(m_iDataCount, m_DataCodewords.count);
     for (int i = 0; i < nD; ++i)
         if (BARCODE_CW_ITEM* cell = m_DataCells.data[i]) {
             cell->codeword = static_cast<INT16>(m_DataCodewords.data[i]);
@@ -184,9 +187,8 @@ bool CPdf417::Check_EC(bool trace) {
     const auto start = std::chrono::steady_clock::now();
     Select_EC_Coefficients();
     const int k = m_iEcCoefficientCount;
-    const int nD =
-        m_iDataCount < 0 ? 0 : (m_iDataCount > m_DataCodewords.count ? m_DataCodewords.count : m_iDataCount);
-    const int nE = m_iEcCount < 0 ? 0 : (m_iEcCount > m_ReadEc.count ? m_ReadEc.count : m_iEcCount);
+    const int nD = within(m_iDataCount, m_DataCodewords.count);
+    const int nE = within(m_iEcCount, m_ReadEc.count);
     int differing = 0;
     if (k > 0 && m_pEcCoefficients != nullptr && k <= m_ComputedEc.count) {
         std::vector<int> reg(static_cast<size_t>(k), 0);
@@ -217,8 +219,7 @@ bool CPdf417::Check_EC(bool trace) {
 }
 
 bool CPdf417::Try_Candidates() {
-    const int nD =
-        m_iDataCount < 0 ? 0 : (m_iDataCount > m_DataCodewords.count ? m_DataCodewords.count : m_iDataCount);
+    const int nD = within(m_iDataCount, m_DataCodewords.count);
     long long product = 1;
     for (int i = 0; i < nD; ++i) {
         BARCODE_CW_ITEM* cell = m_DataCells.data[i];
@@ -265,9 +266,8 @@ void CPdf417::EC_Differences(const int* positions, int count, int* output) const
 }
 
 bool CPdf417::Solve_Erasures() {
-    const int nD =
-        m_iDataCount < 0 ? 0 : (m_iDataCount > m_DataCodewords.count ? m_DataCodewords.count : m_iDataCount);
-    const int nE = m_iEcCount < 0 ? 0 : (m_iEcCount > m_ReadEc.count ? m_ReadEc.count : m_iEcCount);
+    const int nD = within(m_iDataCount, m_DataCodewords.count);
+    const int nE = within(m_iEcCount, m_ReadEc.count);
     int unread[20];
     int nUnread = 0;
     for (int i = 0; i < nD && nUnread < 20; ++i)
