@@ -151,3 +151,25 @@ bool CPdf417::Decode_By_tSeq(BARCODE_CW_ITEM* cell, const int* edgeDistances, in
     }
     return !cell->invalid;
 }
+
+int CPdf417::Reading_Order_Cells(int rows, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid,
+                                 BARCODE_CW_ITEM** cells, int capacity) const {
+    // Data columns 1 to columns - 2, or to columns - 1 without the right-hand indicator; upside down the
+    // indicators exchange sides, so the walk runs from columns - 2 down to 1, or to 0.
+    const int first = m_bReversed ? columns - 2 : 1;
+    const int last = m_bReversed ? (m_bCompact ? 0 : 1) : (m_bCompact ? columns - 1 : columns - 2);
+    const int step = m_bReversed ? -1 : 1;
+    int n = 0;
+    if (rows <= 0 || columns <= 0 || (last - first) * step < 0)
+        return 0;
+    for (int k = 0; k < rows; ++k) {
+        const int r = m_bReversed ? rows - 1 - k : k;
+        const bool rowThere = r < grid.count;
+        for (int c = first; c != last + step; c += step) {
+            if (n < capacity)
+                cells[n] = rowThere && c >= 0 && c < grid.data[r].count ? grid.data[r].data[c] : nullptr;
+            ++n;
+        }
+    }
+    return n;
+}

@@ -57,6 +57,66 @@ public:
     // down, the first in bits 24 to 27.
     static UINT32 Pattern_To_tSeq(UINT32 pattern);
 
+    // The codeword cells of a grid (rows x columns, row indicators included) in reading order: row by
+    // row from the top, left to right over the data columns; a reversed symbol from the bottom row and
+    // right to left. A compact symbol has no right-hand indicator column. Null cells are kept as null.
+    // Writes at most capacity cells and returns the number the walk holds.
+    int Reading_Order_Cells(int rows, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid,
+                            BARCODE_CW_ITEM** cells, int capacity) const;
+
+    // ---- Text decoding (Pdf417TextDecode.cpp) -------------------------------------------------------
+    // Decodes the data codewords of a read grid into m_Text: text, byte and numeric compaction and ECI
+    // escapes, closed by CR, LF and NUL. The text keeps to its 4096 entries; a length descriptor below 1
+    // or beyond the grid decodes nothing.
+    void Decode_Text(int rows, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+    // The same from a codeword list whose first entry is the length descriptor.
+    void Decode_Codewords(const INT32* codewords, int count);
+    // One value (0 to 29) of a text codeword through the sub-mode tables; ignored once the text holds
+    // 4095 characters.
+    void Text_Value(int value);
+    static void Split_Text_Codeword(int codeword, int& high, int& low) {
+        high = codeword / 30;
+        low = codeword % 30;
+    }
+    // Each returns the number of codewords it used from the count given.
+    int Byte_Compaction(const INT32* codewords, int count, int mode);
+    int Numeric_Compaction(const INT32* codewords, int count);
+    int ECI_Escape(const INT32* codewords, int count);
+    // Drops trailing CR, LF, blanks and NULs from the text, copies at most length characters (no
+    // terminator) into buffer and sets length to the number copied.
+    void Get_Result_Text(wchar_t* buffer, int& length);
+
+    // ---- Symbol parameters (Pdf417Params.cpp) -------------------------------------------------------
+    // Votes the row indicators of the grid (rows x columns, indicators included) for the symbol's rows,
+    // error-correction level and data columns; sets m_iRows, m_iColumns, m_iEcLevel, m_iEcCount,
+    // m_iDataCount and the row clusters, and inserts up to three empty rows that the image analysis
+    // missed. Answers 0 when the parameters agree with the grid, 1 when the votes are too weak or too
+    // many rows disagree with their clusters (level 9 included), 3 when the indicators contradict the
+    // grid. The first-row index is not used.
+    int Check_BarCode_Params(int& rows, int& columns, int firstRow,
+                             CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+
+    // ---- Error detection and correction (Pdf417ErrorCorrection.cpp) ------------------------------
+    // Selects the generator coefficients of the current level (0 to 8); another level keeps the table.
+    void Select_EC_Coefficients();
+    // Codewords between the grid (m_iRows x m_iColumns) and the decoder, in reading order: the first
+    // m_iDataCount are the data codewords (descriptor included), the next m_iEcCount the read EC ones.
+    void Copy_Codewords_In(CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+    void Copy_Codewords_Out(CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+    // Re-encodes the data codewords and compares the computed EC codewords with the read ones; passes
+    // when at most m_iEcCount / 8 known read ones differ. Traces the outcome when asked.
+    bool Check_EC(bool trace);
+    // Searches the candidate codewords of the data cells (at most 2000 combinations).
+    bool Try_Candidates();
+    // Searches values for one or two unread data codewords that make the check pass.
+    bool Solve_Erasures();
+    // For each chosen EC position, the change of its computed codeword since m_SavedEc, mod 929.
+    void EC_Differences(const int* positions, int count, int* output) const;
+    // Reed-Solomon correction of the grid's data columns, errors and then erasures (unread cells). Both
+    // answer true only when the corrected codewords leave no syndrome.
+    bool CorrectErrors(int rows, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+    bool CorrectErasures(int rows, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+
     CSafeArray<SCAN_RUN> m_ScanRuns; // 1000: the runs of the image row being examined
     CSafeArray<UINT16> m_Text;       // 4096: decoded text, wide characters
     INT32 m_iTextLen = 0;            // characters of the text, closing CR, LF and NUL included
@@ -108,6 +168,9 @@ public:
     BYTE m_cNullReplace = 10;   // written instead of a zero byte in byte compaction
     BYTE m_bCompact = 0;        // the symbol being read has no right row indicator
     INT32 m_iEci = 0;           // the last ECI number seen; kept from symbol to symbol
+    INT32 m_iTextMode = 0;      // decoding state: 0 text, 1 numeric
+    INT32 m_iSubMode = 0;       // text sub-mode (Pdf417TextDecode.cpp)
+    INT32 m_iSavedSubMode = 0;  // the sub-mode a shift returns to
 
     // Run masks indexed by run length: 0, 1, 3, ... 127.
     static const UINT32 s_NibbleMasks[8];

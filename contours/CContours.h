@@ -88,6 +88,9 @@ public:
     // ---- Barcode memory --------------------------------------------------------------------------
     // Releases every codeword cell of barItems and nulls its pointer; the arrays stay.
     void Free_BarCode_Mem();
+    // Allocates the missing cells of the barGridRows x barGridCols grid (within 100 x 50) and marks
+    // every one of them empty: no candidate, codeword -1, invalid.
+    void Init_BarCode_Mem();
 
     // ---- Barcode bar lines and bar spots (barcodes/CContours_Bar*.cpp) --------------------------
     // Bar lines of buffer 0's contours for an image of width x height: the contours are cut into

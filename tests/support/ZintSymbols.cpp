@@ -54,6 +54,8 @@ std::unique_ptr<zint_symbol, SymbolDeleter> encode(const Symbol& symbol, std::st
     std::unique_ptr<zint_symbol, SymbolDeleter> s(ZBarcode_Create());
     s->symbology = symbol.symbology;
     s->option_2 = symbol.option2;
+    if (symbol.option1 >= 0)
+        s->option_1 = symbol.option1;
     s->input_mode = symbol.inputMode;
     s->show_hrt = 0;
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(symbol.data.data()),

@@ -16,6 +16,8 @@ struct Symbol {
     std::string data;  // bytes handed to the encoder
     int option2 = 0;   // symbology option 2 of zint (a check character for Code 39 with 1)
     int inputMode = 0; // DATA_MODE (0) or GS1_MODE of zint
+    int option1 = -1;  // symbology option 1 of zint (the PDF417 error-correction level); -1 leaves zint's
+                       // default
 };
 
 struct Drawing {
