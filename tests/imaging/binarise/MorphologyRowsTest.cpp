@@ -106,7 +106,8 @@ CImage twoLevels(const CImage& src, BYTE lo, BYTE hi, bool stray, bool middle = 
 }
 
 // Every element operation, at every element size, against the copy-and-fold reference on src.
-void checkElementPasses(const CImage& src) {
+// With references given, the passes are held to them instead of running the reference loops again.
+void checkElementPasses(const CImage& src, std::vector<CImage>* references = nullptr) {
     struct Call {
         const char* name;
         std::function<void(CImage&, int)> ours, reference;
@@ -127,12 +128,22 @@ void checkElementPasses(const CImage& src) {
         {"ink erosion", [](CImage& i, int) { ImageErosion(i); },
          [](CImage& i, int) { referenceElement(i, 1, Op::InkTouchingBackground); }},
     };
+    const bool kept = references && !references->empty();
+    size_t k = 0;
     for (const Call& c : calls)
         for (const int size : {0, 1, 2, 3, 4, 7}) {
-            CImage a(src), b(src);
+            CImage a(src);
             c.ours(a, size);
-            c.reference(b, size);
-            ASSERT_TRUE(sameImage(a, b)) << c.name << ", element " << size;
+            if (!kept) {
+                CImage b(src);
+                c.reference(b, size);
+                if (references)
+                    references->push_back(b);
+                ASSERT_TRUE(sameImage(a, b)) << c.name << ", element " << size;
+            } else {
+                ASSERT_LT(k, references->size()) << "the first target stopped early";
+                ASSERT_TRUE(sameImage(a, (*references)[k++])) << c.name << ", element " << size;
+            }
         }
 }
 
@@ -161,7 +172,9 @@ TEST_P(MorphologyRowsCardTest, ElementPassesEqualTheCopyAndFoldLoop) {
     if (!card.GetBits())
         GTEST_SKIP() << "no shared card";
     const CImage src = GetParam() == 0 ? card : twoLevels(card, 0, 250, GetParam() == 2, true);
-    simd_targets::forEachSimdTarget([&] { checkElementPasses(src); });
+    // The reference loops run once, on the first target; the other targets are held to their results.
+    std::vector<CImage> references;
+    simd_targets::forEachSimdTarget([&] { checkElementPasses(src, &references); });
 }
 
 std::string cardVariantName(const testing::TestParamInfo<int>& info) {

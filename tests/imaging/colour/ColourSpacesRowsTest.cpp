@@ -123,15 +123,18 @@ CImage everyTriple() {
 }
 
 TEST(ColourSpacesRowsTest, EveryTripleConvertsAsThePixelLoopDoes) {
+    // The pixel loop runs once per conversion (it is what takes long in the sanitizer build); every SIMD
+    // target is held to its result.
     const CImage all = everyTriple();
-    simd_targets::forEachSimdTarget([&] {
-        for (const Conversion& c : kConversions) {
-            CImage ours(all), expect(all);
+    for (const Conversion& c : kConversions) {
+        CImage expect(all);
+        referencePixels(expect, c.reference);
+        simd_targets::forEachSimdTarget([&] {
+            CImage ours(all);
             c.ours(ours);
-            referencePixels(expect, c.reference);
             EXPECT_TRUE(sameImage(ours, expect)) << c.name;
-        }
-    });
+        });
+    }
 }
 
 TEST(ColourSpacesRowsTest, AwkwardWidthsAndTheCardConvertAsThePixelLoopDoes) {
