@@ -36,9 +36,13 @@ constexpr const wchar_t* kNames = L"ABCDEFGHIJKLMNOPQRSTUV";
 constexpr UINT32 kMarkFlag = 0x20;
 
 void readName(LeReader& in, wchar_t name[6]) {
-    for (int i = 0; i < 6; ++i)
-        name[i] = static_cast<wchar_t>(in.u16());
-    name[5] = 0;
+    // At most five characters: what follows the fifth or the first terminator is dropped.
+    bool ended = false;
+    for (int i = 0; i < 6; ++i) {
+        const wchar_t c = static_cast<wchar_t>(in.u16());
+        ended = ended || c == 0 || i == 5;
+        name[i] = ended ? 0 : c;
+    }
 }
 
 void showError(const wchar_t* format, const wchar_t* path) {
