@@ -535,3 +535,23 @@ TEST_F(SimpleOcrDatabaseTest, OtherDepthsAreOnlyKept) {
     EXPECT_EQ(kept.GetBitCount(), 24);
     EXPECT_EQ(kept.GetWidth(), line.GetWidth());
 }
+
+TEST_F(SimpleOcrDatabaseTest, ByChainsReadsTheSpotsOfTheTextLinesAndDraws) {
+    CImage line;
+    ASSERT_TRUE(RenderText(L"HELLO 2024", kLiberationSans, 70, line, 20));
+    fnQuindle_Set_OcrDB_FullName(s_folder->path("EngOcrDB.bin"));
+    fnQuindle_Do_Simple_Ocr(line, true, true, false);
+    std::wstring read;
+    std::vector<const SPOT_INFO*> spots;
+    for (int k = 0; k < mainContours.nSpots[0]; ++k)
+        if (mainContours.pSpots[0][k].OcrScore > 0)
+            spots.push_back(&mainContours.pSpots[0][k]);
+    std::sort(spots.begin(), spots.end(), [](auto* a, auto* b) { return a->Left < b->Left; });
+    for (const SPOT_INFO* s : spots)
+        read += static_cast<wchar_t>(std::toupper(s->OcrChar));
+    EXPECT_EQ(read, L"HELLO2024");
+    const RGBQUAD entry = line.GetPaletteColor(255);
+    EXPECT_EQ(entry.rgbRed, 0xe0);
+    EXPECT_EQ(entry.rgbGreen, 0x20);
+    EXPECT_EQ(entry.rgbBlue, 0x10);
+}
