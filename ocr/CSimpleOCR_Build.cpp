@@ -58,11 +58,6 @@ int expectedContours(wchar_t c) {
     }
 }
 
-int storeSpots(int& n) {
-    quindle::contours::spotCount(mainContours, 0, n);
-    return n;
-}
-
 CImage scaledCopy(const CImage& glyph, float scale) {
     CImage out(glyph);
     out.Scale(std::max(1, static_cast<int>(glyph.GetWidth() * scale + 0.5f)),
@@ -239,7 +234,7 @@ bool CSimpleOCR::CreateDataBase(const wchar_t* outPath) {
             CImage edgesOf(glyph);
             SimpleOcrEdges(edgesOf);
             int nSpots = 0;
-            storeSpots(nSpots);
+            quindle::contours::spotCount(mainContours, 0, nSpots);
             const int longest = GetMaxSpotsGroupLength(mainContours.pSpots[0], nSpots);
             Trace(L"F%1d C%1d - sptLen=%d\n", f, c, longest);
 
@@ -262,7 +257,7 @@ bool CSimpleOCR::CreateDataBase(const wchar_t* outPath) {
                     continue;
                 CImage scaled = scaledCopy(glyph, scale);
                 SimpleOcrEdges(scaled);
-                storeSpots(nSpots);
+                quindle::contours::spotCount(mainContours, 0, nSpots);
                 int length = GetMaxSpotsGroupLength(mainContours.pSpots[0], nSpots);
                 for (int round = 0; round < kMaxScaleRounds; ++round) {
                     const float ratio = static_cast<float>(length) / target;
@@ -271,7 +266,7 @@ bool CSimpleOCR::CreateDataBase(const wchar_t* outPath) {
                     scale /= ratio;
                     scaled = scaledCopy(glyph, scale);
                     SimpleOcrEdges(scaled);
-                    storeSpots(nSpots);
+                    quindle::contours::spotCount(mainContours, 0, nSpots);
                     length = GetMaxSpotsGroupLength(mainContours.pSpots[0], nSpots);
                 }
                 if (length < 49) {
