@@ -166,6 +166,7 @@ public:
     int m_loadedId = -1;
     CString m_dbPath;
     SPOT_INFO* m_pSpots = nullptr;
+    int m_nSpots = 0; // spots of the run's buffer, which bounds the hole links
     OCR_GLYPH* m_pWork = nullptr;
     FeaturePair m_pairs[kMaxFeatures] = {};
     int m_nPairs = 0;

@@ -122,7 +122,7 @@ void CSimpleOCR::RecognizeSpot(SPOT_INFO* spots, int spot, CChains& chains) {
     const int outerClass = GetSizeClass(nOuter, true);
     DescribeSegment(chains, nOuter, s, SamplesOfClass(outerClass), outerClass, work.segments[0]);
     int nSegments = 1;
-    for (int h = 0; h < kMaxHoles && s.InnerSpot[h] >= 0; ++h) {
+    for (int h = 0; h < kMaxHoles && s.InnerSpot[h] >= 0 && s.InnerSpot[h] < m_nSpots; ++h) {
         const int hole = s.InnerSpot[h];
         const int p = CalcSegmentFeatures(spots, hole, chains);
         const int holeClass = GetSizeClass(p, false);
@@ -180,6 +180,7 @@ void CSimpleOCR::DoSimpleOcr(CImage& img, bool draw, bool byChains, bool keepCha
         m_pWork = work.get();
         m_pSpots = store.pSpots[0];
         const int n = bufferSpots(store, 0);
+        m_nSpots = n;
         SPOT_INFO* spots = store.pSpots[0];
         if (!byChains) {
             for (int k = 0; k < n; ++k)
