@@ -115,7 +115,6 @@ int CSimpleOCR::CalcSegmentFeatures(SPOT_INFO* spots, int spot, CChains& chains)
         pts[i].dirFunc += shift;
 
     chains.LocateMinimasMaximas(n);
-    s.FirstCorner.index = chains.m_nDirExtrema;
     return n;
 }
 
