@@ -4,7 +4,10 @@
 // read is in CBarCode1D_Read.cpp and the files beside it, the decoders in CBarCode1D_Decode*.cpp.
 #pragma once
 
+#include "contours/CSortBuckets.h"
 #include "numeric/CSafeArray.h"
+
+#include "barcodes/BarcodeRecords.h"
 
 #include "CImage.h"
 #include "CString.h"
@@ -12,6 +15,7 @@
 #include "QuindleExport.h"
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 class CCodeTree;
@@ -139,6 +143,63 @@ public:
     // Longest run of scan lines whose scores agree (the existence test).
     static int StableRun(const float* scores, int n);
 
+    // ---- Candidate detection in whole images (CBarCode1D_Detect*.cpp) ---------------------------
+    // Lists the linear barcodes of an 8-bit grey image as rectangles of the source image (the source
+    // only gives the scale back to its size): the image is smoothed along the bars, the edges of its
+    // rows are chained into segments, the segments grouped into bar groups, and groups of enough bars
+    // with a clean background, or with the short foreign segments of a two-dimensional code between
+    // their bars (2D flag), become rectangles. rotated: the caller turned the image a quarter, the bars
+    // run along x; x and y of the rectangles are swapped back. True when a rectangle was listed; at most
+    // 10 are. An image of 8 pixels or less on a side gives false with "Too small or an empty image\n";
+    // a grey image that is not 8-bit, or larger than the reader was made for, gives false. 4.6 ms for the
+    // 1024 x 800 eurotext page with a pasted Code 128 (BarcodeDetectBench, one thread).
+    bool DetectBarcodes(CImage& grey, const CImage& source, bool rotated);
+    // d(x) for x = 2 .. width - 3: the sum over the rows above, at and below row of p(x + 1) - p(x - 1);
+    // step is the byte offset from a row to the next one down. The other entries become 0.
+    static void RowDerivative(const BYTE* row, std::ptrdiff_t step, int width, INT32* out);
+    // Marks the peaks of a derivative row (x = 5 .. width - 6): 1 where d >= 41 is a maximum over two
+    // pixels on each side, 2 for the mirrored minimum <= -41; of two successive peaks of one sign only
+    // the stronger stays marked. Returns the number of marks; nothing for rows below 11 pixels.
+    static int RowEdgePeaks(const INT32* d, BYTE* marks, int width);
+    // Follows each mark of the mark image (width x height, marks cleared as taken) down the rows at the
+    // same x, else x + 1, else x - 1, into edge segments of at least two rows, indexed by x0 in
+    // m_EdgeIndex. Segments past the array, or past a full bucket of 4 columns, are dropped with one
+    // trace. Returns the number of segments.
+    int ChainEdgeMarks(BYTE* marks, int width, int height);
+    // The segments of m_EdgeIndex grouped into bar groups; returns the number of groups (at most 1000).
+    int GroupDetectedEdges();
+    // The bar-count lists and the candidate list (groups of 8 bars and more, under 60 pixels a bar).
+    void ListDetectionCandidates();
+    void MergeCandidates();
+    void PruneCandidates();
+    // Clutter of every candidate of 21 bars and more (11 with the compact flag): the segments between
+    // its bars; 0 when fewer than twice its bars.
+    void CountClutter();
+    // Candidates by bar count, largest first (stable).
+    void SortCandidates();
+    // The rectangles of the sorted candidates, scaled by sx, sy; returns their number.
+    int ListDetectedRects(int sx, int sy, bool rotated);
+
+    // ---- Crop detection and classification (CBarCode1D_Crop*.cpp) ------------------------------
+    // Turns the crop upright (the crop is replaced by its upright form), gathers the bar lines that the
+    // contour store's segmentation leaves into candidates, classifies each as a linear (1D) or PDF417
+    // (2D) code and lists up to 10 rectangles; a 2D candidate's side lines, codeword width and symbol
+    // ends go to the contour store under its 2D number. A crop narrower or lower than 9 pixels gives
+    // false with "Too small or an empty image\n". A crop that stays tilted after four turns lists none,
+    // with a trace. 17 ms for the whole 1000 x 631 card back with a Code 128 and a PDF417 pasted, its
+    // Canny edges included (BarcodeDetectBench, one thread).
+    bool BarcodesDetectAndMap(CImage& crop);
+    // 0 drop, 1 linear, 2 two-dimensional; lines sorted across the bars. A 2D candidate's geometry is
+    // stored under candidate2D.
+    int ClassifyCropCandidate(const std::vector<SLine>& lines, bool horizontal, int candidate2D,
+                              const CImage& crop);
+    // Gap test of lines i and i + 1: r (0 or 1) is returned, the gap in gap. fromFirst scans from the
+    // side of line i.
+    int CropGapTest(const std::vector<SLine>& lines, int i, bool fromFirst, bool horizontal, float& gap);
+    // Codeword width, flip and symbol ends of a 2D candidate over its lines first..last.
+    void MeasureSymbol(const std::vector<SLine>& lines, int first, int last, bool horizontal, int candidate2D,
+                       const CImage& crop);
+
     // Members, in the reader's order.
     CSafeArray<BAR_GROUP> m_BarGroups; // 1000
     CSafeArray<EDGE_LINE> m_EdgeLines; // A / 32
@@ -183,6 +244,11 @@ public:
     bool m_bNoDigits = false;
     INT32 m_iSymbology = 0; // 0 all decoders, 1 to 5 one of them in decoding order
     INT32 m_iCodeSet = 0;   // Code 128 set of the start code: 0 A, 1 B, 2 C
+    // The detection's bucket index of edge segments by x0 (buckets of 4 columns).
+    CSort1D m_EdgeIndex;
+    // The crop detection's kept candidates: their bar lines, sorted across the bars, one list per
+    // rectangle.
+    std::vector<std::vector<SLine>> m_CandidateLines;
 
     // Groups from the fitted lines (slope, intercept pairs) and the segments' line ids.
     int BuildBarGroups(const float* topLines, int nTop, const float* bottomLines, int nBottom);

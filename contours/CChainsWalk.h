@@ -23,6 +23,22 @@ inline BYTE kingMoveCode(int mx, int my) {
     return kMoveCode[3 * (my + 1) + (mx + 1)];
 }
 
+// f(i, x, y) for every code i of a spot's path at the position (x, y) before the code's step, where that
+// position lies inside a width x height image.
+template <class F> void forEachPathPosition(const SPOT_INFO& rec, int width, int height, F&& f) {
+    int x = rec.StartX, y = rec.StartY;
+    const BYTE* path = rec.pPath;
+    for (UINT32 i = 0; i < rec.PathLen; ++i) {
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            f(i, x, y);
+        int dx, dy;
+        if (codeStep(path[i], dx, dy)) {
+            x += dx;
+            y += dy;
+        }
+    }
+}
+
 // Points of a traced edge are packed as x in the low and y in the high 16 bits, both signed.
 inline int packedX(int v) {
     return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFFu);

@@ -89,6 +89,43 @@ public:
     // Releases every codeword cell of barItems and nulls its pointer; the arrays stay.
     void Free_BarCode_Mem();
 
+    // ---- Barcode bar lines and bar spots (barcodes/CContours_Bar*.cpp) --------------------------
+    // Bar lines of buffer 0's contours for an image of width x height: the contours are cut into
+    // straight horizontal and vertical pieces (barLines, grids barcodeGrid1 horizontal and barcodeGrid2
+    // vertical), collinear pieces are joined and the dominant slope measured; unless the compute-lines-
+    // only setting or the slope flag (|slope| > 0.01) is set, bands of overlapping parallel lines are
+    // found and their lines grouped into bar groups (first line state 3, members 4, linked by next).
+    void Mark_1DBarcode_Spots(int width, int height);
+    // Fills barLines and both grids (which must be built) from buffer buf; pieces whose facing ends are
+    // at most gap pixels apart along them and 1 across are joined. Sets barDominantSlope and, above
+    // 0.01 in magnitude, bBarSlopeFlag (the grids are then left as filled before the joins).
+    void CollectHorizontalVerticalLines(int buf, int width, int height, int gap);
+    // Least-squares fit of a line to n points (y over x for a line wider than tall, x over y otherwise):
+    // false when the fit strays more than 5 pixels from the line's ends or leaves the image; with 5
+    // points or more the ends' cross coordinates become the fitted ones. Fewer than 3 points keep the
+    // ends with slope and intercept 0.
+    bool LineComputeAndFix(SLine& line, float* x, float* y, int n, int width, int height);
+    // Joins the collinear pieces of one orientation found by a box scan of grid (mode, order and box as
+    // CSort::SetScanBox; right -1 for the last column); sets barDominantSlope from the lines longer than
+    // 40 pixels and writes their number to count.
+    void ConnectHVLines(CSort& grid, int mode, int order, bool horizontal, int gap, int& count, int top,
+                        int bottom, int left, int right);
+    // Bands of overlapping bar lines of one orientation: size height selects the vertical lines (of
+    // the vertical grid), any other size the horizontal ones; each band goes to ConnectLines4Hspots.
+    void SpotsToLines(CSort& grid, CVector<SLine>& lines, int width, int height, int size);
+    // Groups one band's lines (band length n, start and end along the bars) into bar groups.
+    void ConnectLines4Hspots(CSort& grid, int n, int start, int end, int width, int height, bool horizontal);
+    // Links tall contours of buffer buf standing side by side into chains of bars (heads kind 10,
+    // members kind 9, through PrevInChain and NextInChain); needs the buffer's spot grid.
+    void Mark_Hspots_Chains(int buf);
+    // The vertical bar groups of buffer 0 from long runs of overlapping lines along the dominant slope.
+    void Mark_Hspots_Chains2(int width, int height);
+    // Reads one PDF417 symbol of an 8- or 24-bit image through buffer 0 (Canny edges unless
+    // bBarEdgesReady). With mark1D the linear-barcode bar lines are marked (Mark_1DBarcode_Spots) and the
+    // answer is true, flags untouched; the reading itself is not offered yet and answers false. The
+    // threshold has no effect.
+    bool Image_Segmentation_For_BarCode(CImage& img, unsigned char threshold, int& flags, bool mark1D);
+
     // Typed views of a buffer's feature-record array.
     CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }
     PATH_MINMAX* MinMaxPoints(int buf) { return static_cast<PATH_MINMAX*>(pCorners[2][buf]); }

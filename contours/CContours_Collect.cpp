@@ -8,7 +8,7 @@
 // negative area. Coordinates stored in spots are therefore corner coordinates.
 #include "contours/CContours.h"
 
-#include "contours/ContoursAlloc.h"
+#include "contours/TagLayerRows.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"
@@ -47,47 +47,6 @@ constexpr signed char kSearchOrder[16][6] = {
     {4, 5, 3, 6, 2, -1}, {5, 4, 6, 3, 7, 2}, {5, 6, 4, 7, 3, -1}, {6, 5, 7, 4, 0, 3},
     {6, 7, 5, 0, 4, -1}, {7, 6, 0, 5, 1, 4}, {7, 0, 6, 1, 5, -1}, {0, 7, 1, 6, 2, 5},
 };
-
-// Writes the tag codes of one row of windows: top and bottom are pixel rows y and y + 1, out the tag row y.
-// out may be top itself: each window is coded after its pixels were read. The plain form, used when the
-// row buffers of the fast form cannot be had.
-void tagRowPlain(const BYTE* top, const BYTE* bot, BYTE* out, int windows, unsigned t) {
-    unsigned tl = top[0] < t, bl = bot[0] < t;
-    for (int x = 0; x < windows; ++x) {
-        const unsigned tr = top[x + 1] < t, br = bot[x + 1] < t;
-        out[x] = kTagCode[tr | (tl << 1) | (br << 2) | (bl << 3)];
-        tl = tr;
-        bl = br;
-    }
-}
-
-// Dark-pixel pairs of one pixel row: bit 0 for pixel x + 1, bit 1 for pixel x. The compiler vectorises it.
-void darkPairs(const BYTE* __restrict row, BYTE* __restrict pairs, int windows, BYTE t) {
-    for (int x = 0; x < windows; ++x)
-        pairs[x] = static_cast<BYTE>((row[x + 1] < t) | ((row[x] < t) << 1));
-}
-
-// Tag codes of one row of windows from the dark pairs of its two pixel rows. Most windows are all bright
-// or all dark (masks 0 and 15, code 0); eight such windows in a row are written at once.
-void tagRowFromPairs(const BYTE* __restrict topPairs, const BYTE* __restrict botPairs, BYTE* __restrict masks,
-                     BYTE* out, int windows) {
-    for (int x = 0; x < windows; ++x)
-        masks[x] = static_cast<BYTE>(topPairs[x] | (botPairs[x] << 2));
-    int x = 0;
-    for (; x + 8 <= windows; x += 8) {
-        uint64_t word;
-        std::memcpy(&word, masks + x, sizeof word);
-        // (mask + 1) & 14 is 0 exactly for masks 0 and 15; masks stay below 16, so bytes do not carry.
-        if (((word + 0x0101010101010101ull) & 0x0E0E0E0E0E0E0E0Eull) == 0) {
-            std::memset(out + x, 0, 8);
-            continue;
-        }
-        for (int k = 0; k < 8; ++k)
-            out[x + k] = kTagCode[masks[x + k]];
-    }
-    for (; x < windows; ++x)
-        out[x] = kTagCode[masks[x]];
-}
 
 // A boundary a follower has walked: its start corner, its codes and its box.
 struct TracedPath {
@@ -199,24 +158,9 @@ void CContours::Build_Countours_TagLayyer(CImage& src, CImage& tags, unsigned ch
     }
     // Rows top-down, and each tag row written only after both its pixel rows were read, so that tags may
     // be src itself.
-    const int windows = w - 1;
-    const size_t rowBytes = static_cast<size_t>(w) + 8;
-    BYTE* work = static_cast<BYTE*>(quindle::contours::allocate(3 * rowBytes));
-    if (!work) {
-        for (int y = 0; y <= h - 2; ++y)
-            tagRowPlain(src.GetPtrXY(0, y), src.GetPtrXY(0, y + 1), tags.GetPtrXY(0, y), windows, t);
-        return;
-    }
-    BYTE* topPairs = work;
-    BYTE* botPairs = work + rowBytes;
-    BYTE* masks = work + 2 * rowBytes;
-    darkPairs(src.GetPtrXY(0, 0), topPairs, windows, t);
-    for (int y = 0; y <= h - 2; ++y) {
-        darkPairs(src.GetPtrXY(0, y + 1), botPairs, windows, t);
-        tagRowFromPairs(topPairs, botPairs, masks, tags.GetPtrXY(0, y), windows);
-        std::swap(topPairs, botPairs);
-    }
-    quindle::contours::release(work);
+    const RowTable<const BYTE> in(static_cast<const CImage&>(src));
+    const RowTable<BYTE> out(tags);
+    quindle::simd::tagLayer(in[0], in.step(), out[0], out.step(), w - 1, h, t, kTagCode, &src == &tags);
 }
 
 void CContours::Collect_Contours(int buf, CImage& tags, int mode, int level, int minArea, int maxW, int maxH,

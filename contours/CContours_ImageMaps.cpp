@@ -4,6 +4,7 @@
 #include "contours/CContours.h"
 
 #include "ImageAccess.h"
+#include "PrefixRows.h"
 #include "imaging/edges/CGrad.h"
 #include "numeric/CMat.h"
 
@@ -68,28 +69,14 @@ void CContours::IntegralImage(CImage& src, CImage& integral) {
         source = &copy;
     }
     const int w = source->GetWidth(), h = source->GetHeight();
-    if (!integral.Reallocate(w, h, 32))
+    // Every sum is written: the memory needs no fill first (32-bit rows have no padding).
+    if (!quindle::imaging::reallocateForOverwrite(integral, w, h, 32))
         return;
     RowTable<const BYTE> in(*source);
     RowTable<uint32_t> out(integral);
-    const uint32_t* __restrict above = nullptr;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* __restrict s = in[y];
-        uint32_t* __restrict d = out[y];
-        uint32_t run = 0;
-        if (above) {
-            for (int x = 0; x < w; ++x) {
-                run += s[x];
-                d[x] = above[x] + run;
-            }
-        } else {
-            for (int x = 0; x < w; ++x) {
-                run += s[x];
-                d[x] = run;
-            }
-        }
-        above = d;
-    }
+    const size_t n = static_cast<size_t>(w);
+    for (int y = 0; y < h; ++y)
+        quindle::simd::integralRow(in[y], y ? out[y - 1] : nullptr, out[y], n);
 }
 
 void CContours::AvlImage(CImage& integral, CImage& mean, int size) {

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-using quindle::contours::codeStep;
-
 void CContours::DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels) {
     if (!rec || !rec->pPath || labels.GetBitCount() != 32 || spot < 0)
         return;
@@ -18,19 +16,10 @@ void CContours::DrawSpotPath32(int spot, SPOT_INFO* rec, CImage& labels) {
     if (!bits)
         return; // 32-bit rows have no padding: pixel (x, y) is 32-bit word (height - y - 1) x width + x
     const UINT32 tag = static_cast<UINT32>(spot + 1) << 16;
-    int x = rec->StartX, y = rec->StartY;
-    const BYTE* path = rec->pPath;
-    for (UINT32 i = 0; i < rec->PathLen; ++i) {
-        // Positions outside the image are not painted; rows are stored bottom-up.
-        // The index keeps to its 16 bits so that a very long path cannot spill into the spot field.
-        if (x >= 0 && x < width && y >= 0 && y < height) {
-            const UINT32 value = tag + (i & 0xFFFFu);
-            std::memcpy(bits + (static_cast<size_t>(height - y - 1) * width + x) * 4, &value, sizeof value);
-        }
-        int dx, dy;
-        if (codeStep(path[i], dx, dy)) {
-            x += dx;
-            y += dy;
-        }
-    }
+    // Positions outside the image are not painted; rows are stored bottom-up. The index keeps to its 16
+    // bits so that a very long path cannot spill into the spot field.
+    quindle::contours::forEachPathPosition(*rec, width, height, [&](UINT32 i, int x, int y) {
+        const UINT32 value = tag + (i & 0xFFFFu);
+        std::memcpy(bits + (static_cast<size_t>(height - y - 1) * width + x) * 4, &value, sizeof value);
+    });
 }

@@ -148,6 +148,62 @@ public:
     int MatchColorTemplate(int side, bool widthPenalty, float threshold, bool useSubset, CImage* image);
     int MatchColorTemplateScaled(int side, bool widthPenalty, float threshold, bool useSubset, CImage* image);
 
+    // ---- Fitting text lines to fields (CStatesId_LineSplit.cpp, CStatesId_LineFit.cpp) ---------------
+    // The steps by which the location run reshapes the lines of the three planes to the selected
+    // template's fields at the found offset. A line's box is its left, right, top and bottom; its average
+    // top and bottom (avTopY, avBotY) and third top and bottom (LineTop, LineBottom: the inner extent of
+    // its characters) move with it; the end tops and bottoms are LTRB. Lines are appended while a
+    // plane's table has room.
+    //
+    // Every field's found mark cleared; every line of each plane gets state 0, and state 1 when it meets
+    // (strictly) a field enabled for the plane, which is marked found.
+    void MarkFieldsFound();
+    // The same without resetting lines: valid usable lines that meet an enabled field mark it found.
+    void MarkFieldsFoundFlagged();
+    // Usable byte := 0 for lines of state 0 or usable byte 6, else 1.
+    void ResetChainUseFlags();
+    // Publishes the selected template, its index and the vertical offset (m_published*), then stores in
+    // every usable line its best field (FindBestFieldForChain on its left, average top, right and
+    // average bottom).
+    void UpdateChainFieldIndex();
+    // A usable line over two stacked fields, each covering more than a quarter of the field's height, is
+    // cut at the midpoint between them (the copy keeps the same spots); over three such fields it gets
+    // usable byte 7. A line over two fields side by side, each more than half covered, is split between
+    // them by its spots. True when a line changed.
+    bool SplitChainsAtFieldBorders();
+    // A usable line over two fields side by side on one row is cut in the middle of their gap, its spots
+    // divided at the cut; each part takes its field. True when a line changed.
+    bool SplitChainsAcrossFields();
+    // Pieces of one row (vertical overlap at least 0.6 of both heights): apart by less than ten line
+    // heights, with the same best field and strengths within a factor of two, the left one absorbs the
+    // right one (state 3); a line within another's columns, or the right one of two partly overlapping
+    // lines, is dropped (state 3).
+    void JoinChainsInSameField();
+    // Sets the trim marker; the box top and bottom of a valid line that mostly covers one field become
+    // those of the field where the field reaches further (at most the inner extent otherwise); a line
+    // reaching into a neighbouring field above or below falls back to its inner extent on that side.
+    void TrimChainsToFields();
+    // A valid usable line inside a stronger-scoring line of the same best field that is less than a third
+    // of its width or height becomes a nested duplicate (state 4, usable byte 3), unless the field's
+    // second flag word has bit 2.
+    void DropNestedDuplicateChains();
+    // Each required field (kind 3) that no line of its planes matches gets a made-up line of its
+    // rectangle (strength 50, state 5, field score 0.3, spots from the nearest contour) on the first
+    // enabled plane that has room and a contour near it (or, with bits 12 to 14 of its second flag word,
+    // spot 0), and a result entry of score 1.0.
+    void AddMissingFieldChains();
+    // Appends to each plane with room a made-up valid line of the box: one spot (the contour nearest the
+    // box, none when there is none), strength 150.
+    void AddBoxChain(int l, int t, int r, int b);
+    // Matched lines (usable, state 5) become valid again with their average top and bottom saved and
+    // their field found again, and are stretched or cut to its edges by the field's kind bits; the valid
+    // lines that were not matched get state 0.
+    void StretchChainsToFieldEdges();
+    // The card's tilt from the horizontal offsets between the wide fields and the ends of their lines
+    // (least squares over the fields' heights), held to the mean slope of the planes' lines; true when
+    // it exceeds 5 degrees. angleDeg, when given, receives the angle.
+    bool EstimateImageAngle(float* angleDeg = nullptr);
+
     // ---- Variants (CStatesId_Variants.cpp) -----------------------------------------------------------
     // Bank checks: every text line of the three planes a field, lines of several planes covering the
     // same text grouped into one entry with a main and an alternate plane. Traces the count.
@@ -201,6 +257,11 @@ public:
     // Set while the location run works on a copy of the state: selection mode 2 searches scales.
     BYTE m_scaledColour = 0;
     BYTE m_trimMarker = 0;
+    // What UpdateChainFieldIndex last published: the selected template of the list (null for none), its
+    // index (-1) and the vertical offset. The validation after a location run reads the index.
+    STATE_INFO* m_publishedTemplate = nullptr;
+    INT32 m_publishedIndex = -1;
+    INT32 m_publishedDy = 0;
 
 private:
     // Copies template t of the list into the working template and selects it.

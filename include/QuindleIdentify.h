@@ -330,3 +330,84 @@ QUINDLE_API int fnQuindle_GetLastTemplateFrontBackData(int back, int& a, int& b,
 // name := the template's name; count and *records := the host records (SDK_FIELD_INFO) of the matcher's
 // working template (records is not written when null).
 QUINDLE_API int fnQuindle_GetLastSdkTemplate(CString& name, short& count, void** records);
+
+// ---- Template location
+
+// The template location run on a card: prepares the image (the infrared image into the red band when the
+// state's flag bit 8 asks for it, 300 DPI, tilt correction when tilt and the device allow it), segments
+// its three colour planes into text lines, grades the state's templates, selects one and its offset and
+// fits the lines to its fields; publishes the last-template record, the fine angle and the
+// template-process flag. The image is changed in place and is the image the host keeps.
+//   image   24-bit (8-bit only for the state "SPAINPOLICE", which is turned into 24 bits); another depth
+//           ends the run with an empty table of areas of interest and no last template
+//   draw    non-zero: the found lines are drawn into the image at the end
+//   mode    0xAA55 stops after the segmentation (the table of areas of interest is left as it was)
+//   ir      an infrared image of the same card, or null; uv is not read
+// Measured (LocateTemplateBench, one thread, a shared machine) on the shared 1000 x 631 card front
+// against the five general-cards templates: 57 ms per card, nearly all of it the full-edge segmentation
+// of the three planes (58 ms alone, three Canny runs); grading and selection 0.13 ms, the fitting of the
+// lines 0.08 ms.
+QUINDLE_API void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt, int mode,
+                                  CImage* ir, CImage* uv);
+// DoLocateTemplate on the state (on a deep copy of it when the template-in-memory property is set), then
+// the validation of the selected template by g_TemplateValid.
+QUINDLE_API void fnQuindle_LocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt,
+                                          int mode, CImage* ir, CImage* uv);
+
+// ---- Region entry points
+//
+// Identify a card of a known region and state: the state index is checked against the region's list
+// (-10 outside 0 .. count - 1, also for a region whose template file was not read), the region's
+// templates are prepared, the state's templates located and validated (fnQuindle_LocateTemplate, with
+// draw, tilt, mode, ir and uv as described there), the processed image is copied into the kept result
+// image and "Total Time %8.3f\n\n" traced. Results: 0; -9 for a state without templates; -2 when an
+// exception ends the run (traced with the operation's name for USA, Australia and Asia). The image forms
+// work on the image in place; the file forms import the image (-1 when it cannot be read) and find its
+// infrared and ultraviolet companions beside it ("_IR", "_UV"; not for medical cards), with tilt 1.
+QUINDLE_API int fnQuindle_USA_DL_Mem(CImage& image, int state, int draw, int tilt, int mode, CImage* ir,
+                                     CImage* uv);
+QUINDLE_API int fnQuindle_Canada_DL_Mem(CImage& image, int state, int draw, int tilt, int mode, CImage* ir,
+                                        CImage* uv);
+QUINDLE_API int fnQuindle_Australia_DL_Mem(CImage& image, int state, int draw, int tilt, int mode, CImage* ir,
+                                           CImage* uv);
+// The fifth integer is not read; AnalyseImageType turns an 8-bit image into 24 bits first.
+QUINDLE_API int fnQuindle_Asia_DL_Mem(CImage& image, int state, int draw, int tilt, int ignored, CImage* ir,
+                                      CImage* uv);
+QUINDLE_API int fnQuindle_America_DL_Mem(CImage& image, int state, int draw, int tilt, CImage* ir,
+                                         CImage* uv);
+// No infrared or ultraviolet image is ever handed to the run.
+QUINDLE_API int fnQuindle_MedicalCards_Mem(CImage& image, int state, int draw, int tilt, int mode);
+// Europe: unless the state is 23 or the device is not 0, the image's kind picks the template set (slot 1
+// for a low-resolution image, slot 2 for a grey one, else slot 0; -1 for an image neither 8 nor 24 bits;
+// -9 when the slot has no list); the state's OCR language is selected. With orient non-zero the card is
+// first turned upright; the result is the quarter turns found.
+QUINDLE_API int fnQuindle_Europe_DL_Mem(CImage& image, int state, int draw, int tilt, int orient, CImage* ir,
+                                        CImage* uv);
+QUINDLE_API int fnQuindle_Africa_DL_Mem(CImage& image, int state, int draw, int tilt, int orient, CImage* ir,
+                                        CImage* uv);
+// orient in: turn upright (-1 for an image neither 8 nor 24 bits; states 0 to 2 turn a portrait image a
+// quarter clockwise first); out: the quarter turns found.
+QUINDLE_API int fnQuindle_GeneralCards_DL_Mem(CImage& image, int state, int draw, int tilt, int& orient,
+                                              CImage* ir, CImage* uv);
+QUINDLE_API int fnQuindle_USA_DL(wchar_t* path, int state, int draw, int mode);
+QUINDLE_API int fnQuindle_Canada_DL(wchar_t* path, int state, int draw, int mode);
+QUINDLE_API int fnQuindle_Australia_DL(wchar_t* path, int state, int draw, int mode);
+QUINDLE_API int fnQuindle_Asia_DL(wchar_t* path, int state, int draw, int, int);
+QUINDLE_API int fnQuindle_America_DL(wchar_t* path, int state, int draw);
+QUINDLE_API int fnQuindle_MedicalCards(wchar_t* path, int state, int draw, int mode);
+// These three call their image form and answer its negative result, else 0 (the turns found show only in
+// the kept result image). fnQuindle_Europe_DL with an empty path works on the image kept by the
+// auto-detection, with tilt 0, and shrinks that image to 1 x 1 afterwards.
+QUINDLE_API int fnQuindle_Europe_DL(wchar_t* path, int state, int draw, int orient);
+QUINDLE_API int fnQuindle_Africa_DL(wchar_t* path, int state, int draw, int orient);
+QUINDLE_API int fnQuindle_GeneralCards_DL(wchar_t* path, int state, int draw, int orient);
+
+// ---- Small symbols
+
+// On an 8-bit layer image: the text lines and, between their characters, the small marks (dots, commas,
+// dashes) marked as delimiter candidates in the contour buffer of the layer last selected (0 red, 1
+// green, 2 blue); traces "Small Symbols Search Time = %8.3f\n" and "Total Time %8.3f\n". With draw the
+// image shows the lines (palette entry 251), the contours by kind and the candidates (249), with palette
+// entries 249 to 255 set; without draw it keeps its pixels and palette. Other depths are not searched and
+// nothing is traced. The image is always copied into the kept result image.
+QUINDLE_API void fnQuindle_LocateSmallSymbols(CImage& image, bool draw);

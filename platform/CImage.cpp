@@ -33,8 +33,9 @@ CImage::CImage(int width, int height, int bitCount) {
 CImage::CImage(const CImage& other)
     : m_xPelsPerMeter(other.m_xPelsPerMeter), m_yPelsPerMeter(other.m_yPelsPerMeter),
       m_config(other.m_config) {
+    // Every pixel byte is copied: the memory needs no fill first.
     if (other.m_bitCount)
-        allocate(other.m_width, other.m_height, other.m_bitCount);
+        allocate(other.m_width, other.m_height, other.m_bitCount, !other.m_bits);
     if (other.m_bits)
         std::memcpy(m_bits.get(), other.m_bits.get(), other.GetSize());
     if (m_numColors)
@@ -44,16 +45,28 @@ CImage::CImage(const CImage& other)
 CImage::CImage(CImage&& other) noexcept
     : m_width(other.m_width), m_height(other.m_height), m_bitCount(other.m_bitCount), m_span(other.m_span),
       m_numColors(other.m_numColors), m_xPelsPerMeter(other.m_xPelsPerMeter),
-      m_yPelsPerMeter(other.m_yPelsPerMeter), m_bits(std::move(other.m_bits)),
+      m_yPelsPerMeter(other.m_yPelsPerMeter), m_bits(std::move(other.m_bits)), m_capacity(other.m_capacity),
       m_palette(std::move(other.m_palette)), m_config(other.m_config) {
     other.m_width = other.m_height = other.m_bitCount = other.m_span = other.m_numColors = 0;
+    other.m_capacity = 0;
 }
 
 CImage& CImage::operator=(const CImage& other) {
-    if (this != &other) {
-        CImage copy(other);
-        *this = std::move(copy);
+    if (this == &other)
+        return *this;
+    // An image of the same size and depth takes the pixels into the memory it holds.
+    if (m_bits && other.m_bits && m_width == other.m_width && m_height == other.m_height &&
+        m_bitCount == other.m_bitCount) {
+        std::memcpy(m_bits.get(), other.m_bits.get(), other.GetSize());
+        if (m_numColors)
+            std::memcpy(m_palette.get(), other.m_palette.get(), sizeof(RGBQUAD) * m_numColors);
+        m_xPelsPerMeter = other.m_xPelsPerMeter;
+        m_yPelsPerMeter = other.m_yPelsPerMeter;
+        m_config = other.m_config;
+        return *this;
     }
+    CImage copy(other);
+    *this = std::move(copy);
     return *this;
 }
 
@@ -67,9 +80,11 @@ CImage& CImage::operator=(CImage&& other) noexcept {
         m_xPelsPerMeter = other.m_xPelsPerMeter;
         m_yPelsPerMeter = other.m_yPelsPerMeter;
         m_bits = std::move(other.m_bits);
+        m_capacity = other.m_capacity;
         m_palette = std::move(other.m_palette);
         m_config = other.m_config;
         other.m_width = other.m_height = other.m_bitCount = other.m_span = other.m_numColors = 0;
+        other.m_capacity = 0;
     }
     return *this;
 }
@@ -82,10 +97,11 @@ void CImage::adoptPixels(CImage&& result) {
     m_config = config;
 }
 
-void CImage::allocate(int width, int height, int bitCount) {
+void CImage::allocate(int width, int height, int bitCount, bool zero) {
     if (width <= 0 || height <= 0 || !validDepth(bitCount)) {
         m_width = m_height = m_bitCount = m_span = m_numColors = 0;
         m_bits.reset();
+        m_capacity = 0;
         m_palette.reset();
         return;
     }
@@ -93,12 +109,18 @@ void CImage::allocate(int width, int height, int bitCount) {
     const int64_t bytes = span * height;
     if (bytes > kMaxPixelBytes)
         AfxThrowMemoryException();
-    std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
-    if (!bits)
-        AfxThrowMemoryException();
+    const size_t need = static_cast<size_t>(bytes);
+    const bool reuse = m_bits && need <= m_capacity && m_capacity / 2 <= need;
+    std::unique_ptr<BYTE[]> bits;
+    if (!reuse) {
+        // Value-initialised memory comes zeroed from the allocator: no second fill.
+        bits.reset(zero ? new (std::nothrow) BYTE[need]() : new (std::nothrow) BYTE[need]);
+        if (!bits)
+            AfxThrowMemoryException();
+    }
     const int colours = paletteSize(bitCount);
     std::unique_ptr<RGBQUAD[]> palette;
-    if (colours) {
+    if (colours && colours != m_numColors) {
         palette.reset(new (std::nothrow) RGBQUAD[colours]());
         if (!palette)
             AfxThrowMemoryException();
@@ -107,9 +129,18 @@ void CImage::allocate(int width, int height, int bitCount) {
     m_height = height;
     m_bitCount = bitCount;
     m_span = static_cast<int>(span);
+    if (reuse) {
+        if (zero)
+            std::memset(m_bits.get(), 0, need);
+    } else {
+        m_bits = std::move(bits);
+        m_capacity = need;
+    }
+    if (!colours)
+        m_palette.reset();
+    else if (palette)
+        m_palette = std::move(palette);
     m_numColors = colours;
-    m_bits = std::move(bits);
-    m_palette = std::move(palette);
     setDefaultPalette();
 }
 
@@ -140,6 +171,13 @@ bool CImage::Reallocate(int width, int height, int bitCount, int /*colours*/) {
     if (width <= 0 || height <= 0 || !validDepth(bitCount))
         return false;
     allocate(width, height, bitCount);
+    return true;
+}
+
+bool quindle::imaging::reallocateForOverwrite(CImage& img, int width, int height, int bitCount) {
+    if (width <= 0 || height <= 0 || !validDepth(bitCount))
+        return false;
+    img.allocate(width, height, bitCount, false);
     return true;
 }
 

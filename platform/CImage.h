@@ -12,6 +12,15 @@
 
 #include <memory>
 
+class CImage;
+
+namespace quindle::imaging {
+// Reallocate for an output that is written whole before it is read: the size, depth and default palette
+// of Reallocate, but pixel memory that is left as it is (reused when the image already holds enough).
+// Not exported.
+bool reallocateForOverwrite(CImage& img, int width, int height, int bitCount);
+} // namespace quindle::imaging
+
 // Camera data a capture device attaches to an image: the scale factors to 300 DPI, the source of the
 // device code and the rows where the card is expected in the unscaled image (negative: unknown).
 struct CPCameraData {
@@ -80,6 +89,9 @@ public:
     // New size and depth; pixel memory is zero-filled. colours 0 keeps the default palette for the
     // depth (grey for 8 bits); any other value is accepted and gives the same palette. Throws the
     // framework's memory exception when the pixel memory cannot be had; false on a bad size or depth.
+    // The memory the image holds is kept when it is enough and no more than twice what the new size
+    // needs, so a work image re-sized on every call to the same size costs one fill, not a fresh
+    // allocation and its page faults.
     bool Reallocate(int width, int height, int bitCount, int colours = 0);
     // Every byte of the pixel memory becomes value.
     void Set(BYTE value);
@@ -205,7 +217,9 @@ public:
     bool ExportFile(const wchar_t* path) const;
 
 private:
-    void allocate(int width, int height, int bitCount);
+    friend bool quindle::imaging::reallocateForOverwrite(CImage&, int, int, int);
+    // zero: fill the pixel memory with 0 (otherwise it holds whatever it held).
+    void allocate(int width, int height, int bitCount, bool zero = true);
     // Takes the pixels, palette and resolution of a result built beside this image; the capture
     // parameters stay, since an operation in place changes the picture, not where it came from.
     void adoptPixels(CImage&& result);
@@ -220,6 +234,8 @@ private:
     LONG m_xPelsPerMeter = 11811; // 300 DPI
     LONG m_yPelsPerMeter = 11811;
     std::unique_ptr<BYTE[]> m_bits;
+    // Bytes behind m_bits; at least GetSize().
+    size_t m_capacity = 0;
     std::unique_ptr<RGBQUAD[]> m_palette;
     mutable BITMAPINFOHEADER m_info{};
     ConfigParams m_config;

@@ -3,7 +3,9 @@
 #include "CImage.h"
 
 #include "ImageAccess.h"
+#include "MeanRows.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -27,7 +29,8 @@ namespace {
 // inside the image are read as they are. Each result is (sum + 4) / 9, the rounded mean.
 //
 // Works top to bottom with two saved rows (the original of the row above, already overwritten, and of
-// the row being written) and one vertical-sum row, so no whole-image copy is made.
+// the row being written) and one vertical-sum row, so no whole-image copy is made. The sums and the
+// means of the columns off the image edges go through the SIMD row passes.
 void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
     const int xa = x0 > 0 ? x0 - 1 : 0;
     const int xb = x1 < img.width() - 1 ? x1 + 1 : img.width() - 1;
@@ -37,6 +40,8 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
     BYTE* prev = saved.data();
     BYTE* cur = saved.data() + n;
     const size_t off = static_cast<size_t>(xa) * ch;
+    // Columns whose both neighbours lie inside the image.
+    const int inner0 = std::max(x0, 1), inner1 = std::min(x1, img.width() - 2);
 
     for (int y = y0; y <= y1; ++y) {
         BYTE* out = img[y] + off;
@@ -49,17 +54,24 @@ void smoothRegion(const Rows& img, int ch, int x0, int y0, int x1, int y1) {
         else
             up = img[y - 1] + off;
         const BYTE* down = y + 1 < img.height() ? img[y + 1] + off : cur;
-        for (size_t i = 0; i < n; ++i)
-            vsum[i] = static_cast<uint16_t>(up[i] + cur[i] + down[i]);
+        quindle::simd::verticalSums3(up, cur, down, vsum.data(), n);
 
         const uint16_t* v = vsum.data();
-        for (int x = x0; x <= x1; ++x) {
+        auto edgePixel = [&](int x) {
             const int i = (x - xa) * ch;
             const int il = x > 0 ? i - ch : i;
             const int ir = x < img.width() - 1 ? i + ch : i;
             for (int c = 0; c < ch; ++c)
                 out[i + c] = static_cast<BYTE>((v[il + c] + v[i + c] + v[ir + c] + 4) / 9);
+        };
+        if (x0 == 0)
+            edgePixel(0);
+        if (inner0 <= inner1) {
+            const size_t i = static_cast<size_t>(inner0 - xa) * ch;
+            quindle::simd::rowMeans3(v + i, ch, out + i, static_cast<size_t>(inner1 - inner0 + 1) * ch);
         }
+        if (x1 == img.width() - 1 && x1 != 0)
+            edgePixel(x1);
         BYTE* t = prev;
         prev = cur;
         cur = t;

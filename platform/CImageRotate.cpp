@@ -3,9 +3,12 @@
 #include "CImage.h"
 
 #include "ImageAccess.h"
+#include "RotateRows.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using quindle::imaging::carryPaletteAndResolution;
@@ -51,43 +54,67 @@ template <int CH>
 void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& fill) {
     const int64_t ax = toFixed(m.ax), ay = toFixed(m.ay);
     const int wMax = src.width() - 1, hMax = src.height() - 1;
+    auto pixel = [&](BYTE* out, int64_t sx, int64_t sy) {
+        const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
+        if (static_cast<uint64_t>(nx) > static_cast<uint64_t>(wMax) ||
+            static_cast<uint64_t>(ny) > static_cast<uint64_t>(hMax)) {
+            for (int c = 0; c < CH; ++c)
+                out[c] = fill.bytes[c];
+            return;
+        }
+        // Weights are rounded to the nearest 1/256, so a position a hair below a whole pixel (the
+        // accumulated step error) samples that pixel alone.
+        const int64_t rx = sx + kWeightHalf, ry = sy + kWeightHalf;
+        const int ix = static_cast<int>(rx >> kFrac), iy = static_cast<int>(ry >> kFrac);
+        const int fx = static_cast<int>((rx >> (kFrac - 8)) & 255);
+        const int fy = static_cast<int>((ry >> (kFrac - 8)) & 255);
+        const int x0 = ix < 0 ? 0 : ix, x1 = ix + 1 > wMax ? wMax : ix + 1;
+        const int y0 = iy < 0 ? 0 : iy, y1 = iy + 1 > hMax ? hMax : iy + 1;
+        const BYTE* r0 = src[y0];
+        const BYTE* r1 = src[y1];
+        const BYTE* p00 = r0 + x0 * CH;
+        const BYTE* p01 = r0 + x1 * CH;
+        const BYTE* p10 = r1 + x0 * CH;
+        const BYTE* p11 = r1 + x1 * CH;
+        const auto mix = [&](int c) {
+            const int top = (p00[c] << 8) + (p01[c] - p00[c]) * fx;
+            const int bottom = (p10[c] << 8) + (p11[c] - p10[c]) * fx;
+            out[c] = static_cast<BYTE>(((top << 8) + (bottom - top) * fy + 32768) >> 16);
+        };
+        mix(0);
+        if constexpr (CH == 3) {
+            mix(1);
+            mix(2);
+        }
+    };
+    // The SIMD runs take the pixels whose four source pixels lie inside without clamping, the first row
+    // excluded; their steps stay far inside 32 bits.
+    const bool lanes =
+        std::llabs(ax) < (int64_t(1) << 27) && std::llabs(ay) < (int64_t(1) << 27) && hMax >= 2 && wMax >= 1;
+    const quindle::simd::RotateSource rs{src[src.height() - 1], -src.step(), src.height(), CH};
     for (int y = 0; y < dst.height(); ++y) {
         BYTE* out = dst[y];
-        int64_t sx = toFixed(m.sx0 + y * m.bx);
-        int64_t sy = toFixed(m.sy0 + y * m.by);
-        for (int x = 0; x < dst.width(); ++x, sx += ax, sy += ay, out += CH) {
-            const int64_t nx = (sx + kHalf) >> kFrac, ny = (sy + kHalf) >> kFrac;
-            if (static_cast<uint64_t>(nx) > static_cast<uint64_t>(wMax) ||
-                static_cast<uint64_t>(ny) > static_cast<uint64_t>(hMax)) {
-                for (int c = 0; c < CH; ++c)
-                    out[c] = fill.bytes[c];
-                continue;
-            }
-            // Weights are rounded to the nearest 1/256, so a position a hair below a whole pixel (the
-            // accumulated step error) samples that pixel alone.
-            const int64_t rx = sx + kWeightHalf, ry = sy + kWeightHalf;
-            const int ix = static_cast<int>(rx >> kFrac), iy = static_cast<int>(ry >> kFrac);
-            const int fx = static_cast<int>((rx >> (kFrac - 8)) & 255);
-            const int fy = static_cast<int>((ry >> (kFrac - 8)) & 255);
-            const int x0 = ix < 0 ? 0 : ix, x1 = ix + 1 > wMax ? wMax : ix + 1;
-            const int y0 = iy < 0 ? 0 : iy, y1 = iy + 1 > hMax ? hMax : iy + 1;
-            const BYTE* r0 = src[y0];
-            const BYTE* r1 = src[y1];
-            const BYTE* p00 = r0 + x0 * CH;
-            const BYTE* p01 = r0 + x1 * CH;
-            const BYTE* p10 = r1 + x0 * CH;
-            const BYTE* p11 = r1 + x1 * CH;
-            const auto mix = [&](int c) {
-                const int top = (p00[c] << 8) + (p01[c] - p00[c]) * fx;
-                const int bottom = (p10[c] << 8) + (p11[c] - p10[c]) * fx;
-                out[c] = static_cast<BYTE>(((top << 8) + (bottom - top) * fy + 32768) >> 16);
-            };
-            mix(0);
-            if constexpr (CH == 3) {
-                mix(1);
-                mix(2);
-            }
+        const int64_t sx = toFixed(m.sx0 + y * m.bx);
+        const int64_t sy = toFixed(m.sy0 + y * m.by);
+        quindle::simd::Run run{dst.width(), dst.width() - 1};
+        if (lanes)
+            run = quindle::simd::intersect(
+                quindle::simd::linearRun(sx + kWeightHalf, ax, kFrac, 0, wMax - 1, dst.width()),
+                quindle::simd::linearRun(sy + kWeightHalf, ay, kFrac, 1, hMax - 1, dst.width()));
+        if (run.first > run.last)
+            run = {dst.width(), dst.width() - 1};
+        int x = 0;
+        for (; x < run.first; ++x)
+            pixel(out + x * CH, sx + x * ax, sy + x * ay);
+        if (x <= run.last) {
+            const int64_t rx = sx + x * ax + kWeightHalf, ry = sy + x * ay + kWeightHalf;
+            x += quindle::simd::rotate20Run(
+                rs, static_cast<int32_t>(rx >> kFrac), static_cast<int32_t>(rx & (kOne - 1)),
+                static_cast<int32_t>(ry >> kFrac), static_cast<int32_t>(ry & (kOne - 1)),
+                static_cast<int32_t>(ax), static_cast<int32_t>(ay), out + x * CH, run.last - x + 1);
         }
+        for (; x < dst.width(); ++x)
+            pixel(out + x * CH, sx + x * ax, sy + x * ay);
     }
 }
 
@@ -125,6 +152,39 @@ bool warp(const ConstRows& src, const Rows& dst, const Affine& m, const Pixel& f
     else
         warpNearest(src, dst, m, fill);
     return true;
+}
+
+// Storage the last rotation on this thread gave up, kept for the next one: a turn of an image of the same
+// size then writes into memory it has used before rather than into fresh pages.
+CImage& spareStorage() {
+    static thread_local CImage spare;
+    return spare;
+}
+
+// out sized for a warp that writes every pixel: the spare storage where it fits, the row padding zeroed
+// (as in a fresh image); packed depths, whose pixels share bytes, are zeroed whole.
+void prepareWarpOutput(CImage& out, int width, int height, int bits) {
+    out = std::move(spareStorage());
+    if (isPacked(bits)) {
+        out.Reallocate(width, height, bits);
+        return;
+    }
+    quindle::imaging::reallocateForOverwrite(out, width, height, bits);
+    const Rows rows(out);
+    const size_t used = static_cast<size_t>(width) * static_cast<size_t>(bits / 8);
+    const size_t span = static_cast<size_t>(out.GetSpan());
+    for (int y = 0; y < height && used < span; ++y)
+        std::memset(rows[y] + used, 0, span - used);
+}
+
+// This image takes out's pixels, palette and resolution and keeps its capture parameters (an operation in
+// place changes the picture, not where it came from); its own storage becomes the spare.
+void takeWarpOutput(CImage& img, CImage& out) {
+    const ConfigParams config = img.GetImageConfigParams();
+    CImage old = std::move(img);
+    img = std::move(out);
+    img.GetImageConfigParams() = config;
+    spareStorage() = std::move(old);
 }
 
 // Cosine and sine of an angle in degrees, exact for multiples of 90 degrees.
@@ -218,11 +278,14 @@ bool CImage::Rotate(float degrees, BYTE fill, float scale) {
     m.by = c * inv;
     m.sy0 = cy - (s * cx + c * cy) * inv;
 
-    CImage out(m_width, m_height, m_bitCount);
+    CImage out;
+    prepareWarpOutput(out, m_width, m_height, m_bitCount);
     carryPaletteAndResolution(*this, out);
-    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, fill)))
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, fill))) {
+        spareStorage() = std::move(out);
         return false;
-    adoptPixels(std::move(out));
+    }
+    takeWarpOutput(*this, out);
     return true;
 }
 
@@ -277,10 +340,13 @@ bool CImage::SkewY(double shear) {
     Affine m;
     m.sx0 = 0, m.ax = 1, m.bx = 0;
     m.sy0 = 0, m.ay = -shear, m.by = 1;
-    CImage out(m_width, m_height, m_bitCount);
+    CImage out;
+    prepareWarpOutput(out, m_width, m_height, m_bitCount);
     carryPaletteAndResolution(*this, out);
-    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, 255)))
+    if (!warp(ConstRows(static_cast<const CImage&>(*this)), Rows(out), m, pixelFromFill(m_bitCount, 255))) {
+        spareStorage() = std::move(out);
         return false;
-    adoptPixels(std::move(out));
+    }
+    takeWarpOutput(*this, out);
     return true;
 }

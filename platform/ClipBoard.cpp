@@ -1,5 +1,7 @@
-// The in-process clipboard.
+// The in-process clipboard, published to other processes through the shared clipboard block.
 #include "ClipBoard.h"
+
+#include "SharedClipboard.h"
 
 namespace quindle::clipboard {
 namespace {
@@ -8,6 +10,7 @@ namespace {
 // matter.
 struct Store {
     HGLOBAL block = nullptr;
+    SharedClipboardPublisher shared;
     ~Store() { GlobalFree(block); }
 };
 
@@ -27,6 +30,10 @@ void setDib(HGLOBAL block) {
     if (s.block != block)
         GlobalFree(s.block);
     s.block = block;
+    const uint8_t* bytes = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+    s.shared.Publish(bytes, bytes ? GlobalSize(block) : 0);
+    if (bytes)
+        GlobalUnlock(block);
 }
 
 HGLOBAL dib() {

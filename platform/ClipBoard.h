@@ -1,6 +1,7 @@
 // The library's in-process clipboard: one packed device-independent bitmap (header, palette, pixels in
 // a GlobalAlloc block), put there by CopyImage2ClipBoard and read back by the OCR drivers that hand an
-// image over by clipboard. There is no system clipboard on this platform.
+// image over by clipboard. There is no system clipboard on this platform: the bitmap is also published
+// in the shared clipboard block (SharedClipboard.h), where engines in other processes read it.
 #pragma once
 
 #include "WinTypes.h"

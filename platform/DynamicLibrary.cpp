@@ -5,6 +5,7 @@
 #include "WinPath.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <cwchar>
@@ -16,11 +17,43 @@ namespace {
 // A byte of this module, whose address tells the loader which module holds it.
 const char s_moduleAnchor = 0;
 
+// True when the anchor lies in one of the loaded segments of the main program (the first object the
+// loader lists).
+bool anchorInMainProgram() {
+    const auto anchor = reinterpret_cast<uintptr_t>(&s_moduleAnchor);
+    struct Search {
+        uintptr_t anchor;
+        bool found = false;
+    } search{anchor};
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = object->dlpi_phdr[i];
+                const uintptr_t start = object->dlpi_addr + ph.p_vaddr;
+                if (ph.p_type == PT_LOAD && s->anchor >= start && s->anchor - start < ph.p_memsz)
+                    s->found = true;
+            }
+            return 1; // the main program only
+        },
+        &search);
+    return search.found;
+}
+
 std::string moduleFolderUtf8() {
     Dl_info info{};
     if (!dladdr(&s_moduleAnchor, &info) || !info.dli_fname)
         return std::string();
-    const std::string path = info.dli_fname;
+    std::string path = info.dli_fname;
+    // The loader names the main program as it was started, which may be relative to a folder the process
+    // has left since: its own link names it in full.
+    if (path.empty() || path[0] != '/') {
+        char exe[4096];
+        const ssize_t n = anchorInMainProgram() ? readlink("/proc/self/exe", exe, sizeof exe - 1) : -1;
+        if (n <= 0)
+            return std::string();
+        path.assign(exe, static_cast<size_t>(n));
+    }
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the benchmarks need on Debian (run as root, or with sudo).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libopencv-dev
+          libbenchmark-dev libopencv-dev libhwy-dev
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
           culmus fonts-liberation fonts-freefont-ttf fonts-urw-base35 # the simple font reader's sheets
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The tests run in parallel; libtesseract runs one OpenMP thread in each of them instead of a team per core.
+export OMP_THREAD_LIMIT=1
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 

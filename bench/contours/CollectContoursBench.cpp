@@ -1,10 +1,12 @@
-// Thresholding and collecting every contour of a card-sized and a page-sized 8-bit image: the tag layer
+// Thresholding and collecting every contour of card-sized and page-sized 8-bit images: the tag layer
 // and boundary follower of the contour store against OpenCV's threshold + findContours (RETR_LIST,
-// CHAIN_APPROX_NONE) on the same pixels and threshold, OpenCV held to one thread.
+// CHAIN_APPROX_NONE) on the same pixels and threshold, and the tag layer alone against threshold on the
+// three comparison images, OpenCV held to one thread.
 #include "contours/CContours.h"
 
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +49,11 @@ CImage syntheticCard() {
     return img;
 }
 
-// The named images, loaded once; null when the file is missing or unreadable.
-const CImage* benchImage(const std::string& name) {
+// The named images, loaded once; null (the benchmark skipped) when the file is missing or unreadable.
+// "page" is the composed 300-DPI page of the comparisons.
+const CImage* benchImage(benchmark::State& state, const std::string& name) {
+    if (name == "page")
+        return speed_images::image(state, "page", false);
     static std::map<std::string, std::unique_ptr<CImage>> cache;
     auto it = cache.find(name);
     if (it != cache.end())
@@ -61,7 +66,10 @@ const CImage* benchImage(const std::string& name) {
         if (!bench_images::importSharedGrey(*img, name))
             img.reset();
     }
-    return (cache[name] = std::move(img)).get();
+    const CImage* found = (cache[name] = std::move(img)).get();
+    if (!found)
+        state.SkipWithError("image not readable");
+    return found;
 }
 
 CContours& store() {
@@ -74,11 +82,9 @@ CContours& store() {
 }
 
 void BM_CollectContours(benchmark::State& state, std::string name) {
-    const CImage* grey = benchImage(name);
-    if (!grey) {
-        state.SkipWithError("image not readable");
+    const CImage* grey = benchImage(state, name);
+    if (!grey)
         return;
-    }
     CContours& contours = store();
     const int w = grey->GetWidth(), h = grey->GetHeight();
     CImage framed(w, h, 8), tags(w, h, 8);
@@ -95,13 +101,28 @@ void BM_CollectContours(benchmark::State& state, std::string name) {
     setPixelsProcessed(state, w, h);
 }
 
+// The tag layer alone on the three comparison images (the framed source and the layer are separate
+// images, so nothing is restored between runs).
+void BM_TagLayerOn(benchmark::State& state, std::string role, bool) {
+    const CImage* grey = speed_images::image(state, role, false);
+    if (!grey)
+        return;
+    CContours& contours = store();
+    CImage framed(*grey), tags(grey->GetWidth(), grey->GetHeight(), 8);
+    contours.Fill_Frame(framed, 1);
+    for (auto _ : state) {
+        contours.Build_Countours_TagLayyer(framed, tags, kThreshold);
+        benchmark::DoNotOptimize(tags.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *grey);
+}
+
 #if QUINDLE_BENCH_OPENCV
 void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
-    const CImage* grey = benchImage(name);
-    if (!grey) {
-        state.SkipWithError("image not readable");
+    const CImage* grey = benchImage(state, name);
+    if (!grey)
         return;
-    }
     cv::setNumThreads(1);
     const int w = grey->GetWidth(), h = grey->GetHeight();
     const cv::Mat src = bench_images::toMat(*grey);
@@ -121,6 +142,21 @@ void BM_OpenCVFindContours(benchmark::State& state, std::string name) {
     state.counters["codes"] = static_cast<double>(points);
     setPixelsProcessed(state, w, h);
 }
+
+void BM_OpenCVThresholdOn(benchmark::State& state, std::string role, bool) {
+    const CImage* grey = speed_images::image(state, role, false);
+    if (!grey)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = bench_images::toMat(*grey);
+    cv::Mat bin;
+    for (auto _ : state) {
+        cv::threshold(src, bin, kThreshold - 1, 255, cv::THRESH_BINARY_INV);
+        benchmark::DoNotOptimize(bin.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *grey);
+}
 #endif
 
 // The synthetic card always; the shared cards and the page when the shared folder holds them.
@@ -130,6 +166,7 @@ const bool g_registered = [] {
                              "cards/rp_card_td1_front.png", "pages/eurotext.tif"})
         if (std::filesystem::exists(sharedFile(file)))
             names.emplace_back(file);
+    names.emplace_back("page");
     for (const std::string& name : names) {
         benchmark::RegisterBenchmark(("BM_CollectContours/" + name).c_str(), BM_CollectContours, name)
             ->Unit(benchmark::kMillisecond);
@@ -138,6 +175,11 @@ const bool g_registered = [] {
             ->Unit(benchmark::kMillisecond);
 #endif
     }
+    speed_images::registerOnRoles("BM_TagLayerOn", BM_TagLayerOn, false, benchmark::kMicrosecond);
+#if QUINDLE_BENCH_OPENCV
+    speed_images::registerOnRoles("BM_OpenCVThresholdOn", BM_OpenCVThresholdOn, false,
+                                  benchmark::kMicrosecond);
+#endif
     return true;
 }();
 

@@ -1,15 +1,19 @@
 // Binarisation and morphology on a card band: local-minima zones, ridge amplification (both
 // families), and erosion and dilation beside OpenCV's erode and dilate with the same structuring
-// element (OpenCV held to one thread, as the library runs on one).
+// element, also on the three comparison images (OpenCV held to one thread, as the library runs on one).
 #include "CImage.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +163,40 @@ void BM_TwoLevelErosion(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The grey image of a comparison role cut at 128 into ink 0 and paper 250.
+const CImage* twoLevel(benchmark::State& state, const std::string& role) {
+    static std::map<std::string, std::unique_ptr<CImage>> cache;
+    const CImage* grey = speed_images::image(state, role, false);
+    if (!grey)
+        return nullptr;
+    std::unique_ptr<CImage>& m = cache[role];
+    if (!m) {
+        m = std::make_unique<CImage>(*grey);
+        for (int y = 0; y < m->GetHeight(); ++y) {
+            BYTE* p = m->GetPtrXY(0, y);
+            for (int x = 0; x < m->GetWidth(); ++x)
+                p[x] = p[x] < 128 ? 0 : 250;
+        }
+    }
+    return m.get();
+}
+
+// Grey-level erosion and dilation (element 2) and the two-level erosion (elements 2 and 4) on the three
+// comparison images; op 0 erosion, 1 dilation, 2 two-level erosion. The source is restored untimed.
+void BM_MorphologyOn(benchmark::State& state, std::string role, int op, int size) {
+    const CImage* original = op == 2 ? twoLevel(state, role) : speed_images::image(state, role, false);
+    if (!original)
+        return;
+    speed_images::timeInPlace(state, *original, [&](CImage& img) {
+        if (op == 0)
+            ImageErosionGrayLevel(img, size, 230);
+        else if (op == 1)
+            ImageDilationGrayLevel(img, size, 230);
+        else
+            ImageErosion(img, size);
+    });
+}
+
 void BM_ClrDirth(benchmark::State& state) {
     if (!haveCard(state))
         return;
@@ -246,6 +284,45 @@ void BM_OpenCVTwoLevelErosion(benchmark::State& state) {
     setPixelsProcessed(state, src.cols, src.rows);
 }
 BENCHMARK(BM_OpenCVTwoLevelErosion)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCVMorphologyOn(benchmark::State& state, std::string role, int op, int size) {
+    const CImage* img = op == 2 ? twoLevel(state, role) : speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    const cv::Mat kernel = kernelOf(size);
+    cv::Mat dst;
+    for (auto _ : state) {
+        if (op == 1)
+            cv::dilate(src, dst, kernel);
+        else
+            cv::erode(src, dst, kernel);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    speed_images::setPixels(state, *img);
+}
 #endif
+
+const bool g_registered = [] {
+    struct Row {
+        const char* name;
+        int op, size;
+    };
+    const Row rows[] = {{"erode2", 0, 2}, {"dilate2", 1, 2}, {"twolevel2", 2, 2}, {"twolevel4", 2, 4}};
+    for (const char* role : speed_images::kRoles)
+        for (const Row& r : rows) {
+            const std::string suffix = std::string(r.name) + "/" + role;
+            benchmark::RegisterBenchmark(("BM_MorphologyOn/" + suffix).c_str(), BM_MorphologyOn,
+                                         std::string(role), r.op, r.size)
+                ->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+            benchmark::RegisterBenchmark(("BM_OpenCVMorphologyOn/" + suffix).c_str(), BM_OpenCVMorphologyOn,
+                                         std::string(role), r.op, r.size)
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+    return true;
+}();
 
 } // namespace

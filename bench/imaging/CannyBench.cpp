@@ -1,7 +1,7 @@
-// The Canny driver turning a card (24-bit and one band) and a page into chain-coded spots of the contour
-// store, with and without the chain post-processing, beside OpenCV's Canny (L2 gradient, thresholds 50
-// and 150) followed by findContours on the same pixels, one thread; and the suppression and following
-// stages of a card band on their own.
+// The Canny driver turning the card (24-bit and grey), the eurotext page and the composed 300-DPI page
+// into chain-coded spots of the contour store, with and without the chain post-processing, beside
+// OpenCV's Canny (L2 gradient, thresholds 50 and 150) followed by findContours on the same pixels, one
+// thread; and the suppression and following stages of the grey card on their own.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleImaging.h"
@@ -9,14 +9,12 @@
 #include "imaging/edges/Canny.h"
 
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,50 +25,20 @@
 
 namespace {
 
-using bench_images::sharedFile;
-
-// The first "*_front.png" card of the shared folder, by name.
-std::string firstCard() {
-    const std::vector<std::string> names = bench_images::sharedCardFronts();
-    return names.empty() ? std::string() : names.front();
-}
-
-// Images by role: "card24" (the card in colour), "card8" (its green band), "page" (the page in grey).
-// Null when the shared folder lacks the file.
-const CImage* benchImage(const std::string& role) {
-    static std::map<std::string, std::unique_ptr<CImage>> cache;
-    if (auto it = cache.find(role); it != cache.end())
-        return it->second.get();
-    auto img = std::make_unique<CImage>();
-    const std::string file = role == "page" ? std::string("pages/eurotext.tif") : firstCard();
-    const std::string path = sharedFile(file);
-    const std::wstring wide(path.begin(), path.end());
-    bool ok = !file.empty() && img->ImportFile(wide.c_str());
-    if (ok && role == "page")
-        ok = img->ColorToGray() && img->GetBitCount() == 8;
-    if (ok && role == "card8") {
-        CImage r, g, b;
-        ok = img->GetBitCount() == 24;
-        if (ok) {
-            Split_Image_RGB(*img, r, g, b);
-            *img = g;
-        }
-    }
-    if (ok && role == "card24")
-        ok = img->GetBitCount() == 24;
-    if (!ok)
-        img.reset();
-    return (cache[role] = std::move(img)).get();
+// Images by role: "card24" (the card in colour), and the grey card, eurotext page and composed page.
+const CImage* benchImage(benchmark::State& state, const std::string& role) {
+    return role == "card24" ? speed_images::image(state, "card", true)
+                            : speed_images::image(state, role, false);
 }
 
 void BM_Edges2Contours(benchmark::State& state, std::string role, bool postProcess) {
-    const CImage* original = benchImage(role);
-    if (!original) {
-        state.SkipWithError("image not readable");
+    const CImage* original = benchImage(state, role);
+    if (!original)
         return;
-    }
-    mainContours.ReInitializMem(4000, 1024);
-    g_Canny.m_nMaxSpots = 4000;
+    // The composed page holds about three times as many edges as the 4,000 spots of a card's store.
+    const int maxSpots = role == "page" ? 16000 : 4000;
+    mainContours.ReInitializMem(maxSpots, 1024);
+    g_Canny.m_nMaxSpots = maxSpots;
     g_Canny.SetPreventRepeatContoursSw(false);
     CImage src, mag, edges;
     uint32_t hist[256];
@@ -95,11 +63,9 @@ void BM_Edges2Contours(benchmark::State& state, std::string role, bool postProce
 
 // The two stages after the gradient on their own: suppression, and following with its post-processing.
 void BM_CannyStage(benchmark::State& state, std::string role, bool follow) {
-    const CImage* original = benchImage(role);
-    if (!original) {
-        state.SkipWithError("image not readable");
+    const CImage* original = benchImage(state, role);
+    if (!original)
         return;
-    }
     mainContours.ReInitializMem(4000, 1024);
     g_Canny.SetPreventRepeatContoursSw(false);
     CImage src(*original), mag, edges, work;
@@ -127,16 +93,14 @@ void BM_CannyStage(benchmark::State& state, std::string role, bool follow) {
     state.counters["spots"] = mainContours.nSpots[0];
     state.SetItemsProcessed(state.iterations() * original->GetWidth() * original->GetHeight());
 }
-BENCHMARK_CAPTURE(BM_CannyStage, suppress_card8, std::string("card8"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CannyStage, follow_card8, std::string("card8"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CannyStage, suppress_card, std::string("card"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CannyStage, follow_card, std::string("card"), true)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
 void BM_OpenCVCannyFindContours(benchmark::State& state, std::string role) {
-    const CImage* img = benchImage(role);
-    if (!img) {
-        state.SkipWithError("image not readable");
+    const CImage* img = benchImage(state, role);
+    if (!img)
         return;
-    }
     cv::setNumThreads(1);
     const int w = img->GetWidth(), h = img->GetHeight(), bpp = img->GetBitCount() / 8;
     cv::Mat src(h, w, bpp == 3 ? CV_8UC3 : CV_8UC1);
@@ -161,7 +125,7 @@ void BM_OpenCVCannyFindContours(benchmark::State& state, std::string role) {
 #endif
 
 const bool g_registered = [] {
-    for (const char* role : {"card24", "card8", "page"}) {
+    for (const char* role : {"card24", "card", "eurotext", "page"}) {
         // With the chain post-processing (gap closing, closed-spot marks, lines, path features), and
         // without it: the detector alone, the work OpenCV's pair does.
         benchmark::RegisterBenchmark((std::string("BM_Edges2Contours/") + role).c_str(), BM_Edges2Contours,

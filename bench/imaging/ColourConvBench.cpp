@@ -1,5 +1,5 @@
-// The whole-image colour conversions (HSV, HLS, L*a*b*, YCbCr and back) on a card, beside OpenCV's
-// cvtColor on the same pixels, one thread each, in pixels per second.
+// The whole-image colour conversions (HSV, HLS, L*a*b*, YCbCr and back) on a card and on the three
+// comparison images, beside OpenCV's cvtColor on the same pixels, one thread each, in pixels per second.
 //
 // The formulas differ, so the outputs are alike in kind but not byte-equal:
 // - HSV: ours truncates, with 42.51 hue levels per sextant forward and 42.6 back; OpenCV's _FULL codes
@@ -17,6 +17,7 @@
 #include "QuindleColour.h"
 #include "imaging/ColourBenchCard.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,10 +102,22 @@ BENCHMARK(BM_Ours_FromLab)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_ToYCbCr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_FromYCbCr)->Unit(benchmark::kMillisecond);
 
+// Each conversion, forward and back, on the three comparison images in colour.
+void runOursOn(benchmark::State& state, const Conversion& c, bool back, const std::string& role) {
+    const CImage* img = speed_images::image(state, role, true);
+    if (!img)
+        return;
+    CImage source(*img);
+    if (back)
+        c.forward(source);
+    speed_images::timeInPlace(state, source, back ? c.back : c.forward);
+}
+
 #if QUINDLE_BENCH_OPENCV
-void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
+// OpenCV's conversion of an image (or, for the way back, of its forward conversion).
+void runOpenCvOf(benchmark::State& state, const Conversion& c, bool back, const CImage& img) {
     cv::setNumThreads(1);
-    cv::Mat source = bench_images::toMat(colour_bench::card());
+    cv::Mat source = bench_images::toMat(img);
     if (back) {
         cv::Mat converted;
         cv::cvtColor(source, converted, c.cvForward);
@@ -117,6 +130,10 @@ void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
         benchmark::ClobberMemory();
     }
     bench_images::setPixelsProcessed(state, source.cols, source.rows);
+}
+
+void runOpenCv(benchmark::State& state, const Conversion& c, bool back) {
+    runOpenCvOf(state, c, back, colour_bench::card());
 }
 
 void BM_OpenCV_ToHsv(benchmark::State& s) {
@@ -151,6 +168,38 @@ BENCHMARK(BM_OpenCV_ToLab)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_FromLab)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_ToYCrCb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_FromYCrCb)->Unit(benchmark::kMillisecond);
+
+void runOpenCvOn(benchmark::State& state, const Conversion& c, bool back, const std::string& role) {
+    if (const CImage* img = speed_images::image(state, role, true))
+        runOpenCvOf(state, c, back, *img);
+}
 #endif
+
+const bool g_registered = [] {
+    struct Row {
+        const char* name;
+        const Conversion* c;
+        bool back;
+    };
+    const Row rows[] = {{"ToHsv", &kHsv, false},   {"FromHsv", &kHsv, true},  {"ToHls", &kHls, false},
+                        {"FromHls", &kHls, true},  {"ToLab", &kLab, false},   {"FromLab", &kLab, true},
+                        {"ToYCbCr", &kYcc, false}, {"FromYCbCr", &kYcc, true}};
+    for (const char* role : speed_images::kRoles)
+        for (const Row& r : rows) {
+            const std::string suffix = std::string(r.name) + "/" + role;
+            const Conversion* c = r.c;
+            const bool back = r.back;
+            const std::string roleName(role);
+            benchmark::RegisterBenchmark(("BM_OursOn/" + suffix).c_str(), [=](benchmark::State& s) {
+                runOursOn(s, *c, back, roleName);
+            })->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+            benchmark::RegisterBenchmark(("BM_OpenCVOn/" + suffix).c_str(), [=](benchmark::State& s) {
+                runOpenCvOn(s, *c, back, roleName);
+            })->Unit(benchmark::kMillisecond);
+#endif
+        }
+    return true;
+}();
 
 } // namespace

@@ -1,9 +1,10 @@
-// The 5 x 5 Gaussian and gradient kind 4 on a card image (24-bit and one band), beside OpenCV's filter2D
-// with the same integer kernel and its Sobel, one thread each.
+// The 5 x 5 Gaussian and gradient kind 4 on a card image (24-bit and one band), and kind 4 on the three
+// comparison images, beside OpenCV's filter2D with the same integer kernel and its Sobel, one thread each.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "imaging/edges/CGrad.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,11 +95,12 @@ void BM_GaussianSmooth(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_GaussianSmooth, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GaussianSmooth, colour, true)->Unit(benchmark::kMillisecond);
 
-void BM_GradKind4(benchmark::State& state, bool colour) {
+// Kind 4 of an image, the 24-bit form for colour.
+void runGradKind4(benchmark::State& state, const CImage& img) {
     CGrad grad;
-    CImage src(colour ? cardColour() : cardGreen()), mag, dir;
+    CImage src(img), mag, dir;
     for (auto _ : state) {
-        if (colour)
+        if (src.GetBitCount() == 24)
             grad.GradMagDir4x4RGB(src, mag, dir);
         else
             grad.GradMagDir4x4(src, mag, dir);
@@ -108,8 +110,18 @@ void BM_GradKind4(benchmark::State& state, bool colour) {
     }
     setPixels(state, src);
 }
+
+void BM_GradKind4(benchmark::State& state, bool colour) {
+    runGradKind4(state, colour ? cardColour() : cardGreen());
+}
 BENCHMARK_CAPTURE(BM_GradKind4, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GradKind4, colour, true)->Unit(benchmark::kMillisecond);
+
+// Kind 4 on the three comparison images.
+void BM_GradKind4On(benchmark::State& state, std::string role, bool colour) {
+    if (const CImage* img = speed_images::image(state, role, colour))
+        runGradKind4(state, *img);
+}
 
 #if QUINDLE_BENCH_OPENCV
 
@@ -135,10 +147,10 @@ void BM_OpenCV_Filter2D(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Filter2D, colour, true)->Unit(benchmark::kMillisecond);
 
-// Both Sobel components into 16 bits: the work before a magnitude, which kind 4 gets from its table.
-void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
+// Both Sobel components of img into 16 bits: the work before a magnitude, which kind 4 computes per row.
+void runOpenCVSobel(benchmark::State& state, const CImage& img) {
     cv::setNumThreads(1);
-    const cv::Mat src = toMat(colour ? cardColour() : cardGreen());
+    const cv::Mat src = toMat(img);
     cv::Mat gx, gy;
     for (auto _ : state) {
         cv::Sobel(src, gx, CV_16S, 1, 0, 3);
@@ -147,11 +159,32 @@ void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(gy.data);
         benchmark::ClobberMemory();
     }
-    bench_images::setPixelsProcessed(state, src.cols, src.rows);
+}
+
+void BM_OpenCV_Sobel(benchmark::State& state, bool colour) {
+    const CImage& img = colour ? cardColour() : cardGreen();
+    runOpenCVSobel(state, img);
+    bench_images::setPixelsProcessed(state, img.GetWidth(), img.GetHeight());
 }
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_Sobel, colour, true)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_SobelOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    runOpenCVSobel(state, *img);
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    speed_images::registerOnRoles("BM_GradKind4On", BM_GradKind4On, true);
+#if QUINDLE_BENCH_OPENCV
+    speed_images::registerOnRoles("BM_OpenCV_SobelOn", BM_OpenCV_SobelOn, true);
+#endif
+    return true;
+}();
 
 } // namespace

@@ -1,11 +1,13 @@
-// The integral image, its box means and the integral-image thresholds on one band of a card, beside
-// OpenCV's integral and its mean adaptive threshold over the same window, one thread each.
+// The integral image, its box means and the integral-image thresholds on one band of a card (the integral
+// image and the mean threshold also on the three comparison images), beside OpenCV's integral and its
+// mean adaptive threshold over the same window, one thread each.
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleThresholds.h"
 #include "contours/CContours.h"
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +103,28 @@ void BM_IntegralMinimaZones(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegralMinimaZones)->Unit(benchmark::kMillisecond);
 
+// The integral image and the mean threshold on the three comparison images.
+void BM_IntegralImageOn(benchmark::State& state, std::string role, bool) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    CImage src(*img), integral;
+    for (auto _ : state) {
+        mainContours.IntegralImage(src, integral);
+        benchmark::DoNotOptimize(integral.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, src);
+}
+
+void BM_IntegralMeanThresholdOn(benchmark::State& state, std::string role, bool) {
+    const CImage* original = speed_images::image(state, role, false);
+    if (original)
+        speed_images::timeInPlace(state, *original, [](CImage& img) {
+            OptimizeDynamic_Thresh_IntImg(img, kBlock, kBlock, kOffset, false, false, true, false);
+        });
+}
+
 #if QUINDLE_BENCH_OPENCV
 
 using bench_images::toMat;
@@ -135,6 +159,46 @@ void BM_OpenCV_AdaptiveMean(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_IntegralOn(benchmark::State& state, std::string role, bool) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    cv::Mat sum;
+    for (auto _ : state) {
+        cv::integral(src, sum, CV_32S);
+        benchmark::DoNotOptimize(sum.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
+void BM_OpenCV_AdaptiveMeanOn(benchmark::State& state, std::string role, bool) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = toMat(*img);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::adaptiveThreshold(src, dst, 250, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, kBlock, kOffset);
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    speed_images::registerOnRoles("BM_IntegralImageOn", BM_IntegralImageOn, false);
+    speed_images::registerOnRoles("BM_IntegralMeanThresholdOn", BM_IntegralMeanThresholdOn, false);
+#if QUINDLE_BENCH_OPENCV
+    speed_images::registerOnRoles("BM_OpenCV_IntegralOn", BM_OpenCV_IntegralOn, false);
+    speed_images::registerOnRoles("BM_OpenCV_AdaptiveMeanOn", BM_OpenCV_AdaptiveMeanOn, false);
+#endif
+    return true;
+}();
 
 } // namespace

@@ -1,13 +1,16 @@
 // Card tilt and rotation into a target image on an ID-1 card at 300 DPI (1011 x 638) turned by 2 degrees,
-// beside OpenCV's bilinear warpAffine; the SUSAN edges and smoothing on one band. One thread each.
+// and the rotation on the three comparison images, beside OpenCV's bilinear warpAffine; the SUSAN edges
+// and smoothing on one band. One thread each.
 #include "CImage.h"
 #include "QuindleFilters.h"
 #include "imaging/edges/Susan.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -81,6 +84,22 @@ void BM_RotateImage2Image(benchmark::State& state, bool colour) {
 BENCHMARK_CAPTURE(BM_RotateImage2Image, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RotateImage2Image, colour, true)->Unit(benchmark::kMillisecond);
 
+// The same turn of 2 degrees about the centre on the three comparison images, into a target of the
+// source's size.
+void BM_RotateImage2ImageOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    CImage src(*img);
+    CImage dst(src.GetWidth(), src.GetHeight(), src.GetBitCount());
+    for (auto _ : state) {
+        RotateImage2Image(src, src.GetWidth() / 2.0f, src.GetHeight() / 2.0f, dst, 2.0f);
+        benchmark::DoNotOptimize(dst.GetBits());
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, src);
+}
+
 void BM_SusanEdges(benchmark::State& state) {
     Susan susan;
     const CImage band(tiltedBand());
@@ -113,12 +132,13 @@ BENCHMARK(BM_SusanSmoothing)->Unit(benchmark::kMillisecond);
 
 using bench_images::toMat;
 
-// The same mapping as RotateImage2Image about the centre: destination to source, bilinear, constant 250.
-void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
+// The same mapping as RotateImage2Image about the centre of img: destination to source, bilinear,
+// constant 250.
+void runOpenCVWarpAffine(benchmark::State& state, const CImage& img) {
     cv::setNumThreads(1);
-    const cv::Mat src = toMat(colour ? tiltedCard() : tiltedBand());
+    const cv::Mat src = toMat(img);
     const double a = 2.0 * 0.017453292, c = std::cos(a), s = std::sin(a);
-    const double cx = kW / 2.0, cy = kH / 2.0;
+    const double cx = src.cols / 2.0, cy = src.rows / 2.0;
     const cv::Mat map = (cv::Mat_<double>(2, 3) << c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy);
     cv::Mat dst;
     for (auto _ : state) {
@@ -127,11 +147,31 @@ void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_OpenCV_WarpAffine(benchmark::State& state, bool colour) {
+    runOpenCVWarpAffine(state, colour ? tiltedCard() : tiltedBand());
     setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, band, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCV_WarpAffine, colour, true)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCV_WarpAffineOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    runOpenCVWarpAffine(state, *img);
+    speed_images::setPixels(state, *img);
+}
+
 #endif
+
+const bool g_registered = [] {
+    speed_images::registerOnRoles("BM_RotateImage2ImageOn", BM_RotateImage2ImageOn, true);
+#if QUINDLE_BENCH_OPENCV
+    speed_images::registerOnRoles("BM_OpenCV_WarpAffineOn", BM_OpenCV_WarpAffineOn, true);
+#endif
+    return true;
+}();
 
 } // namespace

@@ -1,9 +1,14 @@
-// Rotation and scaling of a card-sized (1011 x 638) 24-bit image, with OpenCV's warpAffine and resize on
-// the same pixels as the yardstick (OpenCV held to one thread, as the library runs on one).
+// Rotation and scaling of a card-sized (1011 x 638) 24-bit image, and rotation of the three comparison
+// images, with OpenCV's warpAffine and resize on the same pixels as the yardstick (OpenCV held to one
+// thread, as the library runs on one).
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -49,6 +54,13 @@ void BM_CImageRotate(benchmark::State& state) {
 }
 BENCHMARK(BM_CImageRotate)->Arg(35)->Arg(-125)->Unit(benchmark::kMillisecond);
 
+// A turn of 3.5 degrees on the three comparison images, the source restored before each run.
+void BM_CImageRotateOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* original = speed_images::image(state, role, colour);
+    if (original)
+        speed_images::timeInPlace(state, *original, [](CImage& img) { img.Rotate(3.5f); });
+}
+
 // Width and height in per cent of the card's.
 void BM_CImageScale(benchmark::State& state) {
     const int w = static_cast<int>(kCardW * state.range(0) / 100),
@@ -82,6 +94,23 @@ void BM_OpenCVWarpAffine(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCVWarpAffine)->Arg(35)->Arg(-125)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCVWarpAffineOn(benchmark::State& state, std::string role, bool colour) {
+    const CImage* img = speed_images::image(state, role, colour);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = bench_images::toMat(*img);
+    const cv::Mat rot =
+        cv::getRotationMatrix2D(cv::Point2f((src.cols - 1) / 2.0f, (src.rows - 1) / 2.0f), 3.5, 1.0);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpAffine(src, dst, rot, src.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        benchmark::DoNotOptimize(dst.data);
+    }
+    speed_images::setPixels(state, *img);
+}
+
 void BM_OpenCVResize(benchmark::State& state) {
     cv::setNumThreads(1);
     const int w = static_cast<int>(kCardW * state.range(0) / 100),
@@ -97,5 +126,13 @@ void BM_OpenCVResize(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCVResize)->Arg(50)->Arg(33)->Arg(150)->Unit(benchmark::kMillisecond);
 #endif
+
+const bool g_registered = [] {
+    speed_images::registerOnRoles("BM_CImageRotateOn", BM_CImageRotateOn, true);
+#if QUINDLE_BENCH_OPENCV
+    speed_images::registerOnRoles("BM_OpenCVWarpAffineOn", BM_OpenCVWarpAffineOn, true);
+#endif
+    return true;
+}();
 
 } // namespace

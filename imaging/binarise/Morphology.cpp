@@ -5,6 +5,7 @@
 
 #include "ImageAccess.h"
 #include "Trace.h"
+#include "imaging/binarise/MorphologyRows.h"
 
 #include <algorithm>
 #include <array>
@@ -64,10 +65,12 @@ template <int Below> inline int ringPattern(const BYTE* p, const std::array<ptrd
 struct Element {
     std::vector<std::array<int, 2>> offsets; // dx, dy
     int margin;
+    int size; // 1 to 4, the element of the SIMD row pass
 };
 
 Element elementOf(int size) {
     Element e;
+    e.size = size >= 2 && size <= 4 ? size : 1;
     e.offsets = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     e.margin = 1;
     if (size == 2 || size == 3) {
@@ -89,97 +92,43 @@ Element elementOf(int size) {
 
 enum class ElementOp { Min, Max, InkTouchingBackground, BackgroundTouchingInk };
 
-// A row pass in blocks of 16 bytes of fixed count, which g++ vectorises at -O2 (its cheap cost model
-// takes no loop of unknown count), with a scalar tail.
-template <typename F> inline void byteRow(int n, F&& f) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int k = 0; k < 16; ++k)
-            f(i + k);
-    for (; i < n; ++i)
-        f(i);
-}
-
-// acc[i] folded with one shifted source row s[i]. Kept out of line: inlined into its caller, g++ loses the
-// restrict qualifiers and no longer vectorises the passes.
-[[gnu::noinline]] void foldRow(ElementOp op, BYTE* __restrict acc, const BYTE* __restrict s, int n) {
-    switch (op) {
-    case ElementOp::Min:
-        byteRow(n, [=](int i) { acc[i] = std::min(acc[i], s[i]); });
-        break;
-    case ElementOp::Max:
-        byteRow(n, [=](int i) { acc[i] = std::max(acc[i], s[i]); });
-        break;
-    case ElementOp::InkTouchingBackground:
-        byteRow(n, [=](int i) { acc[i] = static_cast<BYTE>(acc[i] | (s[i] > 128)); });
-        break;
-    case ElementOp::BackgroundTouchingInk:
-        byteRow(n, [=](int i) { acc[i] = static_cast<BYTE>(acc[i] | (s[i] < 128)); });
-        break;
-    }
-}
-
-// The output row from the centre row c and the folded row acc.
-[[gnu::noinline]] void finishRow(ElementOp op, BYTE* __restrict d, const BYTE* __restrict c,
-                                 const BYTE* __restrict acc, int n) {
-    switch (op) {
-    case ElementOp::Min:
-    case ElementOp::Max:
-        std::memcpy(d, acc, static_cast<size_t>(n));
-        break;
-    case ElementOp::InkTouchingBackground:
-        byteRow(n, [=](int i) { d[i] = (c[i] < 128) & (acc[i] != 0) ? kRemoved : c[i]; });
-        break;
-    case ElementOp::BackgroundTouchingInk:
-        byteRow(n, [=](int i) { d[i] = (c[i] > 128) & (acc[i] != 0) ? BYTE{10} : c[i]; });
-        break;
-    }
-}
-
-// Applies an element operation to the pixels inside the element's frame, reading every neighbour from
-// a copy of the image. Each element offset is one vectorised pass over a row.
+// Applies an element operation to the pixels inside the element's frame, as judged on the image before
+// the call. Output rows are taken in the order of memory (bottom-up, the way rows are stored); an output
+// row overwrites its source row, so the rows from the current one down to the frame are read from a
+// ring of their originals, and the rows above are still as they were. Each output row is one SIMD pass
+// taking every tap of the element.
 void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int W = img.GetWidth(), H = img.GetHeight(), m = e.margin;
     if (W <= 2 * m || H <= 2 * m)
         return;
-    const CImage copy(img);
-    const RowTable<const BYTE> src(copy);
-    const RowTable<BYTE> dst(img);
+    const RowTable<BYTE> rows(img);
     const int n = W - 2 * m;
-    std::vector<BYTE> acc(static_cast<size_t>(n));
-    const BYTE init = op == ElementOp::Min ? 255 : 0;
-    for (int y = m; y < H - m; ++y) {
-        std::fill(acc.begin(), acc.end(), init);
-        for (const auto& o : e.offsets)
-            foldRow(op, acc.data(), src[y + o[1]] + m + o[0], n);
-        finishRow(op, dst[y] + m, src[y] + m, acc.data(), n);
+    const int ringRows = m + 1;
+    const int lastRow = H - m - 1;
+    std::vector<BYTE> ring(static_cast<size_t>(ringRows) * W);
+    auto kept = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * W; };
+    auto original = [&](int r, int y) -> const BYTE* { return r >= y && r <= lastRow ? kept(r) : rows[r]; };
+    const bool useMax = op == ElementOp::Max || op == ElementOp::InkTouchingBackground;
+    const quindle::simd::MorphFinish finish =
+        op == ElementOp::InkTouchingBackground   ? quindle::simd::MorphFinish::InkTouchingBackground
+        : op == ElementOp::BackgroundTouchingInk ? quindle::simd::MorphFinish::BackgroundTouchingInk
+                                                 : quindle::simd::MorphFinish::Value;
+    for (int y = lastRow; y >= m; --y) {
+        std::memcpy(kept(y), rows[y], static_cast<size_t>(W));
+        const BYTE* around[5];
+        for (int k = 0; k < 5; ++k) {
+            const int r = std::clamp(y - 2 + k, 0, H - 1); // the rows the element reaches lie inside
+            around[k] = original(r, y) + m;
+        }
+        quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
     }
 }
 
-// Non-zero when a pixel of the row is neither a nor b.
-[[gnu::noinline]] int outsidePair(const BYTE* __restrict p, int n, BYTE a, BYTE b) {
-    BYTE any = 0;
-    byteRow(n, [&](int i) { any = static_cast<BYTE>(any | ((p[i] != a) & (p[i] != b))); });
-    return any;
-}
-
-// True when the image holds more than two distinct grey levels: the first level, the first other level
-// met, and then one pass that looks for a third.
+// True when the image holds more than two distinct grey levels, read in the order of memory.
 bool isGreyLevel(const CImage& img) {
     const RowTable<const BYTE> rows(img);
-    const int W = img.GetWidth(), H = img.GetHeight();
-    const BYTE a = rows[0][0];
-    BYTE b = a;
-    for (int y = 0; y < H && b == a; ++y)
-        for (int x = 0; x < W; ++x)
-            if (rows[y][x] != a) {
-                b = rows[y][x];
-                break;
-            }
-    for (int y = 0; y < H; ++y)
-        if (outsidePair(rows[y], W, a, b))
-            return true;
-    return false;
+    const int H = img.GetHeight();
+    return quindle::simd::moreThanTwoLevels(rows[H - 1], -rows.step(), img.GetWidth(), H);
 }
 
 // The four axis neighbours of every ink pixel of the copy with x0 <= x < x1 and y0 <= y < y1 become 0;

@@ -11,6 +11,7 @@
 #include "QuindleImaging.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
+#include "imaging/colour/ColourSpacesRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,19 @@ template <typename F> void forEachPixel24(CImage& img, F&& f) {
     for (int y = 0; y < rows.height(); ++y) {
         BYTE* p = rows[y];
         for (int x = 0; x < w; ++x, p += 3)
+            f(p);
+    }
+}
+
+// The same with the leading pixels of every row converted by a SIMD row pass that gives the bytes f
+// gives; f takes the rest.
+template <typename F> void forEachPixel24(CImage& img, size_t (*simdRow)(uint8_t*, size_t), F&& f) {
+    RowTable<BYTE> rows(img);
+    const size_t w = static_cast<size_t>(img.GetWidth());
+    for (int y = 0; y < rows.height(); ++y) {
+        BYTE* p = rows[y];
+        size_t x = simdRow(p, w);
+        for (p += 3 * x; x < w; ++x, p += 3)
             f(p);
     }
 }
@@ -239,7 +253,7 @@ using namespace quindle::colour;
 void Image_RGB_2_HSV(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToHsvRow, [](BYTE* p) {
         float h, s, v;
         RGB2HSV(p[2], p[1], p[0], h, s, v);
         p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(v);
@@ -249,7 +263,7 @@ void Image_RGB_2_HSV(CImage& img) {
 void Image_HSV_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::hsvToRgbRow, [](BYTE* p) {
         float r, g, b;
         HSV2RGB(r, g, b, p[2], p[1], p[0]);
         p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
@@ -259,7 +273,7 @@ void Image_HSV_2_RGB(CImage& img) {
 void Image_RGB_2_HLS(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToHlsRow, [](BYTE* p) {
         float h, l, s;
         RGB2HLS(p[2], p[1], p[0], h, l, s);
         p[2] = truncByte(h), p[1] = truncByte(s), p[0] = truncByte(l);
@@ -269,7 +283,7 @@ void Image_RGB_2_HLS(CImage& img) {
 void Image_HLS_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::hlsToRgbRow, [](BYTE* p) {
         float r, g, b;
         HLS2RGB(r, g, b, p[2], p[0], p[1]);
         p[2] = truncByte(r), p[1] = truncByte(g), p[0] = truncByte(b);
@@ -308,31 +322,90 @@ void fnSorbrelFaceCorrection(CImage& img, int hueShift, int saturationShift, int
         fnQuindle_HistogramStratch(img, 0.1f, 95);
 }
 
+namespace {
+
+void labPixel(BYTE* p) {
+    double X, Y, Z, L, a, b;
+    RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
+    XYZ2Lab(X, Y, Z, L, a, b);
+    p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
+}
+
+size_t labRow(uint8_t* p, size_t n) {
+    return quindle::simd::rgbToLabRow(p, n, compandTables().linear100, labPixel);
+}
+
+} // namespace
+
 void image_RGB_2_Lab(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
-        double X, Y, Z, L, a, b;
-        RGB2XYZ(p[2], p[1], p[0], X, Y, Z);
-        XYZ2Lab(X, Y, Z, L, a, b);
-        p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
-    });
+    forEachPixel24(img, labRow, labPixel);
 }
+
+namespace {
+
+// The way back from stored L*a*b* bytes, with what depends on one byte taken from 256-entry tables
+// holding the very doubles Lab2XYZ computes (fy of L, a / 500, b / 200, and Y itself), and the byte of a
+// linear value found from a bucket of 1/4096: no two thresholds of the companding lie within one
+// bucket (their spacing is at least 1 / (255 x 12.92), above 1/4096), so the bucket's byte and one
+// comparison with the next threshold give exactly what the bisection of toByte gives.
+struct LabBackTables {
+    static constexpr int kBuckets = 4096;
+    double fy[256], aStep[256], bStep[256], y[256];
+    BYTE bucketByte[kBuckets];
+    double nextThreshold[257]; // threshold k + 1 after byte k; beyond 255 none is reached
+    LabBackTables() {
+        const CompandTables& t = compandTables();
+        for (int v = 0; v < 256; ++v) {
+            fy[v] = (v / 2.5 + 16.0) / 116.0;
+            aStep[v] = (v - 127.0) / 500.0;
+            bStep[v] = (v - 127.0) / 200.0;
+            y[v] = labFInverse(fy[v]) * kWhiteY;
+        }
+        for (int b = 0; b < kBuckets; ++b)
+            bucketByte[b] = t.toByte(static_cast<double>(b) / kBuckets);
+        for (int k = 0; k < 255; ++k)
+            nextThreshold[k] = t.threshold[k + 1];
+        nextThreshold[255] = nextThreshold[256] = HUGE_VAL;
+    }
+    BYTE toByte(double linear) const {
+        const int b = !(linear >= 0.0) ? 0
+                      : linear >= 1.0  ? kBuckets - 1
+                                       : static_cast<int>(linear * kBuckets);
+        const int k = bucketByte[b];
+        return static_cast<BYTE>(k + (linear >= nextThreshold[k] && k < 255));
+    }
+};
+
+const LabBackTables& labBackTables() {
+    static const LabBackTables tables;
+    return tables;
+}
+
+} // namespace
 
 void image_Lab_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
-        double X, Y, Z;
-        Lab2XYZ(p[2] / 2.5, p[1] - 127.0, p[0] - 127.0, X, Y, Z);
-        XYZ2RGB(X, Y, Z, p[2], p[1], p[0]);
+    const LabBackTables& t = labBackTables();
+    forEachPixel24(img, [&t](BYTE* p) {
+        // Lab2XYZ and XYZ2RGB of (p[2] / 2.5, p[1] - 127, p[0] - 127), term for term.
+        const double fy = t.fy[p[2]];
+        const double X = labFInverse(t.aStep[p[1]] + fy) * kWhiteX;
+        const double Y = t.y[p[2]];
+        const double Z = labFInverse(fy - t.bStep[p[0]]) * kWhiteZ;
+        const double r = (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z) / 100.0;
+        const double g = (-0.969266 * X + 1.8760108 * Y + 0.041556 * Z) / 100.0;
+        const double b = (0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z) / 100.0;
+        p[2] = t.toByte(r), p[1] = t.toByte(g), p[0] = t.toByte(b);
     });
 }
 
 void image_RGB_2_YCbCr(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::rgbToYCbCrRow, [](BYTE* p) {
         const float r = p[2], g = p[1], b = p[0];
         const float Y = 16.0f + 0.183f * r + 0.614f * g + 0.062f * b;
         const float Cb = 128.0f - 0.101f * r - 0.339f * g + 0.439f * b;
@@ -344,7 +417,7 @@ void image_RGB_2_YCbCr(CImage& img) {
 void image_YCbCr_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, [](BYTE* p) {
+    forEachPixel24(img, quindle::simd::yCbCrToRgbRow, [](BYTE* p) {
         const float y = 1.164f * (p[2] - 16.0f), cb = p[1] - 128.0f, cr = p[0] - 128.0f;
         p[2] = truncByte(y + 1.793f * cr);
         p[1] = truncByte(y - 0.213f * cb - 0.533f * cr);

@@ -4,6 +4,7 @@
 #include "imaging/colour/DynamicThresholds.h"
 
 #include "ImageAccess.h"
+#include "PrefixRows.h"
 #include "imaging/binarise/IntegralThresholds.h"
 #include "imaging/edges/CGrad.h"
 
@@ -11,8 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 using quindle::imaging::hasPixels;
@@ -376,27 +377,7 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
     if (smooth)
         g_Grad.DoGaussianSmooth(img);
 
-    // The summed-area table, one row of w sums per image row (every entry is written before it is read).
-    std::unique_ptr<uint32_t[]> integral(new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
     RowTable<BYTE> rows(img);
-    for (int y = 0; y < h; ++y) {
-        const BYTE* __restrict p = rows[y];
-        uint32_t* __restrict cur = integral.get() + static_cast<size_t>(y) * w;
-        uint32_t run = 0;
-        if (y) {
-            const uint32_t* __restrict above = cur - w;
-            for (int x = 0; x < w; ++x) {
-                run += p[x];
-                cur[x] = run + above[x];
-            }
-        } else {
-            for (int x = 0; x < w; ++x) {
-                run += p[x];
-                cur[x] = run;
-            }
-        }
-    }
-
     const int winW = absolute ? winX : w / winX;
     const int winH = absolute ? winY : h / winY;
     const int hx = std::max(winW / 2, 0), hy = std::max(winH / 2, 0);
@@ -410,9 +391,19 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
     };
     // Column sums of rows y1 .. y2, entry x + 1 for column x and entry 0 the empty sum. Windows run
     // over columns max(x - hx, 1) .. min(x + hx, w - 1): column 0 and row 0 never take part, as in the
-    // summed-area formula that reads the sums at x1 - 1 and y1 - 1.
+    // summed-area formula that reads the sums at x1 - 1 and y1 - 1. The sums slide down the image with
+    // the window: each row enters once and leaves once, unsigned arithmetic modulo 2^32 giving the
+    // differences of a summed-area table exactly, without one. A row leaving the window has been
+    // thresholded already, so the rows are kept as they were in a ring until they leave.
     std::vector<uint32_t> colSums(static_cast<size_t>(w) + 1, 0);
+    std::vector<uint32_t> columns(static_cast<size_t>(w), 0);
+    // A row leaves at most hy + 1 rows after it was thresholded.
+    const int ringRows = std::min(hy + 2, h);
+    std::vector<BYTE> ring(static_cast<size_t>(ringRows) * w);
+    auto kept = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * w; };
+    int top = 1, bottom = 0; // rows top .. bottom are in the column sums
     const int innerFrom = hx + 1, innerTo = w - 1 - hx;
+    const size_t width = static_cast<size_t>(w);
     for (int y = 0; y < h; ++y) {
         const int y1 = std::max(y - hy, 1), y2 = std::min(y + hy, h - 1);
         BYTE* __restrict p = rows[y];
@@ -421,11 +412,14 @@ void OptimizeDynamic_Thresh_IntImg(CImage& img, int winX, int winY, int offset, 
             std::fill(p, p + w, kBackground);
             continue;
         }
-        const uint32_t* bottom = integral.get() + static_cast<size_t>(y2) * w;
-        const uint32_t* top = integral.get() + static_cast<size_t>(y1 - 1) * w;
+        // Rows entering lie at or below y and are as they were; rows leaving lie above y, in the ring.
+        for (; bottom < y2; ++bottom)
+            quindle::simd::slideColumnSums(columns.data(), rows[bottom + 1], nullptr, width);
+        for (; top < y1; ++top)
+            quindle::simd::slideColumnSums(columns.data(), nullptr, kept(top), width);
         uint32_t* __restrict d = colSums.data();
-        for (int x = 0; x < w; ++x)
-            d[x + 1] = bottom[x] - top[x];
+        quindle::simd::prefixSums32(columns.data(), d + 1, width);
+        std::memcpy(kept(y), p, width);
         const int64_t rowsSummed = y2 - y1 + 1;
         // The number of pixels each window actually sums divides the sum.
         auto general = [&](int x) {

@@ -63,6 +63,9 @@ public:
     void InitDoubledMagTable();
 
     static int TableIndex(int dx, int dy) { return (dy + 256) * kTableSide + (dx + 256); }
+    // The arctangent of i / 64 for i = 0..64 in units of 1/128 turn, rounded (0 .. 16): the octant
+    // table the direction tables are built from.
+    static const int* AtanOctant();
 
     // 5 x 5 Gaussian (weights summing to 128) of 8-, 16- and 24-bit images in place; the two-pixel frame
     // keeps its values, images under 5 x 5 are unchanged, other depths are left alone.

@@ -4,9 +4,12 @@
 // table lookups.
 #include "CGrad.h"
 
+#include "BandRows.h"
 #include "ImageAccess.h"
+#include "imaging/edges/CGrad_Kind4Rows.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 using quindle::imaging::alignedWidth;
@@ -183,6 +186,47 @@ constexpr Layout kLayout5 = {2, 2, 2, 2, false, true};    // kinds 2, 3
 constexpr Layout kLayout4 = {2, 2, 2, 2, true, false};    // kinds 4, 5, 6
 constexpr Layout kLayoutWide = {2, 3, 2, 3, true, false}; // kinds 7, 8
 
+// The results of a kind, sized for writing: everything the kind does not write reads 0, as in freshly
+// zeroed images, without filling what it does write. The kind reports the rectangle it writes (columns
+// cx0..cx1 of rows y0..y1); until it does, nothing counts as written.
+class Results {
+public:
+    Results(CImage& mag, CImage& dir) : m_mag(mag), m_dir(dir) {}
+    Results(const Results&) = delete;
+    Results& operator=(const Results&) = delete;
+    // A source that is one of the results is read after the reallocation, and so must read as zero
+    // there as it always did: it takes the zero-filling reallocation.
+    bool reallocate(int width, int height, const CImage& src) {
+        if (&src == &m_mag || &src == &m_dir)
+            return m_mag.Reallocate(width, height, 16, 0) && m_dir.Reallocate(width, height, 8, 0);
+        m_ready = quindle::imaging::reallocateForOverwrite(m_mag, width, height, 16) &&
+                  quindle::imaging::reallocateForOverwrite(m_dir, width, height, 8);
+        return m_ready;
+    }
+    void written(int cx0, int cx1, int y0, int y1) { m_cx0 = cx0, m_cx1 = cx1, m_y0 = y0, m_y1 = y1; }
+    ~Results() {
+        if (!m_ready)
+            return;
+        RowTable<uint16_t> mag(m_mag);
+        RowTable<BYTE> dir(m_dir);
+        const int w = m_mag.GetWidth();
+        for (int y = 0; y < mag.height(); ++y) {
+            const bool inside = y >= m_y0 && y <= m_y1 && m_cx0 <= m_cx1;
+            const int a = inside ? m_cx0 : w, b = inside ? m_cx1 + 1 : w;
+            std::fill(mag[y], mag[y] + a, uint16_t{0});
+            std::fill(dir[y], dir[y] + a, BYTE{0});
+            std::fill(mag[y] + std::min(b, w), mag[y] + w, uint16_t{0});
+            std::fill(dir[y] + std::min(b, w), dir[y] + w, BYTE{0});
+        }
+    }
+
+private:
+    CImage& m_mag;
+    CImage& m_dir;
+    bool m_ready = false;
+    int m_cx0 = 0, m_cx1 = -1, m_y0 = 0, m_y1 = -1;
+};
+
 void fillRowPad(BYTE* row, int width, int aligned) {
     for (int x = width; x < aligned; ++x)
         row[x] = row[width - 1];
@@ -197,7 +241,8 @@ void gradKind8(CGrad& g, int key, const Layout& lay, CImage& src, CImage& mag, C
         return;
     const int w0 = src.GetWidth(), h0 = src.GetHeight();
     const int aw0 = alignedWidth(w0);
-    if (!mag.Reallocate(aw0, h0, 16, 0) || !dir.Reallocate(aw0, h0, 8, 0))
+    Results results(mag, dir);
+    if (!results.reallocate(aw0, h0, src))
         return;
     if (src.GetBitCount() != 8)
         return;
@@ -214,16 +259,24 @@ void gradKind8(CGrad& g, int key, const Layout& lay, CImage& src, CImage& mag, C
     if (y0 > y1 || x0 > x1)
         return;
     g.InitGradTables(key, 16);
+    results.written(lay.border ? 0 : x0, lay.border ? aw - 1 : x1, y0, y1);
     RowTable<uint16_t> magRows(mag);
     RowTable<BYTE> dirRows(dir);
     std::vector<int16_t> ix(static_cast<size_t>(aw)), iy(static_cast<size_t>(aw));
     for (int y = y0; y <= y1; ++y) {
         const Window6<BYTE> win(srcRows, y);
         const BYTE* const* r = win.r;
-        coordRow<Kernel, Shift, Wrap, BYTE>(r[0], r[1], r[2], r[3], r[4], r[5], x0, x1, ix.data(), iy.data());
         uint16_t* m = magRows[y];
         BYTE* d = dirRows[y];
-        lookupRow(ix.data(), iy.data(), x0, x1, g.m_pMagTable, g.m_pDirTable, m, d);
+        // A source that is the direction result reads the rows written so far; the table loop, which
+        // takes a whole row's components before it writes, keeps what that has always given.
+        if (std::is_same_v<Kernel, Round4x4> && Shift == 3 && !Wrap && &src != &dir) {
+            quindle::simd::kind4Row(r[1], r[2], r[3], r[4], x0, x1, m, d, g.m_pMagTable, g.m_pDirTable);
+        } else {
+            coordRow<Kernel, Shift, Wrap, BYTE>(r[0], r[1], r[2], r[3], r[4], r[5], x0, x1, ix.data(),
+                                                iy.data());
+            lookupRow(ix.data(), iy.data(), x0, x1, g.m_pMagTable, g.m_pDirTable, m, d);
+        }
         if constexpr (Bright)
             brightnessScaleRow(r[2], r[3], x0, x1, m);
         if (lay.border) {
@@ -313,11 +366,11 @@ bool CGrad::GradMagDirOfKind(int kind, CImage& src, CImage& magnitude, CImage& d
 
 // Kind 4 on each colour channel; the channel of the largest magnitude wins: green when it is at least both
 // others, else blue when it beats red, else red. Rows 1 .. h-3, columns 1 .. w-3. The channels are first
-// split into planes so that the kernel runs on plain rows.
+// split into bands row by row so that the kernel runs on plain rows.
 void CGrad::GradMagDir4x4RGB(CImage& src, CImage& magnitude, CImage& direction) {
     const int w0 = src.GetWidth(), h0 = src.GetHeight();
-    if (!magnitude.Reallocate(alignedWidth(w0), h0, 16, 0) ||
-        !direction.Reallocate(alignedWidth(w0), h0, 8, 0))
+    Results results(magnitude, direction);
+    if (!results.reallocate(alignedWidth(w0), h0, src))
         return;
     if (src.GetBitCount() != 24)
         return;
@@ -326,48 +379,27 @@ void CGrad::GradMagDir4x4RGB(CImage& src, CImage& magnitude, CImage& direction) 
     if (x0 > x1 || y0 > y1)
         return;
     InitGradTables(kKeyClamped, 16);
+    results.written(x0, x1, y0, y1);
+    // The bands of the four source rows an output row reads, split as the rows come into reach: a
+    // ring of four rows per band.
     const size_t n = static_cast<size_t>(w);
-    std::vector<BYTE> planes[3];
-    {
-        RowTable<const BYTE> srcRows(src);
-        for (std::vector<BYTE>& p : planes)
-            p.resize(n * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y)
-            for (int ch = 0; ch < 3; ++ch)
-                extractBand(srcRows[y] + ch, 3, planes[ch].data() + static_cast<size_t>(y) * n, w);
-    }
-    std::vector<int16_t> ix[3], iy[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        ix[ch].resize(n);
-        iy[ch].resize(n);
-    }
+    std::vector<BYTE> ring(12 * n);
+    auto bandRow = [&](int ch, int y) { return ring.data() + (static_cast<size_t>(y & 3) * 3 + ch) * n; };
+    RowTable<const BYTE> srcRows(src);
+    auto split = [&](int y) {
+        quindle::simd::splitBands3(srcRows[y], bandRow(0, y), bandRow(1, y), bandRow(2, y), n);
+    };
+    for (int y = y0 - 1; y < y0 + 2; ++y)
+        split(y);
     RowTable<uint16_t> magRows(magnitude);
     RowTable<BYTE> dirRows(direction);
-    const uint16_t* magT = m_pMagTable;
-    const BYTE* dirT = m_pDirTable;
     for (int y = y0; y <= y1; ++y) {
-        for (int ch = 0; ch < 3; ++ch) {
-            const BYTE* u = planes[ch].data() + static_cast<size_t>(y - 1) * n;
-            coordRow<Round4x4, 3, false, BYTE>(u, u, u + n, u + 2 * n, u + 3 * n, u, x0, x1, ix[ch].data(),
-                                               iy[ch].data());
-        }
-        uint16_t* __restrict m = magRows[y];
-        BYTE* __restrict d = dirRows[y];
-        const int16_t* __restrict bx = ix[0].data();
-        const int16_t* __restrict by = iy[0].data();
-        const int16_t* __restrict gxs = ix[1].data();
-        const int16_t* __restrict gys = iy[1].data();
-        const int16_t* __restrict rx = ix[2].data();
-        const int16_t* __restrict ry = iy[2].data();
-        for (int x = x0; x <= x1; ++x) {
-            const int ib = by[x] * kTableSide + bx[x];
-            const int ig = gys[x] * kTableSide + gxs[x];
-            const int ir = ry[x] * kTableSide + rx[x];
-            const int mb = magT[ib], mg = magT[ig], mr = magT[ir];
-            const int best = (mg >= mb && mg >= mr) ? ig : (mb > mr ? ib : ir);
-            m[x] = magT[best];
-            d[x] = dirT[best];
-        }
+        split(y + 2);
+        const BYTE* rows[3][4];
+        for (int ch = 0; ch < 3; ++ch)
+            for (int k = 0; k < 4; ++k)
+                rows[ch][k] = bandRow(ch, y - 1 + k);
+        quindle::simd::kind4RowRgb(rows, x0, x1, magRows[y], dirRows[y], m_pMagTable, m_pDirTable);
     }
 }
 

@@ -22,16 +22,25 @@ CGrad::~CGrad() {
     delete[] m_pDirTable;
 }
 
+const int* CGrad::AtanOctant() {
+    // Arctangent of i / 64 in units of 1/128 turn (20.371832 = 128 / (2 pi)): 0 .. 16 over the octant.
+    struct Table {
+        int v[65];
+        Table() {
+            for (int i = 0; i <= 64; ++i) {
+                const float a = static_cast<float>(std::atan(i / 64.0));
+                v[i] = static_cast<int>(a * 20.371832f + 0.5f);
+            }
+        }
+    };
+    static const Table table;
+    return table.v;
+}
+
 void CGrad::InitGradTables(int key, int nSectors) {
     if (m_nTableKey == key && m_nDirSectors == nSectors)
         return;
-
-    // Arctangent of i / 64 in units of 1/128 turn (20.371832 = 128 / (2 pi)): 0 .. 16 over the octant.
-    int atanTable[65];
-    for (int i = 0; i <= 64; ++i) {
-        const float a = static_cast<float>(std::atan(i / 64.0));
-        atanTable[i] = static_cast<int>(a * 20.371832f + 0.5f);
-    }
+    const int* atanTable = AtanOctant();
 
     // Raw direction r in 1/128 turn from +dx toward +dy, folded from the octant of the smaller component.
     for (int dyi = 0; dyi < kTableSide; ++dyi) {

@@ -199,6 +199,12 @@ public:
     int m_NmsSteps[kDirections][kNmsListRoom][2];
     // Row span the ring offsets were computed for; -1 until then.
     int m_nRingSpan;
+    // The spot label image of the chain post-processing, kept from call to call at its size: all zero
+    // between calls, each call erasing the paths it drew (m_bLabelsClear false while they are drawn).
+    CImage m_Labels;
+    bool m_bLabelsClear = true;
+    // The direction image of the drivers, kept from call to call.
+    CImage m_Direction;
 
 private:
     template <bool OddRule>

@@ -138,7 +138,7 @@ void Canny::Edges2Contours(CImage& source, CImage& magnitude, CImage& edges, int
         if (smooth)
             DoGaussianSmooth(source);
 
-        CImage direction;
+        CImage& direction = m_Direction;
         bool computed = false;
         if (bits == 8) {
             computed = GradMagDirOfKind(gradientKind, source, magnitude, direction);

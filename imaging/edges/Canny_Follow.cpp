@@ -9,6 +9,7 @@
 #include "contours/CSort.h"
 
 #include "CannyWalk.h"
+#include "contours/CChainsWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,18 +53,33 @@ public:
     }
 
     // Gap closing between open ends, closed-spot marks, horizontal and vertical lines and path features
-    // of the first nSpots spots of the buffer.
+    // of the first nSpots spots of the buffer. labels and labelsClear are the detector's kept label image.
     void postProcess(CContours& store, int buf, int nSpots, CImage& magnitude, bool joinedSpotFeatures,
-                     bool addLines, bool tableLines, int tableLineParam) {
+                     bool addLines, bool tableLines, int tableLineParam, CImage& labels, bool& labelsClear) {
         m_chains.m_bTakeMarkedSpots = joinedSpotFeatures ? 1 : 0;
         SPOT_INFO* spots = store.pSpots[buf];
         if (spots && nSpots > 0) {
-            CImage labels(m_chains.m_nImgWidth, m_chains.m_nImgHeight, 32);
+            const int w = m_chains.m_nImgWidth, h = m_chains.m_nImgHeight;
+            // A label image of another size, or one a failed call left drawn, starts from zero; otherwise
+            // the image is zero already and only the paths need drawing.
+            if (labels.GetWidth() != w || labels.GetHeight() != h || labels.GetBitCount() != 32)
+                labels.Reallocate(w, h, 32);
+            else if (!labelsClear)
+                labels.Set(0);
+            labelsClear = false;
             for (int i = 0; i < nSpots; ++i)
                 store.DrawSpotPath32(i, &spots[i], labels);
             for (int i = 0; i < nSpots; ++i)
                 if (spots[i].Kind != Canny::kKindDiagonal && spots[i].Kind != Canny::kKindClosed)
                     m_chains.FindCloseEdges(spots, i, labels);
+            // The search changes links only, so the paths drawn are the paths still there.
+            BYTE* bits = labels.GetBits();
+            for (int i = 0; i < nSpots; ++i)
+                if (spots[i].pPath)
+                    quindle::contours::forEachPathPosition(spots[i], w, h, [&](UINT32, int x, int y) {
+                        std::memset(bits + (static_cast<size_t>(h - y - 1) * w + x) * 4, 0, 4);
+                    });
+            labelsClear = true;
         }
         m_chains.MarkClosedSpots(buf, &store, nSpots);
         if (addLines)
@@ -232,15 +248,40 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
             }
         }
         seeds.StartGradScan();
-        unsigned sx = 0, sy = 0;
+        // Seeds come in magnitude order from all over the image; most were taken by earlier walks, and
+        // telling so is a cache miss. The next seeds are drawn a few ahead and their edge bytes
+        // fetched, without changing the order in which they are examined.
+        constexpr int kAhead = 16;
+        struct Seed {
+            int index;
+            unsigned x, y;
+        };
+        Seed ahead[kAhead];
+        int head = 0, queued = 0;
+        bool drained = false;
+        auto refill = [&] {
+            while (!drained && queued < kAhead) {
+                Seed& s = ahead[(head + queued) % kAhead];
+                s.index = seeds.GetNextGrad(s.x, s.y);
+                if (s.index < 0) {
+                    drained = true;
+                    break;
+                }
+                __builtin_prefetch(maps.edge + s.index);
+                ++queued;
+            }
+        };
         while (stored < rules.maxSpots) {
-            const int seed = seeds.GetNextGrad(sx, sy);
-            if (seed < 0)
+            refill();
+            if (queued == 0)
                 break;
-            if (maps.edge[seed] != Canny::kCandidate)
+            const Seed s = ahead[head];
+            head = (head + 1) % kAhead;
+            --queued;
+            if (maps.edge[s.index] != Canny::kCandidate)
                 continue;
-            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, seed, static_cast<int>(sx),
-                                  static_cast<int>(sy), stored))
+            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, s.index, static_cast<int>(s.x),
+                                  static_cast<int>(s.y), stored))
                 break;
         }
     } else {
@@ -259,7 +300,7 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
     if (rules.postProcess)
         chains.postProcess(*canny.m_pContours, canny.m_nBuffer, stored, magnitude,
                            canny.m_bJoinedSpotFeatures, rules.addLines, rules.tableLines,
-                           rules.tableLineParam);
+                           rules.tableLineParam, canny.m_Labels, canny.m_bLabelsClear);
     finishEdgeImage(edges, maps);
 }
 

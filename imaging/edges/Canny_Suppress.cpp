@@ -3,6 +3,7 @@
 #include "Canny.h"
 
 #include "ImageAccess.h"
+#include "imaging/edges/Canny_SuppressRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,94 +82,22 @@ template <int Sign, bool OddRule, bool Checked>
 
 } // namespace
 
-namespace {
-
-// Verdicts of the first steps of a pixel: 0 not a maximum, 1 a maximum, 2 a plateau that needs the walk.
-constexpr uint16_t kNotMax = 0, kMax = 1, kWalk = 2;
-// Direction class of a pixel: codes d and d + 8 have mirrored lists, so the verdict depends on d mod 8
-// only; class 8 is a pixel without a direction or below the threshold.
-constexpr uint16_t kNoClass = 8;
-
-// Pixels per block of a row; blocks of flat ground (no pixel with a class) are passed over.
-constexpr int kClassBlock = 256;
-
-// The direction classes of one row: d mod 8, or kNoClass; present[b] tells whether block b of the row
-// (from x0) holds a pixel with a class.
-void classRow(const uint16_t* __restrict mrow, const BYTE* __restrict drow, uint16_t* __restrict cls, int x0,
-              int x1, int threshold, bool* present) {
-    const uint16_t thr = static_cast<uint16_t>(std::min(threshold, 65535));
-    for (int xb = x0, b = 0; xb <= x1; xb += kClassBlock, ++b) {
-        const int xe = std::min(xb + kClassBlock - 1, x1);
-        uint16_t any = 0;
-        for (int x = xb; x <= xe; ++x) {
-            const uint16_t d = drow[x];
-            const uint16_t ok = (d < Canny::kDirections) & (mrow[x] >= thr);
-            cls[x] = ok ? static_cast<uint16_t>(d & 7) : kNoClass;
-            any |= ok;
-        }
-        present[b] = any != 0;
-    }
-}
-
-// The verdicts of every pixel of one row in a single pass, from the pixel's 8 neighbours: the first step
-// of every class's list is a neighbour, and so is the second step of the odd classes (the diagonal behind
-// the axis neighbour). Per class (forward first, second; backward first, second), with N the neighbour
-// above and so on: 0 N; S. 1 N, NE; S, SW. 2 NE; SW. 3 E, NE; W, SW. 4 E; W. 5 E, SE; W, NW. 6 SE; NW.
-// 7 S, SE; N, NW. Selecting by class lane by lane lets the compiler vectorise the whole pass.
-template <bool OddRule>
-void fusedVerdictRow(const uint16_t* __restrict up, const uint16_t* __restrict mid,
-                     const uint16_t* __restrict dn, const uint16_t* __restrict cls, uint16_t* __restrict out,
-                     int x0, int x1) {
-    for (int x = x0; x <= x1; ++x) {
-        const uint16_t v = mid[x];
-        const uint16_t n = up[x], ne = up[x + 1], nw = up[x - 1];
-        const uint16_t s = dn[x], se = dn[x + 1], sw = dn[x - 1];
-        const uint16_t e = mid[x + 1], w = mid[x - 1];
-        const uint16_t c = cls[x];
-        const uint16_t c01 = c <= 1, c2 = c == 2, c345 = (c >= 3) & (c <= 5), c6 = c == 6;
-        const uint16_t c13 = (c == 1) | (c == 3);
-        uint16_t fa = c6 ? se : s, ba = c6 ? nw : n;
-        fa = c345 ? e : fa;
-        ba = c345 ? w : ba;
-        fa = c2 ? ne : fa;
-        ba = c2 ? sw : ba;
-        fa = c01 ? n : fa;
-        ba = c01 ? s : ba;
-        const uint16_t fb = c13 ? ne : se;
-        const uint16_t bb = c13 ? sw : nw;
-        const uint16_t odd = c & 1;
-        uint16_t fallFo, riseFo, fallBo, riseBo;
-        if constexpr (OddRule) {
-            fallFo = (fa < v) | (fb < v);
-            riseFo = (fa >= v) & (fb > v);
-            fallBo = (ba < v) | (bb < v);
-            riseBo = (ba >= v) & (bb > v);
-        } else {
-            fallFo = (fa < v) | ((fa == v) & (fb < v));
-            riseFo = (fa > v) | ((fa == v) & (fb > v));
-            fallBo = (ba < v) | ((ba == v) & (bb < v));
-            riseBo = (ba > v) | ((ba == v) & (bb > v));
-        }
-        const uint16_t fallF = odd ? fallFo : static_cast<uint16_t>(fa < v);
-        const uint16_t riseF = odd ? riseFo : static_cast<uint16_t>(fa > v);
-        const uint16_t fallB = odd ? fallBo : static_cast<uint16_t>(ba < v);
-        const uint16_t riseB = odd ? riseBo : static_cast<uint16_t>(ba > v);
-        const uint16_t rise = riseF | riseB;
-        const uint16_t fall = fallF & fallB;
-        const uint16_t verdict = rise ? kNotMax : (fall ? kMax : kWalk);
-        out[x] = c < kNoClass ? verdict : kNotMax;
-    }
-}
-
-} // namespace
-
 template <bool OddRule>
 void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges, int threshold) {
     const int w = magnitude.GetWidth(), h = magnitude.GetHeight();
-    if (w <= 0 || h <= 0 || !edges.Reallocate(w, h, 8, 0))
+    if (w <= 0 || h <= 0)
         return;
-    if (magnitude.GetBitCount() != 16 || !sharesSpan(magnitude, direction) || h < 5 || w < 5)
+    // The edge image is written whole below, frame and padding included, unless it is one of the inputs,
+    // which then read as the zeroed image it becomes.
+    const bool aliased = &edges == &magnitude || &edges == &direction;
+    if (aliased || magnitude.GetBitCount() != 16 || !sharesSpan(magnitude, direction) || h < 5 || w < 5) {
+        if (edges.Reallocate(w, h, 8, 0) && !aliased)
+            return;
+        if (magnitude.GetBitCount() != 16 || !sharesSpan(magnitude, direction) || h < 5 || w < 5)
+            return;
+    } else if (!quindle::imaging::reallocateForOverwrite(edges, w, h, 8)) {
         return;
+    }
     const int span16 = magnitude.GetSpan() / 2;
     InitNmsOffsets(span16);
 
@@ -184,24 +113,36 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
     const RowTable<const BYTE> dirRows(direction);
     const RowTable<BYTE> edgeRows(edges);
     const int thr = std::max(threshold, 0);
+    const size_t span = static_cast<size_t>(edges.GetSpan());
+    // Rows within 2 of the border, and the two columns at each side of the others, are 0.
+    for (int y = 0; y < h; ++y) {
+        BYTE* e = edgeRows[y];
+        if (y < 2 || y > h - 3) {
+            std::memset(e, 0, span);
+        } else {
+            e[0] = e[1] = 0;
+            std::memset(e + (w - 2), 0, span - static_cast<size_t>(w - 2));
+        }
+    }
 
     // The ring at distance 2 from the border walks with checks, since its steps can leave the image.
     auto checkedPixel = [&](int x, int y) {
         const uint16_t* mrow = magRows[y];
         const int m = mrow[x];
         const int d = dirRows[y][x];
+        BYTE& e = edgeRows[y][x];
+        e = 0;
         if (m < thr || d >= kDirections)
             return;
         const uint16_t* p = mrow + x;
         if (m > walkEnd<1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h) &&
             m > walkEnd<-1, OddRule, true>(p, m, d, offsets[d], counts[d], steps[d], x, y, w, h))
-            edgeRows[y][x] = kCandidate;
+            e = kCandidate;
     };
-    std::vector<uint16_t> clsRow(static_cast<size_t>(w)), verdicts(static_cast<size_t>(w));
-    uint16_t* cls = clsRow.data();
-    std::unique_ptr<bool[]> presentBlocks(new bool[static_cast<size_t>(w / kClassBlock + 2)]());
-    bool* presentFlags = presentBlocks.get();
-    uint16_t* out = verdicts.data();
+    std::vector<BYTE> verdicts(static_cast<size_t>(w));
+    std::vector<int> walkList(static_cast<size_t>(w));
+    BYTE* out = verdicts.data();
+    const uint16_t thr16 = static_cast<uint16_t>(std::min(thr, 65535));
     const int x0 = 3, x1 = w - 4;
     for (int y = 2; y <= h - 3; ++y) {
         if (y == 2 || y == h - 3 || x0 > x1) {
@@ -213,25 +154,13 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
         checkedPixel(w - 3, y);
         // Pixels at least 3 from every border reach all their list steps (at most 3 pixels away).
         const uint16_t* mrow = magRows[y];
-        classRow(mrow, dirRows[y], cls, x0, x1, thr, presentFlags);
-        for (int xb = x0, blk = 0; xb <= x1; xb += kClassBlock, ++blk) {
-            const int xe = std::min(xb + kClassBlock - 1, x1);
-            if (presentFlags[blk])
-                fusedVerdictRow<OddRule>(magRows[y - 1], mrow, magRows[y + 1], cls, out, xb, xe);
-            else
-                std::fill(out + xb, out + xe + 1, kNotMax);
-        }
-        // Plateaus are rare: blocks without one are passed by one vectorised test.
-        for (int xb = x0; xb <= x1; xb += 16) {
-            const int xe = std::min(xb + 15, x1);
-            uint16_t any = 0;
-            for (int x = xb; x <= xe; ++x)
-                any |= out[x] & kWalk;
-            if (!any)
-                continue;
-            for (int x = xb; x <= xe; ++x) {
-                if (out[x] != kWalk)
-                    continue;
+        const int walks =
+            quindle::simd::nmsVerdictRow(magRows[y - 1] + x0, mrow + x0, magRows[y + 1] + x0, dirRows[y] + x0,
+                                         x1 - x0 + 1, thr16, OddRule, out + x0, walkList.data());
+        // Only the plateau pixels walk.
+        {
+            for (int i = 0; i < walks; ++i) {
+                const int x = x0 + walkList[static_cast<size_t>(i)];
                 const int m = mrow[x];
                 const int d = dirRows[y][x];
                 const uint16_t* p = mrow + x;
@@ -239,8 +168,8 @@ void Canny::nonMaxSuppress16(CImage& magnitude, CImage& direction, CImage& edges
                     m > walkEnd<1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w, h) &&
                             m > walkEnd<-1, OddRule, false>(p, m, d, offsets[d], counts[d], nullptr, x, y, w,
                                                             h)
-                        ? kMax
-                        : kNotMax;
+                        ? quindle::simd::kNmsMax
+                        : quindle::simd::kNmsNotMax;
             }
         }
         BYTE* __restrict erow = edgeRows[y];

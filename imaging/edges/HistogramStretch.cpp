@@ -64,6 +64,27 @@ void buildStretchTable(const uint32_t hist[256], float frac, int level, BYTE tab
     }
 }
 
+// The histogram of one band over columns x0..x1 and rows y0..y1. Four interleaved tables take
+// neighbouring pixels, so that a run of equal values (flat paper) does not wait on one counter.
+void centralHistogram(const RowTable<BYTE>& rows, int byteOffset, int step, int x0, int x1, int y0, int y1,
+                      uint32_t hist[256]) {
+    uint32_t counts[4][256] = {};
+    for (int y = y0; y <= y1; ++y) {
+        const BYTE* __restrict p = rows[y] + byteOffset;
+        int x = x0;
+        for (; x + 3 <= x1; x += 4) {
+            ++counts[0][p[x * step]];
+            ++counts[1][p[(x + 1) * step]];
+            ++counts[2][p[(x + 2) * step]];
+            ++counts[3][p[(x + 3) * step]];
+        }
+        for (; x <= x1; ++x)
+            ++counts[0][p[x * step]];
+    }
+    for (int v = 0; v < 256; ++v)
+        hist[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
 } // namespace
 
 void Stretch_Band_Histogram(CImage& img, int byteOffset, int step, float frac, int level) {
@@ -74,12 +95,8 @@ void Stretch_Band_Histogram(CImage& img, int byteOffset, int step, float frac, i
     RowTable<BYTE> rows(img);
 
     const int mx = w / 10, my = h / 10;
-    uint32_t hist[256] = {};
-    for (int y = my; y <= h - my - 1; ++y) {
-        const BYTE* p = rows[y] + byteOffset;
-        for (int x = mx; x <= w - mx - 1; ++x)
-            ++hist[p[x * step]];
-    }
+    uint32_t hist[256];
+    centralHistogram(rows, byteOffset, step, mx, w - mx - 1, my, h - my - 1, hist);
 
     BYTE table[256];
     buildStretchTable(hist, frac, level, table);

@@ -5,6 +5,7 @@
 
 #include "EntryGuard.h"
 #include "ImageAccess.h"
+#include "RotateRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,45 +19,9 @@ namespace {
 constexpr BYTE kUncovered = 250;
 
 // Pixel x of a row that starts one step before its first pixel at (sx, sy) samples position
-// (sx + (x + 1) dx, sy + (x + 1) dy): each coordinate is monotone along the row, so the pixels whose four
-// source pixels lie inside the sampled part of the source (columns 0 .. w - 1, rows 1 .. h - 2; the
-// source's first row is never sampled) form one run [first, last], found by bisection.
-struct Run {
-    int first, last; // empty when first > last
-};
-
-// [first, last] of x in [0, n) where lo <= ((start + (x + 1) step) >> 16) <= hi.
-Run coveredRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int n) {
-    auto inside = [&](int x) {
-        const int64_t i = (start + (x + 1) * step) >> 16;
-        return i >= lo && i <= hi;
-    };
-    auto below = [&](int x) { return ((start + (x + 1) * step) >> 16) < lo; };
-    auto above = [&](int x) { return ((start + (x + 1) * step) >> 16) > hi; };
-    if (step == 0)
-        return inside(0) ? Run{0, n - 1} : Run{1, 0};
-    // With a positive step the position first lies below lo, then inside, then above hi; with a negative
-    // step the other way round. Bisect the two turning points.
-    auto firstWhere = [n](auto&& pred) { // first x with pred(x), pred false then true; n when none
-        int a = 0, b = n;
-        while (a < b) {
-            const int m = a + (b - a) / 2;
-            if (pred(m))
-                b = m;
-            else
-                a = m + 1;
-        }
-        return a;
-    };
-    if (step > 0) {
-        const int first = firstWhere([&](int x) { return !below(x); });
-        const int end = firstWhere([&](int x) { return above(x); });
-        return Run{first, end - 1};
-    }
-    const int first = firstWhere([&](int x) { return !above(x); });
-    const int end = firstWhere([&](int x) { return below(x); });
-    return Run{first, end - 1};
-}
+// (sx + (x + 1) dx, sy + (x + 1) dy): the pixels whose four source pixels lie inside the sampled part of
+// the source (columns 0 .. w - 1, rows 1 .. h - 2; the source's first row is never sampled) form one run.
+using quindle::simd::Run;
 
 // One target row over its covered run; the rest of the row is 250. Positions are 16.16 fixed point held
 // in 64 bits, so a source point however far off cannot overflow; within the source they are the values
@@ -64,9 +29,9 @@ Run coveredRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int n) {
 template <int Bpp>
 void rotateRow(const RowTable<const BYTE>& src, int srcW, int srcH, BYTE* __restrict out, int outW,
                int64_t sx, int64_t sy, int64_t dx, int64_t dy) {
-    const Run byX = coveredRun(sx, dx, 0, srcW - 2, outW);
-    const Run byY = coveredRun(sy, dy, 1, srcH - 2, outW);
-    const int first = std::max(byX.first, byY.first), last = std::min(byX.last, byY.last);
+    const Run run = quindle::simd::intersect(quindle::simd::linearRun(sx + dx, dx, 16, 0, srcW - 2, outW),
+                                             quindle::simd::linearRun(sy + dy, dy, 16, 1, srcH - 2, outW));
+    const int first = run.first, last = run.last;
     if (first > last) {
         std::memset(out, kUncovered, static_cast<size_t>(Bpp) * outW);
         return;
@@ -75,7 +40,18 @@ void rotateRow(const RowTable<const BYTE>& src, int srcW, int srcH, BYTE* __rest
     std::memset(out + Bpp * (last + 1), kUncovered, static_cast<size_t>(Bpp) * (outW - 1 - last));
     sx += (first + 1) * dx;
     sy += (first + 1) * dy;
-    for (int x = first; x <= last; ++x, sx += dx, sy += dy) {
+    int x = first;
+    // Inside the source the positions are below 2^31 when the source is below 32768 pixels a side.
+    if (srcW < 32768 && srcH < 32768) {
+        const quindle::simd::RotateSource rs{src[srcH - 1], -src.step(), srcH, Bpp};
+        const int done = quindle::simd::rotate16Run(rs, static_cast<int32_t>(sx), static_cast<int32_t>(sy),
+                                                    static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                                                    out + Bpp * first, last - first + 1);
+        x += done;
+        sx += done * dx;
+        sy += done * dy;
+    }
+    for (; x <= last; ++x, sx += dx, sy += dy) {
         const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
         const int fx = static_cast<int>(sx & 0xFFFF), fy = static_cast<int>(sy & 0xFFFF);
         const int gx = (65536 - fx) >> 1, gy = (65536 - fy) >> 1;

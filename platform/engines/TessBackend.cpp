@@ -52,7 +52,51 @@ bool byLeft(const Box& a, const Box& b) {
     return a.left < b.left;
 }
 
+uint8_t luminance(int r, int g, int b) {
+    return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
 } // namespace
+
+bool GreyFromPixels(int width, int height, int bitCount, const uint8_t* palette, int paletteEntries,
+                    const uint8_t* topRow, ptrdiff_t rowStep, GreyImage& grey) {
+    if (!topRow || width <= 0 || height <= 0)
+        return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+        return false;
+    const auto indexed = [&](int index) {
+        if (!palette || index >= paletteEntries)
+            return static_cast<uint8_t>(bitCount == 1 ? index * 255 : index);
+        const uint8_t* c = palette + 4 * index;
+        return luminance(c[2], c[1], c[0]);
+    };
+    grey.width = width;
+    grey.height = height;
+    grey.dpi = 300;
+    grey.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = topRow + y * rowStep;
+        uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            switch (bitCount) {
+            case 1:
+                out[x] = indexed((row[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            case 4:
+                out[x] = indexed((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+                break;
+            case 8:
+                out[x] = indexed(row[x]);
+                break;
+            default: {
+                const uint8_t* p = row + x * (bitCount / 8);
+                out[x] = luminance(p[2], p[1], p[0]);
+            }
+            }
+        }
+    }
+    return true;
+}
 
 bool LoadGreyImage(const std::string& path, GreyImage& image, bool* tiff) {
     l_int32 format = IFF_UNKNOWN;

@@ -4,6 +4,7 @@
 // order). One engine per language is made on first use and kept for the life of the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,6 +23,13 @@ struct GreyImage {
 // Reads an image file (any format Leptonica reads) as grey; false when it cannot. tiff receives
 // whether the file is a TIFF.
 bool LoadGreyImage(const std::string& path, GreyImage& image, bool* tiff = nullptr);
+
+// Pixels in memory as grey: 1, 4 or 8 bits indexing palette (paletteEntries quads of blue, green, red,
+// reserved; an index beyond them, or any index without a palette, is its own grey, a 1-bit one black or
+// white), or 24 and 32 bits of blue, green, red. The row at y from the top starts at topRow + y * rowStep.
+// False for another depth or an empty image.
+bool GreyFromPixels(int width, int height, int bitCount, const uint8_t* palette, int paletteEntries,
+                    const uint8_t* topRow, ptrdiff_t rowStep, GreyImage& grey);
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0; // inclusive, y downward

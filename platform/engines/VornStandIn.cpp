@@ -18,50 +18,15 @@ VornStandInControl s_control;
 std::vector<OCR_RES> s_records;
 std::wstring s_text;
 
-uint8_t luminance(int r, int g, int b) {
-    return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
-}
-
-// The image as grey, rows top-down (the image stores them bottom-up).
+// The image as grey (the image stores its rows bottom-up).
 bool toGrey(const CImage& image, GreyImage& grey) {
     const int w = image.GetWidth(), h = image.GetHeight(), bits = image.GetBitCount();
     const uint8_t* data = image.GetBits();
-    const RGBQUAD* palette = image.GetColors();
     if (!data || w <= 0 || h <= 0)
         return false;
-    const auto indexed = [&](int index) {
-        if (!palette)
-            return static_cast<uint8_t>(bits == 1 ? index * 255 : index);
-        const RGBQUAD& c = palette[index];
-        return luminance(c.rgbRed, c.rgbGreen, c.rgbBlue);
-    };
-    grey.width = w;
-    grey.height = h;
-    grey.dpi = 300;
-    grey.pixels.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + static_cast<size_t>(h - 1 - y) * image.GetSpan();
-        uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            switch (bits) {
-            case 1:
-                out[x] = indexed((row[x >> 3] >> (7 - (x & 7))) & 1);
-                break;
-            case 4:
-                out[x] = indexed((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
-                break;
-            case 8:
-                out[x] = indexed(row[x]);
-                break;
-            case 24:
-                out[x] = luminance(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                break;
-            default:
-                return false;
-            }
-        }
-    }
-    return true;
+    const ptrdiff_t span = static_cast<ptrdiff_t>(image.GetSpan());
+    return GreyFromPixels(w, h, bits, reinterpret_cast<const uint8_t*>(image.GetColors()),
+                          image.GetNumColors(), data + (h - 1) * span, -span, grey);
 }
 
 OCR_RES record(wchar_t code, float confidence, int left, int top, int right, int bottom) {

@@ -18,10 +18,12 @@
 #include "ocr/CSimpleOCR.h"
 #include "ocr/CTagsDetection.h"
 #include "ocr/OcrDbFile.h"
+#include "ocr/OcrServerMessages.h"
 #include "platform/engines/LigatureResultWriter.h"
 #include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
+#include "tools/drumvale32/ServerScript.h"
 
 #include <leptonica/allheaders.h>
 
@@ -370,6 +372,50 @@ void writeShapeBanks(const fs::path& root) {
     fs::remove_all(work, ec);
 }
 
+// The mailbox block the OCR server leaves after answering a request of code with the script line
+// answer: the length word, then the reply.
+std::vector<uint8_t> serverBlock(uint32_t code, size_t requestLength, const std::string& answer) {
+    std::vector<uint8_t> request(requestLength, 0);
+    ocrserver::Put32(request.data(), ocrserver::kCommandAt, code);
+    ocrserver::PutI32(request.data(), ocrserver::kJobNoAt, 1);
+    drumvale::ServerScript script;
+    if (!script.Parse(std::to_string(code) + " " + answer + "\n"))
+        std::fprintf(stderr, "bad script answer %s\n", answer.c_str());
+    const drumvale::ServerReply reply = script.Answer(request.data(), request.size());
+    std::vector<uint8_t> block(ocrserver::kLengthBytes);
+    ocrserver::Put32(block.data(), 0, static_cast<uint32_t>(reply.message.size()));
+    block.insert(block.end(), reply.message.begin(), reply.message.end());
+    return block;
+}
+
+void writeServerReplies(const fs::path& root) {
+    using namespace ocrserver;
+    const fs::path dir = root / "OcrServerReply";
+    fs::create_directories(dir);
+    write(dir / "results_digits.bin",
+          serverBlock(kGetJobResults, kGetJobResultsLength,
+                      "status 0 items 4 52,0.9,10,5,8,20 53,0.8,20,5,8,20 32,1,29,5,6,20 56,0.95,36,5,8,20"));
+    // Two lines, a low-confidence item, one read twice and one overlapping its neighbour.
+    write(dir / "results_line.bin",
+          serverBlock(kGetJobResults, kGetJobResultsLength,
+                      "status 0 items 8 65,0.9,10,5,8,20 65,0.9,15,5,8,20 66,0.01,20,5,8,20 "
+                      "67,0.5,28,5,10,20 68,0.7,30,5,10,20 13,1,0,30,0,20 10,0.025,0,30,0,20 "
+                      "69,0.6,5,30,8,20"));
+    write(dir / "hostile_header_claims_100.bin",
+          serverBlock(kGetJobResults, kGetJobResultsLength,
+                      "status 0 items 2 65,0.9,0,0,8,20 66,0.9,10,0,8,20 u32 24 100"));
+    write(dir / "hostile_cut_in_an_item.bin",
+          serverBlock(kGetJobResults, kGetJobResultsLength,
+                      "status 0 items 3 65,0.9,0,0,8,20 66,0.9,10,0,8,20 67,0.9,20,0,8,20 length 56"));
+    write(dir / "hostile_size_without_results.bin",
+          serverBlock(kGetJobResults, kGetJobResultsLength, "status 0 u32 8 4096"));
+    write(dir / "empty.bin", serverBlock(kGetJobResults, kGetJobResultsLength, "length 0"));
+    write(dir / "initialise.bin", serverBlock(kInitialise, kInitialiseLength, "status 0 u32 4 7"));
+    write(dir / "wait_done.bin", serverBlock(kWaitForJob, kWaitForJobLength, "status 0 u32 8 1"));
+    write(dir / "do_job.bin",
+          serverBlock(kDoJob, kDoJobLength, "status 0 u32 12 2 u32 1040 9 fill 16 1024 65 fill 1044 540 1"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -386,5 +432,6 @@ int main(int argc, char** argv) {
     writeEngineResults(root);
     writeDatabases(root);
     writeShapeBanks(root);
+    writeServerReplies(root);
     return 0;
 }

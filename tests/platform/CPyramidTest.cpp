@@ -85,6 +85,7 @@ TEST(CPyramidTest, LevelsHalveRoundingUpAndStopAtOnePixel) {
         {"one pixel", 1, 1, 3, {{1, 1}}},
         {"a row", 3, 1, 9, {{3, 1}, {2, 1}, {1, 1}}},
         {"no levels asked", 8, 8, 0, {{8, 8}}},
+        {"barcode section level", 1600, 960, 5, {{1600, 960}, {800, 480}, {400, 240}, {200, 120}, {100, 60}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +160,28 @@ TEST(CPyramidTest, ConstantImagesStayConstant) {
     ASSERT_TRUE(pyr.MakeLaplacian(nullptr));
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(fixtures::countValue(pyr[k], 128), pyr[k].GetWidth() * pyr[k].GetHeight()) << k;
+}
+
+TEST(CPyramidTest, FlatColourImagesStayFlatPerChannel) {
+    CImage img(45, 29, 24);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            BYTE* p = img.GetPtrXY(x, y);
+            p[0] = 10, p[1] = 150, p[2] = 240;
+        }
+    CPyramid pyr(5, img);
+    ASSERT_TRUE(pyr.MakeGaussian());
+    for (int k = 0; k < pyr.GetLevels(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pyr[k].GetBitCount(), 24);
+        int off = 0;
+        for (int y = 0; y < pyr[k].GetHeight(); ++y)
+            for (int x = 0; x < pyr[k].GetWidth(); ++x) {
+                const BYTE* p = pyr[k].GetPtrXY(x, y);
+                off += p[0] != 10 || p[1] != 150 || p[2] != 240;
+            }
+        EXPECT_EQ(off, 0);
+    }
 }
 
 TEST(CPyramidTest, LaplacianIntoAnotherPyramidKeepsThisOneGaussian) {

@@ -5,6 +5,7 @@
 #include "QuindleTemplates.h"
 #include "contours/CContours.h"
 #include "identify/CStatesId.h"
+#include "identify/MatcherLines.h"
 
 #include <cwchar>
 #include <string>
@@ -34,19 +35,9 @@ public:
     int add(int plane, int l, int t, int r, int b, float strength = 100.0f) {
         const int i = mainContours.nChains[plane]++;
         CHAIN_INFO& c = mainContours.pChains[plane][i];
-        c = CHAIN_INFO{};
-        c.FirstSpot = c.LastSpot = -1;
-        c.LinkedChain = -1;
-        c.Reserved1[0] = c.Reserved1[1] = c.Reserved1[2] = -1;
-        c.Left = static_cast<INT16>(l);
-        c.Right = static_cast<INT16>(r);
-        c.Top = c.avTopY = c.LineTop = static_cast<INT16>(t);
-        c.Bottom = c.avBotY = c.LineBottom = static_cast<INT16>(b);
-        c.LTRB[0] = c.LTRB[2] = static_cast<INT16>(t);
-        c.LTRB[1] = c.LTRB[3] = static_cast<INT16>(b);
+        c = lineOfBox(l, t, r, b);
         c.AvHeight = static_cast<INT16>(b - t + 1);
         c.AvWidth = static_cast<INT16>(r - l + 1);
-        c.Sel = 1;
         c.Stat = 1;
         c.GradAv = strength;
         return i;

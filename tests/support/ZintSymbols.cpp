@@ -49,9 +49,8 @@ void blur(CImage& img, float sigma) {
         }
 }
 
-} // namespace
-
-std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
+// The encoded symbol; null when zint refuses the data (error then holds its message).
+std::unique_ptr<zint_symbol, SymbolDeleter> encode(const Symbol& symbol, std::string* error) {
     std::unique_ptr<zint_symbol, SymbolDeleter> s(ZBarcode_Create());
     s->symbology = symbol.symbology;
     s->option_2 = symbol.option2;
@@ -62,8 +61,17 @@ std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
     if (rc >= ZINT_ERROR) {
         if (error)
             *error = s->errtxt;
-        return {};
+        return nullptr;
     }
+    return s;
+}
+
+} // namespace
+
+std::vector<bool> encodeModules(const Symbol& symbol, std::string* error) {
+    const auto s = encode(symbol, error);
+    if (!s)
+        return {};
     std::vector<bool> modules(static_cast<size_t>(s->width));
     for (int c = 0; c < s->width; ++c)
         modules[size_t(c)] = moduleSet(*s, 0, c);
@@ -105,6 +113,37 @@ CImage drawModules(const std::vector<bool>& modules, const Drawing& d) {
 
 CImage drawSymbol(const Symbol& symbol, const Drawing& drawing, std::string* error) {
     return drawModules(encodeModules(symbol, error), drawing);
+}
+
+std::vector<std::vector<bool>> encodeRows(const Symbol& symbol, std::string* error) {
+    const auto s = encode(symbol, error);
+    if (!s)
+        return {};
+    std::vector<std::vector<bool>> rows(static_cast<size_t>(s->rows), std::vector<bool>(size_t(s->width)));
+    for (int r = 0; r < s->rows; ++r)
+        for (int c = 0; c < s->width; ++c)
+            rows[size_t(r)][size_t(c)] = moduleSet(*s, r, c);
+    return rows;
+}
+
+CImage drawMatrixSymbol(const Symbol& symbol, const MatrixDrawing& d, std::string* error) {
+    const std::vector<std::vector<bool>> rows = encodeRows(symbol, error);
+    if (rows.empty())
+        return CImage();
+    const int quiet = d.quietModules * d.modulePx;
+    const int width = 2 * quiet + int(rows[0].size()) * d.modulePx;
+    const int height = 2 * quiet + int(rows.size()) * d.rowHeightPx;
+    CImage img(width, height, 8);
+    img.Set(static_cast<BYTE>(d.paper));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int y = 0; y < d.rowHeightPx; ++y) {
+            BYTE* p = img.GetPtrXY(0, quiet + int(r) * d.rowHeightPx + y);
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c])
+                    std::fill(p + quiet + int(c) * d.modulePx, p + quiet + int(c + 1) * d.modulePx,
+                              static_cast<BYTE>(d.ink));
+        }
+    return img;
 }
 
 } // namespace zint_symbols

@@ -1,4 +1,4 @@
-// Linear barcodes drawn from the modules that libzint encodes, into an 8-bit image: symbology and its
+// Barcodes drawn from the modules that libzint encodes, into an 8-bit image; linear ones: symbology and its
 // options, module width in pixels (fractional widths are drawn with grey edge pixels), quiet zone, no
 // human-readable text, optionally blurred or turned.
 #pragma once
@@ -36,5 +36,18 @@ std::vector<bool> encodeModules(const Symbol& symbol, std::string* error = nullp
 // The modules drawn as an 8-bit image; an empty image when zint refuses the data.
 CImage drawModules(const std::vector<bool>& modules, const Drawing& drawing = Drawing());
 CImage drawSymbol(const Symbol& symbol, const Drawing& drawing = Drawing(), std::string* error = nullptr);
+
+// A stacked symbol (PDF417) with all its rows: whole-pixel modules, each row rowHeightPx tall.
+struct MatrixDrawing {
+    int modulePx = 3;
+    int rowHeightPx = 9;
+    int quietModules = 2; // light modules on every side
+    int ink = 20;
+    int paper = 235;
+};
+// The rows of modules of the symbol (true for a bar); empty when zint refuses the data.
+std::vector<std::vector<bool>> encodeRows(const Symbol& symbol, std::string* error = nullptr);
+CImage drawMatrixSymbol(const Symbol& symbol, const MatrixDrawing& drawing = MatrixDrawing(),
+                        std::string* error = nullptr);
 
 } // namespace zint_symbols

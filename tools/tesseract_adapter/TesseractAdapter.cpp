@@ -9,6 +9,7 @@
 // non-space character of the text, in text order, in pixels of the image with y downward. Text is in
 // visual order (left to right as printed), Hebrew included. Exits with 1, writing nothing, when the image
 // cannot be read or the model cannot be loaded; with 2 on bad arguments.
+#include "OneOpenMpThread.h"
 #include "TessBackend.h"
 
 #include <cstdio>
@@ -97,14 +98,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    // One field is read on one thread: libtesseract's OpenMP loops cost far more than they gain on a
-    // text line (6 s against 0.4 s for a page on a busy machine). The thread limit is read when the
-    // OpenMP runtime loads, before main, so a run without one starts the program again with it; a limit
-    // the caller set is kept.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        setenv("OMP_THREAD_LIMIT", "1", 1);
-        execv("/proc/self/exe", argv);
-    }
+    RestartWithOneOpenMpThread(argv);
     if (argc < 3) {
         usage();
         return 2;

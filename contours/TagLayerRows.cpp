@@ -1,0 +1,154 @@
+// The tag layer with Highway: the dark pairs (x, x + 1) of each pixel row are taken once, with the
+// weights of a window's top row kept for the row below and those of its bottom row combined at once,
+// and one in-register table lookup per 16 bytes turns the masks into codes. The portable fallback reads
+// the table per window.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "contours/TagLayerRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/aligned_allocator.h>
+#include <hwy/highway.h>
+
+#include "contours/TagLayerRows.h"
+
+#include <cstring>
+
+#ifndef QUINDLE_TAG_LAYER_ROWS_ONCE
+#define QUINDLE_TAG_LAYER_ROWS_ONCE
+namespace quindle::simd::detail {
+
+// Window by window: the portable fallback, and the way when the row of kept pairs cannot be had.
+inline void plainTagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
+                          int pixelRows, uint8_t t, const uint8_t* codes) {
+    for (int y = 0; y + 1 < pixelRows; ++y) {
+        const uint8_t* top = src + y * srcStep;
+        const uint8_t* bot = top + srcStep;
+        uint8_t* o = out + y * outStep;
+        for (int x = 0; x < windows; ++x)
+            o[x] =
+                codes[(top[x + 1] < t) | ((top[x] < t) << 1) | ((bot[x + 1] < t) << 2) | ((bot[x] < t) << 3)];
+    }
+}
+
+} // namespace quindle::simd::detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace quindle::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR
+
+using D8 = hn::ScalableTag<uint8_t>;
+using V8 = hn::Vec<D8>;
+
+// The dark pairs of the lanes from p on (p[i + 1] read too), in both weightings at once: bits 0 and 1
+// (right, left) as a window's top row, bits 2 and 3 as its bottom row.
+HWY_INLINE V8 darkPairs(D8 d, const uint8_t* p, V8 tv) {
+    const auto right = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p + 1), tv));
+    const auto left = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p), tv));
+    return hn::Or(hn::And(right, hn::Set(d, 5)), hn::And(left, hn::Set(d, 10)));
+}
+
+// The window masks from the pairs of the row above (top bits) and of the row below (bottom bits).
+HWY_INLINE V8 windowMasks(D8 d, V8 above, V8 below) {
+    return hn::Or(hn::And(above, hn::Set(d, 3)), hn::And(below, hn::Set(d, 12)));
+}
+
+void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
+              int pixelRows, uint8_t t, const uint8_t* codes, bool inPlace) {
+    if (windows <= 0 || pixelRows < 2)
+        return;
+    const D8 d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto tv = hn::Set(d, t);
+    const auto table = hn::LoadDup128(d, codes);
+    // Whole vectors cover [0, body); the windows after it are taken from copies of their pixels, padded to
+    // a vector, since out may be src and the bytes before them may be codes already.
+    const int body = windows / lanes * lanes;
+    const int rest = windows - body;
+    // The top-row weights of the pixel row above the current tag row, one vector past the windows.
+    auto tops = hwy::AllocateAligned<uint8_t>(static_cast<size_t>(body + lanes));
+    if (!tops) {
+        detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
+        return;
+    }
+    HWY_ALIGN uint8_t tailPixels[2 * HWY_MAX_BYTES] = {};
+    HWY_ALIGN uint8_t tailCodes[HWY_MAX_BYTES];
+    auto copyTail = [&](const uint8_t* row) {
+        std::memcpy(tailPixels, row + body, static_cast<size_t>(rest) + 1);
+    };
+    // The pairs of the row that the next tag row shares with the last, in the order the rows are taken:
+    // top-down when out may be src (a tag row may overwrite its top pixel row only), otherwise in the
+    // order of memory, which the streams of the caches follow best.
+    const bool downward = inPlace || srcStep > 0;
+    auto pairsRow = [&](const uint8_t* row) {
+        for (int x = 0; x < body; x += lanes)
+            hn::Store(darkPairs(d, row + x, tv), d, tops.get() + x);
+        if (rest) {
+            copyTail(row);
+            hn::Store(darkPairs(d, tailPixels, tv), d, tops.get() + body);
+        }
+    };
+    // One tag row from the new pixel row and the kept pairs; the new row's pairs are kept after.
+    auto tagRow = [&](const uint8_t* row, bool rowIsBelow, uint8_t* codesOut) {
+        auto masks = [&](V8 kept, V8 pairs) {
+            return rowIsBelow ? windowMasks(d, kept, pairs) : windowMasks(d, pairs, kept);
+        };
+        auto block = [&](int x) {
+            const V8 pairs = darkPairs(d, row + x, tv);
+            const V8 mask = masks(hn::Load(d, tops.get() + x), pairs);
+            hn::Store(pairs, d, tops.get() + x);
+            hn::StoreU(hn::TableLookupBytes(table, mask), d, codesOut + x);
+        };
+        int x = 0;
+        for (; x + 2 * lanes <= body; x += 2 * lanes) {
+            block(x);
+            block(x + lanes);
+        }
+        if (x < body)
+            block(x);
+        if (rest) {
+            copyTail(row);
+            const V8 pairs = darkPairs(d, tailPixels, tv);
+            const V8 mask = masks(hn::Load(d, tops.get() + body), pairs);
+            hn::Store(pairs, d, tops.get() + body);
+            hn::Store(hn::TableLookupBytes(table, mask), d, tailCodes);
+            std::memcpy(codesOut + body, tailCodes, static_cast<size_t>(rest));
+        }
+    };
+    if (downward) {
+        pairsRow(src);
+        for (int y = 0; y + 1 < pixelRows; ++y)
+            tagRow(src + (y + 1) * srcStep, true, out + y * outStep);
+    } else {
+        pairsRow(src + (pixelRows - 1) * srcStep);
+        for (int y = pixelRows - 2; y >= 0; --y)
+            tagRow(src + y * srcStep, false, out + y * outStep);
+    }
+}
+
+#else
+
+void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
+              int pixelRows, uint8_t t, const uint8_t* codes, bool) {
+    detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
+}
+
+#endif
+
+} // namespace quindle::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace quindle::simd {
+
+HWY_EXPORT(TagLayer);
+
+void tagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
+              int pixelRows, uint8_t t, const uint8_t codes[16], bool inPlace) {
+    HWY_DYNAMIC_DISPATCH(TagLayer)(src, srcStep, out, outStep, windows, pixelRows, t, codes, inPlace);
+}
+
+} // namespace quindle::simd
+#endif

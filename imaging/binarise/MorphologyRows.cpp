@@ -1,0 +1,197 @@
+// The morphology row with Highway: every tap of the element is one unaligned load and one byte minimum
+// or maximum, the two-level marks one compare pair and a select.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "imaging/binarise/MorphologyRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "imaging/binarise/MorphologyRows.h"
+
+#include <algorithm>
+#include <utility>
+
+HWY_BEFORE_NAMESPACE();
+namespace quindle::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+struct Tap {
+    int dx, dy;
+};
+constexpr Tap kAxis[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+constexpr Tap kRing[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+constexpr Tap kRingAndAxis2[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1},  {1, -1}, {-1, -1},
+                                 {1, 1}, {-1, 1}, {2, 0},  {-2, 0}, {0, 2},  {0, -2}};
+constexpr Tap kRound5[] = {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1},
+                           {2, -1},  {-2, 0}, {-1, 0}, {1, 0},   {2, 0},   {-2, 1}, {-1, 1},
+                           {0, 1},   {1, 1},  {2, 1},  {-1, 2},  {0, 2},   {1, 2}};
+
+template <int Element> constexpr const auto& elementTaps() {
+    if constexpr (Element == 2)
+        return kRing;
+    else if constexpr (Element == 3)
+        return kRingAndAxis2;
+    else if constexpr (Element == 4)
+        return kRound5;
+    else
+        return kAxis;
+}
+
+// The element's taps are compile-time offsets from five row pointers, so every load is one addressing
+// mode and nothing spills.
+template <int Element, bool UseMax, MorphFinish Finish>
+void morphRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, int n) {
+    constexpr auto& taps = elementTaps<Element>();
+    constexpr size_t kTaps = sizeof(taps) / sizeof(taps[0]);
+    const uint8_t* rows[5] = {rowsIn[0], rowsIn[1], rowsIn[2], rowsIn[3], rowsIn[4]};
+    const hn::ScalableTag<uint8_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    using V = hn::Vec<decltype(d)>;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto mid = hn::Set(d, 128);
+    auto fold = [](V a, V b) HWY_ATTR { return UseMax ? hn::Max(a, b) : hn::Min(a, b); };
+    auto block = [&](int x) HWY_ATTR {
+        V acc = hn::LoadU(d, rows[taps[0].dy + 2] + x + taps[0].dx);
+        [&]<size_t... K>(std::index_sequence<K...>) HWY_ATTR {
+            ((acc = fold(acc, hn::LoadU(d, rows[taps[K + 1].dy + 2] + x + taps[K + 1].dx))), ...);
+        }
+        (std::make_index_sequence<kTaps - 1>());
+        if constexpr (Finish == MorphFinish::Value) {
+            hn::StoreU(acc, d, out + x);
+        } else {
+            // As signed bytes v < 128 is v >= 0, and v > 128 is (v ^ 128) > 0.
+            const auto c = hn::LoadU(d, rows[2] + x);
+            const auto sc = hn::BitCast(di, c), sacc = hn::BitCast(di, acc);
+            const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
+            auto above = [&](auto v) HWY_ATTR { return hn::Gt(hn::Xor(v, hn::BitCast(di, mid)), zero); };
+            if constexpr (Finish == MorphFinish::InkTouchingBackground) {
+                const auto mark = hn::And(hn::Gt(sc, minusOne), above(sacc));
+                hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, 250), c), d, out + x);
+            } else {
+                const auto mark = hn::And(above(sc), hn::Gt(sacc, minusOne));
+                hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, 10), c), d, out + x);
+            }
+        }
+    };
+    if (n >= lanes) {
+        // The last vector ends at n, overlapping the one before: no input row is out.
+        for (int x = 0;; x = std::min(x + lanes, n - lanes)) {
+            block(x);
+            if (x == n - lanes)
+                return;
+        }
+    }
+    for (int x = 0; x < n; ++x) {
+        uint8_t acc = rows[taps[0].dy + 2][x + taps[0].dx];
+        for (size_t k = 1; k < kTaps; ++k) {
+            const uint8_t v = rows[taps[k].dy + 2][x + taps[k].dx];
+            acc = UseMax ? std::max(acc, v) : std::min(acc, v);
+        }
+        const uint8_t c = rows[2][x];
+        if constexpr (Finish == MorphFinish::Value)
+            out[x] = acc;
+        else if constexpr (Finish == MorphFinish::InkTouchingBackground)
+            out[x] = c < 128 && acc > 128 ? 250 : c;
+        else
+            out[x] = c > 128 && acc < 128 ? 10 : c;
+    }
+}
+
+template <int Element>
+void morphRowElement(const uint8_t* const rows[5], bool useMax, MorphFinish finish, uint8_t* out, int n) {
+    // The two-level marks pair ink touching background with the maximum and the reverse with the minimum.
+    switch (finish) {
+    case MorphFinish::InkTouchingBackground:
+        return morphRowOf<Element, true, MorphFinish::InkTouchingBackground>(rows, out, n);
+    case MorphFinish::BackgroundTouchingInk:
+        return morphRowOf<Element, false, MorphFinish::BackgroundTouchingInk>(rows, out, n);
+    case MorphFinish::Value:
+        break;
+    }
+    if (useMax)
+        morphRowOf<Element, true, MorphFinish::Value>(rows, out, n);
+    else
+        morphRowOf<Element, false, MorphFinish::Value>(rows, out, n);
+}
+
+void MorphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
+              int n) {
+    switch (element) {
+    case 2:
+        return morphRowElement<2>(rows, useMax, finish, out, n);
+    case 3:
+        return morphRowElement<3>(rows, useMax, finish, out, n);
+    case 4:
+        return morphRowElement<4>(rows, useMax, finish, out, n);
+    default:
+        return morphRowElement<1>(rows, useMax, finish, out, n);
+    }
+}
+
+// Any value present serves as the first level and any other as the second: the answer is whether a
+// third exists, so the rows are read once, in the order given, and the second level is the first other
+// value met.
+bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
+    const hn::ScalableTag<uint8_t> d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const uint8_t a = first[0];
+    uint8_t b = a;
+    const auto va = hn::Set(d, a);
+    auto vb = va;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = first + y * step;
+        int x = 0;
+        // Once both levels are known, four vectors share one test.
+        if (b != a)
+            for (; x + 4 * lanes <= w; x += 4 * lanes) {
+                const auto v0 = hn::LoadU(d, p + x), v1 = hn::LoadU(d, p + x + lanes);
+                const auto v2 = hn::LoadU(d, p + x + 2 * lanes), v3 = hn::LoadU(d, p + x + 3 * lanes);
+                const auto m0 = hn::Or(hn::Eq(v0, va), hn::Eq(v0, vb));
+                const auto m1 = hn::Or(hn::Eq(v1, va), hn::Eq(v1, vb));
+                const auto m2 = hn::Or(hn::Eq(v2, va), hn::Eq(v2, vb));
+                const auto m3 = hn::Or(hn::Eq(v3, va), hn::Eq(v3, vb));
+                if (!hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3))))
+                    return true;
+            }
+        for (; x + lanes <= w; x += lanes) {
+            const auto v = hn::LoadU(d, p + x);
+            if (b == a) {
+                const intptr_t other = hn::FindFirstTrue(d, hn::Ne(v, va));
+                if (other < 0)
+                    continue;
+                b = p[x + other];
+                vb = hn::Set(d, b);
+            }
+            if (!hn::AllTrue(d, hn::Or(hn::Eq(v, va), hn::Eq(v, vb))))
+                return true;
+        }
+        for (; x < w; ++x) {
+            if (b == a && p[x] != a)
+                b = p[x];
+            if (p[x] != a && p[x] != b)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace quindle::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace quindle::simd {
+
+HWY_EXPORT(MorphRow);
+HWY_EXPORT(MoreThanTwoLevels);
+
+bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
+    return HWY_DYNAMIC_DISPATCH(MoreThanTwoLevels)(first, step, w, h);
+}
+
+void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
+              int n) {
+    HWY_DYNAMIC_DISPATCH(MorphRow)(rows, element, useMax, finish, out, n);
+}
+
+} // namespace quindle::simd
+#endif

@@ -1,0 +1,31 @@
+// One row of the morphology of 8-bit ink images in SIMD, dispatched at run time: the minimum or maximum
+// over a structuring element, and the two-level marks made from them; and the test for a third grey
+// level. Not exported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quindle::simd {
+
+enum class MorphFinish : int {
+    Value,                 // out = the minimum or maximum itself
+    InkTouchingBackground, // out = 250 where c < 128 and the maximum > 128, else c
+    BackgroundTouchingInk, // out = 10 where c > 128 and the minimum < 128, else c
+};
+
+// out[x] = finish(c[x], m(x)) for x < n, with rows[k] pixel row y - 2 + k from the first output column
+// on (k = 0 .. 4, c = rows[2]) and m(x) the minimum (useMax false) or maximum of the element's taps
+// around x: element 1 the four axis neighbours, 2 the eight neighbours, 3 those and the pixels two steps
+// along each axis, 4 the 5 x 5 square without centre and corners (the centre never taken). out is no
+// input row (the pass may compute a lane twice); rows the element does not reach are not read. The
+// two-level finishes take the maximum (ink touching background) and the minimum (the reverse) whatever
+// useMax says.
+void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
+              int n);
+
+// True when the 8-bit image of h rows of w bytes (row y at first + y step) holds more than two distinct
+// values.
+bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h);
+
+} // namespace quindle::simd

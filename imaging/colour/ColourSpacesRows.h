@@ -1,0 +1,25 @@
+// The whole-image colour conversions of 24-bit rows (bytes blue, green, red) in SIMD, dispatched at run
+// time: each function converts the leading pixels of a row in place, exactly as the pixel functions of
+// ColourSpaces.cpp do, and returns how many it took (a multiple of the vector width, 0 on the portable
+// fallback), leaving the rest to the caller's pixel loop. Not exported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quindle::simd {
+
+size_t rgbToYCbCrRow(uint8_t* p, size_t n);
+size_t yCbCrToRgbRow(uint8_t* p, size_t n);
+size_t rgbToHsvRow(uint8_t* p, size_t n);
+size_t hsvToRgbRow(uint8_t* p, size_t n);
+size_t rgbToHlsRow(uint8_t* p, size_t n);
+size_t hlsToRgbRow(uint8_t* p, size_t n);
+
+// L*a*b* from the linear channels (linear100, the 256 companded levels times 100) in double lanes, with
+// a cube root of its own that is within a few units of the last place of the library's: where an output
+// lies within 1e-9 of a rounding step, where the two could round apart, the pixel goes through pixel()
+// instead, which is the pixel function itself.
+size_t rgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*));
+
+} // namespace quindle::simd

@@ -1,0 +1,321 @@
+// Gradient kind 4 row by row in SIMD: components in 16-bit lanes, the length as the rounded float root
+// of the exact sum of squares (the tables' own arithmetic), the direction from the octant tests of
+// CGrad_Kind4Rows.h without a division or a table. The portable fallback looks both up in the tables.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "imaging/edges/CGrad_Kind4Rows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "imaging/edges/CGrad.h"
+#include "imaging/edges/CGrad_Kind4Rows.h"
+
+#include <algorithm>
+
+#ifndef QUINDLE_KIND4_ROWS_ONCE
+#define QUINDLE_KIND4_ROWS_ONCE
+namespace quindle::simd::detail {
+
+// Kind 4's components at column x, clamped after the shift by 3 (the table coordinates less 256).
+inline void kind4Components(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x,
+                            int& dx, int& dy) {
+    const int gx = (u[x + 1] - u[x]) + 3 * (c[x + 2] - c[x - 1]) + (c[x + 1] - c[x]) +
+                   3 * (d[x + 2] - d[x - 1]) + (d[x + 1] - d[x]) + (e[x + 1] - e[x]);
+    const int gy = (d[x - 1] - c[x - 1]) + 3 * (e[x] - u[x]) + (d[x] - c[x]) + 3 * (e[x + 1] - u[x + 1]) +
+                   (d[x + 1] - c[x + 1]) + (d[x + 2] - c[x + 2]);
+    dx = std::clamp(static_cast<int16_t>(gx) >> 3, -256, 255);
+    dy = std::clamp(static_cast<int16_t>(gy) >> 3, -256, 255);
+}
+
+inline int tableIndex(int dx, int dy) {
+    return CGrad::TableIndex(dx, dy);
+}
+
+// The table loops: the portable fallback, and the tails of the SIMD rows.
+inline void tableRow(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
+                     uint16_t* mag, uint8_t* dir, const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int x = x0; x <= x1; ++x) {
+        int dx, dy;
+        kind4Components(u, c, d, e, x, dx, dy);
+        const int i = tableIndex(dx, dy);
+        mag[x] = magTable[i];
+        dir[x] = dirTable[i];
+    }
+}
+
+inline void tableRowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
+                        const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int x = x0; x <= x1; ++x) {
+        int idx[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            int dx, dy;
+            kind4Components(rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x, dx, dy);
+            idx[ch] = tableIndex(dx, dy);
+        }
+        const int mb = magTable[idx[0]], mg = magTable[idx[1]], mr = magTable[idx[2]];
+        const int best = (mg >= mb && mg >= mr) ? idx[1] : (mb > mr ? idx[0] : idx[2]);
+        mag[x] = magTable[best];
+        dir[x] = dirTable[best];
+    }
+}
+
+inline void tableComponents(const int16_t* dx, const int16_t* dy, int i0, int n, uint16_t* mag, uint8_t* dir,
+                            const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int i = i0; i < n; ++i) {
+        const int t = tableIndex(dx[i], dy[i]);
+        mag[i] = magTable[t];
+        dir[i] = dirTable[t];
+    }
+}
+
+} // namespace quindle::simd::detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace quindle::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_SCALAR
+
+void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
+              uint16_t* mag, uint8_t* dir, const Kind4Octant&, const uint16_t* magTable,
+              const uint8_t* dirTable) {
+    detail::tableRow(u, c, d, e, x0, x1, mag, dir, magTable, dirTable);
+}
+
+void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
+                 const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
+    detail::tableRowRgb(rows, x0, x1, mag, dir, magTable, dirTable);
+}
+
+void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
+                         const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
+    detail::tableComponents(dx, dy, 0, n, mag, dir, magTable, dirTable);
+}
+
+#else
+
+using D16 = hn::ScalableTag<int16_t>;
+using V16 = hn::Vec<D16>;
+
+// a >= b of integer lanes.
+template <class V> HWY_INLINE auto ge(V a, V b) {
+    return hn::Not(hn::Lt(a, b));
+}
+
+// A row of bytes from p as 16-bit lanes.
+HWY_INLINE V16 load16(D16 d, const uint8_t* p) {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, D16>(), p));
+}
+
+// The clamped components of the lanes from column x on.
+HWY_INLINE void components(D16 d, const uint8_t* HWY_RESTRICT u, const uint8_t* HWY_RESTRICT c,
+                           const uint8_t* HWY_RESTRICT dn, const uint8_t* HWY_RESTRICT e, int x, V16& dx,
+                           V16& dy) {
+    const V16 u0 = load16(d, u + x), u1 = load16(d, u + x + 1);
+    const V16 cm = load16(d, c + x - 1), c0 = load16(d, c + x), c1 = load16(d, c + x + 1),
+              c2 = load16(d, c + x + 2);
+    const V16 dm = load16(d, dn + x - 1), d0 = load16(d, dn + x), d1 = load16(d, dn + x + 1),
+              d2 = load16(d, dn + x + 2);
+    const V16 e0 = load16(d, e + x), e1 = load16(d, e + x + 1);
+    // Integer sums are exact in any order: the weights of 3 are gathered into one product.
+    const V16 gx3 = hn::Add(hn::Sub(c2, cm), hn::Sub(d2, dm));
+    const V16 gx =
+        hn::Add(hn::Add(hn::Add(hn::Sub(u1, u0), hn::Sub(c1, c0)), hn::Add(hn::Sub(d1, d0), hn::Sub(e1, e0))),
+                hn::Add(hn::Add(gx3, gx3), gx3));
+    const V16 gy3 = hn::Add(hn::Sub(e0, u0), hn::Sub(e1, u1));
+    const V16 gy =
+        hn::Add(hn::Add(hn::Add(hn::Sub(dm, cm), hn::Sub(d0, c0)), hn::Add(hn::Sub(d1, c1), hn::Sub(d2, c2))),
+                hn::Add(hn::Add(gy3, gy3), gy3));
+    const V16 lo = hn::Set(d, -256), hi = hn::Set(d, 255);
+    dx = hn::Min(hn::Max(hn::ShiftRight<3>(gx), lo), hi);
+    dy = hn::Min(hn::Max(hn::ShiftRight<3>(gy), lo), hi);
+}
+
+// The rounded length (int)(sqrt(dx^2 + dy^2) + 0.5f) of every lane, in 16-bit lanes. The root of an
+// integer s is never within 3e-4 of a half (the nearest s to (k + 1/2)^2 are k^2 + k and k^2 + k + 1), so
+// the table's truncation of root + 1/2 is the nearest integer to the root; adding 1.5 x 2^23 rounds the
+// root to that integer and leaves it in the low mantissa bits, with no float-to-int conversion.
+HWY_INLINE V16 magnitude(D16 d, V16 dx, V16 dy) {
+    const hn::Repartition<int32_t, D16> d32;
+    const hn::RebindToFloat<decltype(d32)> df;
+    const auto magic = hn::Set(df, 12582912.0f);
+    const auto low16 = hn::Set(d32, 0xFFFF);
+    auto rounded = [&](auto s) {
+        return hn::And(hn::BitCast(d32, hn::Add(hn::Sqrt(hn::ConvertTo(df, s)), magic)), low16);
+    };
+#if HWY_ARCH_X86
+    // x86 interleaves and packs within 128-bit blocks, and multiplies and adds adjacent 16-bit pairs, so
+    // the pairs (dx, dy) give dx^2 + dy^2 in 32 bits and the pack restores the lane order.
+    const auto lo = hn::BitCast(d, hn::InterleaveLower(d, dx, dy));
+    const auto hi = hn::BitCast(d, hn::InterleaveUpper(d, dx, dy));
+    auto sumSq = [&](V16 pairs) {
+        auto unused = hn::Zero(d32);
+        return hn::ReorderWidenMulAccumulate(d32, pairs, pairs, hn::Zero(d32), unused);
+    };
+    return hn::ReorderDemote2To(d, rounded(sumSq(lo)), rounded(sumSq(hi)));
+#else
+    const hn::Half<D16> dh;
+    auto half = [&](auto vx, auto vy) {
+        const auto x32 = hn::PromoteTo(d32, vx), y32 = hn::PromoteTo(d32, vy);
+        return hn::DemoteTo(dh, rounded(hn::Add(hn::Mul(x32, x32), hn::Mul(y32, y32))));
+    };
+    const auto lo = half(hn::LowerHalf(dh, dx), hn::LowerHalf(dh, dy));
+    const auto up = half(hn::UpperHalf(dh, dx), hn::UpperHalf(dh, dy));
+    return hn::Combine(d, up, lo);
+#endif
+}
+
+// The 16-sector direction (254 for the zero vector) of every lane. With X = |dx| > |dy| the raw direction
+// (1/128 turn) is base + t or base - t, t the octant arctangent of min / max; the sector
+// ((raw + 35) >> 3) & 15 is (base + 32) / 8 moved up by t >= 5 and t >= 13, or down by t >= 4 and
+// t >= 12. Up when X differs from (dx < 0) != (dy < 0); (base + 32) / 8 modulo 16 is 4 or 12 (dx < 0)
+// when X holds, else 8 or 0 (dy < 0).
+HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const Kind4Octant& oct) {
+    const V16 ax = hn::Abs(dx), ay = hn::Abs(dy);
+    const V16 mn = hn::Min(ax, ay), mx = hn::Max(ax, ay);
+    const V16 zero = hn::Zero(d);
+    const auto wide = hn::Gt(ax, ay);
+    const V16 sx = hn::ShiftRight<15>(dx), sy = hn::ShiftRight<15>(dy); // -1 where negative
+    const auto up = hn::Xor(wide, hn::MaskFromVec(hn::Xor(sx, sy)));
+    // 128 min, with min held to 255: the single case min = 256 (both components -256) passes every test
+    // either way, and the product stays inside 16 bits.
+    const V16 a = hn::ShiftLeft<7>(hn::Min(mn, hn::Set(d, 255)));
+    const V16 mulA = hn::IfThenElse(up, hn::Set(d, oct.mul5), hn::Set(d, oct.mul4));
+    const V16 mulB = hn::IfThenElse(up, hn::Set(d, oct.mul13), hn::Set(d, oct.mul12));
+    // Both indicators are -1 where true; their sum counts the steps, downward as it stands.
+    const V16 steps =
+        hn::Add(hn::VecFromMask(d, ge(a, hn::Mul(mx, mulA))), hn::VecFromMask(d, ge(a, hn::Mul(mx, mulB))));
+    const V16 eight = hn::Set(d, 8);
+    const V16 base =
+        hn::IfThenElse(wide, hn::Add(hn::Set(d, 4), hn::And(sx, eight)), hn::Sub(eight, hn::And(sy, eight)));
+    const V16 moved = hn::IfThenElse(up, hn::Sub(base, steps), hn::Add(base, steps));
+    const V16 sector = hn::And(moved, hn::Set(d, 15));
+    const auto none = hn::Eq(hn::Or(dx, dy), zero);
+    return hn::IfThenElse(none, hn::Set(d, CGrad::kNoDirection), sector);
+}
+
+HWY_INLINE void storeRow(D16 d, V16 m, V16 dir, uint16_t* mag, uint8_t* dirOut, int x) {
+    hn::StoreU(hn::BitCast(hn::RebindToUnsigned<D16>(), m), hn::RebindToUnsigned<D16>(), mag + x);
+    const hn::Rebind<uint8_t, D16> d8;
+    hn::StoreU(hn::DemoteTo(d8, dir), d8, dirOut + x);
+    (void)d;
+}
+
+void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
+                         const Kind4Octant& oct, const uint16_t* magTable, const uint8_t* dirTable) {
+    const D16 d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const V16 vx = hn::LoadU(d, dx + i), vy = hn::LoadU(d, dy + i);
+        storeRow(d, magnitude(d, vx, vy), direction(d, vx, vy, oct), mag, dir, i);
+    }
+    detail::tableComponents(dx, dy, i, n, mag, dir, magTable, dirTable);
+}
+
+void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8_t* e, int x0, int x1,
+              uint16_t* mag, uint8_t* dir, const Kind4Octant& oct, const uint16_t* magTable,
+              const uint8_t* dirTable) {
+    const D16 d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    // Components of a block of columns first, then length and direction: two short loops keep their
+    // values in registers where one long one spills.
+    constexpr int kBlock = 256;
+    HWY_ALIGN int16_t bx[kBlock], by[kBlock];
+    int x = x0;
+    while (x + lanes - 1 <= x1) {
+        const int n = std::min(kBlock, (x1 - x + 1) / lanes * lanes);
+        for (int i = 0; i < n; i += lanes) {
+            V16 dx, dy;
+            components(d, u, c, dn, e, x + i, dx, dy);
+            hn::Store(dx, d, bx + i);
+            hn::Store(dy, d, by + i);
+        }
+        for (int i = 0; i < n; i += lanes) {
+            const V16 dx = hn::Load(d, bx + i), dy = hn::Load(d, by + i);
+            storeRow(d, magnitude(d, dx, dy), direction(d, dx, dy, oct), mag, dir, x + i);
+        }
+        x += n;
+    }
+    detail::tableRow(u, c, dn, e, x, x1, mag, dir, magTable, dirTable);
+}
+
+void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
+                 const Kind4Octant& oct, const uint16_t* magTable, const uint8_t* dirTable) {
+    const D16 d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    constexpr int kBlock = 128;
+    HWY_ALIGN int16_t bx[3][kBlock], by[3][kBlock];
+    int x = x0;
+    while (x + lanes - 1 <= x1) {
+        const int n = std::min(kBlock, (x1 - x + 1) / lanes * lanes);
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < n; i += lanes) {
+                V16 dx, dy;
+                components(d, rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x + i, dx, dy);
+                hn::Store(dx, d, bx[ch] + i);
+                hn::Store(dy, d, by[ch] + i);
+            }
+        for (int i = 0; i < n; i += lanes) {
+            V16 dx[3], dy[3], m[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                dx[ch] = hn::Load(d, bx[ch] + i);
+                dy[ch] = hn::Load(d, by[ch] + i);
+                m[ch] = magnitude(d, dx[ch], dy[ch]);
+            }
+            const auto green = hn::And(ge(m[1], m[0]), ge(m[1], m[2]));
+            const auto blue = hn::Gt(m[0], m[2]);
+            const V16 bestX = hn::IfThenElse(green, dx[1], hn::IfThenElse(blue, dx[0], dx[2]));
+            const V16 bestY = hn::IfThenElse(green, dy[1], hn::IfThenElse(blue, dy[0], dy[2]));
+            const V16 bestM = hn::IfThenElse(green, m[1], hn::IfThenElse(blue, m[0], m[2]));
+            storeRow(d, bestM, direction(d, bestX, bestY, oct), mag, dir, x + i);
+        }
+        x += n;
+    }
+    detail::tableRowRgb(rows, x, x1, mag, dir, magTable, dirTable);
+}
+
+#endif
+
+} // namespace quindle::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace quindle::simd {
+
+HWY_EXPORT(Kind4Row);
+HWY_EXPORT(Kind4RowRgb);
+HWY_EXPORT(Kind4FromComponents);
+
+const Kind4Octant& kind4Octant() {
+    static const Kind4Octant oct = [] {
+        const int* atan = CGrad::AtanOctant();
+        auto mul = [&](int k) {
+            int first = 0;
+            while (first < 64 && atan[first] < k)
+                ++first;
+            return static_cast<int16_t>(2 * first - 1);
+        };
+        return Kind4Octant{mul(4), mul(5), mul(12), mul(13)};
+    }();
+    return oct;
+}
+
+void kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
+              uint16_t* mag, uint8_t* dir, const uint16_t* magTable, const uint8_t* dirTable) {
+    HWY_DYNAMIC_DISPATCH(Kind4Row)(u, c, d, e, x0, x1, mag, dir, kind4Octant(), magTable, dirTable);
+}
+
+void kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
+                 const uint16_t* magTable, const uint8_t* dirTable) {
+    HWY_DYNAMIC_DISPATCH(Kind4RowRgb)(rows, x0, x1, mag, dir, kind4Octant(), magTable, dirTable);
+}
+
+void kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
+                         const uint16_t* magTable, const uint8_t* dirTable) {
+    HWY_DYNAMIC_DISPATCH(Kind4FromComponents)(dx, dy, n, mag, dir, kind4Octant(), magTable, dirTable);
+}
+
+} // namespace quindle::simd
+#endif

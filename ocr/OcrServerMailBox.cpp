@@ -1,0 +1,111 @@
+// The mailbox classes over the named shared block, mutex and events.
+#include "ocr/OcrServerMailBox.h"
+
+#include "ocr/OcrServerMessages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Mutexes kept open until the process ends. Made when the first keeping block is made (the client, at
+// load), so it ends after every object made since.
+std::vector<std::unique_ptr<quindle::ipc::NamedMutex>>& keptMutexes() {
+    static std::vector<std::unique_ptr<quindle::ipc::NamedMutex>> kept;
+    return kept;
+}
+
+} // namespace
+
+CFileMap::CFileMap(const CString& name, int keepMutex, DWORD size) : m_name(name), m_bKeepMutex(keepMutex) {
+    if (keepMutex)
+        keptMutexes();
+    const std::string n = SyncObjectName(name.GetString());
+    if (n.empty() || size < ocrserver::kLengthBytes)
+        return;
+    auto mapping = std::make_unique<quindle::ipc::SharedMemory>();
+    if (!mapping->Open(n, size))
+        return;
+    m_hMapping = std::move(mapping);
+    m_size = size;
+    auto mutex = std::make_unique<quindle::ipc::NamedMutex>();
+    if (mutex->Open(n + ocrserver::kMailBoxMutexSuffix))
+        m_hMutex = std::move(mutex);
+}
+
+CFileMap::~CFileMap() {
+    m_hMapping.reset();
+    if (m_hMutex && m_bKeepMutex)
+        keptMutexes().push_back(std::move(m_hMutex));
+    m_hMutex.reset();
+}
+
+int CFileMap::Write(int length, const void* bytes) {
+    if (!m_hMapping || !m_hMutex)
+        return 0;
+    if (length < 0 || static_cast<size_t>(length) > m_size - ocrserver::kLengthBytes || (length && !bytes))
+        return 0;
+    if (m_hMutex->Lock(quindle::ipc::kWaitForever) != quindle::ipc::WaitResult::Signalled)
+        return 0;
+    uint8_t* view = m_hMapping->Data();
+    ocrserver::Put32(view, 0, static_cast<uint32_t>(length));
+    if (length)
+        std::memcpy(view + ocrserver::kLengthBytes, bytes, static_cast<size_t>(length));
+    m_hMutex->Unlock();
+    return 1;
+}
+
+int CFileMap::Read(int bufferSize, void* buffer) {
+    if (!m_hMapping || !m_hMutex)
+        return -1;
+    if (m_hMutex->Lock(quindle::ipc::kWaitForever) != quindle::ipc::WaitResult::Signalled)
+        return -1;
+    const uint8_t* view = m_hMapping->Data();
+    // The stored length is the peer's word: the copy never goes beyond the block or the buffer.
+    size_t count = ocrserver::Get32(view, 0);
+    count = std::min(count, m_size - ocrserver::kLengthBytes);
+    count = std::min(count, bufferSize > 0 && buffer ? static_cast<size_t>(bufferSize) : size_t(0));
+    if (count)
+        std::memcpy(buffer, view + ocrserver::kLengthBytes, count);
+    m_hMutex->Unlock();
+    return static_cast<int>(count);
+}
+
+CMailBox::CMailBox(const CString& name, int keepMutex, DWORD size) : CFileMap(name, keepMutex, size) {
+    CString toClient = name, toServer = name;
+    toClient += ocrserver::kToClientSuffix;
+    toServer += ocrserver::kToServerSuffix;
+    m_pToClient = new CEvent(FALSE, FALSE, toClient.GetString());
+    m_pToServer = new CEvent(FALSE, FALSE, toServer.GetString());
+}
+
+CMailBox::~CMailBox() {
+    for (CEvent** e : {&m_pToClient, &m_pToServer}) {
+        (*e)->Unlock();
+        delete *e;
+        *e = nullptr;
+    }
+}
+
+int CMailBox::Signal() {
+    return m_pToServer && m_pToServer->SetEvent() ? 1 : 0;
+}
+
+int CMailBox::Wait(CEvent* event, DWORD timeoutMs) {
+    if (!event)
+        return 3;
+    switch (event->Wait(timeoutMs)) {
+    case WAIT_OBJECT_0:
+        return 1;
+    case WAIT_TIMEOUT:
+        return 0;
+    default:
+        return 3;
+    }
+}
+
+void CMailBox::ClearReply() {
+    if (m_pToClient)
+        m_pToClient->ResetEvent();
+}

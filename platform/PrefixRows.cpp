@@ -1,0 +1,107 @@
+// The running sum of an integral-image row with Highway: prefix sums inside 128-bit blocks by two lane
+// shifts, the carry from block to block by a broadcast of the last lane, two blocks in flight so that
+// the carry chain is half as long. The portable fallback adds pixel by pixel.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/PrefixRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "PrefixRows.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace quindle::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The running sum of n values (load(i) gives element i, widened) plus above[x] where above is given,
+// into out. Prefix sums inside 128-bit blocks by two lane shifts, the carry from block to block by a
+// broadcast of the last lane, two blocks in flight.
+template <class T>
+void runningSum(const T* HWY_RESTRICT src, const uint32_t* HWY_RESTRICT above, uint32_t* HWY_RESTRICT out,
+                size_t n) {
+    size_t x = 0;
+    uint32_t run = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<uint32_t, 4> d;
+    auto prefix = [&](size_t i) HWY_ATTR {
+        hn::Vec<decltype(d)> v;
+        if constexpr (sizeof(T) == 1)
+            v = hn::PromoteTo(d, hn::LoadU(hn::FixedTag<uint8_t, 4>(), src + i));
+        else
+            v = hn::LoadU(d, src + i);
+        v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
+        return hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
+    };
+    auto carry = hn::Zero(d);
+    for (; x + 8 <= n; x += 8) {
+        auto a = prefix(x);
+        auto b = hn::Add(prefix(x + 4), hn::Broadcast<3>(a));
+        a = hn::Add(a, carry);
+        b = hn::Add(b, carry);
+        carry = hn::Broadcast<3>(b);
+        if (above) {
+            a = hn::Add(a, hn::LoadU(d, above + x));
+            b = hn::Add(b, hn::LoadU(d, above + x + 4));
+        }
+        hn::StoreU(a, d, out + x);
+        hn::StoreU(b, d, out + x + 4);
+    }
+    run = hn::GetLane(carry);
+#endif
+    for (; x < n; ++x) {
+        run += src[x];
+        out[x] = above ? above[x] + run : run;
+    }
+}
+
+void IntegralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n) {
+    runningSum(src, above, out, n);
+}
+
+void PrefixSums32(const uint32_t* v, uint32_t* out, size_t n) {
+    runningSum<uint32_t>(v, nullptr, out, n);
+}
+
+void SlideColumnSums(uint32_t* HWY_RESTRICT sums, const uint8_t* HWY_RESTRICT add,
+                     const uint8_t* HWY_RESTRICT sub, size_t n) {
+    const hn::ScalableTag<uint32_t> d;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const size_t lanes = hn::Lanes(d);
+    size_t x = 0;
+    for (; x + lanes <= n; x += lanes) {
+        auto s = hn::LoadU(d, sums + x);
+        if (add)
+            s = hn::Add(s, hn::PromoteTo(d, hn::LoadU(d8, add + x)));
+        if (sub)
+            s = hn::Sub(s, hn::PromoteTo(d, hn::LoadU(d8, sub + x)));
+        hn::StoreU(s, d, sums + x);
+    }
+    for (; x < n; ++x)
+        sums[x] += (add ? uint32_t{add[x]} : 0u) - (sub ? uint32_t{sub[x]} : 0u);
+}
+
+} // namespace quindle::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace quindle::simd {
+
+HWY_EXPORT(IntegralRow);
+HWY_EXPORT(PrefixSums32);
+
+HWY_EXPORT(SlideColumnSums);
+
+void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n) {
+    HWY_DYNAMIC_DISPATCH(IntegralRow)(src, above, out, n);
+}
+
+void prefixSums32(const uint32_t* v, uint32_t* out, size_t n) {
+    HWY_DYNAMIC_DISPATCH(PrefixSums32)(v, out, n);
+}
+
+void slideColumnSums(uint32_t* sums, const uint8_t* add, const uint8_t* sub, size_t n) {
+    HWY_DYNAMIC_DISPATCH(SlideColumnSums)(sums, add, sub, n);
+}
+
+} // namespace quindle::simd
+#endif

@@ -1,0 +1,19 @@
+// Rows of the summed-area (integral) image in SIMD, dispatched at run time. Not exported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quindle::simd {
+
+// out[x] = above[x] + src[0] + ... + src[x] for x < n (above null: no row above), in unsigned 32-bit
+// arithmetic modulo 2^32.
+void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n);
+
+// out[x] = v[0] + ... + v[x] for x < n, modulo 2^32 (out and v apart).
+void prefixSums32(const uint32_t* v, uint32_t* out, size_t n);
+
+// sums[x] += add[x] - sub[x] for x < n, modulo 2^32 (either row may be null: nothing added or taken).
+void slideColumnSums(uint32_t* sums, const uint8_t* add, const uint8_t* sub, size_t n);
+
+} // namespace quindle::simd

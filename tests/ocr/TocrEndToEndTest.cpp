@@ -1,0 +1,107 @@
+// Fields read end to end with the TOCR engine types through the OCR front: a drawn number by type 2 in
+// this process and by type 1 through the OCR server, which the first load starts and the client's end
+// stops, and a field image handed over through the clipboard to the server's engine. Both read with
+// libtesseract behind the engine stand-in.
+#include "EngineFixtures.h"
+#include "OcrServerFixtures.h"
+#include "platform/engines/TocrStandIn.h"
+
+#include "ocr/OcrDriver.h"
+
+#include "CImage.h"
+#include "QuindleOcr.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace ocrtest;
+
+namespace {
+
+constexpr const wchar_t* kNumber = L"4580 1234";
+constexpr const wchar_t* kDigits = L"0123456789 ";
+
+bool serverRunning() {
+    CMutex probe(FALSE, L"Drumvale32");
+    if (!probe.Lock(0))
+        return true;
+    probe.Unlock();
+    return false;
+}
+
+bool waitForServerEnd(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (serverRunning()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TocrEndToEndTest, TypeTwoReadsADrawnNumberInProcess) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    StandIn<quindle::engines::TocrStandInControl> tocr(EnginesDir() + "/TOCRRdll.dll",
+                                                       quindle::engines::kTocrStandInControlEntry);
+    ASSERT_TRUE(tocr);
+    TempFolder dir;
+    ASSERT_TRUE(DrawnField(kNumber, 40).ExportFile(dir.wideFile("Number.bmp")));
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocr, Wide(EnginesDir())));
+    fnQuindle_SelectOcrLanguage(0);
+    CString text;
+    OCR_RES records[64];
+    CImage unused;
+    const int n = fnQuindle_Analyse_File(dir.wideFile("Number.bmp"), kDigits, text, records, unused, false,
+                                         64, false, nullptr);
+    fnQuindle_CloseOcr();
+    EXPECT_EQ(TextOf(text), kNumber);
+    EXPECT_EQ(n, 9);
+    EXPECT_EQ(records[4].code, ' ');
+    EXPECT_LT(records[3].right, records[5].left);
+    EXPECT_EQ(tocr->jobType, 1);
+}
+
+TEST(TocrEndToEndTest, TypeOneReadsThroughTheServerThatTheFirstLoadStartsAndTheClientsEndStops) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    TempFolder dir;
+    ASSERT_TRUE(DrawnField(kNumber, 40).ExportFile(dir.wideFile("Number.bmp")));
+    ScopedObjectPrefix scope;
+    ASSERT_FALSE(serverRunning());
+    // A host process of its own: it loads the library, reads, closes the engines and ends.
+    ChildProcess host;
+    ASSERT_TRUE(host.Start(serverkit::ClientPeer(),
+                           {"read", "1", EnginesDir(), dir.file("Number.bmp"), "0123456789 "}));
+    EXPECT_EQ(host.Wait(60000), 0) << host.Errors();
+    EXPECT_NE(host.Output().find("result 9\n"), std::string::npos) << host.Output() << host.Errors();
+    EXPECT_NE(host.Output().find("text 4580 1234\n"), std::string::npos) << host.Output();
+    EXPECT_NE(host.Errors().find("OCR loaded, " + EnginesDir() + "\\TOCRRdll.dll\n"), std::string::npos)
+        << host.Errors();
+    // Message 10 at the host's end stops the server, which removes the last named objects.
+    EXPECT_TRUE(waitForServerEnd(10000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!NamedObjectFiles(scope.prefix()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(NamedObjectFiles(scope.prefix()).empty());
+}
+
+TEST(TocrEndToEndTest, TypeOneReadsAFieldImageHandedOverThroughTheClipboard) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    // The process's own client; the server it starts ends when told the client leaves.
+    ASSERT_TRUE(g_ocrClient64.HoldsClientMutex());
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocrServer, Wide(EnginesDir())));
+    fnQuindle_SelectOcrLanguage(0);
+    CImage field = DrawnField(kNumber, 40);
+    CString text;
+    OCR_RES records[64];
+    const int n = fnQuindle_Analyse_File(L"", kDigits, text, records, field, true, 64, false, nullptr);
+    fnQuindle_CloseOcr();
+    EXPECT_EQ(TextOf(text), kNumber);
+    EXPECT_EQ(n, 9);
+    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    ASSERT_EQ(g_ocrClient64.Send(leaving, 4), 1);
+    EXPECT_TRUE(waitForServerEnd(10000));
+}
