@@ -1,6 +1,6 @@
 // The diacritic tag store: the marks ("tags") found above and below the characters of the last located
 // document, and the geometric queries by which the national letter passes ask whether a mark of a given
-// kind lies over (or under) a character box.
+// kind lies over (or under) a character box; beside them the grid of the tag-sheet analysis.
 #pragma once
 
 #include "QuindleExport.h"
@@ -8,7 +8,21 @@
 
 #include <cstdint>
 
+class CImage;
 struct OCR_RES;
+struct SPOT_INFO;
+
+// One row of the grid of a tag sheet (two groups of four columns of accented letters): the extent of the
+// row in each group and, per column, the distances above the row's bottom and the spot numbers of the
+// best and the second mark (-1 none).
+struct SHEET_ROW {
+    RECT a; // group A: left X0, right X1, and this row's top and bottom (the first row after it)
+    RECT b; // group B: left X2, right X3
+    int32_t distA[4][2];
+    int32_t spotA[4][2];
+    int32_t distB[4][2];
+    int32_t spotB[4][2];
+};
 
 // Mark kinds of TAG_INFO::kind.
 enum TagKind : uint8_t {
@@ -71,6 +85,25 @@ public:
 
     // Gives every group of overlapping marks its most frequent kind (see the source for the rules).
     void SelectMajorityTags();
+
+    // ---- Tag sheet grid (OCR_CdetectTags_Sheet.cpp)
+    static constexpr int kSheetRows = 10;
+    // Column bounds from the ink bands of the column means (below 254), written into the first nine row
+    // records as far as bands were found, then the rows of each group (runs of more than 20 rows). False
+    // for a sheet that is not 8-bit or has fewer than eight bands.
+    bool LocateSheetGrid(CImage& sheet);
+    void ResetSheetGrid();
+    // Offers a spot (its group's box) to the cell under its centre: the highest mark above the cell's
+    // bottom is the best, one within an eighth of the row height of it the second.
+    void AssignSpotToSheetCell(int spot, int left, int top, int right, int bottom);
+    // Selection 17 for every best and second spot of the rows below the row count.
+    void MarkSheetCellSpots(SPOT_INFO* spots);
+    // Frames both groups of the first nine rows in paletteIndex, then gives that entry colour.
+    void DrawSheetGrid(CImage& img, int paletteIndex, COLORREF colour);
+
+    SHEET_ROW m_sheetRows[kSheetRows] = {};
+    int32_t m_sheetX[4] = {}; // X0, X1, X2, X3
+    int32_t m_sheetRowCount = 0;
 
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }

@@ -6,6 +6,8 @@
 #include "CSimpleFile.h"
 #include "Trace.h"
 
+#include <algorithm>
+
 namespace quindle::ocrdb {
 
 uint32_t ReadU32(const uint8_t* p) {
@@ -57,8 +59,11 @@ bool ReadFilePrefix(const wchar_t* path, size_t maxBytes, std::vector<uint8_t>& 
     CSimpleFile file(path, "rb");
     if (!file.IsOpen())
         return false;
-    bytes.resize(maxBytes);
-    bytes.resize(maxBytes ? file.Read(bytes.data(), maxBytes) : 0);
+    // No more room than the file can fill: the larger databases allow tens of megabytes.
+    const long long length = file.GetLength();
+    const size_t room = length >= 0 ? std::min(maxBytes, static_cast<size_t>(length)) : maxBytes;
+    bytes.resize(room);
+    bytes.resize(room ? file.Read(bytes.data(), room) : 0);
     return true;
 }
 

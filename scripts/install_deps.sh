@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
           libbenchmark-dev libopencv-dev libhwy-dev
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
-          culmus
+          culmus fonts-liberation fonts-freefont-ttf fonts-urw-base35 # the simple font reader's sheets
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies
           clang libclang-rt-14-dev # the fuzz targets
           unicode-data # BidiTest.txt for the bidirectional reordering tests

@@ -10,9 +10,13 @@
 #include "CImage.h"
 #include "CImageFile.h"
 #include "TextCodec.h"
+#include "WinPath.h"
 
+#include "contours/CContours.h"
 #include "ocr/CChecksOCR.h"
 #include "ocr/CMedicalOCR.h"
+#include "ocr/CSimpleOCR.h"
+#include "ocr/CTagsDetection.h"
 #include "ocr/OcrDbFile.h"
 #include "ocr/OcrServerMessages.h"
 #include "platform/engines/LigatureResultWriter.h"
@@ -24,12 +28,15 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace image_files;
@@ -280,6 +287,91 @@ void writeDatabases(const fs::path& root) {
     }
 }
 
+// Rings and bars on a white 8-bit image: ink where (x, y) is inside a drawn shape of shapes, one every
+// 40 columns (a ring, a ring with a dot inside it, a bar, cycling).
+CImage drawnShapes(int shapes, int height) {
+    CImage img(40 + 40 * shapes, height, 8);
+    img.Set(255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            const int k = (x - 20) / 40, cx = 40 + 40 * k, cy = height / 2;
+            if (k < 0 || k >= shapes)
+                continue;
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            const int r = height / 4;
+            const bool ink = k % 3 == 2 ? std::abs(x - cx) < 3 && std::abs(y - cy) < r
+                                        : (d2 <= r * r && d2 >= (r / 2) * (r / 2)) || (k % 3 == 1 && d2 < 9);
+            if (ink)
+                img.GetPtrXY(x, y)[0] = 0;
+        }
+    return img;
+}
+
+void setU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+// The simple font reader's database built from one drawn font sheet of three glyphs (the other fonts
+// empty) and the tags bank built from a drawn sheet of marks, with hostile variants of each.
+void writeShapeBanks(const fs::path& root) {
+    const fs::path work = fs::temp_directory_path() / ("quindle_seeds_" + std::to_string(getpid()));
+    fs::create_directories(work / "fonts");
+    fs::create_directories(work / "Fonts");
+    fs::create_directories(work / "MyBin");
+    SetPathBase(Utf8ToWide(work.string()).c_str());
+
+    drawnShapes(3, 60).ExportFile(Utf8ToWide((work / "fonts" / "BasicEng_Aharoni.bmp").string()).c_str());
+    const auto ocr = std::make_unique<CSimpleOCR>(&mainContours);
+    const fs::path dbFile = work / "EngOcrDB.bin";
+    if (ocr->CreateDataBase(Utf8ToWide(dbFile.string()).c_str())) {
+        const fs::path dir = root / "SimpleOcrDatabase";
+        fs::create_directories(dir);
+        const std::vector<uint8_t> db = ocr->SerializeDataBase();
+        write(dir / "built.bin", db);
+        write(dir / "hostile_short_by_one.bin", std::vector<uint8_t>(db.begin(), db.end() - 1));
+        std::vector<uint8_t> glyphs = db, fonts = db, segments = db, samples = db, features = db;
+        db_bytes::setU32(glyphs, 6, 101);
+        db_bytes::setU32(fonts, 2, 7);
+        // The glyph records of font 0 start at 10; the first one built at its size has its segments.
+        for (size_t at = 10; at + CSimpleOCR::kGlyphRecordBytes < db.size();) {
+            const uint16_t nSeg = uint16_t(db[at + 36] | db[at + 37] << 8);
+            if (nSeg > 0) {
+                setU16(segments, at + 36, 11);
+                setU16(samples, at + CSimpleOCR::kGlyphRecordBytes + 24, 100);
+                setU16(features, at + CSimpleOCR::kGlyphRecordBytes + 28, 17);
+                break;
+            }
+            at += CSimpleOCR::kGlyphRecordBytes;
+        }
+        write(dir / "hostile_glyphs.bin", glyphs);
+        write(dir / "hostile_fonts.bin", fonts);
+        write(dir / "hostile_segments.bin", segments);
+        write(dir / "hostile_samples.bin", samples);
+        write(dir / "hostile_features.bin", features);
+    }
+
+    drawnShapes(4, 40).ExportFile(Utf8ToWide((work / "Fonts" / "LatinTags.bmp").string()).c_str());
+    const auto tags = std::make_unique<CTagsDetection>();
+    if (tags->CreateBank(L"1, 2, 3, 4") == 1) {
+        const fs::path dir = root / "TagsBank";
+        fs::create_directories(dir);
+        const std::vector<uint8_t> bank = tags->SerializeBank();
+        write(dir / "built.bin", bank);
+        write(dir / "hostile_short_by_one.bin", std::vector<uint8_t>(bank.begin(), bank.end() - 1));
+        std::vector<uint8_t> records = bank, spots = bank, magic = bank;
+        db_bytes::setU32(records, 10, 101);
+        db_bytes::setU32(spots, 14 + 36, 11);
+        setU16(magic, 0, 0xBB18);
+        write(dir / "hostile_records.bin", records);
+        write(dir / "hostile_spots.bin", spots);
+        write(dir / "hostile_magic.bin", magic);
+    }
+    SetPathBase(nullptr);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+}
+
 // The mailbox block the OCR server leaves after answering a request of code with the script line
 // answer: the length word, then the reply.
 std::vector<uint8_t> serverBlock(uint32_t code, size_t requestLength, const std::string& answer) {
@@ -339,6 +431,7 @@ int main(int argc, char** argv) {
     writeTexts(root);
     writeEngineResults(root);
     writeDatabases(root);
+    writeShapeBanks(root);
     writeServerReplies(root);
     return 0;
 }
