@@ -224,9 +224,8 @@ std::vector<Boundary> findBandRows(const Band& b) {
     return filled;
 }
 
-std::vector<Boundary> findColumnRows(const Band& b, int from, int to, const std::vector<Boundary>& rows) {
-    std::vector<double> P1, P2;
-    lineProfiles(b, from, to, P1, P2);
+// The mean spacing of consecutive valid boundaries; 0 with fewer than two.
+double meanRowHeight(const std::vector<Boundary>& rows) {
     double sum = 0;
     int n = 0, last = -1;
     for (const Boundary& bd : rows)
@@ -235,7 +234,13 @@ std::vector<Boundary> findColumnRows(const Band& b, int from, int to, const std:
                 sum += bd.pos - last, ++n;
             last = bd.pos;
         }
-    const double D = n ? sum / n : 0;
+    return n ? sum / n : 0;
+}
+
+std::vector<Boundary> findColumnRows(const Band& b, int from, int to, const std::vector<Boundary>& rows) {
+    std::vector<double> P1, P2;
+    lineProfiles(b, from, to, P1, P2);
+    const double D = meanRowHeight(rows);
     const int r = std::max(4, roundHalfAway(0.4 * D));
     std::vector<Boundary> out;
     for (const Boundary& bd : rows) {
@@ -500,15 +505,7 @@ bool CPdf417Reader::GetStructFromLines() {
         Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
         return false;
     }
-    double rowSum = 0;
-    int rowN = 0, lastValid = -1;
-    for (const Boundary& b : rows)
-        if (b.valid) {
-            if (lastValid >= 0)
-                rowSum += b.pos - lastValid, ++rowN;
-            lastValid = b.pos;
-        }
-    const double meanRow = rowN ? rowSum / rowN : 0;
+    const double meanRow = meanRowHeight(rows);
     if (meanRow < 7 || m_fCwWidth < 60) {
         const double sx = std::max(1.0, 100.0 / m_fCwWidth), sy = std::max(1.0, 10.0 / meanRow);
         const int w = m_bVertical ? m_Image.GetHeight() : m_Image.GetWidth();
