@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -26,7 +27,8 @@ TEST(CPdf417ReaderCorrectTest, GeneratorsAreTheStandardProducts) {
     // Every generator vanishes at 3^1 .. 3^k.
     for (int level = 0; level <= 8; ++level) {
         const int k = 2 << level;
-        CPolynomialFiniteField g(UINT32(k) + 1, 929, Pdf417Generator(level));
+        CPolynomialFiniteField g(UINT32(k) + 1, 929, nullptr);
+        std::copy(Pdf417Generator(level), Pdf417Generator(level) + k, g.coefficients);
         g.coefficients[k] = 1;
         UINT32 x = 1;
         for (int j = 1; j <= k; ++j) {
