@@ -1,7 +1,156 @@
-// The whole-image barcode location that the identification run calls before it locates the template.
+// The whole-image barcode location: candidate sections of a grey copy of the image, the barcode
+// rectangles that the crop detection finds in each, and the reading of each rectangle into the result
+// store (linear through the linear reader, PDF417 through the scan-line reader).
 #include "QuindleBarcodes.h"
 
-void fnQuindle_LocatBarCodes(CImage& /*image*/, int /*mode*/, bool /*flag*/) {
-    // The card and page location of barcodes fills the result store; until it does, a call leaves the
-    // store as it is.
+#include "barcodes/BarcodeSettings.h"
+#include "barcodes/CBarCode1D.h"
+#include "barcodes/CPdf417.h"
+#include "barcodes/CPossibleBarcodes.h"
+#include "contours/CContours.h"
+#include "imaging/colour/BandCopy.h"
+
+#include "Trace.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTextRoom = 4096;
+
+bool storeFull() {
+    return g_BarcodeResults.count >= kMaxBarcodeResults;
+}
+
+CRect toCRect(const RECT& r) {
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+// A PDF417 result goes to the slot that already holds one, or to the next free slot.
+void storePdf417(const wchar_t* text, int length, int kind, const BarcodeRect& br) {
+    BARCODE_RESULTS& s = g_BarcodeResults;
+    int slot = s.count;
+    for (int i = 0; i < s.count; ++i)
+        if (s.type[i] == CString(L"Pdf417")) {
+            slot = i;
+            break;
+        }
+    s.rotation[slot] = 0;
+    s.type[slot] = g_LastBarcodeType;
+    const bool held = slot < s.count;
+    if (held) {
+        const int old = s.kind[slot];
+        const bool better = ((kind == 1 || kind == 8) && old > 1) || (kind == 4 && (old == 40 || old == 0));
+        if (!better)
+            return;
+    }
+    if (kind != 4 && kind != 40) {
+        // The newer reading replaces the text of the one it supersedes; NUL-separated pieces join.
+        CString code;
+        for (int i = 0; i < length; ++i)
+            if (text[i] != L'\0')
+                code += CString(text[i]);
+        s.code[slot] = code;
+    }
+    s.kind[slot] = kind == 40 ? 4 : kind;
+    s.rect[slot] = toCRect(br.rect);
+    if (kind > 0 && kind != 4 && kind != 40)
+        s.rotation[slot] = g_bBarcodeUpsideDown ? 2 : 0;
+    if (!held)
+        ++s.count;
+}
+
+bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
+    Trace("Number of barcode rectangles: %d\n", reader.m_iRects);
+    int attempts = 0;
+    bool any = false;
+    std::vector<wchar_t> text(kTextRoom + 1, L'\0');
+    for (int k = 0; k < reader.m_iRects && !storeFull(); ++k) {
+        const BarcodeRect br = reader.m_Rects.data[k];
+        Trace("Barcode %d is %dD\n", k, br.is2D ? 2 : 1);
+        if ((!br.is2D && mode == 2) || (br.is2D && mode == 1))
+            continue;
+        CImage work;
+        if (!section.Crop(br.rect, 250, &work))
+            continue;
+        if (!br.is2D && br.vertical)
+            work.Rotate90ClockWise(1);
+        const int rotation = br.vertical ? 1 : 0;
+        int length = kTextRoom;
+        int kind = 0;
+        BARCODE_RESULTS& s = g_BarcodeResults;
+        if (!br.is2D) {
+            any |= fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
+            s.rotation[s.count] = 0;
+            if (kind > 0 && kind != 4) {
+                const int slot = s.count;
+                s.code[slot] = CString(text.data(), length);
+                s.type[slot] = g_LastBarcodeType;
+                s.kind[slot] = kind;
+                s.rect[slot] = toCRect(br.rect);
+                s.rotation[slot] = rotation + (g_bBarcodeUpsideDown ? 2 : 0);
+                ++s.count;
+            }
+            continue;
+        }
+        any |= fnQuindle_Locat2DBarCode2(work, text.data(), length, kind, attempts, true, &br);
+        ++attempts;
+        if (kind <= 0)
+            continue;
+        storePdf417(text.data(), length, kind, br);
+    }
+    return any;
+}
+
+} // namespace
+
+void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
+    try {
+        CImage grey;
+        CImage* work = &image;
+        if (image.GetBitCount() == 8 && !image.IsItGrayScaleImg())
+            image.DitherTo24Bit();
+        if (image.GetBitCount() == 24) {
+            Get_Image_Band(image, grey, 1);
+            work = &grey;
+        } else if (image.GetBitCount() != 8) {
+            // Only 8- and 24-bit images are read.
+            return;
+        }
+        std::vector<CImage> sections;
+        GetPossibleBarcodesSections(*work, sections);
+        if (sections.empty()) {
+            Trace("fnQuindle_LocatBarCodes: GetPossibleBarcodesSections found no option\n");
+            return;
+        }
+        ResetBarcodeResults();
+        for (size_t i = 0; i < sections.size() && !storeFull(); ++i) {
+            std::unique_ptr<CBarCode1D> reader;
+            try {
+                reader = std::make_unique<CBarCode1D>(sections[i]);
+            } catch (const Barcode1DAllocationT&) {
+                if (i < size_t(kMaxBarcodeResults))
+                    g_BarcodeResults.kind[i] = 0;
+                return;
+            } catch (const Barcode1DErrorT&) {
+                if (i < size_t(kMaxBarcodeResults))
+                    g_BarcodeResults.kind[i] = 0;
+                return;
+            }
+            if (g_Pdf417.m_bCompactEnabled)
+                reader->m_bCompact = true;
+            mainContours.bBarEdgesReady = edgesReady ? 1 : 0;
+            if (g_bBarcodesIgnore || !g_BarcodeResults.autoCompute)
+                return;
+            const bool rotate = g_bRotateBarcode;
+            g_bRotateBarcode = false;
+            if (reader->BarcodesDetectAndMap(sections[i]))
+                readBarcodeRectangles(*reader, sections[i], mode);
+            g_bRotateBarcode = rotate;
+        }
+        g_BarcodeResults.autoCompute = false;
+    } catch (...) {
+        Trace("fnQuindle_LocatBarCodes: an unknown crash\n");
+    }
 }

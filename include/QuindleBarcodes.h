@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct BarcodeRect;
+
 // How the linear readers treat check characters.
 enum BARCODE_CHECKSUM_STATUS : int32_t {
     // Also verify the optional check character of Code 39 (the last character before the stop).
@@ -42,7 +44,24 @@ QUINDLE_API bool fnQuindle_LocatBarCode1D_NoStartStop(CImage& image, wchar_t* ou
 // (no terminator is added); flags receives the reading's flag (0 nothing found, 1 a clean reading). An
 // 8-bit colour image is turned into 24 bits in place; other depths but 8-bit grey and 24 bits are not
 // read.
+// direct false reads through the whole-image location (mode 2) and copies the first PDF417 result of
+// the store that fits; direct true has no reader of its own yet and finds nothing.
 QUINDLE_API bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& flags, bool direct);
+// Reads one PDF417 symbol with the scan-line reader. direct: each plane of the image (8-bit grey, or the
+// red, green and blue of 24 bits; an 8-bit colour image becomes 24 bits in place, other depths give
+// false) is decoded in turn at the crop detection's candidate index (rect's 2D number when it has one,
+// rect's origin giving the geometry's offset); flags 1 a verified text, 8 a text that failed the check
+// (its length is reported, the text not copied, and the next plane tried), 4 no structure. At most the
+// capacity is copied and reported. Not direct: as fnQuindle_Locat2DBarCode. length below 5 traces
+// "fnQuindle_Locat2DBarCode: MaxLen too short\n" and gives false.
+QUINDLE_API bool fnQuindle_Locat2DBarCode2(CImage& image, wchar_t* out, int& length, int& flags, int index,
+                                           bool direct, const BarcodeRect* rect);
+// Presence test of a linear barcode: kind becomes the reader's kind; true when bars are seen.
+QUINDLE_API bool fnQuindle_LocatBarCode1D_Possible(CImage& image, int& kind);
+// Whether the whole-image linear detection finds a linear barcode, retried on the image turned a quarter
+// when rotate is set. 24-bit images are searched on their green band, 8-bit ones directly; other depths
+// give false.
+QUINDLE_API bool fnQuindle_IsBarCode1D_Exist(CImage& image, bool rotate);
 
 // Reduces an 8-bit image for the barcode detectors: each block of rows becomes one row holding the mean
 // (sum >> 2) of the block's first four rows, and every first or second column is kept. Blocks are 4 rows
@@ -69,8 +88,13 @@ QUINDLE_API void fnQuindle_SetA4BarcodeMode(bool on);
 // result store only while armed and disarms it after a full pass (off at load).
 QUINDLE_API void fnQuindle_SetAutoComputeBarcodes(bool on);
 
-// Finds and decodes the barcodes of a whole image into the barcode result store; mode and flag select the
-// location's variants (the identification run passes 0 and false). The image is not changed.
+// Finds and decodes the barcodes of a whole image into the barcode result store: candidate sections of a
+// reduced grey copy (the green band of a 24-bit image, an 8-bit colour image first becoming 24 bits in
+// place; other depths read nothing) are searched for barcode rectangles, and each is read, linear ones
+// as fnQuindle_LocatBarCode1D does, PDF417 ones with fnQuindle_Locat2DBarCode2. mode 0 reads both, 1
+// linear only, 2 PDF417 only; edgesReady tells the segmentation that the contour store already holds the
+// image's edges. The store is emptied when sections exist and filled only while auto-compute is armed
+// (and not ignored); up to ten results are stored. Auto-compute is disarmed after a full pass.
 QUINDLE_API void fnQuindle_LocatBarCodes(CImage& image, int mode, bool flag);
 // Lets the PDF417 reader accept compact PDF417 symbols (off at load).
 QUINDLE_API void fnQuindle_EnableCompactPdf417(bool on);

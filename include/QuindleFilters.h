@@ -282,3 +282,11 @@ QUINDLE_API void fnQuindle_GenerateGlyphOld(CImage& img, CImage& out, bool bands
 // images of the identification pipeline and the plane images of the vehicle-document pipeline holding the
 // bands and their envelopes. Other depths change nothing. About 8 ms for a 24-bit card.
 QUINDLE_API void fnQuindle_img_UVhisto_Full(CImage& img);
+
+// The document readers' first stage: keeps the image as the original (g_orgImg), runs the whole-image
+// barcode location first when readBarcodes is set, sets a resolution off 300 DPI by 11 or more on either
+// axis to 300 x 300, and for each band (the 8-bit image, or red, green and blue of a 24-bit one) runs the
+// Canny contours into contour-store buffer 0, 1 or 2 and locates its character chains (chainParam is the
+// locator's slope-gradient floor), joining chains of one line up to four times. tableLines is the Canny
+// table-line switch for the runs. Other depths are taken as one band, which the Canny run leaves empty.
+QUINDLE_API void fnQuindle_CommonStage1(CImage& image, bool readBarcodes, bool tableLines, float chainParam);

@@ -49,6 +49,9 @@ TEST(BarcodeReadersTest, ReadersZeroTheBufferAndFindNothingUnscripted) {
     EXPECT_EQ(flags, 0);
     EXPECT_EQ(out[6], 0);
     EXPECT_EQ(g_LastBarcodeType, L"Pdf417");
+    // The indirect read armed the whole-image location, which found no section and so stays armed.
+    EXPECT_TRUE(g_BarcodeResults.autoCompute);
+    fnQuindle_SetAutoComputeBarcodes(false);
 }
 
 TEST(BarcodeReadersTest, ScriptedCodeIsCutToTheBuffer) {

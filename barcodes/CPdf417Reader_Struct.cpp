@@ -1,0 +1,742 @@
+// The structure of a PDF417 symbol from straight scan lines across its candidate geometry: the symbol is
+// resampled along lines interpolated between its two side lines, row boundaries are the peaks of the
+// across-row derivative, column boundaries those of the along-row derivative, and per-cell derivative
+// profiles give the element edges that the codeword matching reads. The row indicators give the rows,
+// columns, EC level, rows lost at either end and the orientation.
+#include "barcodes/CPdf417Reader.h"
+
+#include "barcodes/CBarCode1D.h"
+#include "contours/CContours.h"
+
+#include "ImageAccess.h"
+#include "Trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+int roundHalfAway(double x) {
+    return int(x < 0 ? x - 0.5 : x + 0.5);
+}
+
+// The symbol resampled: one row per scan line, positions along the line in the reading direction.
+struct Band {
+    int lines = 0, length = 0;
+    std::vector<int> grey;  // lines x length
+    std::vector<int> deriv; // lines x length, the along-row derivative (negative at a bar's start)
+    std::vector<int> lineLength;
+    int g(int j, int p) const { return grey[size_t(j) * size_t(length) + size_t(p)]; }
+    int d(int j, int p) const { return deriv[size_t(j) * size_t(length) + size_t(p)]; }
+};
+
+// The geometry of one band: its side lines and ends in reader coordinates (x along the rows).
+struct BandGeometry {
+    float topSlope = 0, topIntercept = 0, bottomSlope = 0, bottomIntercept = 0;
+    float leftTop = 0, leftBottom = 0, rightTop = 0, rightBottom = 0; // reading starts at the left end
+    float bandTop = 0, bandBottom = 0;
+    int direction = 1;
+};
+
+struct Boundary {
+    int pos;
+    bool valid;
+};
+
+struct CellProfile {
+    int lines = 0, firstLine = -1, lastLine = -1, width = 0, left = 0;
+    std::vector<int> profile, greyProfile;
+};
+
+class Sampler {
+public:
+    Sampler(const CImage& img, bool vertical) : m_rows(img), m_vertical(vertical) {
+        m_w = vertical ? img.GetHeight() : img.GetWidth();
+        m_h = vertical ? img.GetWidth() : img.GetHeight();
+    }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    // x along the rows, y across them; clamped into the image.
+    int at(int x, int y) const {
+        x = std::clamp(x, 0, m_w - 1);
+        y = std::clamp(y, 0, m_h - 1);
+        return m_vertical ? m_rows[x][y] : m_rows[y][x];
+    }
+
+private:
+    quindle::imaging::RowTable<const BYTE> m_rows;
+    bool m_vertical;
+    int m_w = 0, m_h = 0;
+};
+
+Band sampleBand(const CImage& img, bool vertical, const BandGeometry& geo) {
+    Band b;
+    const Sampler s(img, vertical);
+    if (s.width() <= 0 || s.height() <= 0)
+        return b;
+    const double height = geo.bandBottom - geo.bandTop;
+    b.lines = roundHalfAway(height) + 1;
+    if (b.lines < 1 || b.lines > 20000)
+        return Band();
+    const float maxSpan =
+        std::max(std::fabs(geo.rightTop - geo.leftTop), std::fabs(geo.rightBottom - geo.leftBottom));
+    b.length = roundHalfAway(maxSpan) + 2;
+    if (b.length < 8 || b.length > 20000)
+        return Band();
+    b.grey.assign(size_t(b.lines) * size_t(b.length), 255);
+    b.deriv.assign(b.grey.size(), 0);
+    b.lineLength.assign(size_t(b.lines), 0);
+    const int d = geo.direction;
+    for (int j = 0; j < b.lines; ++j) {
+        const double t = height > 0 ? j / height : 0;
+        const double slope = (1 - t) * geo.topSlope + t * geo.bottomSlope;
+        const int x0 = roundHalfAway((1 - t) * geo.leftTop + t * geo.leftBottom);
+        const int x1 = roundHalfAway((1 - t) * geo.rightTop + t * geo.rightBottom);
+        const int len = std::min(b.length, std::abs(x1 - x0) + 1);
+        b.lineLength[size_t(j)] = len;
+        const double intercept = geo.bandTop + j;
+        int* gRow = &b.grey[size_t(j) * size_t(b.length)];
+        for (int p = 0; p < len; ++p) {
+            const int x = x0 + d * p;
+            const int y = roundHalfAway(slope * x + intercept);
+            gRow[p] = s.at(x, y);
+        }
+        for (int p = len; p < b.length; ++p)
+            gRow[p] = len > 0 ? gRow[len - 1] : 255;
+        int* dRow = &b.deriv[size_t(j) * size_t(b.length)];
+        for (int p = 2; p + 2 < len; ++p)
+            dRow[p] = 2 * (gRow[p + 2] - gRow[p - 2]) + gRow[p + 1] - gRow[p - 1];
+    }
+    return b;
+}
+
+// Across-row and along-row activity of each scan line over positions [from, to).
+void lineProfiles(const Band& b, int from, int to, std::vector<double>& P1, std::vector<double>& P2) {
+    P1.assign(size_t(b.lines), 0);
+    P2.assign(size_t(b.lines), 0);
+    from = std::max(from, 2);
+    to = std::min(to, b.length - 2);
+    for (int i = 2; i + 2 < b.lines; ++i) {
+        double s1 = 0, s2 = 0;
+        for (int p = from; p < to; ++p) {
+            s1 += std::abs(2 * (b.g(i - 2, p) - b.g(i + 2, p)) - b.g(i + 1, p) + b.g(i - 1, p));
+            s2 += std::abs(2 * (b.g(i, p + 2) - b.g(i, p - 2)) - b.g(i, p - 1) + b.g(i, p + 1));
+        }
+        P1[size_t(i)] = s1;
+        P2[size_t(i)] = s2;
+    }
+}
+
+bool isLocalMax(const std::vector<double>& v, int i) {
+    return i > 0 && i + 1 < int(v.size()) && v[size_t(i)] >= v[size_t(i) - 1] &&
+           v[size_t(i)] >= v[size_t(i) + 1];
+}
+
+// The best local maximum of v within [lo, hi], -1 when none.
+int bestLocalMax(const std::vector<double>& v, int lo, int hi) {
+    int best = -1;
+    for (int i = std::max(lo, 1); i <= std::min(hi, int(v.size()) - 2); ++i)
+        if (isLocalMax(v, i) && (best < 0 || v[size_t(i)] > v[size_t(best)]))
+            best = i;
+    return best;
+}
+
+std::vector<Boundary> findBandRows(const Band& b) {
+    std::vector<Boundary> out;
+    if (b.lines < 20)
+        return out;
+    std::vector<double> P1, P2;
+    lineProfiles(b, 0, b.length, P1, P2);
+    const double len = std::max(1, b.length - 4);
+    const int n = b.lines - 4;
+    double m1 = 0, m2 = 0;
+    for (int i = 2; i + 2 < b.lines; ++i)
+        m1 += P1[size_t(i)], m2 += P2[size_t(i)] / len;
+    m1 /= n, m2 /= n;
+    double v1 = 0, v2 = 0;
+    for (int i = 2; i + 2 < b.lines; ++i)
+        v1 += (P1[size_t(i)] - m1) * (P1[size_t(i)] - m1),
+            v2 += (P2[size_t(i)] / len - m2) * (P2[size_t(i)] / len - m2);
+    const double s1 = std::sqrt(v1 / n), s2 = std::sqrt(v2 / n);
+    const double along = std::max(m2 - 2 * s2, m2 / 10);
+    std::vector<int> marks;
+    for (int i = 3; i + 3 < b.lines; ++i) {
+        if (!isLocalMax(P1, i))
+            continue;
+        if (P1[size_t(i) - 1] + P1[size_t(i)] + P1[size_t(i) + 1] <= m1 + 2 * s1)
+            continue;
+        const double a = std::max({P2[size_t(i) - 1], P2[size_t(i)], P2[size_t(i) + 1]}) / len;
+        if (a < along)
+            continue;
+        // A flat top marks once.
+        if (!marks.empty() && marks.back() == i - 1 && P1[size_t(i)] == P1[size_t(i) - 1])
+            continue;
+        marks.push_back(i);
+    }
+    if (marks.size() < 2) {
+        for (int m : marks)
+            out.push_back({m, true});
+        return out;
+    }
+    const double D = double(marks.back() - marks.front()) / double(marks.size() - 1);
+    for (int m : marks)
+        out.push_back({m, true});
+    // Boundaries that make the spacing stray from D are set aside.
+    int prev = 0;
+    for (size_t k = 1; k + 1 < out.size(); ++k) {
+        const double toCurrent = std::fabs(out[k].pos - out[size_t(prev)].pos - D);
+        size_t next = k + 1;
+        double toNext = std::fabs(out[next].pos - out[size_t(prev)].pos - D);
+        if (toNext <= toCurrent) {
+            out[k].valid = false;
+            while (next + 1 < out.size() &&
+                   std::fabs(out[next + 1].pos - out[size_t(prev)].pos - D) < toNext) {
+                out[next].valid = false;
+                toNext = std::fabs(out[next + 1].pos - out[size_t(prev)].pos - D);
+                ++next;
+            }
+            k = next - 1;
+            continue;
+        }
+        prev = int(k);
+    }
+    // Gaps of more than 1.7 D are split at the best peaks near their even parts.
+    std::vector<Boundary> filled;
+    int last = -1;
+    for (const Boundary& bd : out) {
+        if (!bd.valid) {
+            filled.push_back(bd);
+            continue;
+        }
+        if (last >= 0 && bd.pos - last > 1.7 * D) {
+            const int parts = roundHalfAway((bd.pos - last) / D);
+            for (int q = 1; q < parts; ++q) {
+                const int even = last + roundHalfAway(q * double(bd.pos - last) / parts);
+                const int half = std::max(1, int(D / 2));
+                const int best = bestLocalMax(P1, even - half, even + half);
+                filled.push_back({best < 0 || best == even + half ? even : best, true});
+            }
+        }
+        filled.push_back(bd);
+        last = bd.pos;
+    }
+    return filled;
+}
+
+// The mean spacing of consecutive valid boundaries; 0 with fewer than two.
+double meanRowHeight(const std::vector<Boundary>& rows) {
+    double sum = 0;
+    int n = 0, last = -1;
+    for (const Boundary& bd : rows)
+        if (bd.valid) {
+            if (last >= 0)
+                sum += bd.pos - last, ++n;
+            last = bd.pos;
+        }
+    return n ? sum / n : 0;
+}
+
+std::vector<Boundary> findColumnRows(const Band& b, int from, int to, const std::vector<Boundary>& rows) {
+    std::vector<double> P1, P2;
+    lineProfiles(b, from, to, P1, P2);
+    const double D = meanRowHeight(rows);
+    const int r = std::max(4, roundHalfAway(0.4 * D));
+    std::vector<Boundary> out;
+    for (const Boundary& bd : rows) {
+        if (!bd.valid)
+            continue;
+        const int best = bestLocalMax(P1, bd.pos - r, bd.pos + r);
+        out.push_back({best < 0 ? bd.pos : best, true});
+    }
+    return out;
+}
+
+std::vector<int> findColumns(const Band& b, float cwWidth, int m) {
+    std::vector<double> C(static_cast<size_t>(b.length), 0.0);
+    double A = 0;
+    for (int p = 2; p + 2 < b.length; ++p) {
+        double s = 0;
+        for (int j = 2; j + 2 < b.lines; ++j)
+            s += 2 * (b.g(j, p - 2) - b.g(j, p + 2)) - b.g(j, p + 1) + b.g(j, p - 1);
+        C[size_t(p)] = s;
+        A += std::fabs(s);
+    }
+    A /= std::max(1, b.length - 4);
+    const auto sum3 = [&](int i) { return C[size_t(i) - 1] + C[size_t(i)] + C[size_t(i) + 1]; };
+    const auto pick = [&](int lo, int hi, bool aboveMean) {
+        int best = -1;
+        for (int i = std::max(lo, 1); i <= std::min(hi, b.length - 2); ++i) {
+            if (C[size_t(i)] < C[size_t(i) - 1] || C[size_t(i)] < C[size_t(i) + 1])
+                continue;
+            if (aboveMean && !(C[size_t(i)] > A))
+                continue;
+            if (best < 0 || sum3(i) > sum3(best))
+                best = i;
+        }
+        return best;
+    };
+    std::vector<int> out;
+    const int first = pick(1, 2 * m, false);
+    if (first < 0)
+        return out;
+    out.push_back(first);
+    for (;;) {
+        const int from = out.back() + roundHalfAway(cwWidth - m);
+        if (from >= b.length - 2)
+            break;
+        const int next = pick(from, from + 2 * m, true);
+        if (next < 0)
+            break;
+        out.push_back(next);
+    }
+    if (out.size() > 3) {
+        const auto dips = [&](int lo, int hi, double v) {
+            for (int i = std::max(lo, 0); i <= std::min(hi, b.length - 1); ++i)
+                if (C[size_t(i)] < v)
+                    return true;
+            return false;
+        };
+        const auto rises = [&](int lo, int hi, double v) {
+            for (int i = std::max(lo, 0); i <= std::min(hi, b.length - 1); ++i)
+                if (C[size_t(i)] > v)
+                    return true;
+            return false;
+        };
+        // The start pattern's bar taken for a boundary.
+        const double v0 = C[size_t(out[0])];
+        if (dips(out[1] - 4 * m, out[1] - 2 * m, -0.8 * v0))
+            out.erase(out.begin());
+        // The stop pattern's first bar after the last codeword.
+        const int lb = out[out.size() - 2];
+        const double vl = C[size_t(out.back())];
+        if (out.size() > 3 && dips(lb + 8 * m, lb + 10 * m, -0.8 * vl) &&
+            rises(lb + 11 * m, lb + 13 * m, 0.8 * vl))
+            out.pop_back();
+    }
+    return out;
+}
+
+float refinePeak(const std::vector<int>& p, int i) {
+    const int n = int(p.size());
+    if (i < 0 || i >= n)
+        return float(std::max(i, 0));
+    const int v = p[size_t(i)];
+    const auto sample = [&](int k) -> double {
+        if (k < 0 || k >= n)
+            return 0;
+        const int s = p[size_t(k)];
+        return (s == 0 || (s > 0) != (v > 0)) ? 0 : s;
+    };
+    const double a = sample(i - 1), b = v, c = sample(i + 1);
+    // The parabola through (1/6, a), (1/2, b), (5/6, c); its vertex at t*.
+    const double den = a - 2 * b + c;
+    if (den == 0)
+        return float(i);
+    const double t = 0.5 + 0.5 * (a - c) / den / 3.0;
+    if (t < 0 || t > 1)
+        return float(i);
+    return float(std::max(0.0, i - 1 + 2 * t));
+}
+
+} // namespace
+
+// The measured element edges of one cell profile: e0 at the first bar's start, then the alternating
+// lobes of the derivative (bar ends positive, bar starts negative).
+static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& q, float expectedWidth,
+                             float readerCwWidth, PDF417_CW_CANDIDATES& rec) {
+    (void)q;
+    const float Wc = expectedWidth > 0 ? expectedWidth : readerCwWidth;
+    const float mm = Wc / 17.0f;
+    rec.valid = 0;
+    for (float& e : rec.edges)
+        e = 0;
+    const int n = int(p.size());
+    int s = -1;
+    const int limit = std::min(n, std::max(1, int(std::fabs(mm) + 0.999f)));
+    for (int i = 0; i < limit; ++i)
+        if (p[size_t(i)] < 0 && (s < 0 || p[size_t(i)] < p[size_t(s)]))
+            s = i;
+    if (s < 0) {
+        // The first bar may start just past the window: take the first negative run's minimum.
+        for (int i = 0; i < std::min(n, int(2 * mm) + 1); ++i)
+            if (p[size_t(i)] < 0 && (s < 0 || p[size_t(i)] < p[size_t(s)]))
+                s = i;
+            else if (s >= 0 && p[size_t(i)] >= 0)
+                break;
+    }
+    if (s < 0)
+        return;
+    // The run of s itself ends first.
+    int i = s;
+    while (i < n && p[size_t(i)] < 0 && i - s < int(mm) + 1)
+        ++i;
+    const int span = expectedWidth > 0 ? roundHalfAway(Wc) : roundHalfAway(Wc + mm);
+    const int end = std::min(s + span + int(mm / 2), n);
+    if (n < s + span - int(expectedWidth > 0 ? mm / 2 : mm))
+        return;
+    struct Lobe {
+        int pos, value;
+    };
+    // Runs of a few rounding pixels are no element edge: a lobe must reach a quarter of the cell's
+    // strongest edge.
+    int strongest = 0;
+    for (int k = s; k < end; ++k)
+        strongest = std::max(strongest, std::abs(p[size_t(k)]));
+    const int floorValue = strongest / 4;
+    std::vector<Lobe> lobes;
+    while (i < end) {
+        if (std::abs(p[size_t(i)]) <= floorValue) {
+            ++i;
+            continue;
+        }
+        const bool positive = p[size_t(i)] > 0;
+        int best = i;
+        while (i < end && std::abs(p[size_t(i)]) > floorValue && (p[size_t(i)] > 0) == positive) {
+            if (std::abs(p[size_t(i)]) > std::abs(p[size_t(best)]))
+                best = i;
+            ++i;
+        }
+        // Lobes alternate: a run of the same sign as the previous lobe extends it.
+        if (!lobes.empty() && (lobes.back().value > 0) == positive) {
+            if (std::abs(p[size_t(best)]) > std::abs(lobes.back().value))
+                lobes.back() = {best, p[size_t(best)]};
+            continue;
+        }
+        if (lobes.empty() && !positive)
+            continue; // still the first bar's start
+        lobes.push_back({best, p[size_t(best)]});
+    }
+    // The lobe that ends the cell is the next codeword's bar start near s + Wc: the list is cut after the
+    // bar start (odd lobe) nearest to it.
+    if (lobes.size() > 8) {
+        const float target = float(s) + Wc;
+        const float reach = std::max(2.0f, mm);
+        int cut = -1;
+        for (int k = 7; k < int(lobes.size()); k += 2)
+            if (std::fabs(float(lobes[size_t(k)].pos) - target) <= reach &&
+                (cut < 0 || std::fabs(float(lobes[size_t(k)].pos) - target) <
+                                std::fabs(float(lobes[size_t(cut)].pos) - target)))
+                cut = k;
+        if (cut >= 0)
+            lobes.resize(size_t(cut) + 1);
+    }
+    while (lobes.size() > 8) {
+        // Drop the weakest adjacent pair inside the cell; alternation is kept.
+        size_t weakest = 0;
+        int weakestValue = -1;
+        for (size_t k = 0; k + 1 < lobes.size(); ++k) {
+            const int v = std::min(std::abs(lobes[k].value), std::abs(lobes[k + 1].value));
+            if (weakestValue < 0 || v < weakestValue)
+                weakestValue = v, weakest = k;
+        }
+        lobes.erase(lobes.begin() + long(weakest), lobes.begin() + long(weakest) + 2);
+    }
+    if (lobes.size() % 2)
+        lobes.pop_back();
+    rec.edges[0] = refinePeak(p, s);
+    if (lobes.size() < 8) {
+        if (!lobes.empty())
+            rec.edges[8] = refinePeak(p, lobes.back().pos);
+        return;
+    }
+    for (int k = 0; k < 8; ++k)
+        rec.edges[k + 1] = refinePeak(p, lobes[size_t(k)].pos);
+    rec.valid = 1;
+}
+
+bool CPdf417Reader::GetStructFromLines() {
+    const int g = std::clamp(m_iCandidate, 0, 9);
+    if (!(m_fCwWidth >= 25 && m_fCwWidth <= 200)) {
+        Trace("GetStructFromLines: the column width is not supported: %f\n", double(m_fCwWidth));
+        return false;
+    }
+    const CContours& store = mainContours;
+    float ox = 0, oy = 0;
+    if (m_pRect) {
+        ox = float(m_bVertical ? m_pRect->rect.top : m_pRect->rect.left);
+        oy = float(m_bVertical ? m_pRect->rect.left : m_pRect->rect.top);
+    }
+    BandGeometry geo;
+    geo.topSlope = store.barSide1Slope[g];
+    geo.bottomSlope = store.barSide2Slope[g];
+    // Intercepts moved to the reader's origin.
+    geo.topIntercept = store.barSide1Intercept[g] + geo.topSlope * ox - oy;
+    geo.bottomIntercept = store.barSide2Intercept[g] + geo.bottomSlope * ox - oy;
+    float startTop = store.barSymbolEnds[0][g] - ox, startBottom = store.barSymbolEnds[1][g] - ox;
+    float stopTop = store.barSymbolEnds[2][g] - ox, stopBottom = store.barSymbolEnds[3][g] - ox;
+    geo.bandTop = geo.topIntercept - 7;
+    geo.bandBottom = geo.bottomIntercept + 7;
+    if (geo.bandBottom - geo.bandTop < 50) {
+        Trace("Too narow to be a barcode: from %f to %f\n", double(geo.bandTop), double(geo.bandBottom));
+        return false;
+    }
+    int m = roundHalfAway(m_fCwWidth / 17);
+    const auto setEnds = [&](float grow) {
+        if (m_bUpsideDown) {
+            geo.leftTop = stopTop + grow, geo.leftBottom = stopBottom + grow;
+            geo.rightTop = startTop - grow, geo.rightBottom = startBottom - grow;
+            geo.direction = -1;
+        } else {
+            geo.leftTop = startTop - grow, geo.leftBottom = startBottom - grow;
+            geo.rightTop = stopTop + grow, geo.rightBottom = stopBottom + grow;
+            geo.direction = 1;
+        }
+    };
+    // The crop detection's ends may stop one codeword short of either row indicator: the lines reach one
+    // codeword further on each side, and the column search drops the guard patterns it then meets.
+    setEnds(float(m) + m_fCwWidth);
+    const int geoCols = roundHalfAway(
+        (std::fabs((stopTop - startTop) + (stopBottom - startBottom)) / 2 + 2 * m - 4 * m) / m_fCwWidth +
+        0.2);
+    if (geoCols < 3 || geoCols > kReaderGridSlots + 3) {
+        Trace("GetStructFromLines: Input data must be wrong\n");
+        return false;
+    }
+    Band band = sampleBand(m_Image, m_bVertical, geo);
+    std::vector<Boundary> rows = findBandRows(band);
+    const auto countRows = [](const std::vector<Boundary>& r) {
+        int valid = 0;
+        for (const Boundary& b : r)
+            valid += b.valid;
+        return valid - 1;
+    };
+    if (countRows(rows) < 3) {
+        Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
+        return false;
+    }
+    const double meanRow = meanRowHeight(rows);
+    if (meanRow < 7 || m_fCwWidth < 60) {
+        const double sx = std::max(1.0, 100.0 / m_fCwWidth), sy = std::max(1.0, 10.0 / meanRow);
+        const int w = m_bVertical ? m_Image.GetHeight() : m_Image.GetWidth();
+        const int h = m_bVertical ? m_Image.GetWidth() : m_Image.GetHeight();
+        const int nw = roundHalfAway(w * sx), nh = roundHalfAway(h * sy);
+        if (!(m_bVertical ? m_Image.Scale(nh, nw) : m_Image.Scale(nw, nh)))
+            return false;
+        const float k = float(sy / sx);
+        geo.topSlope *= k, geo.bottomSlope *= k;
+        geo.topIntercept = float(sy * geo.topIntercept);
+        geo.bottomIntercept = float(sy * geo.bottomIntercept);
+        geo.bandTop = geo.topIntercept - 14;
+        geo.bandBottom = geo.bottomIntercept + 14;
+        startTop = float(startTop * sx), startBottom = float(startBottom * sx);
+        stopTop = float(stopTop * sx), stopBottom = float(stopBottom * sx);
+        m_fCwWidth = 100.0f;
+        m = 6;
+        setEnds(6.0f + m_fCwWidth);
+        Trace("Low resolution - increase image. Scaled: x - %f, y - %f\n", sx, sy);
+        band = sampleBand(m_Image, m_bVertical, geo);
+        rows = findBandRows(band);
+        if (countRows(rows) < 3) {
+            Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
+            return false;
+        }
+    }
+    const std::vector<int> colBounds = findColumns(band, m_fCwWidth, m);
+    const int cols = int(colBounds.size()) - 1;
+    if (cols < 3) {
+        Trace("At least 3 columns are required for a PDF417 barcode\n");
+        return false;
+    }
+    if (cols != geoCols)
+        Trace("colsNum != m_iCols\n");
+    // Each column's own row boundaries.
+    std::vector<std::vector<Boundary>> colRows(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        colRows[size_t(c)] = findColumnRows(band, colBounds[size_t(c)], colBounds[size_t(c) + 1], rows);
+    // Column boundaries on every scan line: the strongest bar start near the band's boundary.
+    std::vector<std::vector<int>> bx(size_t(cols) + 1, std::vector<int>(size_t(band.lines), -1));
+    for (int k = 0; k <= cols; ++k) {
+        std::vector<int>& line = bx[size_t(k)];
+        for (int j = 2; j + 2 < band.lines; ++j) {
+            int best = -1;
+            const int lo = std::max(1, colBounds[size_t(k)] - m),
+                      hi = std::min(band.length - 2, colBounds[size_t(k)] + m);
+            for (int p = lo; p <= hi; ++p) {
+                const int v = band.d(j, p);
+                if (v < 0 && v <= band.d(j, p - 1) && v <= band.d(j, p + 1) &&
+                    (best < 0 || v < band.d(j, best)))
+                    best = p;
+            }
+            line[size_t(j)] = best;
+        }
+        // Lines without a boundary take their neighbours'.
+        for (int j = 0; j < band.lines; ++j) {
+            if (line[size_t(j)] >= 0)
+                continue;
+            int before = j - 1, after = j + 1;
+            while (before >= 0 && line[size_t(before)] < 0)
+                --before;
+            while (after < band.lines && line[size_t(after)] < 0)
+                ++after;
+            const int a = before >= 0 ? line[size_t(before)] : -1;
+            const int b = after < band.lines ? line[size_t(after)] : -1;
+            line[size_t(j)] =
+                a >= 0 && b >= 0 ? (a + b) / 2 : (a >= 0 ? a : (b >= 0 ? b : colBounds[size_t(k)]));
+        }
+    }
+    // Cell profiles: found rows of each found column.
+    const int profileLength = roundHalfAway(1.5 * m_fCwWidth);
+    std::vector<std::vector<CellProfile>> cells(static_cast<size_t>(cols));
+    int foundRows = 0;
+    for (int c = 0; c < cols; ++c) {
+        const std::vector<Boundary>& cr = colRows[size_t(c)];
+        const int nr = int(cr.size()) - 1;
+        foundRows = std::max(foundRows, nr);
+        cells[size_t(c)].resize(size_t(std::max(nr, 0)));
+        for (int r = 0; r < nr; ++r) {
+            CellProfile& cell = cells[size_t(c)][size_t(r)];
+            const int j0 = std::max(2, cr[size_t(r)].pos),
+                      j1 = std::min(band.lines - 3, cr[size_t(r) + 1].pos - 1);
+            int left = band.length, right = 0;
+            for (int j = j0; j <= j1; ++j) {
+                left = std::min(left, bx[size_t(c)][size_t(j)]);
+                right = std::max(right, bx[size_t(c) + 1][size_t(j)]);
+            }
+            if (left >= band.length)
+                continue;
+            cell.left = left;
+            cell.width = right - left + 1;
+            cell.profile.assign(size_t(profileLength), 0);
+            cell.greyProfile.assign(size_t(profileLength), 0);
+            const int upto = std::min({cell.width, profileLength, band.length - left});
+            for (int j = j0; j <= j1; ++j) {
+                for (int p = 0; p < upto; ++p) {
+                    cell.profile[size_t(p)] += band.d(j, left + p);
+                    cell.greyProfile[size_t(p)] += band.g(j, left + p);
+                }
+                if (cell.firstLine < 0)
+                    cell.firstLine = j;
+                cell.lastLine = j;
+                ++cell.lines;
+            }
+        }
+    }
+    const int F = int(cells[0].size());
+    if (F < 3 || int(cells[size_t(cols) - 1].size()) != F) {
+        Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
+        return false;
+    }
+
+    // Row indicators.
+    int hist[3][30] = {};
+    std::vector<PDF417_CW_CANDIDATES> leftInd(static_cast<size_t>(F)), rightInd(static_cast<size_t>(F));
+    for (int i = 0; i < F; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const CellProfile& cp = cells[side == 0 ? 0 : size_t(cols) - 1][size_t(i)];
+            PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+            rec.valid = 0;
+            if (cp.lines <= 2)
+                continue;
+            measureCellEdges(cp.profile, cp.greyProfile, 0, m_fCwWidth, rec);
+            CodeToWord(rec, -1, 3);
+            for (int k = 0; k < 4; ++k)
+                if (rec.codewords[k] < 930 && rec.clusters[k] < 3)
+                    ++hist[side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3][rec.codewords[k] % 30];
+        }
+    int win[3];
+    for (int t = 0; t < 3; ++t) {
+        win[t] = 0;
+        for (int v = 1; v < 30; ++v)
+            if (hist[t][v] > hist[t][win[t]])
+                win[t] = v;
+        if (hist[t][win[t]] < std::min(2, F / 2))
+            return false;
+    }
+    if (win[2] + 3 != cols)
+        return false;
+    const int level = win[1] / 3;
+    const int R = 3 * win[0] + win[1] % 3 + 1;
+    const int nE = 2 << level;
+    Trace("PDF structure: cols = %d, rows = %d, error level = %d\n", cols, R, level);
+    if (cols - 2 > kReaderGridSlots || R > kReaderGridRows) {
+        Trace("GetStructFromLines: Input data must be wrong\n");
+        return false;
+    }
+    const int missing = R - F;
+    if (missing * cols > nE / 2) {
+        Trace("ReadStruct: number of missing codewords is too large for reconstruction. Missing rows: %d, "
+              "Error correction: %d\n",
+              missing, nE);
+        return false;
+    }
+    if (missing < 0) {
+        Trace("Too many rows detected: %d instead of %d\n", F, R);
+        return false;
+    }
+    // Orientation vote.
+    int ascending = 0, descending = 0;
+    for (int i = 0; i < F; ++i) {
+        const int up = i / 3, down = (F - 1 - i) / 3;
+        if (up == down)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+            for (int k = 0; k < 4; ++k) {
+                if (rec.codewords[k] >= 929 || rec.clusters[k] >= 3)
+                    continue;
+                const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
+                if (rec.codewords[k] % 30 != win[kind])
+                    continue;
+                const int diff = rec.codewords[k] - win[kind];
+                if (diff == 30 * up)
+                    ++ascending;
+                else if (diff == 30 * down)
+                    ++descending;
+                break;
+            }
+        }
+    }
+    const bool flipped = ascending < descending;
+    int top = 0;
+    if (missing > 0) {
+        int votes[90] = {};
+        for (int i = 0; i < F; ++i)
+            for (int side = 0; side < 2; ++side) {
+                const PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+                for (int k = 0; k < 4; ++k) {
+                    if (rec.codewords[k] >= 929 || rec.clusters[k] >= 3)
+                        continue;
+                    const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
+                    if (rec.codewords[k] % 30 != win[kind])
+                        continue;
+                    const int ip = flipped ? R - 1 - i : i;
+                    const int off = std::abs(3 * (rec.codewords[k] / 30) + rec.clusters[k] - ip);
+                    if (off < 90)
+                        ++votes[off];
+                }
+            }
+        int best = -1;
+        for (int o = 0; o < 90; ++o)
+            if (votes[o] > 0 && (best < 0 || votes[o] > votes[best]))
+                best = o;
+        const int near = best < 0 ? missing : best;
+        if (missing - near < 0)
+            return false;
+        // Read upside down, the voted offset counts the rows lost at the bottom.
+        top = flipped ? missing - near : near;
+    }
+    m_bUpsideDown = flipped ? 1 : 0;
+    const int bottom = missing - top;
+    try {
+        SetStructure(R, cols, level);
+    } catch (const std::bad_alloc& e) {
+        Trace("GetStructFromLines2: allocation failed for index %d. Failure: %s\n", 0, e.what());
+        return false;
+    }
+    for (int r = top; r <= R - 1 - bottom; ++r) {
+        const int fr = flipped ? F - 1 - (r - top) : r - top;
+        if (fr < 0 || fr >= F)
+            continue;
+        for (int c = 0; c < cols - 2; ++c) {
+            const CellProfile& cp = cells[size_t(c) + 1][size_t(fr)];
+            PDF417_CW_CANDIDATES& rec = Cell(r, c);
+            if (cp.profile.empty()) {
+                rec.valid = 0;
+                continue;
+            }
+            measureCellEdges(cp.profile, cp.greyProfile, float(cp.width), m_fCwWidth, rec);
+        }
+    }
+    return true;
+}

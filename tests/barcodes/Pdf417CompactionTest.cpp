@@ -1,0 +1,91 @@
+#include "barcodes/Pdf417Compaction.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring decode(const std::vector<UINT16>& cw) {
+    Pdf417TextDecoder d;
+    d.DecodeCodewords(cw, 0);
+    return std::wstring(d.m_Text.GetString());
+}
+
+// Five codewords of base 900 holding six bytes.
+std::vector<UINT16> sixBytes(const std::string& b) {
+    unsigned long long v = 0;
+    for (unsigned char c : b)
+        v = v * 256 + c;
+    std::vector<UINT16> out(5);
+    for (int i = 4; i >= 0; --i, v /= 900)
+        out[size_t(i)] = UINT16(v % 900);
+    return out;
+}
+
+TEST(Pdf417CompactionTest, DecodesTheCompactionModes) {
+    const std::vector<UINT16> six = sixBytes("Quindl");
+    std::vector<UINT16> by924 = {924};
+    by924.insert(by924.end(), six.begin(), six.end());
+    std::vector<UINT16> by901 = {901};
+    by901.insert(by901.end(), six.begin(), six.end());
+    by901.push_back(900);
+    std::vector<UINT16> by901Long = {901};
+    by901Long.insert(by901Long.end(), six.begin(), six.end());
+    for (UINT16 b : {'a', 'b', 'c', 'd', 'e'})
+        by901Long.push_back(b);
+    // 902 and 16 codewords: 44 digits in a group of 15, then "05" (105) in a group of one.
+    std::vector<UINT16> numeric = {902, 491, 81,  137, 450, 302, 67,  15, 174,
+                                   492, 862, 667, 475, 869, 12,  434, 105};
+    const struct {
+        const char* name;
+        std::vector<UINT16> cw;
+        std::wstring text;
+    } cases[] = {
+        {"alpha pair", {1}, L"AB"},
+        {"latch to lower", {27 * 30 + 0}, L"a"},
+        {"shift to alpha in lower", {27 * 30 + 0, 27 * 30 + 1, 2 * 30 + 26}, L"aBc "},
+        {"mixed and punctuation", {28 * 30 + 1, 25 * 30 + 10}, L"1!"},
+        {"924 gives six bytes a group", by924, L"Quindl"},
+        // Under 901 a last group of five codewords is five single bytes.
+        {"901 last five are bytes", by901, L""},
+        {"901 group then five bytes", by901Long, L"Quindlabcde"},
+        {"byte 0 becomes a line feed", {913, 0, 1}, L"\nAB"},
+        {"cp437 bytes", {913, 0x82, 913, 0xE1}, L"\u00E9\u00DF"},
+        {"unsupported codeword skipped", {925, 1}, L"AB"},
+        {"unread cell ends", {1, 0xFFFF, 1}, L"AB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cw == by901) {
+            std::wstring expect;
+            for (size_t i = 1; i <= 5; ++i)
+                expect += g_Cp437ToUnicode[six[i - 1] & 0xFF];
+            EXPECT_EQ(decode(c.cw), expect);
+            continue;
+        }
+        EXPECT_EQ(decode(c.cw), c.text);
+    }
+    EXPECT_EQ(decode(numeric), L"1234567890123456789012345678901234567890123405");
+}
+
+TEST(Pdf417CompactionTest, Cp437TableMatchesIconv) {
+    iconv_t cd = iconv_open("WCHAR_T", "CP437");
+    if (cd == (iconv_t)-1)
+        GTEST_SKIP() << "no CP437 converter";
+    for (int b = 0; b < 256; ++b) {
+        char in = char(b);
+        wchar_t out = 0;
+        char* pin = &in;
+        char* pout = reinterpret_cast<char*>(&out);
+        size_t inLeft = 1, outLeft = sizeof(out);
+        ASSERT_NE(iconv(cd, &pin, &inLeft, &pout, &outLeft), size_t(-1)) << b;
+        EXPECT_EQ(out, g_Cp437ToUnicode[b]) << "byte " << b;
+    }
+    iconv_close(cd);
+}
+
+} // namespace
