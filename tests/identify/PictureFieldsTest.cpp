@@ -96,3 +96,20 @@ TEST(PictureFieldsTest, TheWipeImageIsWrittenOnceForAStoredPath) {
     g_bWipeImage = savedOn;
     g_wipeSourceImg.Reallocate(1, 1, 24);
 }
+
+TEST(PictureFieldsTest, DrawingLeavesTheTemplateFramesInTheImage) {
+    MatcherScope matcher;
+    TemplateSet set(1);
+    set.field(0, 20, 10, 120, 40, 7, L"LastName");
+    matcher_fixtures::selectForTest(set, 0);
+    CImage card(200, 100, 24), work(200, 100, 24);
+    card.Set(255);
+    work.Set(255);
+    fnQuindle_Init_AOIs();
+    for (const int draw : {0, 1}) {
+        SCOPED_TRACE(draw);
+        AddPictureFields(card, work, false, SIGNATURE_CORNERS{}, draw);
+        EXPECT_EQ(card.GetPtrXY(60, 10)[0] != 255, draw == 1) << "the field's top edge";
+    }
+    fnQuindle_Init_AOIs();
+}
