@@ -381,9 +381,11 @@ void addField(FieldRun& run, int index, int plane, RECT box, FIELD_INFO& f, CHAI
             fnQuindle_MarkColorsOnMinimaZone(k, m, code);
         }
     }
-    if (m.GetBitCount() != 8 || m.GetWidth() < 1)
-        m.Reallocate(std::max<LONG>(1, r.right - r.left + 1), std::max<LONG>(1, r.bottom - r.top + 1), 8),
-            m.Set(255);
+    // A mask step that made nothing (an empty or unselected field) leaves a blank mask of the field.
+    if (m.GetBitCount() != 8 || m.GetWidth() < 1) {
+        m.Reallocate(std::max<LONG>(1, r.right - r.left + 1), std::max<LONG>(1, r.bottom - r.top + 1), 8);
+        m.Set(255);
+    }
 
     if (f.Flags1 & bit(11)) {
         if (f.Flags2 & bit(7)) {
