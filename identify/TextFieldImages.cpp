@@ -7,6 +7,7 @@
 #include "documents/EuropStateCodes.h"
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
+#include "identify/DocumentGlobals.h"
 #include "identify/FieldPreProcessing.h"
 #include "identify/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
@@ -43,7 +44,9 @@ constexpr int kTplPairTags = 0x010;
 constexpr int kTplOpenChains = 0x100;
 // State flag bit: tag search on all three planes.
 constexpr UINT16 kStateAllPlaneTags = 0x0400;
-// Asia's state 21 on capture devices marks the colours of its minima zones.
+// Asia's state 21 on capture devices other than the scanner marks the colours of its minima zones and
+// extracts no black ink.
+constexpr int kRegionAsia = 5;
 constexpr int kAsiaColourMarkState = 21;
 // The border of the final image around the mask, on each side.
 constexpr int kBorder = 10;
@@ -565,7 +568,8 @@ void AddTextFieldImages(CImage& image, CImage& work, const STATES_LIST_ITEM& sta
     const int levelBits = static_cast<int>(state.Param1 / 100.0 * 128) << 16;
     FieldRun run{image, work, state, templateFlags, templateParam, state.Param3,
                  {},    {},   {},    state.Param2,  false};
-    run.asiaColours = false;
+    run.asiaColours =
+        g_docGroup == kRegionAsia && g_docState == kAsiaColourMarkState && g_nConnectedDevice != 0;
     const bool planes = run.segMode == 1 || run.segMode == 2;
     if (planes) {
         run.enhanced.Reallocate(image.GetWidth(), image.GetHeight(), 24);
