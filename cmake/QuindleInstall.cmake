@@ -12,6 +12,7 @@
 #   LIBDIR/quindle64/quindle_*                the command-line hosts, with "engines/" beside them as in
 #                                             the build tree (a host finds its engines folder beside
 #                                             itself); BINDIR holds a relative link to each
+#   LIBDIR/quindle64/templates/Cards.dat      the general-cards templates of quindle_readcard
 #   INCLUDEDIR/quindle64/                     the exported headers
 #   LIBDIR/cmake/Quindle64/, LIBDIR/pkgconfig/quindle64.pc
 # Nothing of tests/, bench/ or OpenCV is installed.
@@ -94,6 +95,8 @@ install(TARGETS ${QUINDLE_ENGINE_TARGETS}
     LIBRARY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR})
 # The Tesseract driver writes its whitelist configuration into "configs/" of the OCR folder.
 install(DIRECTORY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}/configs)
+# The general-cards templates, which quindle_readcard reads from "templates/" beside itself.
+install(FILES ${QUINDLE_CARD_TEMPLATES} DESTINATION ${QUINDLE_INSTALL_PKGLIBDIR}/templates)
 
 # ---- The command-line hosts
 

@@ -4,6 +4,7 @@
 
 #include "EntryGuard.h"
 #include "InitOrder.h"
+#include "WinPath.h"
 
 #include <cstring>
 #include <cwchar>
@@ -211,3 +212,20 @@ bool fnQuindle_IsItTemplateProcess() {
 
 // Nothing in the library creates a CQuindle, and the table's images carry no state worth waiting on.
 CQuindle::~CQuindle() = default;
+
+CString FieldFileStem(const wchar_t* fieldName) {
+    CString stem(fieldName);
+    stem.Replace(L"..", L"_");
+    stem.Replace(L'\\', L'_');
+    stem.Replace(L'/', L'_');
+    stem.Replace(L':', L'_');
+    return stem;
+}
+
+int FindFieldArea(const wchar_t* fieldName) {
+    const CString stem = FieldFileStem(fieldName);
+    for (int i = 0; i < g_nAoiCount && i < kMaxAois; ++i)
+        if (CWinPath(g_aoiTable[i].imagePath).GetBaseFileName().CompareNoCase(stem) == 0)
+            return i;
+    return -1;
+}

@@ -20,3 +20,10 @@ extern bool g_bTemplateProcess;
 // The operation mask of a text field of a template: its plane enables and the flag-word bits the readers
 // need (the mask bit 26 of picture fields is the caller's to add).
 AOI_OperationMasks AoiOperationMaskFromField(const FIELD_INFO& field);
+
+// The base name of the image file of a field: the field name with every separator ('\\', '/', ':') and
+// every ".." turned into '_', so that no name taken from a template file writes outside the results
+// folder.
+CString FieldFileStem(const wchar_t* fieldName);
+// The first area whose image file's base name is the file stem of fieldName, case ignored; -1 for none.
+int FindFieldArea(const wchar_t* fieldName);

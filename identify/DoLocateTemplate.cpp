@@ -19,6 +19,8 @@
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRunGlobals.h"
+#include "identify/PictureFields.h"
+#include "identify/TextFieldImages.h"
 #include "imaging/colour/CImgTransHisto.h"
 #include "imaging/edges/CGrad.h"
 #include "imaging/edges/Canny.h"
@@ -261,7 +263,7 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
         fnQuindle_Init_AOIs();
         return;
     }
-    (void)m.GetSelectedTemplateParam();
+    const int templateParam = m.GetSelectedTemplateParam();
     const int selectedFlags = m.GetSelectedTemplateFlags();
     SetLastTemplateInfo(&g_LastTemplateInfo, state, index);
 
@@ -276,6 +278,12 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
         }
     }
     postFitPlaneWork(image, selectedFlags);
+    AddTextFieldImages(image, work, *state, selectedFlags, templateParam);
+    SIGNATURE_CORNERS signature;
+    if (spanish && spanishRect)
+        for (int k = 0; k < 4; ++k)
+            signature.corner[k] = corners[k];
+    AddPictureFields(image, work, spanish, signature, draw);
     restoreIrFlag(*state);
 }
 

@@ -17,14 +17,6 @@ const wchar_t* fieldName(int field) {
     return field >= 0 && field < kFieldNameCount ? g_fieldNames[field] : nullptr;
 }
 
-// The first area whose image file's base name is name, case ignored; -1 for none.
-int findFieldArea(const wchar_t* name) {
-    for (int i = 0; i < g_nAoiCount && i < kMaxAois; ++i)
-        if (CWinPath(g_aoiTable[i].imagePath).GetBaseFileName().CompareNoCase(name) == 0)
-            return i;
-    return -1;
-}
-
 int copySegmentField(int field, CString& text, OCR_RES* chars, int capacity, int n, OCR_SEG_RESULTS* segments,
                      CRect* rect) {
     const wchar_t* name = fieldName(field);
@@ -49,7 +41,7 @@ int copySegmentField(int field, CString& text, OCR_RES* chars, int capacity, int
 int fnQuindle_GetFieldEnableChars(int field, CString& chars) {
     return QUINDLE_GUARDED_ENTRY("GetFieldEnableChars", 0, [&] {
         const wchar_t* name = fieldName(field);
-        const int area = name ? findFieldArea(name) : -1;
+        const int area = name ? FindFieldArea(name) : -1;
         if (area < 0)
             return 0;
         chars = g_aoiTable[area].charSet;
@@ -61,7 +53,7 @@ int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int /*c
                                CRect& rect) {
     return QUINDLE_GUARDED_ENTRY("Fix_Linked_Field", 0, [&] {
         const wchar_t* name = fieldName(field);
-        const int index = name ? findFieldArea(name) : -1;
+        const int index = name ? FindFieldArea(name) : -1;
         if (index < 0)
             return 0;
         AOI_INFO& area = g_aoiTable[index];

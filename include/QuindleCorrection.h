@@ -23,3 +23,11 @@ QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString
 // character width (its width over its character count, rounded). 0 for a chain without spots, a width
 // below 1, or a buffer or chain outside the store.
 QUINDLE_API float fnQuindle_fNeedReDoOcr(OCR_RES* glyphs, int count, int buffer, int chain);
+
+// The correction of one field's reading right after the OCR front read it, with the parameters of the
+// linked-field pass. The text, glyphs and count are kept as read; the template-process flag is cleared,
+// since the field reads of a location run have begun.
+QUINDLE_API void fnQuindle_FixFldText_AddDiacritics(int area, wchar_t* fieldName, CString& text,
+                                                    const wchar_t* enChars, OCR_RES* glyphs, int& count,
+                                                    RECT fieldRect, AOI_OperationMasks mask,
+                                                    unsigned short options, unsigned char* extra);

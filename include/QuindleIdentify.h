@@ -227,6 +227,34 @@ QUINDLE_API int fnQuindle_GetFieldEnableChars(int field, CString& chars);
 // reading and answers its result (0 or 1); 0 otherwise. capacity is the room of chars.
 QUINDLE_API int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int capacity,
                                            CString charSet, CRect& rect);
+
+// ---- Field analysis
+//
+// Reads field (an index of g_fieldNames) of the last location run: the first area whose image file's base
+// name is the field's name (case ignored) is read from its file by the OCR front with charSet (the
+// area's own character set when charSet is empty), and the reading goes through the field-text correction;
+// rect := the area's rectangle. Answers the characters read (at most capacity records into chars). An
+// identity-mark area (mask bit 21) is read by detection instead and answers the length of its text. 0,
+// with text and chars untouched, for an index outside 0 to 368, no such area, an image file that cannot be
+// opened, or an empty character set.
+QUINDLE_API int fnQuindle_Analyse_Field(int field, CString& text, OCR_RES* chars, int capacity,
+                                        CString charSet, CRect& rect);
+QUINDLE_API int fnQuindle_Analyse_Field(int field, CString& text, OCR_RES* chars, int capacity,
+                                        CString charSet);
+// The same read as fnQuindle_Analyse_Field, the rectangle discarded.
+QUINDLE_API int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int capacity,
+                                           CString charSet);
+// The identity mark of the image file at path: -2 without mask bit 21; otherwise the detection's result r
+// against the ID-marks bank (group 15), text := "M", "F" or "R" for r = 0, 1, 2 (empty otherwise) and each
+// character's record gets its code and rect as its box (confidence untouched).
+QUINDLE_API int fnQuindle_Analyse_IDsMarks(wchar_t* path, AOI_OperationMasks& mask, RECT rect, CString& text,
+                                           OCR_RES* chars);
+
+// ---- Automatic detection
+//
+// The document state of group that the image at path shows, and its quarter turns into rotation and its
+// name into name. Until the signature banks are built here no state is ever detected: -1.
+QUINDLE_API int fnQuindle_FindID(wchar_t* path, int group, int unused, int& rotation, CString& name);
 // The first of the n segments named as field (case ignored): text := its text, chars := at most capacity
 // of its records, rect := its box; answers the records copied, 0 when none matches.
 QUINDLE_API int fnQuindle_Analyse_DVLAField(int field, CString& text, OCR_RES* chars, int capacity, int n,
@@ -411,3 +439,18 @@ QUINDLE_API int fnQuindle_GeneralCards_DL(wchar_t* path, int state, int draw, in
 // entries 249 to 255 set; without draw it keeps its pixels and palette. Other depths are not searched and
 // nothing is traced. The image is always copied into the kept result image.
 QUINDLE_API void fnQuindle_LocateSmallSymbols(CImage& image, bool draw);
+
+// ---- Infrared and ultraviolet images
+
+// True when no colour plane of an 8- or 24-bit image (an 8-bit one is one plane) holds more than 5 text
+// lines; false at the first plane that does, and for other depths. Uses the contour store's buffers 0 to 2.
+QUINDLE_API bool fnQuindle_IsPageEmpty(CImage& image);
+// Fills the contour store's buffers 0 to 2 (0 only for 8 bits) with the contours of the image's planes,
+// which planes receives; with draw, each plane's grey levels are cut to 249 and its selected contours drawn
+// in palette entries 250 and 251 (entries 250 to 255 coloured). Other depths change nothing.
+QUINDLE_API void fnQuindle_UV_Segmentation(CImage& image, CImage planes[3], int draw);
+// out := the 8-bit infrared image ir with its glare replaced: bright spots of up to 49 pixels in a row
+// that the red channel of the 24-bit colour image of the same size does not show are repainted by the red
+// channel's relief from the spot's left. The 40-pixel border is copied as it is. Images of other sizes or
+// depths leave out unchanged.
+QUINDLE_API void fnQuindle_IR_UV_Reflection_Remove(const CImage& ir, const CImage& colour, CImage& out);

@@ -306,7 +306,10 @@ TEST(DoLocateTemplateTest, TheInfraredImageGoesIntoTheRedBandWhenTheStateAsksFor
         CImage ir(1011, 638, 8);
         ir.Set(77);
         DoLocateTemplate(card, st.state(), 0, 0, 0, &ir, nullptr);
-        EXPECT_EQ(card.GetPtrXY(5, 5)[2], c.copied ? 77 : 255);
+        // The red plane the segmentation worked on carries the infrared; the card handed back is the
+        // working copy taken before the copy.
+        EXPECT_EQ(g_bandImg[0].GetPtrXY(5, 5)[0] != g_bandImg[1].GetPtrXY(5, 5)[0], c.copied);
+        EXPECT_EQ(card.GetPtrXY(5, 5)[2], 255);
         EXPECT_EQ(card.GetPtrXY(5, 5)[1], 255);
         EXPECT_EQ(st.state()->Flags, c.flagsAfter);
     }
@@ -357,11 +360,11 @@ TEST(DoLocateTemplateTest, TheSelectedTemplateMaySmoothTheImageAfterTheFit) {
     struct Case {
         const char* name;
         UINT32 flags;
-        bool changed;
     };
-    const Case cases[] = {{"no post-fit work", 0x0, false},
-                          {"bit 2 smooths the planes into the image", 0x4, true}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{"no post-fit work", 0x0}, {"bit 2 smooths the planes into the image", 0x4}};
+    CImage planes[2];
+    for (int k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         RunScope scope;
         DrawnState st;
@@ -370,8 +373,12 @@ TEST(DoLocateTemplateTest, TheSelectedTemplateMaySmoothTheImageAfterTheFit) {
         const CImage before(card);
         DoLocateTemplate(card, st.state(), 0, 0, 0, nullptr, nullptr);
         ASSERT_EQ(g_lastLocateRun.selected, 0);
-        EXPECT_EQ(std::memcmp(card.GetBits(), before.GetBits(), card.GetSize()) != 0, c.changed);
+        planes[k] = g_bandImg[1];
+        // The fields are cut from the smoothed image; the card handed back is the working copy.
+        EXPECT_EQ(std::memcmp(card.GetBits(), before.GetBits(), card.GetSize()), 0);
     }
+    ASSERT_EQ(planes[0].GetSize(), planes[1].GetSize());
+    EXPECT_NE(std::memcmp(planes[0].GetBits(), planes[1].GetBits(), planes[0].GetSize()), 0);
 }
 
 TEST(DoLocateTemplateTest, BadInputEndsTheRunQuietly) {
