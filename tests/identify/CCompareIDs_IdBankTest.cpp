@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -147,6 +148,39 @@ TEST_F(IdBankTest, BuildWriteAndReloadGiveEqualRecords) {
     // A second load of the loaded group reads nothing.
     std::filesystem::remove(WideToUtf8(g_idBankFile[0].GetString()));
     EXPECT_EQ(fnQuindle_LoadAutoDetect_Bank(0), 0);
+}
+
+// The shared card images as the samples of a bank: every one yields character symbols, and the bank
+// reads back as built.
+TEST_F(IdBankTest, SharedCardsBuildAndReload) {
+    const std::filesystem::path cards = std::filesystem::path(QUINDLE_SHARED_DATA_DIR) / "cards";
+    std::vector<std::wstring> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(cards, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name.size() < 31) {
+            std::filesystem::copy_file(entry.path(),
+                                       WideToUtf8(m_dir.path("IDs_Names/Usa/" + name).GetString()));
+            names.emplace_back(name.begin(), name.end());
+        }
+    }
+    if (names.empty())
+        GTEST_SKIP() << "shared cards not present";
+    std::sort(names.begin(), names.end());
+    seedIdList(names);
+    CString version = L"1, 0, 0, 0";
+    ASSERT_EQ(fnQuindle_Create_Bank(0, version, 0), 0) << lastBoxText().GetString();
+    std::vector<int> symbols;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << std::string(names[i].begin(), names[i].end()));
+        EXPECT_GT(CompareIDs.m_ids[i].nSymbols, 20);
+        symbols.push_back(CompareIDs.m_ids[i].nSymbols);
+    }
+    CompareIDs.m_loadedGroup = -1;
+    ASSERT_EQ(fnQuindle_LoadAutoDetect_Bank(0), 0);
+    ASSERT_EQ(CompareIDs.m_nIds, int(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(CompareIDs.m_ids[i].nSymbols, symbols[i]);
 }
 
 TEST_F(IdBankTest, SampleWithoutCharactersGivesOneEmptySymbol) {
