@@ -37,6 +37,8 @@ public:
     }
     // Copies n bytes, or zeros and fails when fewer are left.
     bool getBytes(void* out, size_t n) {
+        if (n == 0)
+            return !m_failed;
         if (m_failed || n > m_size - m_pos) {
             m_failed = true;
             std::memset(out, 0, n);
