@@ -5,12 +5,14 @@
 // of image.
 #include "QuindleIdentify.h"
 
+#include "QuindleBanks.h"
 #include "QuindleBinarise.h"
 #include "identify/AutoDetectHandOver.h"
 #include "identify/DocumentGlobals.h"
 #include "identify/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RegionTemplates.h"
+#include "imaging/edges/AutoOrientation.h"
 #include "imaging/edges/KeptImages.h"
 
 #include "CStopWatch.h"
@@ -88,9 +90,9 @@ int plainRegion(int region, CImage& image, int state, const LocateArgs& a, const
 }
 
 // The quarter turns that bring the card's text upright among the allowed ones ({right, down, left, up}
-// as 0 or 1). The text-orientation vote over the planes' spots is not available yet: no turn is found.
-int orientationTurns(CImage& /*image*/, const int /*allowed*/[4]) {
-    return 0;
+// as 0 or 1): the text-orientation vote over the planes' spots, without a spread.
+int orientationTurns(CImage& image, const int allowed[4]) {
+    return AnalyseTextOrientation(image, allowed, nullptr);
 }
 
 // The orientation step of Europe, Africa and general cards: r turns found, the image turned 4 - r
@@ -115,6 +117,7 @@ int europeMem(CImage& image, int state, int draw, int tilt, int orient, CImage* 
     int turns = 0;
     if (orient) {
         static const int kHalfTurns[4] = {1, 0, 1, 0}, kAllTurns[4] = {1, 1, 1, 1};
+        CompareIDs.LoadConfiguredRotationBank();
         turns = turnUpright(image, small ? kHalfTurns : kAllTurns);
     }
     fnQuindle_SelectEuropeLanguage(state);
@@ -135,6 +138,7 @@ int africaMem(CImage& image, int state, int draw, int tilt, int orient, CImage* 
     int turns = 0;
     if (orient) {
         static const int kAllTurns[4] = {1, 1, 1, 1};
+        CompareIDs.LoadRotationBank(g_engRotBankPath, 0);
         turns = turnUpright(image, kAllTurns);
     }
     return locateState(kRegionAfrica, list, state, image, LocateArgs{draw, tilt, 0, ir, uv}, watch, turns);
@@ -154,6 +158,7 @@ int generalMem(CImage& image, int state, int draw, int tilt, int& orient, CImage
         const bool firstStates = state <= 2;
         if (firstStates && image.GetWidth() < image.GetHeight())
             image.Rotate90ClockWise(1);
+        CompareIDs.LoadRotationBank(g_engRotBankPath, 0);
         orient = turnUpright(image, firstStates ? kHalfTurns : kAllTurns);
     }
     return locateState(kRegionGeneral, list, state, image, LocateArgs{draw, tilt, 0, ir, uv}, watch);

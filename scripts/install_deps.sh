@@ -6,7 +6,7 @@ packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev 
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
           culmus fonts-liberation fonts-freefont-ttf fonts-urw-base35 # the simple font reader's sheets
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies
-          clang libclang-rt-14-dev # the fuzz targets
+          clang libclang-rt-14-dev libomp-dev # the fuzz targets (libomp: OpenMP with clang)
           unicode-data # BidiTest.txt for the bidirectional reordering tests
           libzint-dev zint libzxing-dev # barcode fixtures of the tests; the benchmarks' yardstick reader
 )

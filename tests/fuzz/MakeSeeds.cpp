@@ -4,7 +4,7 @@
 // decoder library's encoder, short texts for the settings loader and the text decoders, and the results
 // of the OCR engines as their stand-ins write them (Ligature results of format 1990, the character-box
 // lines of "tesseract.exe"), and the databases of the built-in readers as their builders write them,
-// from drawn sheets.
+// from drawn sheets; the ID signature and rotation banks as their writers write them.
 //
 //     quindle_fuzz_seeds tests/fuzz/seeds
 #include "CImage.h"
@@ -13,6 +13,9 @@
 #include "WinPath.h"
 
 #include "contours/CContours.h"
+#include "QuindleUV.h"
+#include "identify/IdBankFormat.h"
+#include "identify/RotBankFormat.h"
 #include "ocr/CChecksOCR.h"
 #include "ocr/CMedicalOCR.h"
 #include "ocr/CSimpleOCR.h"
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -372,6 +376,121 @@ void writeShapeBanks(const fs::path& root) {
     fs::remove_all(work, ec);
 }
 
+// Bank files of the automatic detection as their writers write them, then hostile ones.
+void writeBanks(const fs::path& root) {
+    using namespace quindle::banks;
+    const UINT16 version[4] = {1, 2, 3, 4};
+    const auto id = [](int symbols, int corners, int chainAt) {
+        ID_SIGN_INFO r{};
+        std::wcscpy(r.name, L"sample.bmp");
+        r.nSymbols = symbols, r.nCorners = corners, r.refWidth = 1009, r.refHeight = 634, r.rotation = 1;
+        r.symbols.assign(size_t(symbols), ID_SYMBOL_INFO{});
+        for (int k = 0; k < symbols; ++k) {
+            ID_SYMBOL_INFO& s = r.symbols[size_t(k)];
+            s.left = UINT16(10 * k), s.right = UINT16(10 * k + 8), s.top = 5, s.bottom = 20, s.width = 8;
+            s.height = 15, s.perimeter = 4, s.chainOffset = chainAt + 4 * k, s.firstCorner = INT16(k);
+            s.nCorners = k < corners ? 1 : 0, s.area = 100;
+        }
+        r.corners.assign(size_t(corners) + 1, ID_CORNER_INFO{});
+        for (int k = 0; k < corners; ++k)
+            r.corners[size_t(k)].x = float(k), r.corners[size_t(k)].distance = 100000.0f;
+        return r;
+    };
+    const fs::path ids = root / "IdBank";
+    fs::create_directories(ids);
+    const ID_SIGN_INFO three[3] = {id(2, 2, 0), id(3, 1, 8), id(1, 0, 20)};
+    const std::vector<ID_BANK_ENTRY> entries(3);
+    const std::vector<BYTE> chains(24, 130);
+    const std::vector<uint8_t> bank = SerializeIdBank(kIdBankKind, version, 0, three, 3, entries, chains);
+    write(ids / "valid_three.bin", bank);
+    write(ids / "valid_one.bin", SerializeIdBank(kIdBankKind, version, 0, three, 1, {entries[0]},
+                                                 {chains.begin(), chains.begin() + 8}));
+    write(ids / "valid_none.bin", SerializeIdBank(kIdBankKind, version, 0, nullptr, 0, {}, {}));
+    std::vector<uint8_t> older = bank;
+    older[10] = BYTE(kGroupWordOld & 0xFF), older[11] = BYTE(kGroupWordOld >> 8);
+    write(ids / "valid_older_word.bin", older);
+    write(ids / "hostile_cut.bin", std::vector<uint8_t>(bank.begin(), bank.begin() + 400));
+    std::vector<uint8_t> many = bank, symbols = bank, chainLength = bank;
+    db_bytes::setU32(many, 16, 500);
+    db_bytes::setU32(symbols, 20 + 3 * 52 + 280, 0x10000);
+    db_bytes::setU32(chainLength, chainLength.size() - 28, 0x7FFFFFFF);
+    write(ids / "hostile_500_entries.bin", many);
+    write(ids / "hostile_symbols.bin", symbols);
+    write(ids / "hostile_chain_length.bin", chainLength);
+    write(ids / "hostile_old_layout.bin",
+          SerializeIdBank(kIdBankKindOld, version, 0, three, 3, entries, chains));
+
+    const fs::path rot = root / "RotationBank";
+    fs::create_directories(rot);
+    std::vector<ROT_SYMBOL_INFO> symbolsRot(3);
+    for (int i = 0; i < 3; ++i) {
+        ROT_SYMBOL_INFO& s = symbolsRot[size_t(i)];
+        s.text[0] = char('A' + i);
+        s.index = i, s.left = 10 * i, s.right = 10 * i + 8, s.top = 2, s.bottom = 20,
+        s.nContours = i == 1 ? 2 : 1;
+        s.blocks.assign(size_t(s.nContours), ROT_FEATURE_BLOCK{});
+        for (ROT_FEATURE_BLOCK& b : s.blocks)
+            for (int t = 0; t < 4; ++t)
+                for (int k = 0; k < 64; ++k)
+                    b.dir[t][k] = float(90 * t + k);
+    }
+    const std::vector<uint8_t> current = SerializeRotBank(kRotBankKind, version, symbolsRot.data(), 3);
+    write(rot / "valid_current.bin", current);
+    write(rot / "valid_older.bin", SerializeRotBank(kRotBankKindOld, version, symbolsRot.data(), 3));
+    write(rot / "hostile_cut.bin", std::vector<uint8_t>(current.begin(), current.begin() + 1500));
+    std::vector<uint8_t> count = current, contours = current, kind = current;
+    db_bytes::setU32(count, 10, 101);
+    db_bytes::setU32(contours, 14 + 32, 11);
+    kind[0] = 0x42;
+    write(rot / "hostile_101_symbols.bin", count);
+    write(rot / "hostile_11_contours.bin", contours);
+    write(rot / "hostile_kind.bin", std::vector<uint8_t>(kind.begin(), kind.begin() + 64));
+}
+
+// Image records of a UV bank as the writer writes them, then hostile ones.
+void writeUVImages(const fs::path& root) {
+    const fs::path dir = root / "UVBankImage";
+    fs::create_directories(dir);
+    const auto record = [](bool threeColours) {
+        CUVImage image;
+        image.m_width = 80, image.m_height = 70, image.m_state = 2, image.m_region = 0;
+        image.m_colour.Reallocate(80, 70, 24);
+        image.m_colour.Set(0);
+        for (int y = 10; y < 50; y += 3)
+            for (int x = 5; x < 60; x += 4) {
+                BYTE* px = image.m_colour.GetPtrXY(x, y);
+                px[2] = 200;
+                if (threeColours)
+                    px[0] = BYTE(x), px[1] = BYTE(y);
+            }
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* f = open_memstream(&buffer, &size);
+        image.ToFile(f);
+        std::fclose(f);
+        std::vector<uint8_t> bytes(buffer, buffer + size);
+        std::free(buffer);
+        return bytes;
+    };
+    const std::vector<uint8_t> red = record(false);
+    write(dir / "valid_red.bin", red);
+    write(dir / "valid_colours.bin", record(true));
+    write(dir / "hostile_cut.bin", std::vector<uint8_t>(red.begin(), red.begin() + 60));
+    std::vector<uint8_t> name = red, width = red, outside = red;
+    db_bytes::setU32(name, 0, 600);
+    const size_t sizeAt = 4 + 2 * 8 + 8; // name length, "UV Image", region, state
+    db_bytes::setU32(width, sizeAt, 1);
+    db_bytes::setU32(outside, sizeAt + 8, 5000);
+    write(dir / "hostile_name_600.bin", name);
+    write(dir / "hostile_width_1.bin", width);
+    write(dir / "hostile_pixel_outside.bin", outside);
+    std::vector<uint8_t> isolated(red.begin(), red.begin() + long(sizeAt + 8));
+    const int32_t pixels[3][5] = {{1, 1, 0, 0, 9}, {70, 40, 0, 0, 9}, {-1, -1, -1, -1, -1}};
+    const auto* p = reinterpret_cast<const uint8_t*>(pixels);
+    isolated.insert(isolated.end(), p, p + sizeof(pixels));
+    write(dir / "hostile_isolated_cells.bin", isolated);
+}
+
 // The mailbox block the OCR server leaves after answering a request of code with the script line
 // answer: the length word, then the reply.
 std::vector<uint8_t> serverBlock(uint32_t code, size_t requestLength, const std::string& answer) {
@@ -432,6 +551,8 @@ int main(int argc, char** argv) {
     writeEngineResults(root);
     writeDatabases(root);
     writeShapeBanks(root);
+    writeBanks(root);
+    writeUVImages(root);
     writeServerReplies(root);
     return 0;
 }
