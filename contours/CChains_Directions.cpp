@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +25,36 @@ float directionRule(float sx, float sy) {
     }
     const float a = std::atan(sx / sy) * kRadToDeg;
     return sy > 0 ? a + 270.0f : a + 90.0f;
+}
+
+// directionRule of recent slope pairs. The nine-point fits of a chain-coded path take few distinct
+// values (the neighbour steps are unit moves), so most points of a page find their direction here instead
+// of in atan; a hit returns the very float directionRule gave for the same two inputs.
+class DirectionCache {
+public:
+    float operator()(float sx, float sy) {
+        uint32_t kx, ky;
+        std::memcpy(&kx, &sx, sizeof kx);
+        std::memcpy(&ky, &sy, sizeof ky);
+        Entry& e = m_entries[((kx * 0x9E3779B1u) ^ (ky * 0x85EBCA77u)) >> (32 - kBits)];
+        if (!e.filled || e.kx != kx || e.ky != ky)
+            e = {kx, ky, directionRule(sx, sy), true};
+        return e.angle;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    struct Entry {
+        uint32_t kx = 0, ky = 0;
+        float angle = 0;
+        bool filled = false;
+    };
+    Entry m_entries[1 << kBits];
+};
+
+DirectionCache& directionCache() {
+    static thread_local DirectionCache cache;
+    return cache;
 }
 
 int wrapIndex(int j, int n) {
@@ -78,6 +110,7 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
     auto px = [&](int j) { return pts[j].*fx; };
     auto py = [&](int j) { return pts[j].*fy; };
+    DirectionCache& direction = directionCache();
     for (int i = 0; i < n; ++i) {
         // The eight neighbours in pairs at offsets -k and +k; only near the path ends do they wrap or
         // stop at the end points.
@@ -125,7 +158,7 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
                 continue;
             }
         }
-        pts[i].ang = directionRule(slopeX, slopeY);
+        pts[i].ang = direction(slopeX, slopeY);
     }
 }
 
@@ -285,14 +318,20 @@ void CChains::CalcPathSlopsGradients(float& total, int n) {
     n = pointRoom(n);
     CHAIN_COORD_PARAMS* pts = m_pPoints;
     for (int i = 0; i < n; ++i) {
-        const float d1 = halfTurnDifference(pts[nearIndex(i, 1, n)].ang, pts[nearIndex(i, -1, n)].ang);
-        const float d2 = halfTurnDifference(pts[nearIndex(i, 2, n)].ang, pts[nearIndex(i, -2, n)].ang);
+        // Only the first and last two points reach across the path end.
+        const bool inside = i >= 2 && i + 2 < n;
+        const float back2 = pts[inside ? i - 2 : nearIndex(i, -2, n)].ang;
+        const float back1 = pts[inside ? i - 1 : nearIndex(i, -1, n)].ang;
+        const float ahead1 = pts[inside ? i + 1 : nearIndex(i, 1, n)].ang;
+        const float ahead2 = pts[inside ? i + 2 : nearIndex(i, 2, n)].ang;
+        const float d1 = halfTurnDifference(ahead1, back1);
+        const float d2 = halfTurnDifference(ahead2, back2);
         pts[i].dAng = d1 + d2 * 0.5f;
         total += pts[i].dAng;
-        float back = pts[nearIndex(i, -2, n)].ang + 180.0f;
+        float back = back2 + 180.0f;
         if (back >= 360.0f)
             back -= 360.0f;
-        pts[i].bisAng = meanDirection(pts[nearIndex(i, 2, n)].ang, back);
+        pts[i].bisAng = meanDirection(ahead2, back);
     }
 }
 
@@ -396,7 +435,7 @@ void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
     int start = 0;
     float bestY = m_fSpotBottom;
     for (int i = 0; i < n; ++i) {
-        const float xPrev = pts[wrapIndex(i - 1, n)].x, xi = pts[i].x;
+        const float xPrev = pts[i > 0 ? i - 1 : n - 1].x, xi = pts[i].x;
         if (m_fSpotCx >= std::min(xPrev, xi) && m_fSpotCx <= std::max(xPrev, xi) && pts[i].y < bestY) {
             bestY = pts[i].y;
             start = i;
@@ -407,8 +446,7 @@ void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
     auto value = [&](int j) { return reverse ? pts[j].ang - 180.0f : pts[j].ang; };
     float prev = value(wrapIndex(start - step, n));
     double sum = 0;
-    for (int k = 0; k < n; ++k) {
-        const int j = wrapIndex(start + step * k, n);
+    for (int k = 0, j = start; k < n; ++k, j = reverse ? (j > 0 ? j - 1 : n - 1) : (j + 1 < n ? j + 1 : 0)) {
         prev = unwrapAgainst(value(j), prev);
         pts[k].dirFunc = prev;
         pts[k].ordX = pts[j].x;

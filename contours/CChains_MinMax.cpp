@@ -7,6 +7,7 @@
 #include "contours/CChains.h"
 
 #include "contours/CContours.h"
+#include "contours/ChainAngleWrap.h"
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
 
@@ -30,27 +31,8 @@ int wrapIndex(int j, int n) {
     return j < 0 ? j + n : j;
 }
 
-// d brought into [-180, 180] by whole turns.
-float into180(float d) {
-    if (!std::isfinite(d))
-        return 0.0f;
-    d = std::fmod(d, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    else if (d < -180.0f)
-        d += 360.0f;
-    return d;
-}
-
-// a brought into [0, 360).
-float into360(float a) {
-    if (!std::isfinite(a))
-        return 0.0f;
-    a = std::fmod(a, 360.0f);
-    if (a < 0.0f)
-        a += 360.0f;
-    return a >= 360.0f ? a - 360.0f : a;
-}
+using quindle::contours::into180;
+using quindle::contours::into360;
 
 // v within 180 of ref, by whole turns.
 float unwrapNear(float v, float ref) {
@@ -200,12 +182,14 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
 
     MinMaxScratch& w = scratch();
     const int m = std::max(n, 16);
-    w.x.assign(m + 10, 0.0f);
-    w.y.assign(m + 10, 0.0f);
-    w.xr.assign(m + 10, 0.0f);
-    w.yr.assign(m + 10, 0.0f);
+    // Every value and record read below is written first (values at the n path points, records as the
+    // extrema are found), so the arrays only grow and are never cleared.
+    w.x.resize(std::max(w.x.size(), static_cast<size_t>(m + 10)));
+    w.y.resize(w.x.size());
+    w.xr.resize(w.x.size());
+    w.yr.resize(w.x.size());
     const int room = m + 8;
-    w.recs.assign(room, MIN_MAX_INFO{});
+    w.recs.resize(std::max(w.recs.size(), static_cast<size_t>(room)));
     auto pathPoint = [&](int k) { return m_bOuterSpot ? k : n - 1 - k; };
     const float cs = std::cos(angle * kDegToRad), sn = std::sin(angle * kDegToRad);
     for (int k = 0; k < n; ++k) {
@@ -514,17 +498,29 @@ void CChains::CalcMaxErrors(float* a, float* b, int n, int i, int j, float slope
     const bool closed = m_bClosedPath != 0;
     const float norm = std::sqrt(slope * slope + 1.0f);
     float inLo = FLT_MAX, inHi = -FLT_MAX, outLo = FLT_MAX, outHi = -FLT_MAX;
-    for (int k = 0; k < n; ++k) {
-        const float d = (slope * a[k] + intercept - b[k]) / norm;
-        if (i <= k && k <= j) {
-            ++cntIn;
-            inLo = std::min(inLo, d);
-            inHi = std::max(inHi, d);
-        }
-        if (closed && (k <= i || k >= j)) {
-            ++cntOut;
-            outLo = std::min(outLo, d);
-            outHi = std::max(outHi, d);
+    auto distance = [&](int k) { return (slope * a[k] + intercept - b[k]) / norm; };
+    // Only the points of the piece (i..j) and, on a closed path, those outside it (up to i, from j on)
+    // are measured; minima and maxima do not depend on the order of the points.
+    for (int k = std::max(i, 0), last = std::min(j, n - 1); k <= last; ++k) {
+        const float d = distance(k);
+        ++cntIn;
+        inLo = std::min(inLo, d);
+        inHi = std::max(inHi, d);
+    }
+    if (closed) {
+        auto outside = [&](int from, int to) {
+            for (int k = std::max(from, 0), last = std::min(to, n - 1); k <= last; ++k) {
+                const float d = distance(k);
+                ++cntOut;
+                outLo = std::min(outLo, d);
+                outHi = std::max(outHi, d);
+            }
+        };
+        if (j <= i + 1) {
+            outside(0, n - 1);
+        } else {
+            outside(0, i);
+            outside(j, n - 1);
         }
     }
     if (cntIn >= 3)

@@ -67,9 +67,11 @@ void CChains::SmoothXYCoordinates(int n) {
         const float c = 1.0f / weightSum;
         for (int i = 0; i < n; ++i) {
             float sx = kSmoothWeights[0] * pts[i].x, sy = kSmoothWeights[0] * pts[i].y;
+            // Only the first and last k - 1 points reach across the path end.
+            const bool inside = i >= k - 1 && i + k - 1 < n;
             for (int t = 1; t < k; ++t) {
-                const CHAIN_COORD_PARAMS& a = pts[wrapIndex(i - t, n)];
-                const CHAIN_COORD_PARAMS& b = pts[wrapIndex(i + t, n)];
+                const CHAIN_COORD_PARAMS& a = pts[inside ? i - t : wrapIndex(i - t, n)];
+                const CHAIN_COORD_PARAMS& b = pts[inside ? i + t : wrapIndex(i + t, n)];
                 sx += kSmoothWeights[t] * (a.x + b.x);
                 sy += kSmoothWeights[t] * (a.y + b.y);
             }

@@ -1,0 +1,34 @@
+// Whole-turn reductions of path directions in degrees, shared by the min/max search and its tests: the
+// results are those of fmod by 360, which is exact, so the common case of a value already within one
+// turn skips the division and gives the same bits.
+#pragma once
+
+#include <cmath>
+
+namespace quindle::contours {
+
+// d brought into [-180, 180] by whole turns; a value that is not finite gives 0.
+inline float into180(float d) {
+    if (!std::isfinite(d))
+        return 0.0f;
+    if (!(std::fabs(d) < 360.0f))
+        d = std::fmod(d, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    else if (d < -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+// a brought into [0, 360); a value that is not finite gives 0.
+inline float into360(float a) {
+    if (!std::isfinite(a))
+        return 0.0f;
+    if (!(std::fabs(a) < 360.0f))
+        a = std::fmod(a, 360.0f);
+    if (a < 0.0f)
+        a += 360.0f;
+    return a >= 360.0f ? a - 360.0f : a;
+}
+
+} // namespace quindle::contours
