@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tools/TextLineBoxes.h"
-#include "tools/TextLinePieces.h"
+#include "tools/TextLineFragments.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // Each colour plane (or the grey page) is cut at a threshold from its own grey histogram and segmented
 // into character chains in buffer 0 of the contour store, sized for the image; column gutters found
 // between the chains are stored as rules so that the library's same-line join does not cross them, and
-// the chain filters drop what is no text (TextLinePieces.h). Regions holding light print on a darker
+// the chain filters drop what is no text (TextLineFragments.h). Regions holding light print on a darker
 // ground, which the library's inversion test finds, are segmented again inverted (TextLineLevels.h). The
 // pieces of one line are put together into one box, lines shaped unlike print are dropped, and the lines
 // of the several planes are merged into one entry that names the planes it was seen in
@@ -21,7 +21,7 @@
 #include "contours/CContours.h"
 #include "tools/TextLineAssembly.h"
 #include "tools/TextLineLevels.h"
-#include "tools/TextLinePieces.h"
+#include "tools/TextLineFragments.h"
 #include "tools/TextLineStore.h"
 
 #include "CImage.h"

@@ -23,21 +23,21 @@
 
 namespace {
 
-using chart_fixtures::ChartSpec;
+using chart_fixtures::ChartLayout;
 
-const ChartSpec& benchSpec() {
-    static const ChartSpec spec = [] {
-        ChartSpec s;
+const ChartLayout& benchLayout() {
+    static const ChartLayout layout = [] {
+        ChartLayout s;
         s.angleDeg = 1.5f;
         s.blurSigma = 1.5f;
         s.noiseSigma = 2.0f;
         return s;
     }();
-    return spec;
+    return layout;
 }
 
 const CImage& benchChart() {
-    static const CImage chart = chart_fixtures::drawChart(benchSpec());
+    static const CImage chart = chart_fixtures::drawChart(benchLayout());
     return chart;
 }
 
@@ -46,7 +46,7 @@ void centreErrors(const SPoint* centres, double& worst, double& mean) {
     worst = mean = 0.0;
     for (int r = 0; r < kChartSide; ++r)
         for (int c = 0; c < kChartSide; ++c) {
-            const SPoint want = chart_fixtures::cellCentre(benchSpec(), r, c);
+            const SPoint want = chart_fixtures::cellCentre(benchLayout(), r, c);
             const double d =
                 std::hypot(centres[r * kChartSide + c].x - want.x, centres[r * kChartSide + c].y - want.y);
             worst = std::max(worst, d);

@@ -64,14 +64,14 @@ BENCHMARK(BM_ColorDeformationMap)->Unit(benchmark::kMillisecond);
 
 // The corners of the default chart seen through a lens that the model corrects with k1.
 std::vector<SPoint> lensCorners(float k1) {
-    const chart_fixtures::ChartSpec spec;
+    const chart_fixtures::ChartLayout layout;
     std::vector<SPoint> corners;
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c)
             for (int corner = 0; corner < 4; ++corner) {
                 const float u = 150.0f * (c + (corner >= 2)) + (corner >= 2 ? -3.0f : 3.0f);
                 const float v = 88.0f * (r + (corner & 1)) + ((corner & 1) ? -3.0f : 3.0f);
-                const SPoint q = chart_fixtures::chartPoint(spec, u, v);
+                const SPoint q = chart_fixtures::chartPoint(layout, u, v);
                 const float qu = (q.x - kFrameW / 2) * 2.0f / kFrameW,
                             qv = (q.y - kFrameH / 2) * 2.0f / kFrameH;
                 float pu = qu, pv = qv;
@@ -112,7 +112,7 @@ void BM_SensorNoise(benchmark::State& state) {
     SPoint centres[81];
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c)
-            centres[r * 9 + c] = chart_fixtures::cellCentre(chart_fixtures::ChartSpec(), r, c);
+            centres[r * 9 + c] = chart_fixtures::cellCentre(chart_fixtures::ChartLayout(), r, c);
     CImage img = frame;
     for (auto _ : state)
         benchmark::DoNotOptimize(fnQuindle_DetectCMOSNoise(img, false, false, centres));
@@ -146,7 +146,7 @@ BENCHMARK(BM_OpenCV_Multiply)->Unit(benchmark::kMillisecond);
 void BM_OpenCV_CalibrateCameraLens(benchmark::State& state) {
     cv::setNumThreads(1);
     const std::vector<SPoint> corners = lensCorners(0.04f);
-    const chart_fixtures::ChartSpec spec;
+    const chart_fixtures::ChartLayout layout;
     std::vector<cv::Point3f> object;
     std::vector<cv::Point2f> image;
     for (int r = 0; r < 9; ++r)

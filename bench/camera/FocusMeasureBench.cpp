@@ -26,7 +26,7 @@ const CImage& blurredChart(int sigmaTenths) {
     static std::map<int, std::unique_ptr<CImage>> cache;
     auto& img = cache[sigmaTenths];
     if (!img) {
-        chart_fixtures::ChartSpec s;
+        chart_fixtures::ChartLayout s;
         s.blurSigma = static_cast<float>(sigmaTenths) / 10.0f;
         s.noiseSigma = 1.0f;
         img = std::make_unique<CImage>(chart_fixtures::drawChart(s));

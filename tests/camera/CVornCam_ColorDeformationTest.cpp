@@ -158,13 +158,13 @@ TEST(CVornCam_ColorDeformationTest, FallOffOfADrawnChart) {
     // not found stay out of both), and the fall-off there with the drawn one.
     ScratchDrive drive("falloff");
     resetCalibration();
-    chart_fixtures::ChartSpec spec;
-    spec.blurSigma = 1.5f;
-    spec.fallOff = 0.2f;
-    spec.paperColour = PIX_COLOR{255, 255, 255};
-    spec.classColours.assign(g_calibRefColors, g_calibRefColors + kColorClasses);
-    spec.classColours[WHITE_COLOR] = PIX_COLOR{255, 255, 255};
-    CImage img = chart_fixtures::drawChart(spec);
+    chart_fixtures::ChartLayout layout;
+    layout.blurSigma = 1.5f;
+    layout.fallOff = 0.2f;
+    layout.paperColour = PIX_COLOR{255, 255, 255};
+    layout.classColours.assign(g_calibRefColors, g_calibRefColors + kColorClasses);
+    layout.classColours[WHITE_COLOR] = PIX_COLOR{255, 255, 255};
+    CImage img = chart_fixtures::drawChart(layout);
     float k[5] = {};
     ASSERT_TRUE(fnQuindle_CalcSorbrelColorDeformation(img, 0, k));
     std::vector<float> xs, ys, values;
@@ -175,7 +175,7 @@ TEST(CVornCam_ColorDeformationTest, FallOffOfADrawnChart) {
             if (!(c == r || c == 8 - r || r == 4 || c == 4) ||
                 (cell.corners[kBottomLeft].x == 0 && cell.corners[kBottomRight].x == 0))
                 continue;
-            const SPoint drawn = chart_fixtures::cellCentre(spec, r, c);
+            const SPoint drawn = chart_fixtures::cellCentre(layout, r, c);
             const float dx = drawn.x - 1024, dy = drawn.y - 768;
             xs.push_back(cell.centre.x / 2048);
             ys.push_back(cell.centre.y / 2048);

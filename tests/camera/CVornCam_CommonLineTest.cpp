@@ -17,17 +17,17 @@ using namespace camera_fixtures;
 namespace {
 
 // The drawn chart's exact cell corners as a located chart.
-void exactCells(const chart_fixtures::ChartSpec& spec) {
-    const float half = spec.lineWidth / 2;
+void exactCells(const chart_fixtures::ChartLayout& layout) {
+    const float half = layout.lineWidth / 2;
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c) {
-            const float l = spec.pitchX * c + half, rt = spec.pitchX * (c + 1) - half;
-            const float t = spec.pitchY * r + half, b = spec.pitchY * (r + 1) - half;
+            const float l = layout.pitchX * c + half, rt = layout.pitchX * (c + 1) - half;
+            const float t = layout.pitchY * r + half, b = layout.pitchY * (r + 1) - half;
             CALIB_CELL& cell = g_VornCamUtils.m_cells[r * 9 + c];
-            cell.corners[kTopLeft] = chart_fixtures::chartPoint(spec, l, t);
-            cell.corners[kBottomLeft] = chart_fixtures::chartPoint(spec, l, b);
-            cell.corners[kTopRight] = chart_fixtures::chartPoint(spec, rt, t);
-            cell.corners[kBottomRight] = chart_fixtures::chartPoint(spec, rt, b);
+            cell.corners[kTopLeft] = chart_fixtures::chartPoint(layout, l, t);
+            cell.corners[kBottomLeft] = chart_fixtures::chartPoint(layout, l, b);
+            cell.corners[kTopRight] = chart_fixtures::chartPoint(layout, rt, t);
+            cell.corners[kBottomRight] = chart_fixtures::chartPoint(layout, rt, b);
             cell.centre = PatchCentre(cell);
         }
 }
@@ -71,9 +71,9 @@ TEST(CVornCam_CommonLineTest, BandAtHalfADegreeIsFound) {
     // 1696) meet it.
     ScratchDrive drive("common_line");
     resetCalibration();
-    chart_fixtures::ChartSpec spec;
-    exactCells(spec);
-    CImage img = chart_fixtures::drawChart(spec);
+    chart_fixtures::ChartLayout layout;
+    exactCells(layout);
+    CImage img = chart_fixtures::drawChart(layout);
     const double mid = 375 - 100.47;
     for (bool last : {false, true}) {
         SCOPED_TRACE(last);
@@ -132,10 +132,10 @@ TEST(CVornCam_CommonLineTest, EndsNearTheImageBorderReadOnlyInside) {
     // columns inside.
     ScratchDrive drive("common_line_border");
     resetCalibration();
-    chart_fixtures::ChartSpec spec;
-    spec.shiftX = -340;
-    exactCells(spec);
-    CImage chart = chart_fixtures::drawChart(spec);
+    chart_fixtures::ChartLayout layout;
+    layout.shiftX = -340;
+    exactCells(layout);
+    CImage chart = chart_fixtures::drawChart(layout);
     drawBand(chart, 375 - 100.47, 0.5);
     Result r = commonLine(chart, false, 0, true);
     ASSERT_TRUE(r.ok);
@@ -146,9 +146,9 @@ TEST(CVornCam_CommonLineTest, EndsNearTheImageBorderReadOnlyInside) {
 TEST(CVornCam_CommonLineTest, Refusals) {
     ScratchDrive drive("common_line_refusals");
     resetCalibration();
-    chart_fixtures::ChartSpec spec;
-    exactCells(spec);
-    CImage img = chart_fixtures::drawChart(spec);
+    chart_fixtures::ChartLayout layout;
+    exactCells(layout);
+    CImage img = chart_fixtures::drawChart(layout);
     {
         // An unknown camera type: refused after the angle of the chart lines was set.
         TraceCapture trace;

@@ -16,8 +16,8 @@ namespace {
 
 // A printed chart as the camera sees it: slightly soft (a perfectly sharp 6-pixel line has a flat
 // bottom and no single darkest pixel).
-ChartSpec softChart() {
-    ChartSpec s;
+ChartLayout softChart() {
+    ChartLayout s;
     s.blurSigma = 1.0f;
     return s;
 }
@@ -33,7 +33,7 @@ TEST(CVornCam_FocusLinesTest, CentresOfStraightAndTurnedChartsLieWithinOnePixel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         markCells();
-        ChartSpec s = softChart();
+        ChartLayout s = softChart();
         s.angleDeg = c.angle;
         CImage img = drawChart(s);
         SPoint centres[kChartCells];
@@ -49,7 +49,7 @@ TEST(CVornCam_FocusLinesTest, CentresOfStraightAndTurnedChartsLieWithinOnePixel)
 
 TEST(CVornCam_FocusLinesTest, GreyImageAndNullCentresAreAccepted) {
     markCells();
-    ChartSpec s = softChart();
+    ChartLayout s = softChart();
     CImage img = drawChart(s);
     ASSERT_TRUE(img.ColorToGray(0));
     ASSERT_EQ(img.GetBitCount(), 8);
@@ -80,7 +80,7 @@ TEST(CVornCam_FocusLinesTest, MissingLinesAreCompletedOnlyAcrossWholePitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         markCells();
-        ChartSpec s = softChart();
+        ChartLayout s = softChart();
         s.missingVertical = c.missingVertical;
         s.missingHorizontal = c.missingHorizontal;
         s.verticalAt = c.verticalAt;
@@ -102,7 +102,7 @@ TEST(CVornCam_FocusLinesTest, LineWithinFifteenPixelsOfTheBorderIsNotTaken) {
     // The first vertical line at x = 12: its left neighbour for the minimum test lies outside the row, so
     // that line is not seen, and nine regular lines cannot be completed at their ends.
     markCells();
-    ChartSpec s = softChart();
+    ChartLayout s = softChart();
     s.shiftX = 12.0f - (static_cast<float>(s.width) / 2.0f - 9.0f * s.pitchX / 2.0f);
     CImage img = drawChart(s);
     EXPECT_EQ(fnQuindle_LocateFocusRectangles(img, 0, 1, nullptr), 1000.0f);
@@ -118,7 +118,7 @@ TEST(CVornCam_FocusLinesTest, LineWithinFifteenPixelsOfTheBorderIsNotTaken) {
 
 TEST(CVornCam_FocusLinesTest, TraceDrawsTheMidLines) {
     markCells();
-    ChartSpec s = softChart();
+    ChartLayout s = softChart();
     CImage img = drawChart(s);
     SPoint centres[kChartCells];
     ASSERT_EQ(fnQuindle_LocateFocusRectangles(img, 1, 1, centres), 0.0f);

@@ -70,7 +70,7 @@ void locateBoard(const std::set<int>& outside = {}) {
 } // namespace
 
 TEST(CVornCam_FocusTest, ValueFallsAtEveryStepOfBlur) {
-    ChartSpec s;
+    ChartLayout s;
     s.width = 1280, s.height = 960, s.pitchX = 110.0f, s.pitchY = 70.0f;
     s.blurSigma = 0.5f;
     CImage located = drawChart(s);

@@ -21,15 +21,15 @@ namespace {
 
 // The chart of the grid tests as the crop of the chart location leaves it: 150 x 88 pixel cells, 6-pixel
 // lines, a cell's margin round the chart.
-ChartSpec cropSpec() {
-    ChartSpec s;
+ChartLayout cropLayout() {
+    ChartLayout s;
     s.width = 1650;
     s.height = 970;
     return s;
 }
 
-// The rectangle inside the lines of cell (r, c) of the spec.
-CALIB_CELL cellRect(const ChartSpec& s, int r, int c) {
+// The rectangle inside the lines of cell (r, c) of the layout.
+CALIB_CELL cellRect(const ChartLayout& s, int r, int c) {
     const SPoint centre = cellCentre(s, r, c);
     const float hw = s.pitchX / 2.0f - s.lineWidth / 2.0f, hh = s.pitchY / 2.0f - s.lineWidth / 2.0f;
     return cellFromBox(centre.x - hw, centre.y - hh, centre.x + hw, centre.y + hh);
@@ -46,7 +46,7 @@ CellSet allCells() {
 }
 
 // The rectangles of the given cells in m_patches, in a shuffled order.
-void putRects(const ChartSpec& s, const CellSet& cells, std::vector<CALIB_CELL> extra = {}) {
+void putRects(const ChartLayout& s, const CellSet& cells, std::vector<CALIB_CELL> extra = {}) {
     std::vector<CALIB_CELL> rects = std::move(extra);
     for (const auto& [r, c] : cells)
         rects.push_back(cellRect(s, r, c));
@@ -60,7 +60,7 @@ void putRects(const ChartSpec& s, const CellSet& cells, std::vector<CALIB_CELL> 
 } // namespace
 
 TEST(CVornCam_GridMatchTest, FullGridIsMatchedCellByCell) {
-    const ChartSpec s = cropSpec();
+    const ChartLayout s = cropLayout();
     CImage colours = drawChart(s);
     markCells();
     putRects(s, allCells());
@@ -93,7 +93,7 @@ TEST(CVornCam_GridMatchTest, FullGridIsMatchedCellByCell) {
 }
 
 TEST(CVornCam_GridMatchTest, RectanglesMergedAcrossAMissedLineAreCut) {
-    const ChartSpec s = cropSpec();
+    const ChartLayout s = cropLayout();
     CImage colours = drawChart(s);
     markCells();
     CellSet cells = allCells();
@@ -152,7 +152,7 @@ TEST(CVornCam_GridMatchTest, WideRectanglesAreCutIntoPitchesTwoPixelsInsideEachB
 TEST(CVornCam_GridMatchTest, FewNeighbourDistancesGiveThePitchFromTheSizes) {
     // Four corner cells and two in the middle: the middle pair is counted from both sides, 2 distances,
     // so the pitch is the mean rectangle width plus 3 (147) rather than the measured 150.
-    const ChartSpec s = cropSpec();
+    const ChartLayout s = cropLayout();
     CImage colours = drawChart(s);
     markCells();
     putRects(s, {{0, 0}, {0, 8}, {8, 0}, {8, 8}, {4, 4}, {4, 5}});
@@ -171,7 +171,7 @@ TEST(CVornCam_GridMatchTest, FewNeighbourDistancesGiveThePitchFromTheSizes) {
 }
 
 TEST(CVornCam_GridMatchTest, SetsThatCannotBeTheChartFail) {
-    const ChartSpec s = cropSpec();
+    const ChartLayout s = cropLayout();
     CImage colours = drawChart(s);
     CellSet inner, noMiddle = allCells();
     for (int r = 0; r < kChartSide; ++r)
@@ -294,7 +294,7 @@ TEST(CVornCam_GridMatchTest, CellColourIsTheMeanOfItsWindow) {
 }
 
 TEST(CVornCam_GridMatchTest, RemeasuringNeedsALocatedChart) {
-    const ChartSpec s = cropSpec();
+    const ChartLayout s = cropLayout();
     CImage colours = drawChart(s);
     resetCalibration();
     putRects(s, allCells());
@@ -303,7 +303,7 @@ TEST(CVornCam_GridMatchTest, RemeasuringNeedsALocatedChart) {
     ASSERT_EQ(g_VornCamUtils.m_colorsError, 0.0f);
 
     // A darker photograph: without a located chart the last error comes back unchanged.
-    ChartSpec dark = s;
+    ChartLayout dark = s;
     dark.classColours.assign(g_calibRefColors, g_calibRefColors + kColorClasses);
     for (PIX_COLOR& c : dark.classColours)
         c.red -= 30;

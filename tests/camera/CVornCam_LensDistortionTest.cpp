@@ -137,19 +137,19 @@ TEST(CVornCam_LensDistortionTest, ChartThroughALensMatchesItsExactCorners) {
     ScratchDrive drive("lens_chart");
     for (float k1 : {0.04f, -0.04f}) {
         SCOPED_TRACE(k1);
-        chart_fixtures::ChartSpec spec;
-        spec.blurSigma = 1.5f;
-        const float half = spec.lineWidth / 2;
+        chart_fixtures::ChartLayout layout;
+        layout.blurSigma = 1.5f;
+        const float half = layout.lineWidth / 2;
         resetCalibration();
         for (int r = 0; r < 9; ++r)
             for (int c = 0; c < 9; ++c) {
                 const float l = 150.0f * c + half, rt = 150.0f * (c + 1) - half;
                 const float t = 88.0f * r + half, b = 88.0f * (r + 1) - half;
                 CALIB_CELL& cell = g_VornCamUtils.m_cells[r * 9 + c];
-                cell.corners[kTopLeft] = throughLensPoint(chart_fixtures::chartPoint(spec, l, t), k1);
-                cell.corners[kBottomLeft] = throughLensPoint(chart_fixtures::chartPoint(spec, l, b), k1);
-                cell.corners[kTopRight] = throughLensPoint(chart_fixtures::chartPoint(spec, rt, t), k1);
-                cell.corners[kBottomRight] = throughLensPoint(chart_fixtures::chartPoint(spec, rt, b), k1);
+                cell.corners[kTopLeft] = throughLensPoint(chart_fixtures::chartPoint(layout, l, t), k1);
+                cell.corners[kBottomLeft] = throughLensPoint(chart_fixtures::chartPoint(layout, l, b), k1);
+                cell.corners[kTopRight] = throughLensPoint(chart_fixtures::chartPoint(layout, rt, t), k1);
+                cell.corners[kBottomRight] = throughLensPoint(chart_fixtures::chartPoint(layout, rt, b), k1);
             }
         g_VornCamUtils.m_bChartLocated = true;
         CImage blank = fixtures::constant(kW, kH, 128);
@@ -171,7 +171,7 @@ TEST(CVornCam_LensDistortionTest, ChartThroughALensMatchesItsExactCorners) {
         EXPECT_LT(std::sqrt(after / 324), 1.5);
 
         resetCalibration();
-        CImage img = throughLens(chart_fixtures::drawChart(spec), k1);
+        CImage img = throughLens(chart_fixtures::drawChart(layout), k1);
         ASSERT_LT(fnQuindle_LocateCalibrationRectangles(img, 0, nullptr, nullptr, 1, 0, 2, nullptr, 1),
                   1000.0f);
         float k[4] = {};

@@ -24,8 +24,8 @@ bool sameBytes(const CImage& a, const CImage& b) {
 // A photograph as the scanner takes it: soft, a little noisy, turned by 1.5 degrees. A chart drawn sharp
 // and without noise is not located: its lines' flat bottoms give the grid lines no minima, and the whole
 // photograph is then too tall for its cells to pass as plausible rectangles.
-ChartSpec photo() {
-    ChartSpec s;
+ChartLayout photo() {
+    ChartLayout s;
     s.angleDeg = 1.5f;
     s.blurSigma = 1.5f;
     s.noiseSigma = 2.0f;
@@ -37,7 +37,7 @@ ChartSpec photo() {
 TEST(CVornCam_LocateChartTest, TurnedNoisyChartComesBackInTheInputsCoordinates) {
     ScratchDrive drive("locate_photo");
     resetCalibration();
-    const ChartSpec s = photo();
+    const ChartLayout s = photo();
     CImage img = drawChart(s);
     const CImage before(img);
     SPoint centres[kChartCells];
@@ -78,7 +78,7 @@ TEST(CVornCam_LocateChartTest, TurnedNoisyChartComesBackInTheInputsCoordinates) 
 }
 
 TEST(CVornCam_LocateChartTest, ChartWithoutFoundGridLinesFailsAndLeavesTheInputAlone) {
-    ChartSpec sevenLines = photo();
+    ChartLayout sevenLines = photo();
     sevenLines.missingVertical = {2, 4, 6};
     CImage blank(2048, 1536, 24);
     blank.Set(235);
@@ -108,7 +108,7 @@ TEST(CVornCam_LocateChartTest, FailedGridMatchLeavesTheGridLineCentresInTheInput
     // The middle cell inked over: the grid lines are found (and give the cell centres), the rectangles
     // have no middle cell and the match fails. The centres stay those of the grid lines, in the input's
     // coordinates, not moved by the crop's origin.
-    ChartSpec s = photo();
+    ChartLayout s = photo();
     s.darkCells = {40};
     CImage img = drawChart(s);
     resetCalibration();
@@ -127,7 +127,7 @@ TEST(CVornCam_LocateChartTest, LowScaleRunsWriteNumberedDumps) {
     // Mode 1, version 2: cells of 14.04 mm printed 276 pixels apart give an X scale of 0.6, below 0.65.
     ScratchDrive drive("locate_dumps");
     resetCalibration();
-    ChartSpec s = photo();
+    ChartLayout s = photo();
     s.width = 2700;
     s.pitchX = 276.0f;
     CImage img = drawChart(s);
@@ -146,7 +146,7 @@ TEST(CVornCam_LocateChartTest, LowScaleRunsWriteNumberedDumps) {
 TEST(CVornCam_LocateChartTest, HalvedCameraGivesFullSizeCoordinates) {
     // Camera kind 2 finds the edges on the image halved both ways; the coordinates come back doubled,
     // then turned and shifted into the input.
-    ChartSpec s = photo();
+    ChartLayout s = photo();
     s.pitchY = 120.0f;
     s.lineWidth = 8.0f;
     CImage img = drawChart(s);
@@ -166,7 +166,7 @@ TEST(CVornCam_LocateChartTest, HalvedCameraGivesFullSizeCoordinates) {
 TEST(CVornCam_LocateChartTest, DiagnosticImageReplacesTheInputOnRequest) {
     ScratchDrive drive("locate_diagnostics");
     resetCalibration();
-    const ChartSpec s = photo();
+    const ChartLayout s = photo();
     CImage img = drawChart(s);
     SPoint centres[kChartCells];
     TraceCapture trace;
@@ -192,7 +192,7 @@ TEST(CVornCam_LocateChartTest, DiagnosticImageReplacesTheInputOnRequest) {
 
 TEST(CVornCam_LocateChartTest, GreyPhotographIsLocatedAsGrey) {
     resetCalibration();
-    const ChartSpec s = photo();
+    const ChartLayout s = photo();
     CImage img = drawChart(s);
     ASSERT_TRUE(img.ColorToGray(0));
     SPoint centres[kChartCells];

@@ -18,7 +18,7 @@
 
 namespace chart_fixtures {
 
-struct ChartSpec {
+struct ChartLayout {
     int width = 2048, height = 1536;
     float pitchX = 150.0f, pitchY = 88.0f;
     float lineWidth = 6.0f;
@@ -61,7 +61,7 @@ struct Geometry {
     float k;
 };
 
-inline Geometry geometry(const ChartSpec& s) {
+inline Geometry geometry(const ChartLayout& s) {
     Geometry g;
     for (int i = 0; i < 10; ++i) {
         g.u.push_back(s.verticalAt.empty() ? static_cast<float>(i) * s.pitchX : s.verticalAt[i]);
@@ -148,7 +148,7 @@ inline uint32_t nextRandom(uint32_t& state) {
 } // namespace detail
 
 // A 24-bit image of the chart.
-inline CImage drawChart(const ChartSpec& s) {
+inline CImage drawChart(const ChartLayout& s) {
     using namespace detail;
     const Geometry g = geometry(s);
     std::vector<PIX_COLOR> colours = s.classColours;
@@ -236,18 +236,18 @@ inline CImage drawChart(const ChartSpec& s) {
 }
 
 // Where the point (u, v) of the chart lands in the image; (0, 0) is the crossing of the first lines.
-inline SPoint chartPoint(const ChartSpec& s, float u, float v) {
+inline SPoint chartPoint(const ChartLayout& s, float u, float v) {
     return detail::forward(detail::geometry(s), u, v);
 }
 
 // Where the centre of cell (row, column) lands in the image.
-inline SPoint cellCentre(const ChartSpec& s, int row, int column) {
+inline SPoint cellCentre(const ChartLayout& s, int row, int column) {
     const detail::Geometry g = detail::geometry(s);
     return detail::forward(g, (g.u[column] + g.u[column + 1]) / 2.0f, (g.v[row] + g.v[row + 1]) / 2.0f);
 }
 
 // The largest distance of located centres (81, row by row) from the drawn ones.
-inline float worstCentreError(const ChartSpec& s, const SPoint* centres) {
+inline float worstCentreError(const ChartLayout& s, const SPoint* centres) {
     float worst = 0.0f;
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c) {
