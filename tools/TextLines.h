@@ -20,8 +20,8 @@
 
 #include "contours/CContours.h"
 #include "tools/TextLineAssembly.h"
-#include "tools/TextLineLevels.h"
 #include "tools/TextLineFragments.h"
+#include "tools/TextLineLevels.h"
 #include "tools/TextLineStore.h"
 
 #include "CImage.h"
