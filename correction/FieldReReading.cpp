@@ -10,6 +10,7 @@
 #include "contours/ChainLocation.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
+#include "imaging/binarise/MorphologyRows.h"
 
 #include "CStopWatch.h"
 #include "ImageAccess.h"
@@ -19,10 +20,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
+using quindle::imaging::hasByteRows;
 using quindle::imaging::RowTable;
 
 // Grey-level dilation and erosion by one step for the grey copies, by two for the colour bands.
@@ -36,6 +39,39 @@ void traceElapsed(const CStopWatch& watch) {
 // dst's rows [band * h, band * h + h) receive the top-left w x h of src.
 void pasteBand(CImage& dst, CImage& src, int band, int w, int h) {
     fnQuindle_CopyImg2Img(dst, 0, band * h, src, 0, 0, w, h);
+}
+
+// The three grey copies in one pass over the field: per row the maximum and the minimum of the four axis
+// neighbours (the grey-level dilation and erosion by 1 of the morphology code, whose one-pixel frame keeps
+// its values) above and below a plain copy. A field of two grey levels gets the two-level forms of the
+// same operations (ink touching background becomes 250, background touching ink 10), as ImageDilation
+// and ImageErosion give it.
+void stackGreyCopies(const CImage& field, CImage& stacked) {
+    using quindle::simd::MorphFinish;
+    const RowTable<const BYTE> in(field);
+    const RowTable<BYTE> out(stacked);
+    const int w = field.GetWidth(), h = in.height();
+    const size_t rowBytes = static_cast<size_t>(w);
+    const bool grey = quindle::simd::moreThanTwoLevels(in[h - 1], -in.step(), w, h);
+    const MorphFinish thinner = grey ? MorphFinish::Value : MorphFinish::InkTouchingBackground;
+    const MorphFinish thicker = grey ? MorphFinish::Value : MorphFinish::BackgroundTouchingInk;
+    const bool framed = w > 2 && h > 2;
+    for (int y = 0; y < h; ++y) {
+        BYTE* top = out[y];
+        BYTE* middle = out[h + y];
+        BYTE* bottom = out[2 * h + y];
+        std::memcpy(middle, in[y], rowBytes);
+        if (!framed || y == 0 || y == h - 1) {
+            std::memcpy(top, in[y], rowBytes);
+            std::memcpy(bottom, in[y], rowBytes);
+            continue;
+        }
+        const BYTE* around[5] = {in[y - 1] + 1, in[y - 1] + 1, in[y] + 1, in[y + 1] + 1, in[y + 1] + 1};
+        top[0] = bottom[0] = in[y][0];
+        top[w - 1] = bottom[w - 1] = in[y][w - 1];
+        quindle::simd::morphRow(around, kGreyStep, true, thinner, top + 1, w - 2);
+        quindle::simd::morphRow(around, kGreyStep, false, thicker, bottom + 1, w - 2);
+    }
 }
 
 CString resultsFile(const wchar_t* fieldName, const wchar_t* suffix) {
@@ -54,18 +90,15 @@ int BuildReDoImage(const CImage& field, CImage& target, bool colour) {
     const CStopWatch watch;
     const int w = field.GetWidth(), h = field.GetHeight();
     if (!colour) {
-        CImage stacked(w, 3 * h, 8);
-        stacked.Set(255);
-        if (field.GetBitCount() == 8 && w > 0 && h > 0) {
-            CImage copy(field);
-            ImageDilation(copy, kGreyStep);
-            pasteBand(stacked, copy, 0, w, h);
-            copy = field;
-            pasteBand(stacked, copy, 1, w, h);
-            ImageErosion(copy, kGreyStep);
-            pasteBand(stacked, copy, 2, w, h);
+        CImage held;
+        const CImage& source = quindle::imaging::readableSource(field, held, &field == &target);
+        if (source.GetBitCount() == 8 && hasByteRows(source)) {
+            quindle::imaging::reallocateForOverwrite(target, w, 3 * h, 8);
+            stackGreyCopies(source, target);
+        } else {
+            target.Reallocate(w, 3 * h, 8);
+            target.Set(255);
         }
-        target = std::move(stacked);
         traceElapsed(watch);
         return 0;
     }

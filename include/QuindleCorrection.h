@@ -35,7 +35,8 @@ QUINDLE_API float fnQuindle_fNeedReDoOcr(OCR_RES* glyphs, int count, int buffer,
 // from its colour image with the medical reader; the country rows of the engine, group and state run; the
 // final reading is recorded as the field's pending linked field. A re-reading keeps the reading the field
 // had when its OCR call fails, and leaves the stacked-copies count at 1 and the template-process flag set,
-// also when the call throws; without one the flag is left as it is.
+// also when the call throws; without one the flag is left as it is. About 2 us for a 24-character field
+// without OCR (FieldCorrectionBench).
 QUINDLE_API void fnQuindle_FixFldText_AddDiacritics(int area, wchar_t* fieldName, CString& text,
                                                     const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                                     RECT fieldRect, AOI_OperationMasks mask,

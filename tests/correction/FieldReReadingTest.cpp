@@ -1,6 +1,7 @@
 // Field re-reading: the uncovered share of a text line (spots of a chain of the contour store against
 // the glyphs read), the three-copy re-do image, the whitening of rules and the re-reads of field images
 // through a scripted engine.
+#include "QuindleBinarise.h"
 #include "QuindleCorrection.h"
 
 #include "contours/CContours.h"
@@ -144,6 +145,28 @@ TEST(FieldReReadingTest, GreyReDoImageStacksThinnedFieldAndThickened) {
     EXPECT_EQ(thin, 1);
     EXPECT_EQ(out[10][51], 0);
     EXPECT_EQ(thick, 21);
+
+    // The copies are those of the morphology code's dilation and erosion by 1, also for a two-level field
+    // (whose ink touching background becomes 250 above, background touching ink 10 below).
+    CImage twoLevel = ruledField();
+    for (const CImage* f : {&field, &twoLevel}) {
+        CImage stackedCopies, dilated(*f), eroded(*f);
+        ImageDilation(dilated, 1);
+        ImageErosion(eroded, 1);
+        BuildReDoImage(*f, stackedCopies, false);
+        const RowTable<const BYTE> got(stackedCopies), up(dilated), down(eroded);
+        for (int y = 0; y < f->GetHeight(); ++y)
+            for (int x = 0; x < f->GetWidth(); ++x) {
+                ASSERT_EQ(got[y][x], up[y][x]) << x << "," << y;
+                ASSERT_EQ(got[2 * f->GetHeight() + y][x], down[y][x]) << x << "," << y;
+            }
+    }
+
+    // The field may be the target itself.
+    CImage self = field;
+    BuildReDoImage(self, self, false);
+    ASSERT_EQ(self.GetHeight(), 60);
+    EXPECT_EQ(RowTable<const BYTE>(self)[30][7], in[10][7]);
 
     // A field that is not 8-bit gives a white stacked image.
     CImage colourField(30, 10, 24), white;
