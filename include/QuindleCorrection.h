@@ -7,6 +7,8 @@
 #include "QuindleOcr.h"
 #include "WinTypes.h"
 
+class CImage;
+
 // The linked-field pass over one area's reading, with the parameter list of the field-correction
 // dispatcher: area index, field name, text, character set, glyph records, glyph count, field rectangle,
 // operation mask, option word and the area's 16 extra bytes. Answers whether the pass changed the
@@ -24,10 +26,89 @@ QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString
 // below 1, or a buffer or chain outside the store.
 QUINDLE_API float fnQuindle_fNeedReDoOcr(OCR_RES* glyphs, int count, int buffer, int chain);
 
-// The correction of one field's reading right after the OCR front read it, with the parameters of the
-// linked-field pass. The text, glyphs and count are kept as read; the template-process flag is cleared,
-// since the field reads of a location run have begun.
+// The correction of one field's reading right after the OCR front read it (area index, field name, text,
+// character set, glyph records with room for 512, count, field rectangle, the area's operation mask,
+// option word and 16 extra bytes). In order: under ABBYY or Tesseract the area's stored mask is taken and
+// a requested re-reading runs (an Israeli "Nationality" left empty becomes eight asterisks instead); the
+// two-dot marks over two glyphs are split; with a non-zero option word the generic fixes run (the
+// machine-readable-line fixes for "InfoLine1" and "InfoLine2"); option bit 0x4000 reads the field again
+// from its colour image with the medical reader; the country rows of the engine, group and state run; the
+// final reading is recorded as the field's pending linked field. A re-reading keeps the reading the field
+// had when its OCR call fails, and leaves the stacked-copies count at 1 and the template-process flag set,
+// also when the call throws; without one the flag is left as it is. About 2 us for a 24-character field
+// without OCR (FieldCorrectionBench).
 QUINDLE_API void fnQuindle_FixFldText_AddDiacritics(int area, wchar_t* fieldName, CString& text,
                                                     const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                                     RECT fieldRect, AOI_OperationMasks mask,
                                                     unsigned short options, unsigned char* extra);
+
+// Sets the current document group (when group is 0 or more) and state index (when state is 0 or more)
+// that the field correction dispatches by; a negative argument leaves its value as it is.
+QUINDLE_API void fnQuindle_SetGroupNo_stateNum(int group, int state);
+
+// ---- Generic text fixes
+//
+// Each works on a field's text and its glyph records (one per character, text character i and record i
+// describing the same glyph) with the count by reference and maxRes, the records the array holds; a fix
+// that inserts, removes or changes a character does the same to its record. A fix whose option or mask
+// bit is missing, whose gap byte is 0 or whose field is too short leaves the field as it is, and so does
+// a count that differs from the text's length where a fix would insert or remove.
+
+// Space adjustment. Option bit 0x1: gap g = extra[0], two digits are kept together (a space between two
+// digits goes when their boxes are less than 2g apart, none is inserted between digits); otherwise option
+// bit 0x8000: g = extra[15], digits are treated like letters. The spaces between two glyphs less than g
+// apart are removed; a space is inserted between two glyphs g or more apart while the count is below
+// maxRes - 1 (the new record spans the gap, with the top, bottom and confidence of the glyph after it).
+QUINDLE_API void fnQuindle_AdjustSpace_Results(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                               unsigned short options, unsigned char* extra);
+// With option bit 0x800 and gap g = extra[11] not 0: a Latin field is cut after the last glyph before
+// its first gap wider than g; a field holding a Hebrew letter keeps what follows its last gap wider than g
+// (glyphs one pixel wide or less are not looked at).
+QUINDLE_API void fnQuindle_RemoveCharsAfterSpace(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                                 unsigned short options, unsigned char* extra);
+// A final nun (U+05DF) or final mem (U+05DD) after a character other than a space or '-' becomes vav
+// (U+05D5) or samekh (U+05E1); one at the start of the field or of a word stays.
+QUINDLE_API void fnQuindle_FixHebChars(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                       unsigned short options, unsigned char* extra);
+// With mask bit 0x400: 'Z', 'J', '1' and '3' re-decided as '1', 'J', 'Z' or '3' by their shape, '1' and
+// '7' by the slope of their right edge, on the field image (8-bit grey, ink dark).
+QUINDLE_API void fnQuindle_FixTocrChars(CString& text, OCR_RES* glyphs, int& count, int maxRes, CImage& image,
+                                        AOI_OperationMasks* mask, unsigned short options,
+                                        unsigned char* extra);
+// With mask bit 0x400: each 'O' becomes '0' unless it stands at 1 .. length - 3 beside an upper-case
+// Latin letter other than 'O' (positions taken in increasing order).
+QUINDLE_API void fnQuindle_Fix_0_O_Problem(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                           CImage& image, AOI_OperationMasks* mask, unsigned short options,
+                                           unsigned char* extra);
+// Puts back the filler characters '<' that the reading of a machine-readable line dropped: an inked run
+// of columns wider than a third of the character pitch that no glyph overlaps becomes a '<' after the
+// nearest glyph to its left when that glyph is a '<'. Only for an 8-bit field image and a count other
+// than 44; it stops when the count reaches 44.
+QUINDLE_API void fnQuindle_Fix_Arrows_Problem(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                              CImage& image, AOI_OperationMasks* mask, unsigned short options,
+                                              unsigned char* extra);
+// The nationality code of a machine-readable second line (16 characters or more): the three characters
+// at 8 .. 12 that best agree with the issuing-state code of fnQuindle_GetStateCodeP are found; with two of
+// three agreeing, a '5' for 'S', '1' for 'I', '0' for 'O' or 'C' for '<' is repaired; with two or three,
+// an 'O' just before or after the code becomes '0'.
+QUINDLE_API void fnQuindle_FixStateCode(CString& text, OCR_RES* glyphs, int& count, int maxRes, CImage& image,
+                                        AOI_OperationMasks* mask, unsigned short options,
+                                        unsigned char* extra);
+// With mask bit 0x400: a 'G' whose upper half is closed on the right is a 'Q'.
+QUINDLE_API void fnQuindle_Fix_G_Q_Problem(CString& text, OCR_RES* glyphs, int& count, int maxRes,
+                                           CImage& image, AOI_OperationMasks* mask, unsigned short options,
+                                           unsigned char* extra);
+
+// ---- Field re-reading
+
+// Whitens the columns of a two-level field image (ink 0) that hold only a rule along the top or bottom
+// of the text, and, when any changed, writes the image over "<results folder><fieldName>.bmp" and reads
+// it again into text, glyphs and count (512 records at most). A read that fails (negative code) keeps the
+// reading the field had. Without a top or bottom edge, or without a changed column, nothing is written
+// or read.
+QUINDLE_API void fnQuindle_SplitTopBot(CImage& image, wchar_t* fieldName, const wchar_t* enChars,
+                                       CString& text, OCR_RES* glyphs, int& count, AOI_OperationMasks mask);
+// Writes the image to "<results folder><fieldName>_ReDoFld.bmp" and reads it into text, glyphs and count
+// (512 records at most); a failed read keeps the reading given.
+QUINDLE_API void ReDo_Ocr_For_GliphPart(CImage& image, wchar_t* fieldName, const wchar_t* enChars,
+                                        CString& text, OCR_RES* glyphs, int& count);

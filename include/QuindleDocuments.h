@@ -6,6 +6,13 @@
 
 struct OCR_RES;
 
+// ---- Passports
+
+// The issuing-state code of the last machine-readable zone read: three wide letters and a terminating 0
+// (all zero until the first read, three spaces while a code is searched). The buffer lives as long as
+// the library.
+QUINDLE_API wchar_t* fnQuindle_GetStateCodeP();
+
 // ---- One-band processing
 // Sets the process-wide one-band switch (false at load; it stays as set until the next call). With it
 // on, the receipt search reads a single grey band, and the vertical-line cleaning of the contour store

@@ -105,7 +105,8 @@ QUINDLE_API void fnQuindle_SetOpMaskVal(int i, AOI_OperationMasks& mask, int& mo
 // is 1. Otherwise 0 and no record changes.
 QUINDLE_API int fnQuindle_SetReDo_Aoi(const wchar_t* path, int mode);
 // True while the table holds the fields of a template location run (set by the identification and
-// passport location, cleared by the field-text correction and the page pipelines).
+// passport location and after a field re-reading of the field-text correction, cleared by the page
+// pipelines and during that re-reading).
 QUINDLE_API bool fnQuindle_IsItTemplateProcess();
 
 // An exported class without data, kept for hosts that create one.

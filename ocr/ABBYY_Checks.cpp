@@ -4,6 +4,7 @@
 #include "ocr/ABBYY_Analyse.h"
 
 #include "ocr/HebrewGlyphImage.h"
+#include "ocr/StackedCopies.h"
 
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr uint16_t kCr = '\r';
 constexpr uint16_t kSpace = ' ';
-// At most this many records per band and in the merged output.
-constexpr int kMergeCapacity = 512;
-constexpr int kMaxBands = 3;
 
 bool allows(const wchar_t* allowed, uint16_t code) {
     return code != 0 && allowed && std::wcschr(allowed, static_cast<wchar_t>(code));
@@ -76,89 +74,5 @@ void ABBYY_Analyse::RemoveDisallowed(OCR_RES* records, const wchar_t* allowed) {
 }
 
 void ABBYY_Analyse::MergeStackedCopies(OCR_RES* records, int imageHeight, int copies) {
-    if (!records || copies <= 1)
-        return;
-    const int bands = std::min(copies, kMaxBands);
-    const int bandHeight = imageHeight / bands;
-    if (bandHeight <= 0)
-        return;
-    std::vector<int> lists[kMaxBands];
-    std::vector<int> bandOf(static_cast<size_t>(std::max(0, m_count)), -1);
-    for (int i = 0; i < m_count; ++i) {
-        const int centre = (records[i].top + records[i].bottom) / 2;
-        if (centre <= 0)
-            continue;
-        const int b = centre / bandHeight;
-        if (b < bands && static_cast<int>(lists[b].size()) < kMergeCapacity) {
-            lists[b].push_back(i);
-            bandOf[i] = b;
-        }
-    }
-    std::vector<bool> consumed(static_cast<size_t>(std::max(0, m_count)), false);
-    size_t next[kMaxBands] = {};
-    // A space whose box stops short of its neighbours counts as reaching them.
-    const auto effectiveLeft = [&](int b, size_t pos) {
-        const int i = lists[b][pos];
-        int left = records[i].left;
-        if (records[i].code == kSpace) {
-            const int e = pos == 0 || i == 0 ? 0 : records[i - 1].right;
-            if (left - e > 3)
-                left = e + 1;
-        }
-        return left;
-    };
-    const auto effectiveRight = [&](int b, size_t pos) {
-        const int i = lists[b][pos];
-        int right = records[i].right;
-        if (records[i].code == kSpace && pos + 1 < lists[b].size() && i + 1 < m_count &&
-            records[i + 1].left - right > 3)
-            right = records[i + 1].left - 1;
-        return right;
-    };
-    const int room = std::min(m_capacity - 1, kMergeCapacity);
-    std::vector<OCR_RES> out;
-    for (;;) {
-        int leader = -1, leaderLeft = 0;
-        for (int b = 0; b < bands; ++b) {
-            while (next[b] < lists[b].size() && consumed[lists[b][next[b]]])
-                ++next[b];
-            if (next[b] >= lists[b].size())
-                continue;
-            const int left = effectiveLeft(b, next[b]);
-            if (leader < 0 || left < leaderLeft) {
-                leader = b;
-                leaderLeft = left;
-            }
-        }
-        if (leader < 0)
-            break;
-        const int leaderIndex = lists[leader][next[leader]];
-        const int leaderRight = effectiveRight(leader, next[leader]);
-        const int halfWidth = (leaderRight - leaderLeft) / 2;
-        int winner = leaderIndex;
-        consumed[leaderIndex] = true;
-        for (int b = 0; b < bands; ++b) {
-            if (b == leader || next[b] >= lists[b].size())
-                continue;
-            const int i = lists[b][next[b]];
-            if (consumed[i])
-                continue;
-            const int left = effectiveLeft(b, next[b]), right = effectiveRight(b, next[b]);
-            const int overlap = std::min(right, leaderRight) - std::max(left, leaderLeft);
-            if (left > 0 && overlap > 0 && overlap + 1 > halfWidth) {
-                consumed[i] = true;
-                if (records[i].confidence > records[winner].confidence)
-                    winner = i;
-            }
-        }
-        if (static_cast<int>(out.size()) < room) {
-            OCR_RES r = records[winner];
-            const int shift = bandHeight * bandOf[winner];
-            r.top = static_cast<int16_t>(r.top - shift);
-            r.bottom = static_cast<int16_t>(r.bottom - shift);
-            out.push_back(r);
-        }
-    }
-    std::copy(out.begin(), out.end(), records);
-    m_count = static_cast<int>(out.size());
+    m_count = ::MergeStackedCopies(records, m_count, m_capacity, imageHeight, copies);
 }

@@ -5,3 +5,12 @@
 #pragma once
 
 extern int g_nStackedCopies;
+
+struct OCR_RES;
+
+// Merges the readings of an image holding copies versions of a field stacked in bands of equal height
+// (at most 3 are merged; a record belongs to the band of its vertical centre): walking the bands left to
+// right together, glyphs of different bands that overlap over more than half the leading glyph's width
+// are one character, kept once as its most confident reading and moved into the top band. Answers the
+// new count (at most capacity - 1 and 512 records). copies below 2 changes nothing.
+int MergeStackedCopies(OCR_RES* records, int count, int capacity, int imageHeight, int copies);

@@ -62,7 +62,7 @@ TEST(FieldAnalysisTest, AFieldIsReadFromItsFileAndCorrectedEachTime) {
         EXPECT_EQ(std::wstring(text.GetString()), L"AB");
         EXPECT_EQ(rect.left, 5);
         EXPECT_EQ(rect.bottom, 25);
-        EXPECT_FALSE(g_bTemplateProcess) << "the correction stage ran";
+        EXPECT_TRUE(g_bTemplateProcess) << "no re-reading: the correction leaves the flag";
     }
     const auto reads = s.engine.Reads();
     ASSERT_EQ(reads.size(), 2u);

@@ -1,7 +1,9 @@
 // The scripted OCR engine: one driver class whose objects answer from the engine's script.
 #include "support/ScriptedOcrEngine.h"
 
+#include "identify/AoiTable.h"
 #include "ocr/OcrFrontState.h"
+#include "ocr/StackedCopies.h"
 
 #include "CImage.h"
 
@@ -61,6 +63,8 @@ private:
         }
         c.secondFile = r.secondFile;
         c.secondImage = r.secondImage != nullptr;
+        c.stackedCopies = g_nStackedCopies;
+        c.templateProcess = g_bTemplateProcess;
         m_engine.calls.push_back(c);
     }
 

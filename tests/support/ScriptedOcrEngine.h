@@ -50,6 +50,9 @@ struct ScriptedOcrCall {
     int imageWidth = 0, imageHeight = 0;
     CString secondFile;
     bool secondImage = false;
+    // The stacked-copies count and the template-process flag while the read ran.
+    int stackedCopies = 1;
+    bool templateProcess = false;
 };
 
 class ScriptedOcrEngine {
