@@ -14,9 +14,11 @@
 #include "identify/SignatureContours.h"
 
 #include "support/IdBankCards.h"
+#include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 
 #include "CImage.h"
+#include "WinPath.h"
 #include "contours/CContours.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,40 @@ TEST_F(AutoDetectTest, DetectionOfATiltedColourCard) {
     CString name;
     EXPECT_EQ(fnQuindle_AutoDetectIDState(cut, 0, rotation, 0, 1, name, aux), 14);
     EXPECT_NEAR(std::atan(fnQuindle_GetIdFineAngle()) * 180.0 / 3.14159265, -2.0, 0.5);
+}
+
+// With rotation asked, a card turned a quarter is turned back by the text-orientation vote of the Latin
+// rotation bank before it is compared.
+TEST_F(AutoDetectTest, DetectionTurnsAQuarterTurnedCardBack) {
+    const CString oldBase = GetPathBase();
+    SetPathBase(m_dir.path("").GetString());
+    std::filesystem::create_directories(narrow(m_dir.path("Fonts").GetString()));
+    std::filesystem::create_directories(narrow(m_dir.path("MyBin").GetString()));
+    CImage sheet;
+    const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    CompareIDs.ReleaseRotationBank();
+    bool built = FontAvailable(bold) && RenderText(latinSheetText().c_str(), bold, 40, sheet, 20) &&
+                 sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString());
+    if (built) {
+        CString version = L"1, 0, 0, 0";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        built = m_dir.exists("MyBin/EngRotDB.bin");
+    }
+    CompareIDs.ReleaseRotationBank();
+    int state = -2, rotation = 1, aux = 0;
+    CImage img = card(1);
+    if (built) {
+        img.Rotate90ClockWise(1);
+        CString name;
+        state = fnQuindle_AutoDetectIDState(img, 0, rotation, 0, 0, name, aux);
+    }
+    CompareIDs.ReleaseRotationBank();
+    SetPathBase(oldBase.GetString());
+    if (!built)
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    EXPECT_EQ(state, 11);
+    EXPECT_EQ(img.GetWidth(), kCardW);
+    EXPECT_NE(rotation, 0);
 }
 
 TEST_F(AutoDetectTest, RefusalsLeaveTheImageUntouched) {
