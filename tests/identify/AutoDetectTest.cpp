@@ -9,11 +9,14 @@
 
 #include "identify/AoiTable.h"
 #include "identify/AutoDetectHandOver.h"
+#include "identify/CStatesId.h"
 #include "identify/IdentifySettings.h"
+#include "identify/LocateRun.h"
 #include "identify/RegionTemplates.h"
 #include "identify/SignatureContours.h"
 
 #include "support/IdBankCards.h"
+#include "support/MatcherFixtures.h"
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 
@@ -392,6 +395,33 @@ TEST_F(AutoDetectTest, MarksOfTheChosenIdGoToTheNextLocationRun) {
     ASSERT_EQ(fnQuindle_AutoDetectIDState(img = card(0), 0, rotation, 0, 0, name, aux), 10);
     EXPECT_FALSE(TakeAutoDetectMarks().useDetectedTemplate);
     EXPECT_EQ(TakeAutoDetectMarks().id, -1);
+}
+
+// A chosen ID named "...AutoDetSign01..." makes the next location run place its state's first template,
+// which carries the field "AutoDetSign01", at the detected rectangle without grading.
+TEST_F(AutoDetectTest, TheNextLocationRunSelectsBySignature) {
+    std::vector<SeedId> ids = defaultIds();
+    ids[0].name = L"card0_AutoDetSign01.bmp";
+    buildBank(ids);
+    int rotation = 0, aux = 0;
+    CString name;
+    CImage img = card(0);
+    ASSERT_EQ(fnQuindle_AutoDetectIDState(img, 0, rotation, 0, 0, name, aux), 10);
+    const BEST_MATCH_INFO& found = CompareIDs.m_bestMatch[0][0];
+    const int cx = (found.left + found.right) / 2, cy = (found.top + found.bottom) / 2;
+    matcher_fixtures::MatcherScope scope;
+    matcher_fixtures::TemplateSet set(2);
+    set.field(0, 12, 14, 80, 40, 7, L"AutoDetSign01");
+    set.field(0, 40, 100, 200, 140, 7, L"Name");
+    set.field(1, 10, 10, 49, 29, 7, L"Name");
+    img.DitherTo24Bit();
+    img.SetDPI(300, 300);
+    DoLocateTemplate(img, set.state(), 0, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(quindle::identify::g_lastLocateRun.selected, 0);
+    EXPECT_EQ(GlobalIdClass.m_dx, cx - 46);
+    EXPECT_EQ(GlobalIdClass.m_dy, cy - 27);
+    EXPECT_FALSE(TakeAutoDetectMarks().useDetectedTemplate); // consumed by the run
+    fnQuindle_Init_AOIs();
 }
 
 TEST_F(AutoDetectTest, FindIdEmptiesTheAreasExceptForMarks) {
