@@ -10,6 +10,7 @@
 #include "identify/AoiTable.h"
 #include "identify/AutoDetectHandOver.h"
 #include "identify/CStatesId.h"
+#include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
 #include "identify/RegionTemplates.h"
@@ -329,6 +330,29 @@ TEST_F(AutoDetectTest, DetectionTurnsAQuarterTurnedCardBack) {
     EXPECT_EQ(state, 11);
     EXPECT_EQ(img.GetWidth(), kCardW);
     EXPECT_NE(rotation, 0);
+}
+
+// A bank file marked with the older group word lists the same 52-byte entries: the state numbers of the
+// best matches are theirs.
+TEST_F(AutoDetectTest, BankOfTheOlderGroupWordGivesTheEntriesStates) {
+    std::vector<uint8_t> bytes = m_dir.read("UsaIDs.bin");
+    ASSERT_GT(bytes.size(), 12u);
+    const UINT16 word = UINT16(0 ^ quindle::banks::kGroupWordOld);
+    bytes[10] = BYTE(word & 0xFF), bytes[11] = BYTE(word >> 8);
+    m_dir.write("UsaIDs.bin", bytes);
+    CompareIDs.m_loadedGroup = -1;
+    ASSERT_EQ(fnQuindle_LoadAutoDetect_Bank(0), 0);
+    ASSERT_TRUE(CompareIDs.m_bOldGroupWord);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        CImage img = card(i);
+        int rotation = 0, aux = 0;
+        CString name;
+        EXPECT_EQ(fnQuindle_AutoDetectIDState(img, 0, rotation, 0, 0, name, aux), 10 + i);
+        BEST_MATCH_INFO* list = nullptr;
+        ASSERT_GE(fnQuindle_GetBestMatchIDonBuf(0, &list), 1);
+        EXPECT_EQ(list[0].id, 10 + i);
+    }
 }
 
 TEST_F(AutoDetectTest, RefusalsLeaveTheImageUntouched) {
