@@ -13,4 +13,8 @@ AUTO_DETECT_MARKS TakeAutoDetectMarks() {
     return taken;
 }
 
+void RecordAutoDetectMarks(const AUTO_DETECT_MARKS& marks) {
+    g_marks = marks;
+}
+
 CImage g_findIdKeptImg QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 8) = CImage(1, 1, 24);

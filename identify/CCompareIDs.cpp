@@ -9,6 +9,7 @@
 #include "Trace.h"
 
 #include "contours/CContours.h"
+#include "contours/CSortBuckets.h"
 
 #include <cwchar>
 #include <unistd.h>
@@ -26,7 +27,11 @@ CCompareIDs::CCompareIDs(CContours* contours)
       m_lastScaleSize(-1), m_scaledFromLoad(true), m_bChainOverflow(false), m_pContours(contours),
       m_bOldGroupWord(false), m_bCurrentGroupWord(false), m_bBankLoaded(false),
       m_rot(new ROT_SYMBOL_INFO[kRotMaxSymbols]()), m_nRot(0), m_minPerimeter(48), m_maxPerimeter(1000),
-      m_imgWidth(0), m_imgHeight(0), m_bMobile(0) {
+      m_imgWidth(0), m_imgHeight(0), m_bMobile(0), m_bestMatch{}, m_curBuffer(0), m_matchScore(0),
+      m_matchOffX(0), m_matchOffY(0), m_cornerGrid(new CSort2D()) {
+    for (auto& buffer : m_bestMatch)
+        for (BEST_MATCH_INFO& e : buffer)
+            e.id = -1;
     char cwd[1024];
     if (getcwd(cwd, sizeof(cwd))) {
         const std::wstring wide(cwd, cwd + strnlen(cwd, sizeof(cwd)));
@@ -39,6 +44,7 @@ CCompareIDs::~CCompareIDs() {
     delete[] m_ids;
     delete[] m_scaled;
     delete[] m_rot;
+    delete m_cornerGrid;
 }
 
 void CCompareIDs::FreeSignatures() {

@@ -6,6 +6,7 @@
 #include "identify/BankBytes.h"
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
+#include "identify/SignatureContours.h"
 
 #include "AnsiCodePage.h"
 #include "CImage.h"
@@ -28,9 +29,6 @@ constexpr int kDefaultRefWidth = 1009;
 constexpr const wchar_t* kBuildCaption = L"Create IDs Bank";
 // Image signatures are built with this group and keep no chain codes.
 constexpr int kImageGroup = 8;
-// The spot limit and chain capacity of the identification runs.
-constexpr int kStoreSpots = 4000;
-constexpr int kStoreChains = 1024;
 
 void buildMessage(const CString& text) {
     MessageBoxW(nullptr, text, kBuildCaption, MB_ICONERROR);
@@ -301,20 +299,20 @@ int ReadIdsFileVersion(int group, CString& out) {
     return 1;
 }
 
-namespace {
-
-// The contours of one sample image into buffer 0 as the detection finds them: Canny edges, 8-connected
-// paths, character chains.
-void sampleContours(CImage& image) {
+void quindle::banks::ExtractSignatureContours(CImage& image, int buf) {
+    if (buf < 0 || buf >= CContours::kBuffers)
+        return;
     CImage gradient, edges;
     uint32_t counters[256] = {};
-    g_Canny.Edges2Contours(image, gradient, edges, 0, counters, 5, 0, 1, 95, false, true, 4);
-    for (int i = 0; i < mainContours.nSpots[0]; ++i)
-        if (mainContours.pSpots[0] && mainContours.pSpots[0][i].PathLen >= 8)
-            mainContours.Minimaize_Contours_Length(0, i);
-    mainContours.PrepareForLocateChars(0, image.GetWidth(), image.GetHeight(), false);
-    mainContours.Locate_Characters_Chains_Optimized(0, 1, 3584, 0.66f, 0.0f, 0.2f);
+    g_Canny.Edges2Contours(image, gradient, edges, buf, counters, 5, 0, 1, 95, false, true, 4);
+    for (int i = 0; i < mainContours.nSpots[buf]; ++i)
+        if (mainContours.pSpots[buf] && mainContours.pSpots[buf][i].PathLen >= 8)
+            mainContours.Minimaize_Contours_Length(buf, i);
+    mainContours.PrepareForLocateChars(buf, image.GetWidth(), image.GetHeight(), false);
+    mainContours.Locate_Characters_Chains_Optimized(buf, 1, 3584, 0.66f, 0.0f, 0.2f);
 }
+
+namespace {
 
 int createBank(int group, CString& version, int oldLayout) {
     CCompareIDs& bank = CompareIDs;
@@ -383,7 +381,7 @@ int createBank(int group, CString& version, int oldLayout) {
             buildMessage(text);
             return fail(i);
         }
-        sampleContours(image);
+        ExtractSignatureContours(image, 0);
         const wchar_t* name = entryName.c_str();
         const int symbols =
             bank.BuildSignature(i, name, group, id.state, id.rotation, id.bypass, id.pass, id.auxCode,

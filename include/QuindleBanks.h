@@ -11,6 +11,7 @@
 #include <vector>
 
 class CContours;
+class CSort2D;
 
 // ---- ID signature banks
 
@@ -93,6 +94,37 @@ struct ID_SIGN_INFO {
     std::vector<ID_CORNER_INFO> corners; // one spare record beyond nCorners
 };
 
+// One entry of the best matches of a contour-store buffer (40 bytes): the bank object keeps 10 per
+// buffer, sorted by falling grade; an ID index below 0 ends a buffer's list.
+struct BEST_MATCH_INFO {
+    INT32 id; // index in the loaded bank, -1 empty; the state number once listed for a host
+    float grade;
+    INT32 left, right, top, bottom; // where the ID was found
+    UINT16 rotation;
+    UINT16 refWidth, refHeight;
+    UINT16 bypass; // colour/IR bypass
+    UINT16 pass;
+    UINT16 auxCode;
+    BYTE unused[4];
+};
+static_assert(sizeof(BEST_MATCH_INFO) == 40, "best-match records are 40 bytes");
+constexpr int kBestMatches = 10;
+
+// One symbol pair of a placement: bank symbol, image symbol and the offset from the one to the other.
+struct ID_MATCH_PAIR {
+    INT32 bankSymbol;
+    INT32 imageSymbol;
+    float dx, dy;
+};
+
+// The offsets of the image symbols against the bank symbols as lines of the bank symbol's centre x
+// (alongX) or y; slopes 0 for a constant offset.
+struct ID_OFFSET_MODEL {
+    float slopeX = 0, interceptX = 0;
+    float slopeY = 0, interceptY = 0;
+    bool alongX = true;
+};
+
 // ---- Rotation banks
 
 constexpr int kRotMaxSymbols = 100;
@@ -173,6 +205,30 @@ public:
     // The quarter turn (0 to 3) that makes the text of buffers 0 to planes - 1 upright.
     int FindTextOrientation(int planes, const int allowedTurns[4], int language, float* spread);
 
+    // ---- ID comparison (CCompareIDs_Compare.cpp)
+    // Grades every enabled ID of pass `pass` against the symbols of contour-store buffer buf (image size
+    // m_imgWidth x m_imgHeight) and keeps the ten best in m_bestMatch[buf]. Returns the best ID index,
+    // -1 when none, or -10 when every ID considered has pass 0, none was found and the device is not
+    // the mobile one (a dynamic pass would compare nothing). rect := left, top, right, bottom of the
+    // best; rotation := its rotation.
+    int CompareBuffer(int buf, int draw, int rect[4], int* rotation, int minMatched, int pass);
+    // CompareBuffer, after rescaling the bank to the image on the mobile device.
+    int CompareDriver(int buf, int draw, int rect[4], int* rotation, int minMatched, int pass);
+    // Corner match of bank symbol bankSym of ID id with image symbol imageSym of the image record;
+    // on success m_matchScore and m_matchOffX/Y hold the score and the offset.
+    bool MatchSymbolShape(const ID_SIGN_INFO& id, int bankSym, const ID_SIGN_INFO& image, int imageSym,
+                          float meanArea);
+    // m_offsetModel from the first nPairs records of m_pairs.
+    void FitOffsetModel(int nPairs, const ID_SIGN_INFO& id);
+    // The grade of ID id under m_offsetModel against the corners of buffer m_curBuffer, into
+    // m_matchScore (0 when a predicted corner leaves the image).
+    void RefineGrade(const ID_SIGN_INFO& id, int anchorSymbol);
+    // The state number of the best first entry over buffers first to last (-1 none); the marks for the
+    // next location run are recorded. name := "%3d) %-35s  G: %7.3f    ".
+    int GetBestMatch(int first, int last, CString& name, int* rotation, int* bypass, int* buffer, int* aux);
+    // The state number of the loaded bank's ID id (-1 outside the bank).
+    int StateOfId(int id) const;
+
     // ---- Data (the order of the bank object's members)
     wchar_t m_appDir[250];
     INT32 m_loadedGroup;
@@ -196,6 +252,15 @@ public:
     INT32 m_maxPerimeter; // inclusive
     INT32 m_imgWidth, m_imgHeight;
     BYTE m_bMobile;
+    // The comparison state: the best matches per buffer, the buffer being compared, the last shape
+    // match's score and offset, the pairs of the current placement and its offset model.
+    BEST_MATCH_INFO m_bestMatch[4][kBestMatches];
+    INT32 m_curBuffer;
+    float m_matchScore;
+    float m_matchOffX, m_matchOffY;
+    std::vector<ID_MATCH_PAIR> m_pairs;
+    ID_OFFSET_MODEL m_offsetModel;
+    CSort2D* m_cornerGrid; // the image's corners, cells of 8 pixels
 
 private:
     int buildInto(ID_SIGN_INFO* records, int record, const wchar_t* name, int group, int state, int rotation,
@@ -230,3 +295,29 @@ QUINDLE_API void fnQuindle_LoadEng_Rotation_Bank(const wchar_t* path);
 QUINDLE_API void fnQuindle_Load_Rotation_Bank(const wchar_t* path, int language);
 // 1 and out := the version of the default bank of language ("1, 0, 0, 0" for the older kind); else 0.
 QUINDLE_API int ReadRotFileVersion(int language, CString& out);
+
+// ---- Automatic detection (identify/AutoDetect.cpp, identify/FindID.cpp)
+
+class CImage;
+
+// Which document state of group's template list the 8- or 24-bit image shows. rotation on entry non-zero
+// asks for the text-orientation analysis; on return the quarter turns applied to the image. draw frames
+// the found rectangles into the image (red, green, blue per plane) and traces the candidate lists; tilt
+// asks for tilt correction (as the device allows it). name := "%3d) %-35s  G: %7.3f    " of the chosen ID
+// then "Time = %8.1f" (milliseconds); aux := the chosen ID's auxiliary code. The image is changed in place
+// (straightened, turned, framed). Returns the state number, -1 when nothing is found or for another
+// depth (image untouched), or the bank reader's -10, -11, -12 (image untouched).
+QUINDLE_API int fnQuindle_AutoDetectIDState(CImage& image, int group, int& rotation, int draw, int tilt,
+                                            CString& name, int& aux);
+// The detection on an image in memory: empties the table of areas of interest and detects with tilt
+// correction when the device code is 0. Exceptions are logged ("FindID_Mem") and answered with -1.
+QUINDLE_API int fnQuindle_FindID_Mem(CImage& image, int group, int unused, int& rotation, CString& name,
+                                     int& aux);
+// fnQuindle_FindID that keeps the detected image for fnQuindle_Europe_DL with an empty path.
+QUINDLE_API int fnQuindle_FindID_KeepImg(wchar_t* path, int group, int unused, int& rotation, CString& name);
+// out := the 10 best matches of contour-store buffer buf (0 to 3) of the last comparison, with each valid
+// entry's ID index replaced by its state number (once). Returns the number of valid entries, -1 when no
+// bank is loaded or buf is out of range (out := null).
+QUINDLE_API int fnQuindle_GetBestMatchIDonBuf(int buf, BEST_MATCH_INFO** out);
+// The colour/IR bypass of ID id of the loaded bank; 65535 when id is outside the bank.
+QUINDLE_API unsigned short fnQuindle_GetLastColorIRBypass(int id);

@@ -253,8 +253,11 @@ QUINDLE_API int fnQuindle_Analyse_IDsMarks(wchar_t* path, AOI_OperationMasks& ma
 
 // ---- Automatic detection
 //
-// The document state of group that the image at path shows, and its quarter turns into rotation and its
-// name into name. Until the signature banks are built here no state is ever detected: -1.
+// The document state of group that the image at path shows (see fnQuindle_AutoDetectIDState in
+// QuindleBanks.h), its quarter turns into rotation and the chosen ID into name. Empties the table of areas
+// of interest, except for group 15 (identity marks, read while a card's areas are read: no turns, no tilt
+// correction). Tilt correction when the machine type is 0. -1 when the image cannot be read or nothing
+// is found; exceptions are logged ("FindID") and answered with -1.
 QUINDLE_API int fnQuindle_FindID(wchar_t* path, int group, int unused, int& rotation, CString& name);
 // The first of the n segments named as field (case ignored): text := its text, chars := at most capacity
 // of its records, rect := its box; answers the records copied, 0 when none matches.

@@ -7,6 +7,7 @@
 #include "identify/RotBankFormat.h"
 #include "identify/RotationAlphabets.h"
 
+#include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/SpotFixtures.h"
 #include "tools/render/TextRender.h"
@@ -41,18 +42,6 @@ struct TraceLog {
 CString lastBoxText() {
     CString text;
     GetLastMessageBox(&text, nullptr, nullptr);
-    return text;
-}
-
-// The Latin alphabet with i and j dotless, so that every character is one contour with its holes.
-std::wstring latinSheetText() {
-    const char* a = quindle::banks::RotationAlphabet(0).characters;
-    std::wstring text;
-    for (int i = 0; i < kRotAlphabetSize; ++i) {
-        if (i)
-            text += L' ';
-        text += a[i] == 'i' ? L'\u0131' : a[i] == 'j' ? L'\u0237' : wchar_t(a[i]);
-    }
     return text;
 }
 

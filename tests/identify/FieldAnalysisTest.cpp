@@ -128,6 +128,8 @@ TEST(FieldAnalysisTest, AnIdentityMarkIsDetectedNotRead) {
     AOI_OperationMasks plain = 0, mark = 0x200000;
     EXPECT_EQ(fnQuindle_Analyse_IDsMarks(const_cast<wchar_t*>(path.GetString()), plain, RECT{}, text, chars),
               -2);
+    // The detection's own answer: the bank cannot be opened.
     EXPECT_EQ(fnQuindle_Analyse_IDsMarks(const_cast<wchar_t*>(path.GetString()), mark, RECT{}, text, chars),
-              -1);
+              -10);
+    EXPECT_TRUE(text.IsEmpty());
 }
