@@ -65,6 +65,11 @@ void Quindle_Tables::FindInvertedSpots(int buf, CImage& img) {
     CImage mark(w, h, 8);
     mark.Set(0);
     int holes[kMaxHoles];
+    // A collection leaves the spots in the order of their top rows; then the hole search of a spot can
+    // start at the first spot below its top, as none above can lie strictly inside it.
+    bool topsInOrder = true;
+    for (int i = 1; i < n && topsInOrder; ++i)
+        topsInOrder = spots[i].Top >= spots[i - 1].Top;
 
     for (int s = 0; s < n; ++s) {
         SPOT_INFO& cell = spots[s];
@@ -76,7 +81,13 @@ void Quindle_Tables::FindInvertedSpots(int buf, CImage& img) {
             continue;
         int nHoles = 0;
         long long holeArea = 0;
-        for (int j = 0; j < n && nHoles < kMaxHoles; ++j) {
+        int first = 0;
+        if (topsInOrder)
+            first = static_cast<int>(
+                std::upper_bound(spots, spots + n, cell.Top,
+                                 [](UINT16 top, const SPOT_INFO& other) { return top < other.Top; }) -
+                spots);
+        for (int j = first; j < n && nHoles < kMaxHoles; ++j) {
             const SPOT_INFO& in = spots[j];
             if (in.Area >= 1)
                 continue;

@@ -152,9 +152,15 @@ void BM_LevelMapBinariseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelMapBinariseOnly)->Unit(benchmark::kMillisecond);
 
+// Room for the contours of the whole page: its 60 lines of glyphs hold some 10,000.
+void roomForPageContours() {
+    mainContours.ReInitializMem(16000, 2048);
+}
+
 // Frame, tag layer, contour collection into buffer 1, the hole search and the fills.
 void BM_InvertDarkCells(benchmark::State& state) {
     const CImage& bin = binarisedPage();
+    roomForPageContours();
     CImage img;
     for (auto _ : state) {
         state.PauseTiming();
@@ -175,6 +181,7 @@ BENCHMARK(BM_InvertDarkCells)->Unit(benchmark::kMillisecond);
 // The hole search and the fills alone, over contours collected once.
 void BM_InvertCellsFill(benchmark::State& state) {
     const CImage& bin = binarisedPage();
+    roomForPageContours();
     CImage img;
     GlobalTables().InvertDarkCells(1, img = bin);
     for (auto _ : state) {
@@ -191,7 +198,7 @@ BENCHMARK(BM_InvertCellsFill)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
 // A local mean threshold of 31 x 31 pixels, the usual yardstick for a page binarisation.
-void BM_OpenCvAdaptiveThreshold(benchmark::State& state) {
+void BM_OpenCvAdaptiveThresholdPage(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat src = bench_images::toMat(page().grey);
     cv::Mat dst;
@@ -202,7 +209,7 @@ void BM_OpenCvAdaptiveThreshold(benchmark::State& state) {
     }
     bench_images::setPixelsProcessed(state, kPageW, kPageH);
 }
-BENCHMARK(BM_OpenCvAdaptiveThreshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvAdaptiveThresholdPage)->Unit(benchmark::kMillisecond);
 
 // The same cells filled by OpenCV from seeds, given the cells (OpenCV does not find them): the dark
 // ground is set aside (128), each letter becomes dark, then the ground light.
