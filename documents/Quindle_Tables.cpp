@@ -3,6 +3,7 @@
 // neighbours of one spot are merged; on a closed path the run across the path's start and end is joined.
 #include "documents/Quindle_Tables.h"
 
+#include "documents/CCoordsSort.h"
 #include "numeric/CMat.h"
 
 #include <algorithm>
@@ -71,7 +72,20 @@ int pointSpan(const TABLE_LINE& l, int pathPoints) {
 Quindle_Tables::Quindle_Tables() = default;
 
 Quindle_Tables::~Quindle_Tables() {
+    ClearLines();
+    delete m_pSegmentGrid;
+    m_pSegmentGrid = nullptr;
+    for (CVector<float>& band : m_RowBands)
+        band.RemoveAll();
+}
+
+void Quindle_Tables::ClearLines() {
+    delete m_pFinalGrid;
+    m_pFinalGrid = nullptr;
     m_LineRecs.RemoveAll();
+    m_FinalLines.RemoveAll();
+    m_Boxes.RemoveAll();
+    m_Tables.RemoveAll();
 }
 
 void Quindle_Tables::SetMinLineLength(int minX, int minY) {

@@ -2,6 +2,8 @@
 // closed path's first and last run.
 #include "documents/Quindle_Tables.h"
 
+#include "documents/CCoordsSort.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +58,57 @@ TEST(Quindle_TablesTest, ConstructionAndMinimumLength) {
     t.SetMinLineLength(25, 0);
     EXPECT_EQ(t.m_nMinLineWidth, 25);
     EXPECT_EQ(t.m_nMinLineHeight, 5);
+}
+
+TEST(Quindle_TablesTest, ClearLinesEmptiesTheStoresAndDropsTheFinalGrid) {
+    Quindle_Tables t;
+    EXPECT_EQ(t.m_pSegmentGrid, nullptr);
+    EXPECT_EQ(t.m_pFinalGrid, nullptr);
+    TABLE_LINE line{};
+    t.m_LineRecs.Add(line);
+    t.m_FinalLines.Add(line);
+    t.m_Boxes.Add(TABLE_BOX{1, 2, 3, 4, {-1, -1, -1}, 0, 0.0f});
+    t.m_Tables.Add(CB_TABLE{});
+    t.m_RowBands[63].Add(17.0f);
+    t.m_pSegmentGrid = new CCoordsSort(300, 200, 5);
+    t.m_pFinalGrid = new CCoordsSort(300, 200, 5);
+    t.m_pSegmentGrid->AddPoint(0, 10, 10, 16, 0);
+    t.m_pFinalGrid->AddPoint(0, 290, 190, 16, 1);
+    t.m_nBlackLevel = 30;
+    t.m_MidThreshold[1023] = 90;
+    t.ClearLines();
+    EXPECT_EQ(t.m_pFinalGrid, nullptr);
+    EXPECT_EQ(t.m_LineRecs.count + t.m_FinalLines.count + t.m_Boxes.count + t.m_Tables.count, 0);
+    // The segment grid, the row bands and the grey levels belong to the location run.
+    ASSERT_NE(t.m_pSegmentGrid, nullptr);
+    EXPECT_EQ(t.m_pSegmentGrid->m_nPoints, 1);
+    EXPECT_EQ(t.m_RowBands[63].count, 1);
+    EXPECT_EQ(t.m_nBlackLevel, 30);
+    EXPECT_EQ(t.m_MidThreshold[1023], 90);
+    // The destructor releases the segment grid (the sanitizer build checks for leaks).
+}
+
+TEST(Quindle_TablesTest, EndPointGridKeepsPointsPerCell) {
+    CCoordsSort grid(100, 70, 5);
+    EXPECT_EQ(grid.m_nCellSize, 64);
+    EXPECT_EQ(grid.m_nRows, 4); // (70 + 63) >> 5
+    EXPECT_EQ(grid.m_nCols, 5); // (100 + 63) >> 5
+    grid.AddPoint(7, 33, 40, 0x10, 1);
+    grid.AddPoint(8, 63, 63, 0x20, 0);
+    grid.AddPoint(9, -1, 5, 0x10, 0);
+    grid.AddPoint(9, 5, 70 + 64, 0x10, 0);
+    EXPECT_EQ(grid.m_nPoints, 2);
+    EXPECT_EQ(grid.m_nCells, 1);
+    int n = 0;
+    const CCoordsSort::Entry* e = grid.CellEntries(1, 1, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(e[0].line, 7);
+    EXPECT_EQ(e[0].end, 1);
+    EXPECT_EQ(e[1].kind, 0x20);
+    EXPECT_EQ(e[1].x, 63);
+    EXPECT_EQ(grid.CellEntries(0, 0, n), nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(grid.CellEntries(9, 0, n), nullptr);
 }
 
 TEST(Quindle_TablesTest, DirectionLabels) {

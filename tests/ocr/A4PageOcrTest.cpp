@@ -151,3 +151,28 @@ TEST_F(A4PageOcrTest, ShippedPageReadByTesseract) {
     const double cer = static_cast<double>(text_distance::editDistance(read, expected)) / expected.size();
     EXPECT_LT(cer, 0.05) << n << " characters read";
 }
+
+// Grey strokes lighter than mid-grey after the stretch are still ink: the page is binarised against the
+// level map of its edges, not against a fixed 128.
+TEST_F(A4PageOcrTest, LightStrokesAreInkThroughTheLevelMap) {
+    ScriptedOcrEngine engine({kOcrTocr});
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocr, CString(L"/ocr")));
+    CImage p(120, 80, 8);
+    p.Set(220);
+    auto box = [&](int x0, int y0, int x1, int y1, BYTE v) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                *p.GetPtrXY(x, y) = v;
+    };
+    // A dark block keeps the stretch's black end at 20; the strokes of 150 then stretch to about 166.
+    box(5, 5, 24, 74, 20);
+    box(50, 20, 57, 60, 150);
+    box(80, 20, 100, 27, 150);
+    int rotation = 0;
+    fnOCR_OCR_A4(p, text, records, rotation, 64);
+    CImage written;
+    ASSERT_NE(written.ImportFile(m_file.c_str()), 0);
+    EXPECT_EQ(*written.GetPtrXY(53, 40), 10);
+    EXPECT_EQ(*written.GetPtrXY(90, 23), 10);
+    EXPECT_EQ(*written.GetPtrXY(70, 40), 248);
+}
