@@ -1,0 +1,195 @@
+// The scan-line PDF417 reader's structure on zint symbols located by the crop detection: the codeword
+// width and row count limits, the enlargement of low-resolution symbols, lost rows against the EC
+// level, and the choice of eight element edges among a cell's lobes.
+#include "barcodes/CPdf417Reader.h"
+
+#include "barcodes/CBarCode1D.h"
+#include "contours/CContours.h"
+#include "support/ZintSymbols.h"
+
+#include "QuindleBarcodes.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+using namespace zint_symbols;
+
+struct TraceLog {
+    std::string text;
+    QuindleTraceSink previous;
+    TraceLog() { previous = SetTraceSink(&TraceLog::sink, this); }
+    ~TraceLog() { SetTraceSink(previous, nullptr); }
+    static void sink(const char* t, void* self) { static_cast<TraceLog*>(self)->text += t; }
+    bool has(const char* what) const { return text.find(what) != std::string::npos; }
+};
+
+// A drawn zint PDF417 with its candidate geometry written where the crop detection leaves it: side lines
+// over the first and under the last row, ends at the boundaries after the start and before the stop
+// pattern. yScale squeezes the image and its geometry across the rows.
+struct Placed {
+    CImage image;
+    int rows = 0;
+};
+
+Placed place(const Symbol& s, const MatrixDrawing& m, double yScale = 1.0) {
+    Placed out;
+    out.rows = int(encodeRows(s).size());
+    out.image = drawMatrixSymbol(s, m);
+    if (yScale != 1.0)
+        out.image.Scale(out.image.GetWidth(), int(out.image.GetHeight() * yScale + 0.5));
+    const float q = float(m.quietModules * m.modulePx), cw = 17.0f * float(m.modulePx);
+    const float top = float(q * yScale), bottom = float((q + float(out.rows * m.rowHeightPx)) * yScale);
+    const float start = q + cw, stop = q + cw * float(s.option2 + 3);
+    mainContours.barSide1Slope[0] = mainContours.barSide2Slope[0] = 0;
+    mainContours.barSide1Intercept[0] = top;
+    mainContours.barSide2Intercept[0] = bottom;
+    mainContours.barSymbolEnds[0][0] = mainContours.barSymbolEnds[1][0] = start;
+    mainContours.barSymbolEnds[2][0] = mainContours.barSymbolEnds[3][0] = stop;
+    mainContours.barAreaCwWidth[0] = cw;
+    mainContours.barAreaReversed[0] = 0;
+    return out;
+}
+
+MatrixDrawing drawing(int modulePx, int rowPx) {
+    MatrixDrawing m;
+    m.modulePx = modulePx;
+    m.rowHeightPx = rowPx;
+    m.quietModules = 10;
+    return m;
+}
+
+// Paints rows [from, to) of a drawn symbol (quiet zone excluded) in the paper grey.
+void blankRows(CImage& img, const MatrixDrawing& m, int from, int to) {
+    const int top = m.quietModules * m.modulePx;
+    for (int y = top + from * m.rowHeightPx; y < top + to * m.rowHeightPx; ++y)
+        if (BYTE* row = img.GetPtrXY(0, y))
+            std::fill(row, row + img.GetWidth(), BYTE(m.paper));
+}
+
+std::wstring readDirect(CImage& img, int& flags) {
+    std::vector<wchar_t> out(4096);
+    int length = 4096;
+    flags = 0;
+    if (!fnQuindle_Locat2DBarCode2(img, out.data(), length, flags, 0, true, nullptr))
+        return L"";
+    return std::wstring(out.data(), size_t(length));
+}
+
+const char* const kText = "ID<<DOE<<JANE<<1234567890 AND MORE";
+
+TEST(CPdf417ReaderStructTest, CodewordWidthAndRowCountLimits) {
+    const MatrixDrawing m = drawing(3, 9);
+    const Symbol s{BARCODE_PDF417, kText, 4};
+    Placed p = place(s, m);
+    ASSERT_GE(p.rows, 5);
+    int flags = 0;
+    EXPECT_EQ(readDirect(p.image, flags), std::wstring(kText, kText + std::char_traits<char>::length(kText)));
+    EXPECT_EQ(flags, 1);
+    for (float width : {24.0f, 201.0f}) {
+        SCOPED_TRACE(width);
+        TraceLog log;
+        CPdf417Reader reader(p.image, 0, nullptr);
+        reader.m_fCwWidth = width;
+        EXPECT_FALSE(reader.GetStructFromLines());
+        EXPECT_TRUE(log.has("GetStructFromLines: the column width is not supported")) << log.text;
+    }
+    // Only two rows left of the symbol.
+    blankRows(p.image, m, 2, p.rows);
+    TraceLog log;
+    EXPECT_EQ(readDirect(p.image, flags), L"");
+    EXPECT_EQ(flags, 4);
+    EXPECT_TRUE(log.has("Have not found enough rows. Probably not a PDF417 barcode\n")) << log.text;
+}
+
+TEST(CPdf417ReaderStructTest, LowRowsAreEnlargedBelowSevenPixels) {
+    // 4 px modules (68 px codewords): 7 px rows are read as they stand; squeezed to 6.9 px they are
+    // enlarged first. Both read the text.
+    const std::string text = "LOW RESOLUTION ROWS 0123456789";
+    for (const auto& [scale, enlarged] : {std::pair{1.0, false}, std::pair{6.9 / 7.0, true}}) {
+        SCOPED_TRACE(scale);
+        Placed p = place({BARCODE_PDF417, text, 4}, drawing(4, 7), scale);
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end()));
+        EXPECT_EQ(flags, 1) << log.text;
+        EXPECT_EQ(log.has("Low resolution - increase image"), enlarged) << log.text;
+    }
+}
+
+TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
+    // Two data columns (4 with the row indicators), ten rows, the first one blanked: one row x 4 columns
+    // is within half the 8 EC codewords of level 2, beyond the 4 of level 1.
+    const struct {
+        int level;
+        const char* text;
+        bool read;
+    } cases[] = {{2, "ABCDEFGHIJKLMNOPQRSTUV", true}, {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const Symbol s{BARCODE_PDF417, c.text, 2, 0, c.level};
+        const MatrixDrawing m = drawing(3, 9);
+        Placed p = place(s, m);
+        ASSERT_EQ(p.rows, 10);
+        blankRows(p.image, m, 0, 1);
+        TraceLog log;
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        if (c.read) {
+            EXPECT_EQ(got, std::wstring(c.text, c.text + std::char_traits<char>::length(c.text)));
+            EXPECT_EQ(flags, 1);
+            EXPECT_TRUE(log.has("PDF structure: cols = 4, rows = 10, error level = 2")) << log.text;
+        } else {
+            EXPECT_EQ(flags, 4);
+            EXPECT_TRUE(log.has("number of missing codewords is too large")) << log.text;
+        }
+    }
+}
+
+TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
+    // levels: the first bar's grey, then the grey each lobe leads into.
+    const struct {
+        const char* name;
+        std::vector<int> levels;
+        bool ok;
+        std::array<int, 8> chosen;
+    } cases[] = {
+        {"a grey dip inside a space",
+         {20, 230, 20, 230, 200, 230, 20, 230, 20, 230, 20},
+         true,
+         {0, 1, 2, 5, 6, 7, 8, 9}},
+        {"weak bars kept while twice the fifth",
+         {20, 220, 20, 200, 180, 210, 60, 150, 90, 160, 105, 130, 120},
+         true,
+         {0, 1, 2, 5, 6, 7, 8, 9}},
+        {"a ripple inside the first bar",
+         {20, 50, 20, 220, 20, 220, 20, 220, 20, 220, 20},
+         true,
+         {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the remaining bar by its levels",
+         {20, 220, 20, 220, 30, 120, 100, 230, 200, 230, 205, 215, 190},
+         true,
+         {0, 1, 2, 3, 4, 5, 6, 11}},
+        {"three bar starts", {20, 230, 20, 230, 20, 230, 20, 230}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 8> chosen{};
+        ASSERT_EQ(SelectBarEdges(c.levels.data(), chosen.data(), int(c.levels.size()) - 1), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(chosen, c.chosen);
+        }
+    }
+}
+
+} // namespace
