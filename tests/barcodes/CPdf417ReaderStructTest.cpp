@@ -4,6 +4,7 @@
 #include "barcodes/CPdf417Reader.h"
 
 #include "barcodes/CBarCode1D.h"
+#include "barcodes/Pdf417Compaction.h"
 #include "contours/CContours.h"
 #include "support/ZintSymbols.h"
 
@@ -34,9 +35,10 @@ struct TraceLog {
     bool has(const char* what) const { return text.find(what) != std::string::npos; }
 };
 
-// A drawn zint PDF417 with its candidate geometry written where the crop detection leaves it: side lines
-// over the first and under the last row, ends at the boundaries after the start and before the stop
-// pattern. yScale squeezes the image and its geometry across the rows.
+// A drawn zint PDF417 with its candidate geometry written in the contour store: side lines over the first
+// and under the last row, ends at the boundaries after the start and before the stop pattern (the crop
+// detection puts them a codeword further in, which the reader's scan lines reach past). yScale squeezes the
+// image and its geometry across the rows.
 struct Placed {
     CImage image;
     int rows = 0;
@@ -152,6 +154,88 @@ TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
         } else {
             EXPECT_EQ(flags, 4);
             EXPECT_TRUE(log.has("number of missing codewords is too large")) << log.text;
+        }
+    }
+}
+
+std::wstring asRead(const std::string& bytes) {
+    std::wstring out;
+    for (unsigned char c : bytes)
+        out += c == 0 ? L'\n' : g_Cp437ToUnicode[c];
+    return out;
+}
+
+constexpr int kMatrixFloor = 23;
+
+TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
+    // A deterministic sample of levels 0-5, 2-20 data columns, 2-4 px modules, text, numeric and byte
+    // data; then the widest symbols, and blanked data cells against the EC level. (Turned symbols are
+    // read through the crop detection in CPdf417ReaderTest.)
+    const std::string kinds[] = {
+        "PDF417 SAMPLE Text, with lower case & punctuation: 42!",
+        "31415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421",
+        std::string("\x01\x02"
+                    "binary\xff\xe9\x80\x7f\x1b\x03 bytes\x90\xa0\x00 end",
+                    26),
+    };
+    unsigned seed = 57;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int read = 0;
+    const int cases = 24;
+    for (int i = 0; i < cases; ++i) {
+        const int level = int(next(6)), columns = 2 + int(next(19)), module = 2 + int(next(3));
+        const int kind = i % 3;
+        const std::string& data = kinds[kind];
+        SCOPED_TRACE("level " + std::to_string(level) + " columns " + std::to_string(columns) + " module " +
+                     std::to_string(module) + " kind " + std::to_string(kind) + "");
+        const Symbol sym{BARCODE_PDF417, data, columns, 0, level};
+        // Symbols less than 36 px tall are refused as too narrow: short ones get taller rows.
+        const int rows = int(encodeRows(sym).size());
+        const int rowPx = std::max(3 * module, 40 / std::max(rows, 1) + 1);
+        Placed p = place(sym, drawing(module, rowPx));
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        // A symbol is read exactly or not at all.
+        EXPECT_TRUE(flags != 1 || got == asRead(data));
+        if (flags == 1 && got == asRead(data))
+            ++read;
+        else
+            std::printf("not read: level %d, %d columns, %d px modules, data %d: flags %d\n", level, columns,
+                        module, kind, flags);
+    }
+    // The floor of the first run; every miss is printed above.
+    EXPECT_GE(read, kMatrixFloor) << read << " of " << cases;
+    for (int columns : {29, 30}) {
+        SCOPED_TRACE(columns);
+        Placed p = place({BARCODE_PDF417, kinds[1] + kinds[1] + kinds[0], columns, 0, 3}, drawing(2, 14));
+        int flags = 0;
+        TraceLog log;
+        EXPECT_EQ(readDirect(p.image, flags), asRead(kinds[1] + kinds[1] + kinds[0])) << log.text;
+        EXPECT_EQ(flags, 1);
+    }
+    // Level 2 (8 EC codewords), 4 data columns: k data cells of the middle rows painted over.
+    for (const auto& [k, want] : {std::pair{4, 1}, std::pair{16, 8}}) {
+        SCOPED_TRACE(k);
+        const MatrixDrawing m = drawing(3, 9);
+        const std::string text = kinds[0] + kinds[0];
+        Placed p = place({BARCODE_PDF417, text, 4, 0, 2}, m);
+        ASSERT_GE(p.rows * 4, k + 8);
+        const int x0 = (m.quietModules + 34) * m.modulePx, cw = 17 * m.modulePx;
+        for (int c = 0; c < k; ++c) {
+            const int row = 1 + c / 4, col = c % 4;
+            for (int y = (m.quietModules + row * 3) * m.modulePx + 1;
+                 y < (m.quietModules + row * 3) * m.modulePx + m.rowHeightPx - 1; ++y)
+                if (BYTE* line = p.image.GetPtrXY(x0 + col * cw + 2, y))
+                    std::fill(line, line + cw - 4, BYTE(m.paper));
+        }
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        EXPECT_EQ(flags, want);
+        if (want == 1) {
+            EXPECT_EQ(got, asRead(text));
         }
     }
 }
