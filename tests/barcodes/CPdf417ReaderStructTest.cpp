@@ -240,6 +240,20 @@ TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
     }
 }
 
+TEST(CPdf417ReaderStructTest, LongTextIsCutToTheBuffer) {
+    // 150 digits into a 100-character buffer: the first 100 are copied and reported.
+    std::string digits;
+    for (int i = 0; i < 150; ++i)
+        digits += char('0' + (i * 7) % 10);
+    Placed p = place({BARCODE_PDF417, digits, 6}, drawing(3, 9));
+    std::vector<wchar_t> out(100);
+    int length = 100, flags = 0;
+    ASSERT_TRUE(fnQuindle_Locat2DBarCode2(p.image, out.data(), length, flags, 0, true, nullptr));
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(length, 100);
+    EXPECT_EQ(std::wstring(out.data(), 100), std::wstring(digits.begin(), digits.begin() + 100));
+}
+
 TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
     // levels: the first bar's grey, then the grey each lobe leads into.
     const struct {
