@@ -6,10 +6,10 @@
 #include "barcodes/CBarCode1D.h"
 #include "barcodes/Pdf417Compaction.h"
 #include "contours/CContours.h"
+#include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 
 #include "QuindleBarcodes.h"
-#include "Trace.h"
 
 #include <gtest/gtest.h>
 #include <zint.h>
@@ -25,15 +25,6 @@
 namespace {
 
 using namespace zint_symbols;
-
-struct TraceLog {
-    std::string text;
-    QuindleTraceSink previous;
-    TraceLog() { previous = SetTraceSink(&TraceLog::sink, this); }
-    ~TraceLog() { SetTraceSink(previous, nullptr); }
-    static void sink(const char* t, void* self) { static_cast<TraceLog*>(self)->text += t; }
-    bool has(const char* what) const { return text.find(what) != std::string::npos; }
-};
 
 // A drawn zint PDF417 with its candidate geometry written in the contour store: side lines over the first
 // and under the last row, ends at the boundaries after the start and before the stop pattern (the crop
