@@ -8,6 +8,42 @@
 // Twenty empty strings, zeroed rectangles, read index, count and auto-compute flag 0.
 BARCODE_RESULTS g_BarcodeResults QUINDLE_INIT_ORDER(QUINDLE_ORDER_BARCODES) = {};
 
+void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect) {
+    BARCODE_RESULTS& s = g_BarcodeResults;
+    int slot = s.count;
+    for (int i = 0; i < s.count; ++i)
+        if (s.type[i] == CString(L"Pdf417")) {
+            slot = i;
+            break;
+        }
+    const bool held = slot < s.count;
+    if (!held && slot >= kMaxBarcodeResults)
+        return;
+    if (held) {
+        // A reading that is no better leaves the slot as it is, its orientation included.
+        const int old = s.kind[slot];
+        const bool better = ((kind == 1 || kind == 8) && old > 1) || (kind == 4 && (old == 40 || old == 0));
+        if (!better)
+            return;
+    }
+    s.rotation[slot] = 0;
+    s.type[slot] = g_LastBarcodeType;
+    if (kind != 4 && kind != 40) {
+        // The newer reading replaces the text of the one it supersedes.
+        CString code;
+        for (int i = 0; i < length; ++i)
+            if (text[i] != L'\0')
+                code += CString(text[i]);
+        s.code[slot] = code;
+    }
+    s.kind[slot] = kind == 40 ? 4 : kind;
+    s.rect[slot] = CRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (kind > 0 && kind != 4 && kind != 40)
+        s.rotation[slot] = g_bBarcodeUpsideDown ? 2 : 0;
+    if (!held)
+        ++s.count;
+}
+
 namespace {
 
 // Copies the slot at the read index into the outputs given (rect and rotation may be null) and advances

@@ -56,3 +56,8 @@ extern BARCODE_RESULTS g_BarcodeResults;
 // Empties the slots in use (code, type, rectangle and kind; rotations keep their values) and sets the
 // read index and the count to 0.
 void ResetBarcodeResults();
+// Stores a PDF417 reading of the whole-image location (kind 1 clean, 8 check failed, 4 or 40 found
+// without text): into the slot that already holds a PDF417 result when it is better than that one (a
+// reading over an unread one, a found one over none), its text replacing the older text, else into the
+// next free slot. text holds length characters; NUL-separated pieces join.
+void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect);

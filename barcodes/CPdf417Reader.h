@@ -37,6 +37,13 @@ struct PDF417_CW_CANDIDATES {
     BYTE valid = 1;                                             // false when the edges could not be measured
 };
 
+// Chooses the eight element edges of a codeword cell among lobeCount (at least 9) alternating lobes of
+// its derivative profile, bar end first. levels holds lobeCount + 1 grey levels: the first bar's, then the
+// level that each lobe leads into (light after a bar end, dark after a bar start), so step k, from
+// levels[k] to levels[k + 1], is lobe k's edge and rises for even k. chosen receives the lobe indices of
+// the eight edges in order; false when fewer than four bar starts exist.
+bool SelectBarEdges(const int* levels, int* chosen, int lobeCount);
+
 class CPdf417Reader {
 public:
     // Copies the plane; rect, when given, is the crop detection's rectangle whose origin is subtracted

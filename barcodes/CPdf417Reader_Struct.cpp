@@ -345,7 +345,6 @@ float refinePeak(const std::vector<int>& p, int i) {
 // lobes of the derivative (bar ends positive, bar starts negative).
 static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& q, float expectedWidth,
                              float readerCwWidth, PDF417_CW_CANDIDATES& rec) {
-    (void)q;
     const float Wc = expectedWidth > 0 ? expectedWidth : readerCwWidth;
     const float mm = Wc / 17.0f;
     rec.valid = 0;
@@ -367,73 +366,85 @@ static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& 
     }
     if (s < 0)
         return;
-    // The run of s itself ends first.
+    // The run of s itself ends first; its darkest grey is the first bar's level.
     int i = s;
+    int startLevel = q[size_t(s)];
     while (i < n && p[size_t(i)] < 0 && i - s < int(mm) + 1)
-        ++i;
+        startLevel = std::min(startLevel, q[size_t(i)]), ++i;
     const int span = expectedWidth > 0 ? roundHalfAway(Wc) : roundHalfAway(Wc + mm);
     const int end = std::min(s + span + int(mm / 2), n);
     if (n < s + span - int(expectedWidth > 0 ? mm / 2 : mm))
         return;
     struct Lobe {
-        int pos, value;
+        int pos, value, grey;
     };
-    // Runs of a few rounding pixels are no element edge: a lobe must reach a quarter of the cell's
-    // strongest edge.
-    int strongest = 0;
-    for (int k = s; k < end; ++k)
-        strongest = std::max(strongest, std::abs(p[size_t(k)]));
-    const int floorValue = strongest / 4;
+    // Maximal runs of one sign alternate: a bar end (positive) holds the lightest grey of its run, a bar
+    // start (negative) the darkest. Zeros split no run.
     std::vector<Lobe> lobes;
     while (i < end) {
-        if (std::abs(p[size_t(i)]) <= floorValue) {
+        if (p[size_t(i)] == 0) {
             ++i;
             continue;
         }
         const bool positive = p[size_t(i)] > 0;
-        int best = i;
-        while (i < end && std::abs(p[size_t(i)]) > floorValue && (p[size_t(i)] > 0) == positive) {
+        int best = i, grey = q[size_t(i)];
+        while (i < end && p[size_t(i)] != 0 && (p[size_t(i)] > 0) == positive) {
             if (std::abs(p[size_t(i)]) > std::abs(p[size_t(best)]))
                 best = i;
+            grey = positive ? std::max(grey, q[size_t(i)]) : std::min(grey, q[size_t(i)]);
             ++i;
         }
-        // Lobes alternate: a run of the same sign as the previous lobe extends it.
-        if (!lobes.empty() && (lobes.back().value > 0) == positive) {
-            if (std::abs(p[size_t(best)]) > std::abs(lobes.back().value))
-                lobes.back() = {best, p[size_t(best)]};
+        if (lobes.empty() && !positive) {
+            startLevel = std::min(startLevel, grey); // still the first bar
             continue;
         }
-        if (lobes.empty() && !positive)
-            continue; // still the first bar's start
-        lobes.push_back({best, p[size_t(best)]});
-    }
-    // The lobe that ends the cell is the next codeword's bar start near s + Wc: the list is cut after the
-    // bar start (odd lobe) nearest to it.
-    if (lobes.size() > 8) {
-        const float target = float(s) + Wc;
-        const float reach = std::max(2.0f, mm);
-        int cut = -1;
-        for (int k = 7; k < int(lobes.size()); k += 2)
-            if (std::fabs(float(lobes[size_t(k)].pos) - target) <= reach &&
-                (cut < 0 || std::fabs(float(lobes[size_t(k)].pos) - target) <
-                                std::fabs(float(lobes[size_t(cut)].pos) - target)))
-                cut = k;
-        if (cut >= 0)
-            lobes.resize(size_t(cut) + 1);
-    }
-    while (lobes.size() > 8) {
-        // Drop the weakest adjacent pair inside the cell; alternation is kept.
-        size_t weakest = 0;
-        int weakestValue = -1;
-        for (size_t k = 0; k + 1 < lobes.size(); ++k) {
-            const int v = std::min(std::abs(lobes[k].value), std::abs(lobes[k + 1].value));
-            if (weakestValue < 0 || v < weakestValue)
-                weakestValue = v, weakest = k;
+        if (!lobes.empty() && (lobes.back().value > 0) == positive) {
+            Lobe& last = lobes.back();
+            if (std::abs(p[size_t(best)]) > std::abs(last.value))
+                last.pos = best, last.value = p[size_t(best)];
+            last.grey = positive ? std::max(last.grey, grey) : std::min(last.grey, grey);
+            continue;
         }
-        lobes.erase(lobes.begin() + long(weakest), lobes.begin() + long(weakest) + 2);
+        lobes.push_back({best, p[size_t(best)], grey});
     }
     if (lobes.size() % 2)
         lobes.pop_back();
+    // The lobe that ends the cell is the next codeword's bar start, one reader codeword width after s:
+    // among the bar starts near it, walked from the last, the strongest edge pair cuts the list.
+    if (lobes.size() > 8) {
+        const float target = float(s) + readerCwWidth;
+        const int reach = roundHalfAway(std::max(2.0f, mm));
+        int cut = -1;
+        bool inside = false;
+        for (int k = int(lobes.size()) - 1; k >= 7; k -= 2) {
+            const float distance = std::fabs(float(lobes[size_t(k)].pos) - target);
+            if (distance > float(reach)) {
+                if (inside)
+                    break;
+                continue;
+            }
+            inside = true;
+            const int strength = lobes[size_t(k) - 1].value - lobes[size_t(k)].value;
+            const int best = cut < 0 ? 0 : lobes[size_t(cut) - 1].value - lobes[size_t(cut)].value;
+            if (cut < 0 || strength > best ||
+                (strength == best && distance < std::fabs(float(lobes[size_t(cut)].pos) - target)))
+                cut = k;
+        }
+        if (cut >= 0)
+            lobes.resize(size_t(cut) + 1);
+    }
+    if (lobes.size() > 8) {
+        std::vector<int> levels{startLevel};
+        for (const Lobe& l : lobes)
+            levels.push_back(l.grey);
+        int chosen[8];
+        if (!SelectBarEdges(levels.data(), chosen, int(lobes.size())))
+            return;
+        std::vector<Lobe> kept;
+        for (int k : chosen)
+            kept.push_back(lobes[size_t(k)]);
+        lobes = std::move(kept);
+    }
     rec.edges[0] = refinePeak(p, s);
     if (lobes.size() < 8) {
         if (!lobes.empty())
@@ -599,7 +610,9 @@ bool CPdf417Reader::GetStructFromLines() {
             cell.width = right - left + 1;
             cell.profile.assign(size_t(profileLength), 0);
             cell.greyProfile.assign(size_t(profileLength), 0);
-            const int upto = std::min({cell.width, profileLength, band.length - left});
+            // A module past the cell: the next codeword's bar start, which ends the cell, is a dark step
+            // in the grey profile too, not only a derivative minimum on the last light pixel.
+            const int upto = std::min({cell.width + m, profileLength, band.length - left});
             for (int j = j0; j <= j1; ++j) {
                 for (int p = 0; p < upto; ++p) {
                     cell.profile[size_t(p)] += band.d(j, left + p);

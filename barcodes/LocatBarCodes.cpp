@@ -27,40 +27,6 @@ CRect toCRect(const RECT& r) {
     return CRect(r.left, r.top, r.right, r.bottom);
 }
 
-// A PDF417 result goes to the slot that already holds one, or to the next free slot.
-void storePdf417(const wchar_t* text, int length, int kind, const BarcodeRect& br) {
-    BARCODE_RESULTS& s = g_BarcodeResults;
-    int slot = s.count;
-    for (int i = 0; i < s.count; ++i)
-        if (s.type[i] == CString(L"Pdf417")) {
-            slot = i;
-            break;
-        }
-    s.rotation[slot] = 0;
-    s.type[slot] = g_LastBarcodeType;
-    const bool held = slot < s.count;
-    if (held) {
-        const int old = s.kind[slot];
-        const bool better = ((kind == 1 || kind == 8) && old > 1) || (kind == 4 && (old == 40 || old == 0));
-        if (!better)
-            return;
-    }
-    if (kind != 4 && kind != 40) {
-        // The newer reading replaces the text of the one it supersedes; NUL-separated pieces join.
-        CString code;
-        for (int i = 0; i < length; ++i)
-            if (text[i] != L'\0')
-                code += CString(text[i]);
-        s.code[slot] = code;
-    }
-    s.kind[slot] = kind == 40 ? 4 : kind;
-    s.rect[slot] = toCRect(br.rect);
-    if (kind > 0 && kind != 4 && kind != 40)
-        s.rotation[slot] = g_bBarcodeUpsideDown ? 2 : 0;
-    if (!held)
-        ++s.count;
-}
-
 bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
     Trace("Number of barcode rectangles: %d\n", reader.m_iRects);
     int attempts = 0;
@@ -98,7 +64,7 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
         ++attempts;
         if (kind <= 0)
             continue;
-        storePdf417(text.data(), length, kind, br);
+        StorePdf417Result(text.data(), length, kind, br.rect);
     }
     return any;
 }

@@ -28,6 +28,14 @@ if(first STREQUAL "" OR NOT box EQUAL 4)
     message(FATAL_ERROR "a field without its name or box")
 endif()
 
+# With --barcodes the barcode store follows the fields (the front of this card holds none).
+execute_process(COMMAND ${TOOL} ${INPUT} ${OUTDIR}/card-fields.png --json --barcodes
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+string(JSON symbols ERROR_VARIABLE json_error LENGTH "${out}" barcodes)
+if(NOT rc EQUAL 0 OR json_error)
+    message(FATAL_ERROR "--barcodes gave no barcode list (${rc}): ${json_error}")
+endif()
+
 execute_process(COMMAND ${TOOL} ${OUTDIR}/no_such_card.jpg ${OUTDIR}/never.png
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(rc EQUAL 0)

@@ -1,8 +1,11 @@
-// Command-line host: prints the barcodes the library reads in an image, one line per symbol as
-// "FORMAT TEXT", or with --json one JSON array of objects with "format" and "text". The image is read
-// in grey as a whole by the linear reader, as it stands and turned upside down.
+// Command-line host: prints the barcodes the library finds in an image, one line per result of the
+// barcode result store as "FORMAT TEXT", or with --json one JSON array of objects with "format" and
+// "text" (a symbol found but not read has an empty text). The whole-image location runs armed, linear
+// symbols and PDF417 alike; an image in which it finds nothing is read whole by the linear reader, as it
+// stands and upside down. Compact PDF417 symbols are not read.
 //
 //   quindle_barcode IMAGE [--json]
+#include "QuindleBarcodes.h"
 #include "barcodes/CBarCode1D.h"
 
 #include "CImage.h"
@@ -12,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -28,7 +30,7 @@ struct Found {
     bool operator==(const Found& o) const { return format == o.format && text == o.text; }
 };
 
-// The reading of the grey image turned by quarterTurns; false when nothing was read.
+// The whole-image linear reading of the grey image turned by quarterTurns; false when nothing was read.
 bool readTurned(const CImage& grey, int quarterTurns, Found& found) {
     CImage img = grey;
     if (quarterTurns && !img.Rotate90ClockWise(quarterTurns))
@@ -80,16 +82,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read image: %s\n", argv[1]);
         return 1;
     }
-    if (!img.ColorToGray() || img.GetBitCount() != 8) {
-        std::fprintf(stderr, "cannot turn a %d-bit image into grey\n", img.GetBitCount());
+    // The location reads 8-bit grey and 24-bit colour images.
+    if (img.GetBitCount() != 8 && img.GetBitCount() != 24 &&
+        (!img.DitherTo24Bit() || img.GetBitCount() != 24)) {
+        std::fprintf(stderr, "cannot read a %d-bit image\n", img.GetBitCount());
         return 1;
     }
+    fnQuindle_SetAutoComputeBarcodes(true);
+    fnQuindle_LocatBarCodes(img, 0, false);
     std::vector<Found> symbols;
-    for (int turns : {0, 2}) {
-        Found f;
-        if (readTurned(img, turns, f) && std::find(symbols.begin(), symbols.end(), f) == symbols.end())
-            symbols.push_back(std::move(f));
+    CString code, type;
+    int kind = 0;
+    while (fnQuindle_GetNextBarcode(code, type, kind)) {
+        CString text = code;
+        text.Trim();
+        symbols.push_back(Found{type.ToUtf8(), text.ToUtf8()});
     }
+    // An image that is little more than one linear symbol holds no section for the location: it is read
+    // whole, as it stands and upside down.
+    if (symbols.empty() && (img.GetBitCount() == 8 || img.ColorToGray()))
+        for (int turns : {0, 2}) {
+            Found f;
+            if (readTurned(img, turns, f) && std::find(symbols.begin(), symbols.end(), f) == symbols.end())
+                symbols.push_back(std::move(f));
+        }
     if (json) {
         std::printf("[");
         for (size_t i = 0; i < symbols.size(); ++i)

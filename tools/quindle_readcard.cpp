@@ -4,12 +4,15 @@
 // card is written with the field boxes drawn on it. Prints the template, then each field's name, text and
 // box; --json prints one JSON object instead.
 //
-//   quindle_readcard CARD OUT [--json] [--frame] [--templates FILE]
+//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
 //
+// --barcodes arms the barcode reading of the location, and the results of the barcode store follow the
+// fields (as "barcodes" in the JSON object: objects with "format", "text" and "kind").
 // --frame first takes the image for a card on a scanner bed: it is turned upright and cropped to the
 // card's frame. The field images go to a working folder of the host's own, removed at the end; the
 // Tesseract driver writes its files into its engines folder, so that folder is a working one too,
 // holding a link to the "tesseract.exe" of the engines folder.
+#include "QuindleBarcodes.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
@@ -35,7 +38,8 @@ constexpr AOI_OperationMasks kPictureArea = 0x4000000;
 constexpr int kReadCapacity = 256;
 
 int usage() {
-    std::fprintf(stderr, "usage: quindle_readcard CARD OUT [--json] [--frame] [--templates FILE]\n");
+    std::fprintf(stderr,
+                 "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n");
     return 2;
 }
 
@@ -72,6 +76,11 @@ struct FieldRead {
     RECT box;
 };
 
+struct BarcodeRead {
+    std::string format, text;
+    int kind; // 1 read, 8 read with a failed check, 4 found but not read
+};
+
 // The working folder: the results folder of the field images and the Tesseract folder inside it.
 struct WorkFolder {
     fs::path dir;
@@ -106,7 +115,7 @@ void drawBox(CImage& img, const RECT& r) {
 int main(int argc, char** argv) {
     if (argc < 3)
         return usage();
-    bool json = false, frame = false;
+    bool json = false, frame = false, barcodes = false;
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
     fs::path templates = host / "templates" / "Cards.dat";
     for (int i = 3; i < argc; ++i) {
@@ -114,6 +123,8 @@ int main(int argc, char** argv) {
             json = true;
         else if (std::strcmp(argv[i], "--frame") == 0)
             frame = true;
+        else if (std::strcmp(argv[i], "--barcodes") == 0)
+            barcodes = true;
         else if (std::strcmp(argv[i], "--templates") == 0 && i + 1 < argc)
             templates = argv[++i];
         else
@@ -149,7 +160,16 @@ int main(int argc, char** argv) {
     std::string frameLine;
     if (frame)
         frameLine = quindle_tools::describeCardFrame(quindle_tools::cropToCardFrame(card));
+    if (barcodes)
+        fnQuindle_SetAutoComputeBarcodes(true);
     fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
+    std::vector<BarcodeRead> symbols;
+    if (barcodes) {
+        CString code, type;
+        int kind = 0;
+        while (fnQuindle_GetNextBarcode(code, type, kind))
+            symbols.push_back(BarcodeRead{utf8(type), utf8(code), kind});
+    }
     CString templateName;
     const bool located = fnQuindle_GetLastTemplate(templateName) >= 0;
 
@@ -191,7 +211,16 @@ int main(int argc, char** argv) {
                         static_cast<long>(f.box.top), static_cast<long>(f.box.right),
                         static_cast<long>(f.box.bottom));
         }
-        std::printf("]}\n");
+        std::printf("]");
+        if (barcodes) {
+            std::printf(", \"barcodes\": [");
+            for (size_t i = 0; i < symbols.size(); ++i)
+                std::printf("%s{\"format\": %s, \"text\": %s, \"kind\": %d}", i ? ", " : "",
+                            jsonString(symbols[i].format).c_str(), jsonString(symbols[i].text).c_str(),
+                            symbols[i].kind);
+            std::printf("]");
+        }
+        std::printf("}\n");
     } else {
         if (!frameLine.empty())
             std::printf("%s\n", frameLine.c_str());
@@ -200,6 +229,8 @@ int main(int argc, char** argv) {
             std::printf("%-16s \"%s\"  left %ld  top %ld  right %ld  bottom %ld\n", f.name.c_str(),
                         f.text.c_str(), static_cast<long>(f.box.left), static_cast<long>(f.box.top),
                         static_cast<long>(f.box.right), static_cast<long>(f.box.bottom));
+        for (const BarcodeRead& b : symbols)
+            std::printf("barcode %s \"%s\"  kind %d\n", b.format.c_str(), b.text.c_str(), b.kind);
     }
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -106,6 +111,141 @@ TEST(LocatBarCodesTest, EntryPointsCheckTheirArguments) {
     // No candidate geometry: the reader finds no structure.
     length = 16;
     EXPECT_FALSE(fnQuindle_Locat2DBarCode2(grey, out, length, flags, 0, true, nullptr));
+}
+
+TEST(LocatBarCodesTest, StoredPdf417ResultKeepsTheBetterReading) {
+    struct Reading {
+        const wchar_t* text;
+        int kind;
+        bool upsideDown;
+    };
+    const struct {
+        const char* name;
+        std::vector<Reading> readings;
+        int kind;
+        const wchar_t* text;
+        int rotation;
+    } cases[] = {
+        {"unverified then clean: the clean text replaces",
+         {{L"OLD TEXT", 8, false}, {L"GOOD", 1, true}},
+         1,
+         L"GOOD",
+         2},
+        {"clean then unverified: slot kept, turn too",
+         {{L"GOOD", 1, true}, {L"BAD", 8, false}},
+         1,
+         L"GOOD",
+         2},
+        {"found then read", {{L"", 4, false}, {L"READ", 1, false}}, 1, L"READ", 0},
+        {"found only: stored without text", {{L"", 4, false}}, 4, L"", 0},
+        {"found by the other reader", {{L"", 40, false}}, 4, L"", 0},
+        {"pieces join", {{L"AB\0CD", 1, false}}, 1, L"ABCD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBarcodeResults();
+        g_LastBarcodeType = L"Pdf417";
+        for (const Reading& r : c.readings) {
+            g_bBarcodeUpsideDown = r.upsideDown;
+            const int length = int(std::wstring_view(r.text, 6).find(L'\0') == 2 ? 6 : wcslen(r.text));
+            StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4});
+        }
+        ASSERT_EQ(g_BarcodeResults.count, 1);
+        EXPECT_EQ(g_BarcodeResults.kind[0], c.kind);
+        EXPECT_EQ(std::wstring(g_BarcodeResults.code[0].GetString()), c.text);
+        EXPECT_EQ(g_BarcodeResults.rotation[0], c.rotation);
+    }
+    // A full store takes no PDF417 result.
+    ResetBarcodeResults();
+    g_BarcodeResults.count = kMaxBarcodeResults;
+    StorePdf417Result(L"LATE", 4, 1, RECT{});
+    EXPECT_EQ(g_BarcodeResults.count, kMaxBarcodeResults);
+    ResetBarcodeResults();
+    g_bBarcodeUpsideDown = false;
+}
+
+TEST(LocatBarCodesTest, DriverTable) {
+    // Ignored: the store is emptied, nothing is read.
+    {
+        CImage card = cardWithBarcodes();
+        g_bBarcodesIgnore = true;
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(card, 0, false);
+        g_bBarcodesIgnore = false;
+        EXPECT_EQ(fnQuindle_GetNumOfResultBarcodes(), 0);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    // Eleven symbols on a page: ten are stored.
+    {
+        CImage page(2000, 1500, 8);
+        page.Set(235);
+        Drawing d;
+        d.modulePx = 3;
+        d.barHeightPx = 70;
+        for (int i = 0; i < 11; ++i) {
+            const CImage sym = drawSymbol({BARCODE_CODE128, "SYM-" + std::to_string(i)}, d);
+            barcode_scenes::paste(page, sym, 60 + (i % 3) * 640, 60 + (i / 3) * 360);
+        }
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(page, 0, false);
+        const auto results = storeContents();
+        int read = 0;
+        for (const auto& [type, code] : results)
+            read += code.rfind(L"SYM-", 0) == 0;
+        EXPECT_EQ(results.size(), size_t(kMaxBarcodeResults));
+        EXPECT_EQ(read, kMaxBarcodeResults);
+        fnQuindle_SetAutoComputeBarcodes(false);
+        ResetBarcodeResults();
+    }
+}
+
+TEST(LocatBarCodesTest, EntryPointTable) {
+    Drawing d;
+    d.modulePx = 3;
+    d.barHeightPx = 70;
+    wchar_t out[128];
+    const CImage field = drawSymbol({BARCODE_CODE128, "RP-0042-XY"}, d);
+    // Only images more than 4000 pixels both wide and high are refused.
+    for (const auto& [w, h, read] :
+         {std::tuple{4001, 3000, true}, std::tuple{3000, 4001, true}, std::tuple{4001, 4001, false}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        CImage big(w, h, 8);
+        big.Set(235);
+        barcode_scenes::paste(big, field, w / 2 - 200, h / 2 - 100);
+        int length = 128, kind = 0;
+        EXPECT_EQ(fnQuindle_LocatBarCode1D(big, out, length, 0, kind, 2, true), read);
+        if (read) {
+            EXPECT_EQ(std::wstring(out, size_t(length)), L"RP-0042-XY");
+        }
+    }
+    // Colour fields: planes are searched red, green, blue while the last one showed bars. Red bars that
+    // cannot be read (the red plane holds only the left part of the symbol) go on to green; red bars on
+    // white leave no bars in the red plane, and nothing further is searched.
+    const struct {
+        const char* name;
+        int redBars; // grey of the bars in the red plane
+        bool read;
+    } planes[] = {{"red plane unreadable", 20, true}, {"red plane without bars", 235, false}};
+    for (const auto& c : planes) {
+        SCOPED_TRACE(c.name);
+        CImage colour(field.GetWidth(), field.GetHeight(), 24);
+        const int cut = c.redBars == 20 ? field.GetWidth() * 3 / 5 : field.GetWidth();
+        for (int y = 0; y < field.GetHeight(); ++y) {
+            const BYTE* g = field.GetPtrXY(0, y);
+            BYTE* px = colour.GetPtrXY(0, y);
+            for (int x = 0; x < field.GetWidth(); ++x) {
+                const bool bar = g[x] < 128;
+                px[3 * x] = bar ? 20 : 235;                                   // blue
+                px[3 * x + 1] = bar ? 20 : 235;                               // green
+                px[3 * x + 2] = bar && x < cut ? BYTE(c.redBars) : BYTE(235); // red
+            }
+        }
+        int length = 128, kind = 0;
+        EXPECT_EQ(fnQuindle_LocatBarCode1D(colour, out, length, 0, kind, 2, true), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::wstring(out, size_t(length)), L"RP-0042-XY");
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,284 @@
+// The scan-line PDF417 reader's structure on zint symbols located by the crop detection: the codeword
+// width and row count limits, the enlargement of low-resolution symbols, lost rows against the EC
+// level, and the choice of eight element edges among a cell's lobes.
+#include "barcodes/CPdf417Reader.h"
+
+#include "barcodes/CBarCode1D.h"
+#include "barcodes/Pdf417Compaction.h"
+#include "contours/CContours.h"
+#include "support/TraceLog.h"
+#include "support/ZintSymbols.h"
+
+#include "QuindleBarcodes.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+using namespace zint_symbols;
+
+// A drawn zint PDF417 with its candidate geometry written in the contour store: side lines over the first
+// and under the last row, ends at the boundaries after the start and before the stop pattern (the crop
+// detection puts them a codeword further in, which the reader's scan lines reach past). yScale squeezes the
+// image and its geometry across the rows.
+struct Placed {
+    CImage image;
+    int rows = 0;
+};
+
+Placed place(const Symbol& s, const MatrixDrawing& m, double yScale = 1.0) {
+    Placed out;
+    out.rows = int(encodeRows(s).size());
+    out.image = drawMatrixSymbol(s, m);
+    if (yScale != 1.0)
+        out.image.Scale(out.image.GetWidth(), int(out.image.GetHeight() * yScale + 0.5));
+    const float q = float(m.quietModules * m.modulePx), cw = 17.0f * float(m.modulePx);
+    const float top = float(q * yScale), bottom = float((q + float(out.rows * m.rowHeightPx)) * yScale);
+    const float start = q + cw, stop = q + cw * float(s.option2 + 3);
+    mainContours.barSide1Slope[0] = mainContours.barSide2Slope[0] = 0;
+    mainContours.barSide1Intercept[0] = top;
+    mainContours.barSide2Intercept[0] = bottom;
+    mainContours.barSymbolEnds[0][0] = mainContours.barSymbolEnds[1][0] = start;
+    mainContours.barSymbolEnds[2][0] = mainContours.barSymbolEnds[3][0] = stop;
+    mainContours.barAreaCwWidth[0] = cw;
+    mainContours.barAreaReversed[0] = 0;
+    return out;
+}
+
+MatrixDrawing drawing(int modulePx, int rowPx) {
+    MatrixDrawing m;
+    m.modulePx = modulePx;
+    m.rowHeightPx = rowPx;
+    m.quietModules = 10;
+    return m;
+}
+
+// Paints rows [from, to) of a drawn symbol (quiet zone excluded) in the paper grey.
+void blankRows(CImage& img, const MatrixDrawing& m, int from, int to) {
+    const int top = m.quietModules * m.modulePx;
+    for (int y = top + from * m.rowHeightPx; y < top + to * m.rowHeightPx; ++y)
+        if (BYTE* row = img.GetPtrXY(0, y))
+            std::fill(row, row + img.GetWidth(), BYTE(m.paper));
+}
+
+std::wstring readDirect(CImage& img, int& flags) {
+    std::vector<wchar_t> out(4096);
+    int length = 4096;
+    flags = 0;
+    if (!fnQuindle_Locat2DBarCode2(img, out.data(), length, flags, 0, true, nullptr))
+        return L"";
+    return std::wstring(out.data(), size_t(length));
+}
+
+const char* const kText = "ID<<DOE<<JANE<<1234567890 AND MORE";
+
+TEST(CPdf417ReaderStructTest, CodewordWidthAndRowCountLimits) {
+    const MatrixDrawing m = drawing(3, 9);
+    const Symbol s{BARCODE_PDF417, kText, 4};
+    Placed p = place(s, m);
+    ASSERT_GE(p.rows, 5);
+    int flags = 0;
+    EXPECT_EQ(readDirect(p.image, flags), std::wstring(kText, kText + std::char_traits<char>::length(kText)));
+    EXPECT_EQ(flags, 1);
+    for (float width : {24.0f, 201.0f}) {
+        SCOPED_TRACE(width);
+        TraceLog log;
+        CPdf417Reader reader(p.image, 0, nullptr);
+        reader.m_fCwWidth = width;
+        EXPECT_FALSE(reader.GetStructFromLines());
+        EXPECT_TRUE(log.has("GetStructFromLines: the column width is not supported")) << log.text;
+    }
+    // Only two rows left of the symbol.
+    blankRows(p.image, m, 2, p.rows);
+    TraceLog log;
+    EXPECT_EQ(readDirect(p.image, flags), L"");
+    EXPECT_EQ(flags, 4);
+    EXPECT_TRUE(log.has("Have not found enough rows. Probably not a PDF417 barcode\n")) << log.text;
+}
+
+TEST(CPdf417ReaderStructTest, LowRowsAreEnlargedBelowSevenPixels) {
+    // 4 px modules (68 px codewords): 7 px rows are read as they stand; squeezed to 6.9 px they are
+    // enlarged first. Both read the text.
+    const std::string text = "LOW RESOLUTION ROWS 0123456789";
+    for (const auto& [scale, enlarged] : {std::pair{1.0, false}, std::pair{6.9 / 7.0, true}}) {
+        SCOPED_TRACE(scale);
+        Placed p = place({BARCODE_PDF417, text, 4}, drawing(4, 7), scale);
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end()));
+        EXPECT_EQ(flags, 1) << log.text;
+        EXPECT_EQ(log.has("Low resolution - increase image"), enlarged) << log.text;
+    }
+}
+
+TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
+    // Two data columns (4 with the row indicators), ten rows, the first one blanked: one row x 4 columns
+    // is within half the 8 EC codewords of level 2, beyond the 4 of level 1.
+    const struct {
+        int level;
+        const char* text;
+        bool read;
+    } cases[] = {{2, "ABCDEFGHIJKLMNOPQRSTUV", true}, {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const Symbol s{BARCODE_PDF417, c.text, 2, 0, c.level};
+        const MatrixDrawing m = drawing(3, 9);
+        Placed p = place(s, m);
+        ASSERT_EQ(p.rows, 10);
+        blankRows(p.image, m, 0, 1);
+        TraceLog log;
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        if (c.read) {
+            EXPECT_EQ(got, std::wstring(c.text, c.text + std::char_traits<char>::length(c.text)));
+            EXPECT_EQ(flags, 1);
+            EXPECT_TRUE(log.has("PDF structure: cols = 4, rows = 10, error level = 2")) << log.text;
+        } else {
+            EXPECT_EQ(flags, 4);
+            EXPECT_TRUE(log.has("number of missing codewords is too large")) << log.text;
+        }
+    }
+}
+
+std::wstring asRead(const std::string& bytes) {
+    std::wstring out;
+    for (unsigned char c : bytes)
+        out += c == 0 ? L'\n' : g_Cp437ToUnicode[c];
+    return out;
+}
+
+constexpr int kMatrixFloor = 23;
+
+TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
+    // A deterministic sample of levels 0-5, 2-20 data columns, 2-4 px modules, text, numeric and byte
+    // data; then the widest symbols, and blanked data cells against the EC level. (Turned symbols are
+    // read through the crop detection in CPdf417ReaderTest.)
+    const std::string kinds[] = {
+        "PDF417 SAMPLE Text, with lower case & punctuation: 42!",
+        "31415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421",
+        std::string("\x01\x02"
+                    "binary\xff\xe9\x80\x7f\x1b\x03 bytes\x90\xa0\x00 end",
+                    26),
+    };
+    unsigned seed = 57;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int read = 0;
+    const int cases = 24;
+    for (int i = 0; i < cases; ++i) {
+        const int level = int(next(6)), columns = 2 + int(next(19)), module = 2 + int(next(3));
+        const int kind = i % 3;
+        const std::string& data = kinds[kind];
+        SCOPED_TRACE("level " + std::to_string(level) + " columns " + std::to_string(columns) + " module " +
+                     std::to_string(module) + " kind " + std::to_string(kind) + "");
+        const Symbol sym{BARCODE_PDF417, data, columns, 0, level};
+        // Symbols less than 36 px tall are refused as too narrow: short ones get taller rows.
+        const int rows = int(encodeRows(sym).size());
+        const int rowPx = std::max(3 * module, 40 / std::max(rows, 1) + 1);
+        Placed p = place(sym, drawing(module, rowPx));
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        // A symbol is read exactly or not at all.
+        EXPECT_TRUE(flags != 1 || got == asRead(data));
+        if (flags == 1 && got == asRead(data))
+            ++read;
+        else
+            std::printf("not read: level %d, %d columns, %d px modules, data %d: flags %d\n", level, columns,
+                        module, kind, flags);
+    }
+    // The floor of the first run; every miss is printed above.
+    EXPECT_GE(read, kMatrixFloor) << read << " of " << cases;
+    for (int columns : {29, 30}) {
+        SCOPED_TRACE(columns);
+        Placed p = place({BARCODE_PDF417, kinds[1] + kinds[1] + kinds[0], columns, 0, 3}, drawing(2, 14));
+        int flags = 0;
+        TraceLog log;
+        EXPECT_EQ(readDirect(p.image, flags), asRead(kinds[1] + kinds[1] + kinds[0])) << log.text;
+        EXPECT_EQ(flags, 1);
+    }
+    // Level 2 (8 EC codewords), 4 data columns: k data cells of the middle rows painted over.
+    for (const auto& [k, want] : {std::pair{4, 1}, std::pair{16, 8}}) {
+        SCOPED_TRACE(k);
+        const MatrixDrawing m = drawing(3, 9);
+        const std::string text = kinds[0] + kinds[0];
+        Placed p = place({BARCODE_PDF417, text, 4, 0, 2}, m);
+        ASSERT_GE(p.rows * 4, k + 8);
+        const int x0 = (m.quietModules + 34) * m.modulePx, cw = 17 * m.modulePx;
+        for (int c = 0; c < k; ++c) {
+            const int row = 1 + c / 4, col = c % 4;
+            for (int y = (m.quietModules + row * 3) * m.modulePx + 1;
+                 y < (m.quietModules + row * 3) * m.modulePx + m.rowHeightPx - 1; ++y)
+                if (BYTE* line = p.image.GetPtrXY(x0 + col * cw + 2, y))
+                    std::fill(line, line + cw - 4, BYTE(m.paper));
+        }
+        int flags = 0;
+        const std::wstring got = readDirect(p.image, flags);
+        EXPECT_EQ(flags, want);
+        if (want == 1) {
+            EXPECT_EQ(got, asRead(text));
+        }
+    }
+}
+
+TEST(CPdf417ReaderStructTest, LongTextIsCutToTheBuffer) {
+    // 150 digits into a 100-character buffer: the first 100 are copied and reported.
+    std::string digits;
+    for (int i = 0; i < 150; ++i)
+        digits += char('0' + (i * 7) % 10);
+    Placed p = place({BARCODE_PDF417, digits, 6}, drawing(3, 9));
+    std::vector<wchar_t> out(100);
+    int length = 100, flags = 0;
+    ASSERT_TRUE(fnQuindle_Locat2DBarCode2(p.image, out.data(), length, flags, 0, true, nullptr));
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(length, 100);
+    EXPECT_EQ(std::wstring(out.data(), 100), std::wstring(digits.begin(), digits.begin() + 100));
+}
+
+TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
+    // levels: the first bar's grey, then the grey each lobe leads into.
+    const struct {
+        const char* name;
+        std::vector<int> levels;
+        bool ok;
+        std::array<int, 8> chosen;
+    } cases[] = {
+        {"a grey dip inside a space",
+         {20, 230, 20, 230, 200, 230, 20, 230, 20, 230, 20},
+         true,
+         {0, 1, 2, 5, 6, 7, 8, 9}},
+        {"weak bars kept while twice the fifth",
+         {20, 220, 20, 200, 180, 210, 60, 150, 90, 160, 105, 130, 120},
+         true,
+         {0, 1, 2, 5, 6, 7, 8, 9}},
+        {"a ripple inside the first bar",
+         {20, 50, 20, 220, 20, 220, 20, 220, 20, 220, 20},
+         true,
+         {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the remaining bar by its levels",
+         {20, 220, 20, 220, 30, 120, 100, 230, 200, 230, 205, 215, 190},
+         true,
+         {0, 1, 2, 3, 4, 5, 6, 11}},
+        {"three bar starts", {20, 230, 20, 230, 20, 230, 20, 230}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 8> chosen{};
+        ASSERT_EQ(SelectBarEdges(c.levels.data(), chosen.data(), int(c.levels.size()) - 1), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(chosen, c.chosen);
+        }
+    }
+}
+
+} // namespace
