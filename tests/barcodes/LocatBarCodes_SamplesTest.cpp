@@ -83,6 +83,11 @@ std::vector<std::wstring> zxingTexts(const CImage& image, int quarterTurns) {
 TEST(LocatBarCodes_SamplesTest, SharedFoldersBesideZxing) {
     if (barcode_samples::folder("pdf417").empty())
         GTEST_SKIP() << "no shared barcode images";
+#if defined(__SANITIZE_ADDRESS__)
+    // Some 300 whole-image locations take minutes in the unoptimised sanitizer build; the drawn scenes
+    // and the fuzz seeds take the location through it there.
+    GTEST_SKIP() << "the counts are taken in the optimised build";
+#endif
     struct Folder {
         const char* kind;
         int atLeast; // readings right (images at 0 and 180 degrees), from the first run
