@@ -67,6 +67,8 @@ public:
     // The drawn page with six such cells: 12 ms with the contour collection, 5 ms for the hole search
     // and fills (OpenCV's flood fills of the same cells from given seeds: 14 ms).
     void InvertDarkCells(int buf, CImage& img);
+    // The search over the collected spots: a dark spot's hole count goes to its nInnerSpots, and each
+    // hole gets SF_INTERNAL and the spot's index in OuterSpot.
     void FindInvertedSpots(int buf, CImage& img);
     // How many of the n holes (spot indices of buffer buf) have a dark bar between them and their nearest
     // hole to the right or to the left.
@@ -74,7 +76,8 @@ public:
     // Whether row y is dark (below 129) from xs + 1 to xe - 2; true for a gap that short.
     bool IsRowDark(CImage& img, int y, int xs, int xe);
     // Flood-fills the inside of spot's outline (painted into mark, which is img's size and shared by the
-    // spots of one pass) and inverts it: dark pixels become 248, light ones 10.
+    // spots of one pass) and inverts it: dark pixels become 248, light ones 10. The fill stays inside
+    // the outline's box and on the page.
     void InvertSpot(int buf, CImage& img, CImage& mark, int spot);
 
     // ---- State, in the order of the object ---------------------------------------------------------
