@@ -5,7 +5,7 @@
 #include "correction/CWString.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cassert>
 #include <vector>
 
 namespace {
@@ -16,17 +16,36 @@ constexpr int kWindow = 10;
 constexpr int kSplitLength = 30;
 constexpr int kMinAnchor = 4;
 
+// Candidates of one row: every position of the window i - 10 .. i + 10 may hold an equal character, and
+// the list is closed by -1.
+constexpr int kMaxCandidates = 2 * kWindow + 1;
+constexpr int kListSize = kMaxCandidates + 1;
+
 // One row of the work table: one character of the first string.
 struct MatchTab {
-    int choice = 0;             // index of the candidate under trial
-    int matched = -1;           // its position in the second string, -1 for none
-    int count = 0;              // entries in the candidate list, the closing -1 included
-    int rest = 0;               // rows from this one to the end with at least one real candidate
-    int bound = 0;              // largest entry of bounds
-    std::vector<int> positions; // candidate positions, increasing, closed by -1
-    std::vector<int> bounds;    // per candidate, an upper bound of the pairs obtainable from this row on
+    int choice = 0;           // index of the candidate under trial
+    int matched = -1;         // its position in the second string, -1 for none
+    int count = 0;            // entries in the candidate list, the closing -1 included
+    int rest = 0;             // rows from this one to the end with at least one real candidate
+    int bound = 0;            // largest entry of bounds
+    int positions[kListSize]; // candidate positions, increasing, closed by -1
+    int bounds[kListSize];    // per candidate, an upper bound of the pairs obtainable from this row on
 
     int real() const { return count - 1; }
+    void clear() {
+        count = 1;
+        positions[0] = -1;
+    }
+    void add(int p) {
+        assert(count < kListSize);
+        positions[count - 1] = p;
+        positions[count++] = -1;
+    }
+    void removeAt(int k) {
+        for (int m = k; m + 1 < count; ++m)
+            positions[m] = positions[m + 1];
+        --count;
+    }
 };
 
 // The work table and the lengths of the strings under work: one global set, so the matcher is not
@@ -41,14 +60,18 @@ void emptyTable() {
 // Rows i - d and i + d (d = 1, 2) hold a candidate on the same diagonal as p.
 bool supported(int i, int p) {
     for (int d = 1; d <= 2; ++d) {
-        if (i - d >= 0)
-            for (int q : g_matchTab[i - d].positions)
-                if (q >= 0 && p - q == d)
+        if (i - d >= 0) {
+            const MatchTab& row = g_matchTab[i - d];
+            for (int k = 0; k < row.real(); ++k)
+                if (p - row.positions[k] == d)
                     return true;
-        if (i + d < g_la)
-            for (int q : g_matchTab[i + d].positions)
-                if (q >= 0 && q - p == d)
+        }
+        if (i + d < g_la) {
+            const MatchTab& row = g_matchTab[i + d];
+            for (int k = 0; k < row.real(); ++k)
+                if (row.positions[k] - p == d)
                     return true;
+        }
     }
     return false;
 }
@@ -56,13 +79,11 @@ bool supported(int i, int p) {
 void pruneIsolated() {
     for (int i = 0; i < g_la; ++i) {
         MatchTab& row = g_matchTab[i];
-        for (size_t k = 0; row.positions[k] != -1;) {
-            if (supported(i, row.positions[k])) {
+        for (int k = 0; k < row.real();) {
+            if (supported(i, row.positions[k]))
                 ++k;
-                continue;
-            }
-            row.positions.erase(row.positions.begin() + static_cast<std::ptrdiff_t>(k));
-            --row.count;
+            else
+                row.removeAt(k);
         }
     }
 }
@@ -106,116 +127,153 @@ void fillBounds() {
         MatchTab& row = g_matchTab[i];
         rest += row.real() > 0;
         row.rest = rest;
-        row.bounds.assign(row.positions.size(), 0);
         row.bound = 0;
-        for (size_t k = 0; k + 1 < row.positions.size(); ++k) {
+        for (int k = 0; k < row.real(); ++k) {
             row.bounds[k] = std::min(rest, g_lb - row.positions[k]);
             row.bound = std::max(row.bound, row.bounds[k]);
         }
+        row.bounds[row.real()] = 0;
     }
 }
 
-// Search results by (last + 1, row): the result depends on nothing else, and without the memo the search
-// takes exponential time on strings of few letters (a 30-digit text of 0s and 1s).
+// The search result of row i depends only on i and on which of the candidates of rows i and on lie at or
+// before the last paired position. Those candidates lie at i - 10 or later, and the last paired position
+// (a candidate of an earlier row) at i + 9 or earlier, so last - i clipped below at -11 is the whole key:
+// 21 results per row. Without the memo the search takes exponential time on strings of few letters (a
+// 30-digit text of 0s and 1s).
+constexpr int kLowestOffset = -kWindow - 1;
+constexpr int kOffsets = 2 * kWindow + 1;
 std::vector<int> g_searchMemo;
 
-int search(int last, int i);
-
-int memoSearch(int last, int i) {
-    if (i >= g_la)
-        return 0;
-    int& slot =
-        g_searchMemo[static_cast<size_t>(last + 1) * static_cast<size_t>(g_la) + static_cast<size_t>(i)];
-    if (slot < 0)
-        slot = search(last, i);
-    return slot;
+size_t memoSlot(int last, int i) {
+    const int offset = std::max(last - i, kLowestOffset) - kLowestOffset;
+    assert(offset < kOffsets);
+    return static_cast<size_t>(i) * kOffsets + static_cast<size_t>(offset);
 }
 
-// The most pairs of rows i and on whose positions all lie after last.
-int search(int last, int i) {
+// The most pairs of rows i and on whose positions all lie after last; next(last', i + 1) gives the result
+// of the following row.
+template <typename Next> int searchRow(int last, int i, Next&& next) {
     if (i >= g_la)
         return 0;
     const int rem = g_la - i;
     int best = 0;
     MatchTab& row = g_matchTab[i];
-    const std::vector<int>& cand = row.positions;
-    for (size_t k = 0; k < cand.size(); ++k) {
-        const int p = cand[k];
+    for (int k = 0; k < row.count; ++k) {
+        const int p = row.positions[k];
         if (p != -1 && p <= last)
             continue;
-        row.choice = static_cast<int>(k);
+        row.choice = k;
         row.matched = p;
         if (p == -1)
             break;
-        best = std::max(best, 1 + memoSearch(p, i + 1));
+        best = std::max(best, 1 + next(p, i + 1));
         if (p == i || best >= rem)
             return best;
-        if (k + 1 < cand.size() && cand[k + 1] != -1 && best >= g_la - cand[k + 1] - i + p)
+        const int q = row.positions[k + 1];
+        if (q != -1 && best >= g_la - q - i + p)
             break;
     }
     // Row i left unpaired.
     if (best >= rem - 1)
         return best;
-    return std::max(best, memoSearch(last, i + 1));
+    return std::max(best, next(last, i + 1));
 }
 
-void matchRange(const WORD* a, int la, const WORD* b, int lb, CMatchRank& rank);
-
-void addPiece(const WORD* a, int la, const WORD* b, int lb, CMatchRank& total) {
-    CMatchRank piece;
-    matchRange(a, la, b, lb, piece);
-    total.hits += piece.hits;
-    total.misses += piece.misses;
-    total.extra += piece.extra;
+int memoSearch(int last, int i) {
+    if (i >= g_la)
+        return 0;
+    int& slot = g_searchMemo[memoSlot(last, i)];
+    if (slot < 0)
+        slot = searchRow(last, i, memoSearch);
+    return slot;
 }
 
-void matchRange(const WORD* a, int la, const WORD* b, int lb, CMatchRank& rank) {
-    g_la = std::max(la, 0);
-    g_lb = std::max(lb, 0);
-    g_matchTab.assign(static_cast<size_t>(g_la), MatchTab{});
-    int rowsWithout = 0;
+// The search recurses once per row; past this many rows the results are filled from the last row up
+// instead, every key of every row, so that no text can exhaust the stack.
+constexpr int kMaxRecursiveRows = 1024;
+
+int searchFromTheEnd() {
+    for (int i = g_la - 1; i >= 0; --i)
+        for (int offset = 0; offset < kOffsets; ++offset) {
+            const int last = i + kLowestOffset + offset;
+            g_searchMemo[memoSlot(last, i)] =
+                searchRow(last, i, [](int l, int r) { return r >= g_la ? 0 : g_searchMemo[memoSlot(l, r)]; });
+        }
+    return g_searchMemo[memoSlot(-1, 0)];
+}
+
+int search() {
+    g_searchMemo.assign(static_cast<size_t>(g_la) * kOffsets, -1);
+    return g_la > kMaxRecursiveRows ? searchFromTheEnd() : memoSearch(-1, 0);
+}
+
+// One pair of strings to match: the whole call, or a piece of it cut at an anchor.
+struct Piece {
+    const WORD* a;
+    int la;
+    const WORD* b;
+    int lb;
+};
+
+// Fills the table for a piece: row i lists the positions j of b with b[j] = a[i] and |j - i| <= 10.
+// Gives the number of rows with at least one candidate.
+int fillCandidates(const Piece& piece) {
+    g_la = std::max(piece.la, 0);
+    g_lb = std::max(piece.lb, 0);
+    g_matchTab.resize(static_cast<size_t>(g_la));
+    int rowsWith = 0;
     for (int i = 0; i < g_la; ++i) {
         MatchTab& row = g_matchTab[i];
+        row.clear();
+        row.choice = 0;
+        row.matched = -1;
+        const WORD c = piece.a[i];
         for (int j = std::max(0, i - kWindow); j <= std::min(g_lb - 1, i + kWindow); ++j)
-            if (b[j] == a[i])
-                row.positions.push_back(j);
-        row.positions.push_back(-1);
-        row.count = static_cast<int>(row.positions.size());
-        rowsWithout += row.real() == 0;
+            if (piece.b[j] == c)
+                row.add(j);
+        rowsWith += row.real() > 0;
     }
-    if (g_la > kSplitLength) {
-        pruneIsolated();
-        const Anchor anchor = findAnchor();
-        if (anchor.length >= kMinAnchor && anchor.length < g_la) {
-            const int s = anchor.start, e = anchor.start + anchor.length - 1;
-            const int laHere = g_la, lbHere = g_lb;
-            emptyTable();
-            rank.hits = rank.misses = rank.extra = 0;
-            if (s > 0)
-                addPiece(a, s, b, anchor.bStart, rank);
-            addPiece(a + s, anchor.length, b + anchor.bStart, anchor.bEnd - anchor.bStart + 1, rank);
-            if (e < laHere - 1)
-                addPiece(a + e + 1, laHere - 1 - e, b + anchor.bEnd + 1, lbHere - anchor.bEnd - 1, rank);
-            rank.first = rank.last = -1;
-            rank.span = 0;
-            return;
+    return rowsWith;
+}
+
+// Pieces still to match (one global list, like the table).
+std::vector<Piece> g_pending;
+
+// Matches the pieces one after the other, each with the emptied table, and adds up their counts. A piece
+// longer than 30 characters with an anchor is replaced by its head, anchor and tail; the pieces wait on a
+// list rather than on the call stack, so however often a long text is cut the stack does not grow.
+void matchPieces(Piece whole, CMatchRank& rank) {
+    rank.hits = rank.misses = rank.extra = 0;
+    std::vector<Piece>& pending = g_pending;
+    pending.assign(1, whole);
+    while (!pending.empty()) {
+        const Piece piece = pending.back();
+        pending.pop_back();
+        const int rowsWith = fillCandidates(piece);
+        if (g_la > kSplitLength) {
+            pruneIsolated();
+            const Anchor anchor = findAnchor();
+            if (anchor.length >= kMinAnchor && anchor.length < g_la) {
+                const int s = anchor.start, e = anchor.start + anchor.length - 1;
+                emptyTable();
+                if (e < g_la - 1)
+                    pending.push_back(
+                        {piece.a + e + 1, g_la - 1 - e, piece.b + anchor.bEnd + 1, g_lb - anchor.bEnd - 1});
+                pending.push_back(
+                    {piece.a + s, anchor.length, piece.b + anchor.bStart, anchor.bEnd - anchor.bStart + 1});
+                if (s > 0)
+                    pending.push_back({piece.a, s, piece.b, anchor.bStart});
+                continue;
+            }
         }
-        rowsWithout = 0;
-        for (const MatchTab& row : g_matchTab)
-            rowsWithout += row.real() == 0;
+        fillBounds();
+        const int hits = std::min(rowsWith, g_lb) != 0 ? search() : 0;
+        emptyTable();
+        rank.hits += hits;
+        rank.misses += g_la - hits;
+        rank.extra += g_lb - hits;
     }
-    fillBounds();
-    const int rowsWith = g_la - rowsWithout;
-    int hits = 0;
-    if (std::min(rowsWith, g_lb) != 0) {
-        g_searchMemo.assign(static_cast<size_t>(g_lb + 1) * static_cast<size_t>(g_la), -1);
-        hits = search(-1, 0);
-        g_searchMemo.clear();
-    }
-    emptyTable();
-    rank.hits = hits;
-    rank.misses = la - hits;
-    rank.extra = lb - hits;
     rank.first = rank.last = -1;
     rank.span = 0;
 }
@@ -231,5 +289,5 @@ double CMatchRank::GetPercent() const {
 void MatchWStrings(const CWString& a, const CWString& b, CMatchRank* rank) {
     if (!rank)
         return;
-    matchRange(a.GetData(), a.GetLength(), b.GetData(), b.GetLength(), *rank);
+    matchPieces({a.GetData(), a.GetLength(), b.GetData(), b.GetLength()}, *rank);
 }

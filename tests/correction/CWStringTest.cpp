@@ -169,3 +169,110 @@ TEST(CWStringTest, Substrings) {
     EXPECT_EQ(CWString().GetLength(), 0);
     EXPECT_EQ(CWString().GetSize(), 1);
 }
+
+namespace {
+
+// The longest common subsequence, without a window.
+int commonSubsequence(const std::wstring& a, const std::wstring& b) {
+    std::vector<std::vector<int>> best(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            best[i][j] =
+                a[i - 1] == b[j - 1] ? best[i - 1][j - 1] + 1 : std::max(best[i - 1][j], best[i][j - 1]);
+    return best[a.size()][b.size()];
+}
+
+// windowedPairs for long strings: only the band |i - j| <= 10 of the table is kept.
+int bandedPairs(const std::wstring& a, const std::wstring& b) {
+    constexpr int kBand = 10;
+    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
+    auto index = [](int i, int j) { return j - i + kBand; };
+    std::vector<std::vector<int>> best(static_cast<size_t>(la) + 1, std::vector<int>(2 * kBand + 1, 0));
+    auto at = [&](int i, int j) {
+        if (i < 0 || j < 0)
+            return 0;
+        // Past the band nothing more pairs: the count is that of the band's edge.
+        if (j > i + kBand)
+            j = i + kBand;
+        if (j < i - kBand)
+            i = j + kBand;
+        return best[static_cast<size_t>(i)][static_cast<size_t>(index(i, j))];
+    };
+    for (int i = 0; i <= la; ++i)
+        for (int j = std::max(0, i - kBand); j <= std::min(lb, i + kBand); ++j) {
+            int v = 0;
+            if (i > 0 && j > 0) {
+                v = std::max(at(i - 1, j), at(i, j - 1));
+                if (a[i - 1] == b[j - 1])
+                    v = std::max(v, at(i - 1, j - 1) + 1);
+            } else if (i > 0) {
+                v = at(i - 1, j);
+            } else if (j > 0) {
+                v = at(i, j - 1);
+            }
+            best[static_cast<size_t>(i)][static_cast<size_t>(index(i, j))] = v;
+        }
+    return at(la, lb);
+}
+
+} // namespace
+
+TEST(CWStringTest, EveryCandidateOfTheWindowIsListed) {
+    // In a string of one repeated letter every row lists all 21 places of its window (plus the closing
+    // -1); strings of 21, 25 and 40 letters, and one whose 11th letter differs, pair in full.
+    for (int n : {21, 25, 40}) {
+        SCOPED_TRACE(n);
+        const std::wstring a(static_cast<size_t>(n), L'A');
+        const CMatchRank r = match(a, a);
+        EXPECT_EQ(r.hits, n);
+        EXPECT_EQ(r.extra, 0);
+        std::wstring b = a;
+        b[10] = L'B';
+        const CMatchRank s = match(a, b);
+        EXPECT_EQ(s.hits, n - 1);
+        EXPECT_EQ(s.hits, windowedPairs(a, b));
+    }
+}
+
+TEST(CWStringTest, LongTextsMatchWithoutDeepRecursionAndNeverBeatTheBandedCount) {
+    // Texts of thousands of characters: all alike, or of four letters with edits, where no anchor cuts
+    // them; the search then runs over every row without exhausting the stack, and its count never exceeds
+    // the most pairs the window allows.
+    const std::wstring same(5000, L'A');
+    EXPECT_EQ(match(same, same).hits, 5000);
+    EXPECT_EQ(match(same, same.substr(0, 4990)).hits, 4990);
+    std::mt19937 rng(17);
+    for (int round = 0; round < 4; ++round) {
+        std::wstring a;
+        const int len = 900 + static_cast<int>(rng() % 1400);
+        for (int i = 0; i < len; ++i)
+            a += static_cast<wchar_t>(L'A' + rng() % 4);
+        std::wstring b = a;
+        for (int e = 0; e < len / 50; ++e)
+            b.erase(rng() % b.size(), 1);
+        SCOPED_TRACE(testing::Message() << "length " << len);
+        const CMatchRank r = match(a, b);
+        const int bound = bandedPairs(a, b);
+        EXPECT_LE(r.hits, bound);
+        EXPECT_GE(r.hits, bound * 9 / 10);
+        EXPECT_EQ(r.misses, len - r.hits);
+    }
+    // Random texts of up to 30 characters never beat the banded count. Longer ones are pruned, cut at
+    // anchors or searched whole; the pieces after an anchor take their window from the anchor's own
+    // offset, so they may pair beyond the band, but never more than a common subsequence holds.
+    for (int round = 0; round < 1000; ++round) {
+        const int la = 1 + static_cast<int>(rng() % 80), lb = 1 + static_cast<int>(rng() % 80);
+        std::wstring a, b;
+        for (int i = 0; i < la; ++i)
+            a += static_cast<wchar_t>(L'A' + rng() % 5);
+        for (int i = 0; i < lb; ++i)
+            b += static_cast<wchar_t>(L'A' + rng() % 5);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_EQ(bandedPairs(a, b), windowedPairs(a, b));
+        const int hits = match(a, b).hits;
+        if (la <= 30) {
+            ASSERT_LE(hits, windowedPairs(a, b));
+        }
+        ASSERT_LE(hits, commonSubsequence(a, b));
+    }
+}
