@@ -294,7 +294,16 @@ TEST_F(AutoDetectTest, DetectionOfATiltedColourCard) {
         std::memcpy(cut.GetPtrXY(0, y), tilted.GetPtrXY(40, y + 40), size_t(cut.GetWidth()) * 3);
     int rotation = 0, aux = 0;
     CString name;
-    EXPECT_EQ(fnQuindle_AutoDetectIDState(cut, 0, rotation, 0, 1, name, aux), 14);
+    EXPECT_EQ(fnQuindle_AutoDetectIDState(cut, 0, rotation, 1, 1, name, aux), 14);
+    // Drawn: the rectangles found on planes 0, 1 and 2 are framed in red, green and blue, one over the
+    // other where they coincide, the blue frame of the last plane on top.
+    int blue = 0;
+    for (int y = 0; y < cut.GetHeight(); ++y) {
+        const BYTE* p = cut.GetPtrXY(0, y);
+        for (int x = 0; x < cut.GetWidth(); ++x, p += 3)
+            blue += p[0] == 255 && p[1] == 0 && p[2] == 0;
+    }
+    EXPECT_GT(blue, 400);
     EXPECT_NEAR(std::atan(fnQuindle_GetIdFineAngle()) * 180.0 / 3.14159265, -2.0, 0.5);
 }
 
