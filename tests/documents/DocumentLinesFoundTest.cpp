@@ -9,6 +9,7 @@
 #include "documents/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifyGlobals.h"
+#include "identify/IdentifySettings.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrDriver.h"
 #include "support/ComposedPage.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -187,6 +189,32 @@ TEST_F(DocumentLinesFoundTest, DelimiterChainsArePastedButNotRecorded) {
         for (int x = c.Left; x <= c.Right; ++x)
             ink += *run.composed[0].GetPtrXY(x, y) == 0;
     EXPECT_GT(ink, 100);
+}
+
+TEST_F(DocumentLinesFoundTest, DiagnosticsWriteFieldsBandsAndMapsToTheResultsFolder) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    drawn_card::Card card;
+    ASSERT_TRUE(drawn_card::draw(1000, 630, drawn_card::threeLines(), card, kDejaVuSansFont));
+    TempFolder dir;
+    const CString saved = g_resultsFolder;
+    CString folder = dir.wide() + L"/";
+    fnQuindle_Set_Results_Folder(folder);
+    ANALYSE_PARAMS o = quietOptions();
+    o.flags[1] = true;
+    o.flags[4] = false;
+    const int result = fnQuindle_LocateLines4BusinessCards(card.img, &o);
+    CString back = saved;
+    fnQuindle_Set_Results_Folder(back);
+    ASSERT_EQ(result, 0);
+    for (int i : lineRecords()) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "Buf%02d_Chain%04d.bmp", g_aoiTable[i].plane,
+                      g_aoiTable[i].chainIndex);
+        EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+        EXPECT_EQ(g_aoiTable[i].imagePath, Wide(dir.file(name)));
+    }
+    for (const char* name : {"all_col0.bmp", "all_col2.bmp", "cnt_col1.bmp"})
+        EXPECT_TRUE(fs::exists(dir.file(name))) << name;
 }
 
 std::string readFile(const std::string& path) {
