@@ -1,21 +1,13 @@
-// The business-card line locator as far as this build carries it: it appends the areas it has been given
-// to the table of areas of interest and keeps the options of its last call.
+// The business-card line locator's rules that a caller or a test may want on their own.
 #pragma once
 
-#include "QuindleIdentify.h"
-#include "QuindleOcr.h"
+class CImage;
 
-#include <vector>
-
-// The areas the next runs append, in order (none at load); tests and hosts of this build fill it.
-extern std::vector<AOI_INFO> g_businessCardLines;
-// The options of the last run and the number of runs.
-struct BusinessCardRun {
-    bool flags[6];
-    int32_t value1;
-    float factor1, factor2;
-    int32_t value2;
-    float value3;
-};
-extern BusinessCardRun g_lastBusinessCardRun;
-extern int g_businessCardRuns;
+// True when a horizontal resolution (pixels per metre) is taken as it is: 5,900 to 47,200 (150 to
+// 1198 DPI); the locator sets others to 300 DPI.
+bool KeepsCardResolution(long pelsPerMeter);
+// Glyph scale of a card of that width: 2 below 1501 pixels, else 1.
+int CardGlyphScale(int width);
+// The address-label texture test: a fine periodic print over more than 50 sampled columns or rows of a
+// 24-bit image (other depths: false).
+bool NeedToPrepareImage4AddressLabels(CImage& img);

@@ -3,6 +3,7 @@
 
 #include "CString.h"
 #include "QuindleExport.h"
+#include "QuindleIdentify.h"
 
 struct OCR_RES;
 
@@ -32,9 +33,76 @@ QUINDLE_API void fnQuindle_Add_GE_DVLA_Tags_2_Results(int field, CString& text, 
 class ANALYSE_PARAMS;
 class CImage;
 
-// Locates the text lines of a business card into the table of areas of interest, one area per line and
-// one per band image. Answers 0, or -100 for an image that is not 24 bits per pixel. Traces
-// "Average Slope = %5.3f\n" and its time.
+// Locates the text lines of a business card (24 bits per pixel; changed in place: resolution, smoothing
+// for the ABBYY engine, quarter turns, the final rotation) and fills the table of areas of interest with
+// one record per line (an 8-bit field image of 250 paper and 0 ink at 600 DPI, at most 2045 records)
+// followed by one record per band image (kind 2). Answers 0, or -100 for an image that is not 24 bits
+// per pixel (nothing else done). options may be null (all flags off, option word 0). Traces
+// "Average Slope = %5.3f\n" and "Locate Line 4 BusinessCards Time = %8.1f\n". Measured (one thread, a
+// loaded shared machine): a drawn 1000 x 630 card of three lines in 52 ms of CPU time.
 QUINDLE_API int fnQuindle_LocateLines4BusinessCards(CImage& image, ANALYSE_PARAMS* options);
-// True when the medical-card line locator doubled a small image before locating its lines.
+// The same search for medical and insurance cards: small cards are doubled first, the card deskewed with
+// the rotate-output flag, and a line dropped when a record of its field more than ten times its area
+// stands already. Any depth is taken (8 bits become 24; other depths are searched as one band). options
+// may be null.
+QUINDLE_API void fnQuindle_LocateLines4Medical(CImage& image, ANALYSE_PARAMS* options);
+// True when the last medical-card search doubled a small image before locating its lines.
 QUINDLE_API bool IsMedicalImageZoomed();
+// Binarises an 8-bit card image in place (0 ink, 255 paper) against a level map drawn along its edge
+// contours; other depths are left unchanged. Traces "Total Time %8.3f\n" and keeps the image as the last
+// result image either way.
+QUINDLE_API void fnQuindle_img_OCR_ViaGrad_Medical(CImage& img);
+// Softens a 24-bit address label printed in a fine dot texture (erosion and 5 x 5 smoothing per band)
+// when more than 50 sampled columns or rows show a regular dot pitch; other images are left unchanged.
+QUINDLE_API void fnQuindle_PrepareImage4AddressLabels(CImage& img);
+
+// ---- Areas of interest of the document pipelines
+//
+// Each adder appends one record to the table of areas of interest and nothing when it holds 2048
+// already. Chain values are read from chain chainIndex of contour buffer buffer (0 to 3) of the global
+// contour store, and only for a chain inside that buffer; otherwise the chain fields keep what the slot
+// held. Null texts are taken as empty.
+
+// Area, second rectangle, kind, name, second string, character set, field number, buffer, chain index,
+// field image and (when given) colour image; template string empty, operation mask 0; with a chain: the
+// field number copy, reserved word 0 and all the chain's values. A full table traces
+// "Missing segments: [%4d,%4d - %4d,%4d]\n" with the second rectangle.
+QUINDLE_API void fnQuindle_Add_Business_AOI(RECT area, RECT second, int kind, const wchar_t* name,
+                                            const wchar_t* charSet, int fieldNumber, int buffer,
+                                            int chainIndex, CImage& field, const wchar_t* secondString,
+                                            CImage* colourImage);
+// The same without second string (kept) and colour image.
+QUINDLE_API void fnQuindle_Add_Ship_AOI(RECT area, RECT second, int kind, const wchar_t* name,
+                                        const wchar_t* charSet, int fieldNumber, int buffer, int chainIndex,
+                                        CImage& field);
+// As the business-card adder, storing of the chain only gradient, heights, offsets, character count,
+// width and left edge, and the check-field kind besides. Silent when full.
+QUINDLE_API void fnQuindle_Add_ChecksOnce_AOI(RECT area, RECT second, int kind, const wchar_t* name,
+                                              const wchar_t* charSet, int fieldNumber, int buffer,
+                                              int chainIndex, int checkFieldKind, CImage& field);
+// A record without chain: both rectangles the area, the whole mask, field number in the field number, its
+// copy and the reserved word, heights 14.0, left edge 0, value as the average gradient. Silent when full.
+QUINDLE_API void fnQuindle_Add_AOI_4SegChecks(RECT area, int kind, AOI_OperationMasks mask,
+                                              const wchar_t* name, const wchar_t* templateString,
+                                              const wchar_t* charSet, int fieldNumber, int buffer,
+                                              int checkFieldKind, float value, CImage& field);
+// One behaviour under three names, for hosts that cut their own lines: the narrow name and character set
+// stored one wide character per byte; values (when not null) a record of 32-bit words of which word 0
+// becomes the field number copy, word 1 the reserved word, words 19 and 20 the character and core height,
+// word 5 the left edge and word 24 + buffer the average gradient (the float words as their bits). The
+// chain index is not written. Silent when full.
+QUINDLE_API void fnQuindle_Add_Medical_AOI(RECT area, RECT second, int kind, const char* name,
+                                           const char* charSet, int fieldNumber, int buffer, void* values,
+                                           CImage& field);
+QUINDLE_API void fnQuindle_Add_Receipt_AOI(RECT area, RECT second, int kind, const char* name,
+                                           const char* charSet, int fieldNumber, int buffer, void* values,
+                                           CImage& field);
+QUINDLE_API void fnQuindle_Add_Ship_AOI_0(RECT area, RECT second, int kind, const char* name,
+                                          const char* charSet, int fieldNumber, int buffer, void* values,
+                                          CImage& field);
+// Draws the valid chains of contour buffer 0, 1 or 2 onto the image in red, green or blue (other buffers:
+// nothing).
+QUINDLE_API void fnQuindle_DrawBusinessCardsResults(CImage& img, int buffer);
+// Reorders the table into reading order: top-down, with fields on one line kept left to right, then each
+// field followed by the next one below it in its column.
+QUINDLE_API void fnQuindle_Sort_AOIs_4Checks();

@@ -2,6 +2,7 @@
 // binarisations and four character-location pipelines that leave the chains of the current layer's
 // contour buffer in the store and draw them on the image.
 #include "QuindleFilters.h"
+#include "imaging/edges/EdgeLevelBinarise.h"
 
 #include "CRect.h"
 #include "CStopWatch.h"
@@ -83,44 +84,47 @@ void fnQuindle_img_OCR(CImage& img, int levels[3], bool bands[3], int param) {
     });
 }
 
+void BinariseAlongEdgeLevels(CImage& img, int buffer) {
+    if (!hasPixels(img, 8))
+        return;
+    const int w = img.GetWidth(), h = img.GetHeight();
+    spotLimit(4000, 1024);
+    CannyTable table;
+    CImage grad, edges;
+    g_Canny.Edges2Contours(img, grad, edges, buffer, table.data(), 5, h <= 100 ? 32 : 16, 1, 95, false, true,
+                           4);
+    mainContours.Calc_Spots_Gvalues(buffer, img, -1, -1, -1, -1);
+
+    // The level map along the edge contours. Without a grey hill it stays 0 everywhere, so that only the
+    // darkest pixels (below 15) become ink rather than a comparison with no map at all.
+    CImage work(w, h, 8);
+    work.Set(0);
+    HIST_HILL hills[kMaxHills] = {};
+    const CRect area(1, 1, w - 1, h - 1);
+    CMat mat;
+    const int nHills = mat.FindImageHistHills(img, &area, hills, kMaxHills);
+    if (nHills >= 1) {
+        int confidence = 20;
+        const int threshold = mat.ThresholdFromHills(hills, nHills, 0, 150, &confidence);
+        mainContours.Draw_All_Contours_OnTimg(buffer, img, work, 20, threshold, std::max(h / 2, 20), 0.0f,
+                                              false);
+        work.Smooth();
+    }
+    RowTable<BYTE> px(img);
+    const RowTable<const BYTE> lv(static_cast<const CImage&>(work));
+    for (int y = 0; y < h; ++y) {
+        BYTE* __restrict p = px[y];
+        const BYTE* __restrict l = lv[y];
+        for (int x = 0; x < w; ++x)
+            p[x] = static_cast<int>(p[x]) < static_cast<int>(l[x]) + 15 ? 0 : 255;
+    }
+}
+
 void fnQuindle_img_OCR_ViaGrad(CImage& img) {
     static CStopWatch watch;
     QUINDLE_GUARDED_ENTRY_VOID("img_OCR_ViaGrad", [&] {
         watch.Start();
-        if (hasPixels(img, 8)) {
-            const int w = img.GetWidth(), h = img.GetHeight();
-            const int layer = g_curLayer;
-            spotLimit(4000, 1024);
-            CannyTable table;
-            CImage grad, edges;
-            g_Canny.Edges2Contours(img, grad, edges, layer, table.data(), 5, h <= 100 ? 32 : 16, 1, 95, false,
-                                   true, 4);
-            mainContours.Calc_Spots_Gvalues(layer, img, -1, -1, -1, -1);
-
-            // The level map along the edge contours. Without a grey hill it stays 0 everywhere, so that
-            // only the darkest pixels (below 15) become ink rather than a comparison with no map at all.
-            CImage work(w, h, 8);
-            work.Set(0);
-            HIST_HILL hills[kMaxHills] = {};
-            const CRect area(1, 1, w - 1, h - 1);
-            CMat mat;
-            const int nHills = mat.FindImageHistHills(img, &area, hills, kMaxHills);
-            if (nHills >= 1) {
-                int confidence = 20;
-                const int threshold = mat.ThresholdFromHills(hills, nHills, 0, 150, &confidence);
-                mainContours.Draw_All_Contours_OnTimg(layer, img, work, 20, threshold, std::max(h / 2, 20),
-                                                      0.0f, false);
-                work.Smooth();
-            }
-            RowTable<BYTE> px(img);
-            const RowTable<const BYTE> lv(static_cast<const CImage&>(work));
-            for (int y = 0; y < h; ++y) {
-                BYTE* __restrict p = px[y];
-                const BYTE* __restrict l = lv[y];
-                for (int x = 0; x < w; ++x)
-                    p[x] = static_cast<int>(p[x]) < static_cast<int>(l[x]) + 15 ? 0 : 255;
-            }
-        }
+        BinariseAlongEdgeLevels(img, g_curLayer);
         Trace("Total Time %8.3f\n", elapsedMs(watch));
         g_resImg = img;
     });

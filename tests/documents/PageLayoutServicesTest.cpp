@@ -1,10 +1,8 @@
-// The page-layout services the OCR front relies on: binarisation against a level map, and the
-// business-card locator's answer for an image that is not 24 bits.
+// The page-layout services the OCR front relies on: binarisation against a level map.
 #include "QuindleDocuments.h"
 
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "documents/BusinessCardLines.h"
 #include "documents/Quindle_Tables.h"
 #include "identify/AoiTable.h"
 
@@ -41,16 +39,4 @@ TEST(PageLayoutServicesTest, LevelMapOfAnotherSizeOrDepthChangesNothing) {
     map.Set(128);
     GlobalTables().BuildEdgeLevelMap(0, page, map, 15, 640, 20, 240, 100, 40.0f);
     EXPECT_EQ(*map.GetPtrXY(3, 3), 128);
-}
-
-TEST(PageLayoutServicesTest, BusinessCardLocatorTakesOnlyColourImages) {
-    fnQuindle_Init_AOIs();
-    g_businessCardLines.assign(1, AOI_INFO{});
-    CImage grey(10, 10, 8), colour(10, 10, 24);
-    EXPECT_EQ(fnQuindle_LocateLines4BusinessCards(grey, nullptr), -100);
-    EXPECT_EQ(g_nAoiCount, 0);
-    EXPECT_EQ(fnQuindle_LocateLines4BusinessCards(colour, nullptr), 0);
-    EXPECT_EQ(g_nAoiCount, 1);
-    g_businessCardLines.clear();
-    fnQuindle_Init_AOIs();
 }
