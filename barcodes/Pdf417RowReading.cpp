@@ -107,15 +107,17 @@ bool CPdf417::Vote_Row_Cluster(int row, int columns, CSafeArray<CSafeArray<BARCO
     return false;
 }
 
-void CPdf417::Runs_From_Mors_Left(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
-                                  int* widths) const {
+namespace {
+
+// The runs of one scan line from the edge nearest `at` (looked for within [near0, near1], the earlier one
+// on a tie when step is 1): dark first, stepping by step until the column passes `until` or 16 runs.
+template <class Dark>
+void walkRuns(const Dark& dark, int at, int near0, int near1, int step, int until, int& count, int* widths) {
     count = 0;
-    const int n = m_iMorseWidth;
-    const auto dark = [&](int x) { return x >= 0 && x < n && (morse[x] & mask) != 0; };
     int start = -1;
     for (int d = 0; d <= 10 && start < 0; ++d)
-        for (int x : {leftX - d, leftX + d})
-            if (x >= leftX - 9 && x <= leftX + 10 && dark(x) && !dark(x - 1)) {
+        for (int x : {at - step * d, at + step * d})
+            if (x >= near0 && x <= near1 && dark(x) && !dark(x - step)) {
                 start = x;
                 break;
             }
@@ -123,7 +125,7 @@ void CPdf417::Runs_From_Mors_Left(const UINT32* morse, int leftX, int rightX, UI
         return;
     bool colour = true;
     int length = 0;
-    for (int x = start; x < n && x <= rightX + 10; ++x) {
+    for (int x = start; step > 0 ? x <= until : x >= until; x += step) {
         if (dark(x) == colour) {
             ++length;
             continue;
@@ -138,35 +140,20 @@ void CPdf417::Runs_From_Mors_Left(const UINT32* morse, int leftX, int rightX, UI
         widths[count++] = length;
 }
 
-void CPdf417::Runs_From_Mors_Right(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
-                                   int* widths) const {
-    count = 0;
+} // namespace
+
+void CPdf417::Runs_From_Mors_Left(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
+                                  int* widths) const {
     const int n = m_iMorseWidth;
     const auto dark = [&](int x) { return x >= 0 && x < n && (morse[x] & mask) != 0; };
-    int start = -1;
-    for (int d = 0; d <= 10 && start < 0; ++d)
-        for (int x : {rightX + d, rightX - d})
-            if (x <= rightX + 9 && x >= rightX - 10 && dark(x) && !dark(x + 1)) {
-                start = x;
-                break;
-            }
-    if (start < 0)
-        return;
-    bool colour = true;
-    int length = 0;
-    for (int x = start; x >= 0 && x >= leftX - 10; --x) {
-        if (dark(x) == colour) {
-            ++length;
-            continue;
-        }
-        widths[count++] = length;
-        if (count == kMaxRuns)
-            return;
-        colour = !colour;
-        length = 1;
-    }
-    if (length > 0)
-        widths[count++] = length;
+    walkRuns(dark, leftX, leftX - 9, leftX + 10, 1, std::min(rightX + 10, n - 1), count, widths);
+}
+
+void CPdf417::Runs_From_Mors_Right(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
+                                   int* widths) const {
+    const int n = m_iMorseWidth;
+    const auto dark = [&](int x) { return x >= 0 && x < n && (morse[x] & mask) != 0; };
+    walkRuns(dark, rightX, rightX - 10, rightX + 9, -1, std::max(leftX - 10, 0), count, widths);
 }
 
 int CPdf417::Line_Runs(const UINT32* morse, int leftX, int rightX, int line, int* widths) const {
