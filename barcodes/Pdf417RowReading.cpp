@@ -23,7 +23,7 @@ struct LineRead {
 };
 
 // Joins the narrowest run (of all but the last) with its two neighbours while it is one of runs 2 to 8
-// and 11 runs or more remain, as a bar split by a light speck would need.
+// and 11 runs or more remain, as a bar split by a light dot would need.
 void joinSplitRuns(int* widths, int& count) {
     while (count >= 11) {
         int narrowest = 0;

@@ -203,16 +203,16 @@ TEST(Pdf417RowReadingTest, ScanLinesVoteAndTheFirstToReachTheCountWins) {
     d->m_RowClusters.data[3] = 0;
     EXPECT_EQ(d->Read_Codeword(morse.data(), 6, left, right, 4, &cell), 100);
     EXPECT_EQ(d->m_RowClusters.data[4], 3);
-    // A first line whose second bar a light speck splits is read with the split runs joined.
+    // A first line whose second bar a light dot splits is read with the split runs joined.
     int cw = 0;
     while (widthsOf(cw, 3)[2] < 2)
         ++cw;
     const std::vector<int> wide = widthsOf(cw, 3);
-    std::vector<UINT32> specked = morseOf({wide}, left, 120);
+    std::vector<UINT32> dotted = morseOf({wide}, left, 120);
     const int secondBar = left + (wide[0] + wide[1]) * kModulePx;
-    specked[size_t(secondBar + 3)] &= ~1u;
+    dotted[size_t(secondBar + 3)] &= ~1u;
     d->m_RowClusters.data[4] = 3;
-    EXPECT_EQ(d->Read_Codeword(specked.data(), 1, left, right, 4, &cell), cw);
+    EXPECT_EQ(d->Read_Codeword(dotted.data(), 1, left, right, 4, &cell), cw);
 }
 
 TEST(Pdf417RowReadingTest, IndicatorCellKeepsItsCandidate) {
