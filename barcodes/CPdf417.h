@@ -9,6 +9,8 @@
 
 #include "WinTypes.h"
 
+class CImage;
+
 constexpr int kPdf417Clusters = 3;    // clusters 0, 3 and 6, one block each
 constexpr int kPdf417Codewords = 929; // codewords per cluster
 constexpr int kPdf417Modules = 17;    // modules per codeword: four bars and four spaces of 1 to 6
@@ -86,6 +88,79 @@ public:
     // terminator) into buffer and sets length to the number copied.
     void Get_Result_Text(wchar_t* buffer, int& length);
 
+    // ---- Guard patterns (Pdf417GuardPatterns.cpp) ---------------------------------------------------
+    // The runs of a binarised scan line of count bytes: a new run wherever a byte differs from the one
+    // before, classes alternating from 1 (light) when the first byte is 128 or more, else 0 (dark).
+    void InitLineRuns(const BYTE* bytes, int count);
+    // Joins runs of similar grey (the cls field holds the mean grey on entry) and, with 30 runs or
+    // more left, classifies them light (1), dark (0) or unknown (2) into cls and state.
+    void Classify_Runs(int& count);
+    // The guard-pattern test of the current runs: the forward start on the left and stop on the
+    // right, else the reversed ones, and with compact enabled and allowed a start alone. Sets the
+    // found, reversed, compact, one-side and merge flags and the guards' x and widths; answers true
+    // for both guards of one orientation, a compact symbol, or a single guard (one side only).
+    bool IsIt_Pdf(bool allowCompact);
+    // A template of n elements (modules) matched on the left half of the runs (sets m_iStartX and
+    // m_fStartWidth) or, from the last run inwards, on the right half (m_iStopX, m_fStopWidth).
+    bool Find_Start_Pattern(const int* pattern, int n);
+    bool Find_Stop_Pattern(const int* pattern, int n);
+    // Rounds n element widths (modules, scaled to the template) into rounded, first moving width
+    // from the neighbours of the thin parity into its elements; returns the rounded total.
+    static int Fit_Pattern_Widths(float* widths, int n, const int* pattern, int* rounded);
+    // The missing right (left, upside down) guard of a compact symbol: its first unusually wide bar.
+    void Compact_Right_Edge();
+
+    // ---- Location by guard patterns (Pdf417Locate.cpp) ----------------------------------------------
+    // Locates a symbol in an 8-bit grey image from the guard patterns of its rows; vectors holds the
+    // chain codes of the image's contours (129 left, 130 right, 131 up, 132 down, 135 to 138 the
+    // diagonals, 0 elsewhere), as CContours::Draw_HV_vects_OnImage draws them. Returns 1 when a
+    // symbol was located (bounds, corners, skew, guard geometry and reversed flag set), 0 when not,
+    // -1 when too few rows agreed and more than 50 rows showed a single guard. Compact symbols are
+    // never located here.
+    int Locate_By_Patterns(CImage& grey, CImage& vectors);
+    // The four corners: top-left x, y, bottom-left x, y, top-right x, y, bottom-right x, y.
+    void Get_Corners(int* corners) const;
+    // Left, top, right and bottom bound, each rounded.
+    void Get_Bounding_Rect(int& left, int& top, int& right, int& bottom) const;
+    // Horizontal-step counts of the image rows along rows of slope skew through the band (x from
+    // bandLeft to bandRight, y from bandTop to bandBottom, each row counted at x = bandRight), with
+    // the leftmost and rightmost x of each row's steps and the rows' raw peaks.
+    void Build_Skew_Histograms(const CImage& vectors, float skew, int bandLeft, int bandTop, int bandRight,
+                               int bandBottom);
+    // Every element but the first two and the last two becomes the integer mean of the five around it.
+    static void Smooth5(INT32* values, int n);
+    // The summed strength of the sharp row peaks between bandTop and bandBottom.
+    int Rows_Peaks_Score(int bandTop, int bandBottom) const;
+    // The first and the last strong row boundary of the band under the skew.
+    void Find_Top_Bottom_Rows(const CImage& grey, float skew, int bandLeft, int bandTop, int bandRight,
+                              int bandBottom, int& top, int& bottom);
+
+    // ---- Codeword reading along rows (Pdf417RowReading.cpp) -----------------------------------------
+    // The runs of one scan line (bit mask of the Morse array, m_iMorseWidth columns) of one cell, dark
+    // first: from the rising edge nearest leftX (within leftX - 9 to leftX + 10) rightwards until
+    // rightX + 10, or, mirrored, from the falling edge nearest rightX leftwards; at most 16 runs.
+    void Runs_From_Mors_Left(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
+                             int* widths) const;
+    void Runs_From_Mors_Right(const UINT32* morse, int leftX, int rightX, UINT32 mask, int& count,
+                              int* widths) const;
+    // One cell read on the row's scan lines, the lines voting; the first pass measures widths as they
+    // are (and infers the row's cluster from the row read before), gathering width statistics of the
+    // valid cells. Returns the codeword or -1.
+    int Read_Codeword(const UINT32* morse, int lines, int leftX, int rightX, int row, BARCODE_CW_ITEM* cell);
+    // The second pass: widths rounded against the first pass's statistics, one-module variants of
+    // lines that decode to nothing, the winner added to the cell's candidates. Returns it or -1.
+    int Read_Codeword_Calibrated(const UINT32* morse, int lines, int leftX, int rightX, int row,
+                                 BARCODE_CW_ITEM* cell);
+    // Sets the row's cluster to the one that most of its read cells show, when it outvotes both others
+    // and columns / 3; false leaves the row undecided.
+    bool Vote_Row_Cluster(int row, int columns, CSafeArray<CSafeArray<BARCODE_CW_ITEM*>>& grid);
+    void Reset_Row_Clusters(int rows);
+    // The width statistics' sums turned into means (once per reading, before the second pass).
+    void Width_Statistics_To_Means();
+    // A measured width (modules) rounded to the nearer of the two nominal widths whose means enclose
+    // it; 6 when none do, never 0.
+    static int Nominal_Width(float measured, const float* means);
+
     // ---- Symbol parameters (Pdf417Params.cpp) -------------------------------------------------------
     // Votes the row indicators of the grid (rows x columns, indicators included) for the symbol's rows,
     // error-correction level and data columns; sets m_iRows, m_iColumns, m_iEcLevel, m_iEcCount,
@@ -133,7 +208,9 @@ public:
     float m_fLeftBound = 0;          // smallest start x over the rows that agree
     float m_fRightBound = 0;         // largest stop x over those rows
     float m_fTopBound = 0, m_fBottomBound = 0;
-    float m_fSkew = 0;                        // pixels down per pixel right
+    // Side-edge slope of the located symbol, pixels right per pixel down; its rows run at -m_fSkew
+    // pixels down per pixel right.
+    float m_fSkew = 0;
     INT32 m_Corners[8] = {};                  // x, y of top-left, bottom-left, top-right, bottom-right
     CSafeArray<INT32> m_RowClusters;          // 100: cluster 0, 3 or 6 of each symbol row, -1 unknown
     INT32 m_iRows = 0, m_iColumns = 0;        // row indicators included in the columns
@@ -162,6 +239,9 @@ public:
     INT32* m_pRowLeftX = nullptr;
     INT32* m_pRowRightX = nullptr;
     INT32* m_pRowPeaks = nullptr;
+    INT32 m_iWorkRows = 0;     // rows of the work arrays (the image height)
+    INT32 m_iMorseWidth = 0;   // columns of the Morse array of the row being read
+    BYTE m_bWidthMeans = 0;    // the width statistics hold means (second pass), not sums
     BYTE m_bPatternMerged = 0; // a guard matched only after joining two runs
     BYTE m_bStartMerged = 0, m_bStopMerged = 0;
     BYTE m_bCompactEnabled = 0; // host option: compact PDF417 may be accepted
@@ -177,6 +257,13 @@ public:
 
 private:
     static void Build_tSeq_Table();
+    // One guard template matched from run `first`: the anchor (the wide element) optionally joined with
+    // the light run after it, one further join allowed at the first failing element.
+    bool Match_Guard_At(const int* pattern, int n, int first, bool joinAnchor, float& x, float& width,
+                        bool& merged);
+    bool Find_Guard(const int* pattern, int n, bool onRight, float& x, float& width, bool& merged);
+    // The runs of scan line `line` of a cell, from the side where the symbol's codewords begin.
+    int Line_Runs(const UINT32* morse, int leftX, int rightX, int line, int* widths) const;
     static void Sort_CW_Tables();
 };
 

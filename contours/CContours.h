@@ -128,6 +128,20 @@ public:
     // answer is true, flags untouched; the reading itself is not offered yet and answers false. The
     // threshold has no effect.
     bool Image_Segmentation_For_BarCode(CImage& img, unsigned char threshold, int& flags, bool mark1D);
+    // ---- PDF417 codeword cells (barcodes/CContours_BarcodeCells.cpp) --------------------------------
+    // Reads every cell of the barGridRows x barGridCols grid (row boundaries barRowLines, column lines
+    // barColLinesX and barColLinesSlope) from the 8-bit binarised symbol bin into barItems with the
+    // global decoder g_Pdf417: a first pass as measured, the parameter check from the row indicators,
+    // a second pass calibrated by the first. Returns the cells the last pass left unread (rows whose
+    // band leaves the image count whole), 1000 or 3000 when the parameter check answered 1 or 3, -1
+    // when no pass is asked for. buf is not used.
+    int Collect_BarCode_tSeq(int buf, CImage& bin, bool firstPass, bool secondPass);
+    // The geometry of grid row `row` (middle line, half band, x range into barRowGeom) and, when read is
+    // not 0, its Morse function: bit j of morse[x] set where scan line j is dark (below 128). morse
+    // holds the image's width; false when the row or its range does not fit the image.
+    bool Build_Mors_Func(CImage& bin, UINT32* morse, int row, int read);
+    // Where column line `boundary`, taken with the given slope, meets the row middle line y = s x + m.
+    float Bar_Cell_End(int boundary, float slope, float s, float m) const;
 
     // Typed views of a buffer's feature-record array.
     CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }
