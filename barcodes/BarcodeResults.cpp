@@ -5,6 +5,8 @@
 #include "InitOrder.h"
 #include "Trace.h"
 
+#include <algorithm>
+
 // Twenty empty strings, zeroed rectangles, read index, count and auto-compute flag 0.
 BARCODE_RESULTS g_BarcodeResults QUINDLE_INIT_ORDER(QUINDLE_ORDER_BARCODES) = {};
 
@@ -42,6 +44,22 @@ void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& re
         s.rotation[slot] = g_bBarcodeUpsideDown ? 2 : 0;
     if (!held)
         ++s.count;
+}
+
+void StoreLinearResult(const wchar_t* text, int length, int kind, const RECT& rect, int rotation) {
+    BARCODE_RESULTS& s = g_BarcodeResults;
+    if (s.count < 0 || s.count >= kMaxBarcodeResults)
+        return;
+    const int slot = s.count;
+    s.rotation[slot] = 0;
+    if (kind <= 0 || kind == 4)
+        return;
+    s.code[slot] = CString(text, std::max(length, 0));
+    s.type[slot] = g_LastBarcodeType;
+    s.kind[slot] = kind;
+    s.rect[slot] = CRect(rect.left, rect.top, rect.right, rect.bottom);
+    s.rotation[slot] = rotation + (g_bBarcodeUpsideDown ? 2 : 0);
+    ++s.count;
 }
 
 namespace {

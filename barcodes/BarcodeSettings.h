@@ -61,3 +61,7 @@ void ResetBarcodeResults();
 // reading over an unread one, a found one over none), its text replacing the older text, else into the
 // next free slot. text holds length characters; NUL-separated pieces join.
 void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect);
+// Stores a linear reading of the whole-image location into the next free slot when it has a text (kind
+// above 0 other than 4, found without text); rotation is 1 for a vertical rectangle, and 2 more is added
+// for a symbol read upside down. The rotation of the next free slot is cleared either way.
+void StoreLinearResult(const wchar_t* text, int length, int kind, const RECT& rect, int rotation);

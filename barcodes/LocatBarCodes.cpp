@@ -23,10 +23,6 @@ bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
 }
 
-CRect toCRect(const RECT& r) {
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-
 bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
     Trace("Number of barcode rectangles: %d\n", reader.m_iRects);
     int attempts = 0;
@@ -45,19 +41,9 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
         const int rotation = br.vertical ? 1 : 0;
         int length = kTextRoom;
         int kind = 0;
-        BARCODE_RESULTS& s = g_BarcodeResults;
         if (!br.is2D) {
             any |= fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
-            s.rotation[s.count] = 0;
-            if (kind > 0 && kind != 4) {
-                const int slot = s.count;
-                s.code[slot] = CString(text.data(), length);
-                s.type[slot] = g_LastBarcodeType;
-                s.kind[slot] = kind;
-                s.rect[slot] = toCRect(br.rect);
-                s.rotation[slot] = rotation + (g_bBarcodeUpsideDown ? 2 : 0);
-                ++s.count;
-            }
+            StoreLinearResult(text.data(), length, kind, br.rect, rotation);
             continue;
         }
         any |= fnQuindle_Locat2DBarCode2(work, text.data(), length, kind, attempts, true, &br);

@@ -3,6 +3,7 @@
 // level, and the choice of eight element edges among a cell's lobes.
 #include "barcodes/CPdf417Reader.h"
 
+#include "barcodes/BarcodeSettings.h"
 #include "barcodes/CBarCode1D.h"
 #include "barcodes/Pdf417Compaction.h"
 #include "contours/CContours.h"
@@ -35,22 +36,32 @@ struct Placed {
     int rows = 0;
 };
 
-Placed place(const Symbol& s, const MatrixDrawing& m, double yScale = 1.0) {
+Placed place(const Symbol& s, const MatrixDrawing& m, double yScale = 1.0, bool turned = false) {
     Placed out;
     out.rows = int(encodeRows(s).size());
     out.image = drawMatrixSymbol(s, m);
     if (yScale != 1.0)
         out.image.Scale(out.image.GetWidth(), int(out.image.GetHeight() * yScale + 0.5));
     const float q = float(m.quietModules * m.modulePx), cw = 17.0f * float(m.modulePx);
-    const float top = float(q * yScale), bottom = float((q + float(out.rows * m.rowHeightPx)) * yScale);
-    const float start = q + cw, stop = q + cw * float(s.option2 + 3);
+    float top = float(q * yScale), bottom = float((q + float(out.rows * m.rowHeightPx)) * yScale);
+    float start = q + cw, stop = q + cw * float(s.option2 + 3);
+    if (turned) {
+        // A half turn: the stop pattern comes first, and the geometry is mirrored on both axes; the
+        // smaller end is then the stop side's boundary.
+        out.image.Rotate90ClockWise(2);
+        const float w = float(out.image.GetWidth()), h = float(out.image.GetHeight());
+        std::swap(top, bottom);
+        top = h - top, bottom = h - bottom;
+        std::swap(start, stop);
+        start = w - start, stop = w - stop;
+    }
     mainContours.barSide1Slope[0] = mainContours.barSide2Slope[0] = 0;
     mainContours.barSide1Intercept[0] = top;
     mainContours.barSide2Intercept[0] = bottom;
     mainContours.barSymbolEnds[0][0] = mainContours.barSymbolEnds[1][0] = start;
     mainContours.barSymbolEnds[2][0] = mainContours.barSymbolEnds[3][0] = stop;
     mainContours.barAreaCwWidth[0] = cw;
-    mainContours.barAreaReversed[0] = 0;
+    mainContours.barAreaReversed[0] = turned ? 1 : 0;
     return out;
 }
 
@@ -157,11 +168,12 @@ std::wstring asRead(const std::string& bytes) {
 }
 
 constexpr int kMatrixFloor = 23;
+constexpr int kMatrixTurnedFloor = 15;
 
 TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
     // A deterministic sample of levels 0-5, 2-20 data columns, 2-4 px modules, text, numeric and byte
-    // data; then the widest symbols, and blanked data cells against the EC level. (Turned symbols are
-    // read through the crop detection in CPdf417ReaderTest.)
+    // data, upright and turned by half a turn; then the widest symbols, and blanked data cells against
+    // the EC level.
     const std::string kinds[] = {
         "PDF417 SAMPLE Text, with lower case & punctuation: 42!",
         "31415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421",
@@ -174,31 +186,38 @@ TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    int read = 0;
+    int read = 0, readTurned = 0;
     const int cases = 24;
     for (int i = 0; i < cases; ++i) {
         const int level = int(next(6)), columns = 2 + int(next(19)), module = 2 + int(next(3));
         const int kind = i % 3;
         const std::string& data = kinds[kind];
-        SCOPED_TRACE("level " + std::to_string(level) + " columns " + std::to_string(columns) + " module " +
-                     std::to_string(module) + " kind " + std::to_string(kind) + "");
         const Symbol sym{BARCODE_PDF417, data, columns, 0, level};
         // Symbols less than 36 px tall are refused as too narrow: short ones get taller rows.
         const int rows = int(encodeRows(sym).size());
         const int rowPx = std::max(3 * module, 40 / std::max(rows, 1) + 1);
-        Placed p = place(sym, drawing(module, rowPx));
-        int flags = 0;
-        const std::wstring got = readDirect(p.image, flags);
-        // A symbol is read exactly or not at all.
-        EXPECT_TRUE(flags != 1 || got == asRead(data));
-        if (flags == 1 && got == asRead(data))
-            ++read;
-        else
-            std::printf("not read: level %d, %d columns, %d px modules, data %d: flags %d\n", level, columns,
-                        module, kind, flags);
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " columns " + std::to_string(columns) +
+                         " module " + std::to_string(module) + " kind " + std::to_string(kind) +
+                         (turned ? " turned" : ""));
+            Placed p = place(sym, drawing(module, rowPx), 1.0, turned);
+            g_bBarcodeUpsideDown = !turned;
+            int flags = 0;
+            const std::wstring got = readDirect(p.image, flags);
+            // A symbol is read exactly or not at all, and a turned one is reported so.
+            EXPECT_TRUE(flags != 1 || got == asRead(data));
+            if (flags == 1 && got == asRead(data)) {
+                EXPECT_EQ(g_bBarcodeUpsideDown, turned);
+                ++(turned ? readTurned : read);
+            } else {
+                std::printf("not read: level %d, %d columns, %d px modules, data %d%s: flags %d\n", level,
+                            columns, module, kind, turned ? ", turned" : "", flags);
+            }
+        }
     }
-    // The floor of the first run; every miss is printed above.
+    // The floors of the first run; every miss is printed above.
     EXPECT_GE(read, kMatrixFloor) << read << " of " << cases;
+    EXPECT_GE(readTurned, kMatrixTurnedFloor) << readTurned << " of " << cases;
     for (int columns : {29, 30}) {
         SCOPED_TRACE(columns);
         Placed p = place({BARCODE_PDF417, kinds[1] + kinds[1] + kinds[0], columns, 0, 3}, drawing(2, 14));

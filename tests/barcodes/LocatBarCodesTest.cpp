@@ -113,11 +113,12 @@ TEST(LocatBarCodesTest, EntryPointsCheckTheirArguments) {
     EXPECT_FALSE(fnQuindle_Locat2DBarCode2(grey, out, length, flags, 0, true, nullptr));
 }
 
-TEST(LocatBarCodesTest, StoredPdf417ResultKeepsTheBetterReading) {
+TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
     struct Reading {
         const wchar_t* text;
         int kind;
         bool upsideDown;
+        int linearTurn = -1; // 0 or 1 (vertical rectangle): a linear reading; -1 a PDF417 one
     };
     const struct {
         const char* name;
@@ -125,6 +126,7 @@ TEST(LocatBarCodesTest, StoredPdf417ResultKeepsTheBetterReading) {
         int kind;
         const wchar_t* text;
         int rotation;
+        int count = 1;
     } cases[] = {
         {"unverified then clean: the clean text replaces",
          {{L"OLD TEXT", 8, false}, {L"GOOD", 1, true}},
@@ -140,25 +142,41 @@ TEST(LocatBarCodesTest, StoredPdf417ResultKeepsTheBetterReading) {
         {"found only: stored without text", {{L"", 4, false}}, 4, L"", 0},
         {"found by the other reader", {{L"", 40, false}}, 4, L"", 0},
         {"pieces join", {{L"AB\0CD", 1, false}}, 1, L"ABCD", 0},
+        {"linear found without text: not stored", {{L"", 4, false, 0}}, 0, L"", 0, 0},
+        {"linear nothing found: not stored", {{L"", 0, false, 1}}, 0, L"", 0, 0},
+        {"linear read upright", {{L"RP-0042", 1, false, 0}}, 1, L"RP-0042", 0},
+        {"linear check failed, vertical and turned", {{L"RP-0042", 8, true, 1}}, 8, L"RP-0042", 3},
+        {"linear results take a slot each", {{L"A1", 1, false, 0}, {L"A2", 1, false, 0}}, 1, L"A1", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBarcodeResults();
-        g_LastBarcodeType = L"Pdf417";
+        g_BarcodeResults.rotation[0] = 7;
         for (const Reading& r : c.readings) {
             g_bBarcodeUpsideDown = r.upsideDown;
             const int length = int(std::wstring_view(r.text, 6).find(L'\0') == 2 ? 6 : wcslen(r.text));
-            StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4});
+            if (r.linearTurn >= 0) {
+                g_LastBarcodeType = L"Code 128";
+                StoreLinearResult(r.text, length, r.kind, RECT{1, 2, 3, 4}, r.linearTurn);
+            } else {
+                g_LastBarcodeType = L"Pdf417";
+                StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4});
+            }
         }
-        ASSERT_EQ(g_BarcodeResults.count, 1);
+        ASSERT_EQ(g_BarcodeResults.count, c.count);
+        // The slot a reading would have taken has its rotation cleared, stored or not.
+        EXPECT_EQ(g_BarcodeResults.rotation[0], c.rotation);
+        if (c.count == 0)
+            continue;
         EXPECT_EQ(g_BarcodeResults.kind[0], c.kind);
         EXPECT_EQ(std::wstring(g_BarcodeResults.code[0].GetString()), c.text);
-        EXPECT_EQ(g_BarcodeResults.rotation[0], c.rotation);
+        EXPECT_EQ(g_BarcodeResults.rect[0], CRect(1, 2, 3, 4));
     }
-    // A full store takes no PDF417 result.
+    // A full store takes no further result.
     ResetBarcodeResults();
     g_BarcodeResults.count = kMaxBarcodeResults;
     StorePdf417Result(L"LATE", 4, 1, RECT{});
+    StoreLinearResult(L"LATE", 4, 1, RECT{}, 0);
     EXPECT_EQ(g_BarcodeResults.count, kMaxBarcodeResults);
     ResetBarcodeResults();
     g_bBarcodeUpsideDown = false;
