@@ -28,6 +28,16 @@ bool peakAt(const int* h, int i) {
     return h[i] >= h[i - 1] && h[i] >= h[i + 1] && h[i] > h[i - 2] && h[i] > h[i + 2];
 }
 
+// The area's data edges are measured across the middle of the symbol (the scan lines of the bar-spot
+// chain, the mean guard row of the locator) while the column lines are placed where they cross the
+// rectangle's top: the edge moves by the mean row slope times the half height. Without the move a
+// symbol whose rows fall to the right starts its walk up to half a module inside the start guard, whose
+// last bar edge then wins the first window.
+float atRectTop(const CContours& store, float x) {
+    const float s = (store.barTopSlope + store.barBotSlope) / 2;
+    return x + s * static_cast<float>(store.barSymbolRect[3] - store.barSymbolRect[2]) / 2;
+}
+
 } // namespace
 
 void CContours::Smooth_Vector(int* values, int count) {
@@ -143,7 +153,7 @@ float CContours::Bar_Codeword_Width() const {
 
 void CContours::Find_Vlines_From_xHisto(CSafeArray<int>& histo, int /*first*/, int /*last*/) {
     const float W = Bar_Codeword_Width();
-    const float left = barAreaDataLeft[0], right = barAreaDataRight[0];
+    const float left = atRectTop(*this, barAreaDataLeft[0]), right = atRectTop(*this, barAreaDataRight[0]);
     const int columns = static_cast<int>(std::lround((right - left) / W));
     barColCount = columns;
     if (columns >= kMaxColumns || columns < 0)
@@ -176,7 +186,7 @@ void CContours::Find_Vlines_From_xHisto(CSafeArray<int>& histo, int /*first*/, i
 void CContours::Find_Vlines_From_xHisto_New(CSafeArray<int>& histo, int /*first*/, int /*last*/,
                                             CImage& vectors) {
     const float W = Bar_Codeword_Width();
-    const float left = barAreaDataLeft[0], right = barAreaDataRight[0];
+    const float left = atRectTop(*this, barAreaDataLeft[0]), right = atRectTop(*this, barAreaDataRight[0]);
     const int columns = static_cast<int>(std::lround((right - left) / W));
     barColCount = columns;
     if (columns >= kMaxColumns || columns < 0 || vectors.GetBitCount() != 8)

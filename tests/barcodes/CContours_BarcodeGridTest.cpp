@@ -127,58 +127,78 @@ TEST(CContoursBarcodeGridTest, LocatedSymbolIsGriddedAndRead) {
     CImage symbol = zint_symbols::drawMatrixSymbol(s, how);
     pdf417_grids::Grid truth;
     ASSERT_TRUE(pdf417_grids::fromZint(truth, s, false, false));
-    CImage page(760, 400, 8);
-    page.Set(235);
-    for (int y = 0; y < symbol.GetHeight(); ++y)
-        std::copy(symbol.GetPtrXY(0, y), symbol.GetPtrXY(0, y) + symbol.GetWidth(),
-                  page.GetPtrXY(100, 80 + y));
-    page.Rotate(0.6f);
+    // The grid from the vector image (after the guard-pattern locator) and from the spots' chain codes
+    // (after the bar-spot areas), turned both ways: at 2 degrees a column slope of the wrong sign strays
+    // 4 px by the bottom row, and with rows falling to the right a walk started from the data edge of
+    // the middle row (not the top) takes the start guard's last bar for the first column line.
+    struct Case {
+        const char* name;
+        float angleDeg;
+        bool fromSpots;
+    };
+    const Case cases[] = {
+        {"vectors, 0.6 deg", 0.6f, false}, {"vectors, 2 deg", 2.0f, false}, {"vectors, -1 deg", -1.0f, false},
+        {"vectors, -2 deg", -2.0f, false}, {"spots, 0.6 deg", 0.6f, true},  {"spots, 2 deg", 2.0f, true},
+        {"spots, -1 deg", -1.0f, true},    {"spots, -2 deg", -2.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage page(760, 400, 8);
+        page.Set(235);
+        for (int y = 0; y < symbol.GetHeight(); ++y)
+            std::copy(symbol.GetPtrXY(0, y), symbol.GetPtrXY(0, y) + symbol.GetWidth(),
+                      page.GetPtrXY(100, 80 + y));
+        page.Rotate(c.angleDeg);
 
-    CImage source(page), magnitude, edges;
-    g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
-    CImage vectors(page.GetWidth(), page.GetHeight(), 8);
-    vectors.Set(0);
-    CContours& store = mainContours;
-    store.Draw_HV_vects_OnImage(0, vectors);
-    CPdf417& d = g_Pdf417;
-    ASSERT_EQ(d.Locate_By_Patterns(page, vectors), 1);
+        CImage source(page), magnitude, edges;
+        g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+        CImage vectors(page.GetWidth(), page.GetHeight(), 8);
+        vectors.Set(0);
+        CContours& store = mainContours;
+        store.Draw_HV_vects_OnImage(0, vectors);
+        CPdf417& d = g_Pdf417;
+        ASSERT_EQ(d.Locate_By_Patterns(page, vectors), 1);
 
-    // What the reading driver takes over from the locator.
-    int corners[8];
-    d.Get_Corners(corners);
-    d.Get_Bounding_Rect(store.barSymbolRect[0], store.barSymbolRect[2], store.barSymbolRect[1],
-                        store.barSymbolRect[3]);
-    const float rowSlope = -d.m_fSkew;
-    store.barTopSlope = store.barBotSlope = rowSlope;
-    store.barTopIntercept = corners[5] - rowSlope * corners[4];
-    store.barBotIntercept = corners[7] - rowSlope * corners[6];
-    store.barAreaCount = 1;
-    store.barAreaDataLeft[0] = d.m_iStartX + d.m_fStartWidth;
-    store.barAreaDataRight[0] = static_cast<float>(d.m_iStopX);
-    store.barAreaCwWidth[0] = 17 * (d.m_fStartWidth / 17 + d.m_fStopWidth / 15) / 2;
-    store.barAreaReversed[0] = d.m_bReversed;
+        // What the reading driver takes over from the locator.
+        int corners[8];
+        d.Get_Corners(corners);
+        d.Get_Bounding_Rect(store.barSymbolRect[0], store.barSymbolRect[2], store.barSymbolRect[1],
+                            store.barSymbolRect[3]);
+        const float rowSlope = -d.m_fSkew;
+        store.barTopSlope = store.barBotSlope = rowSlope;
+        store.barTopIntercept = corners[5] - rowSlope * corners[4];
+        store.barBotIntercept = corners[7] - rowSlope * corners[6];
+        store.barAreaCount = 1;
+        store.barAreaDataLeft[0] = d.m_iStartX + d.m_fStartWidth;
+        store.barAreaDataRight[0] = static_cast<float>(d.m_iStopX);
+        store.barAreaCwWidth[0] = 17 * (d.m_fStartWidth / 17 + d.m_fStopWidth / 15) / 2;
+        store.barAreaReversed[0] = d.m_bReversed;
 
-    store.FindBar_LinesRows_New(0, vectors, page);
-    EXPECT_EQ(store.barRowCount - 1, truth.rows);
-    EXPECT_EQ(store.barColCount, truth.columns);
-    ASSERT_EQ(store.barGridRows, truth.rows);
-    ASSERT_EQ(store.barGridCols, truth.columns);
+        if (c.fromSpots)
+            store.FindBar_LinesRows(0, page.GetWidth(), page.GetHeight(), vectors, page);
+        else
+            store.FindBar_LinesRows_New(0, vectors, page);
+        EXPECT_EQ(store.barRowCount - 1, truth.rows);
+        EXPECT_EQ(store.barColCount, truth.columns);
+        ASSERT_EQ(store.barGridRows, truth.rows);
+        ASSERT_EQ(store.barGridCols, truth.columns);
 
-    CImage bin(page);
-    for (int y = 0; y < bin.GetHeight(); ++y) {
-        BYTE* p = bin.GetPtrXY(0, y);
-        for (int x = 0; x < bin.GetWidth(); ++x)
-            p[x] = p[x] < 128 ? 0 : 255;
+        CImage bin(page);
+        for (int y = 0; y < bin.GetHeight(); ++y) {
+            BYTE* p = bin.GetPtrXY(0, y);
+            for (int x = 0; x < bin.GetWidth(); ++x)
+                p[x] = p[x] < 128 ? 0 : 255;
+        }
+        store.Free_BarCode_Mem();
+        store.Init_BarCode_Mem();
+        EXPECT_EQ(store.Collect_BarCode_tSeq(0, bin, true, true), 0);
+        int wrong = 0;
+        for (int r = 0; r < truth.rows; ++r)
+            for (int col = 0; col < truth.columns; ++col)
+                wrong += store.barItems.data[r].data[col]->codeword != truth.at(r, col)->codeword;
+        EXPECT_EQ(wrong, 0);
+        store.Free_BarCode_Mem();
     }
-    store.Free_BarCode_Mem();
-    store.Init_BarCode_Mem();
-    EXPECT_EQ(store.Collect_BarCode_tSeq(0, bin, true, true), 0);
-    int wrong = 0;
-    for (int r = 0; r < truth.rows; ++r)
-        for (int c = 0; c < truth.columns; ++c)
-            wrong += store.barItems.data[r].data[c]->codeword != truth.at(r, c)->codeword;
-    EXPECT_EQ(wrong, 0);
-    store.Free_BarCode_Mem();
 }
 
 namespace {
