@@ -4,6 +4,7 @@
 #include "contours/CContours.h"
 
 #include "barcodes/CPdf417.h"
+#include "barcodes/Pdf417AreaVote.h"
 #include "numeric/Median.h"
 
 #include "CImage.h"
@@ -21,14 +22,7 @@ constexpr int kMaxAreas = 10;
 constexpr int kMaxChainSpots = 300;
 constexpr int kMaxRecords = 5;
 
-// One scan line whose guards needed a join, or of a compact symbol, kept for the vote.
-struct ScanRecord {
-    int spot;
-    bool reversed;
-    float dataLeft, dataRight, cwWidth;
-    bool leftMerged, rightMerged, compact;
-    float leftModule, rightModule;
-};
+using quindle::barcodes::ScanRecord;
 
 bool chainEnd(int next, int self, int count) {
     return next < 0 || next == self || next >= count;
@@ -39,6 +33,62 @@ float median(std::vector<float> v) {
 }
 
 } // namespace
+
+bool quindle::barcodes::voteScanRecords(const ScanRecord* records, int nRecords, VotedArea& area) {
+    area = VotedArea();
+    if (!records || nRecords < 2)
+        return false;
+    if (nRecords == 2) {
+        const ScanRecord &a = records[0], &b = records[1];
+        if (a.reversed != b.reversed || std::fabs(a.dataLeft - b.dataLeft) >= 5 ||
+            std::fabs(a.dataRight - b.dataRight) >= 5 || std::fabs(a.cwWidth - b.cwWidth) >= 5)
+            return false;
+        area = {a.spot, (a.dataLeft + b.dataLeft) / 2, (a.dataRight + b.dataRight) / 2,
+                (a.cwWidth + b.cwWidth) / 2, a.reversed};
+        return true;
+    }
+    std::vector<float> modules, lefts, rights, spotIds;
+    int compact = 0, reversed = 0;
+    for (int r = 0; r < nRecords; ++r) {
+        const ScanRecord& rec = records[r];
+        for (float m : {rec.leftModule, rec.rightModule})
+            if (!rec.compact || m > 1.1f)
+                modules.push_back(m);
+        compact += rec.compact;
+        reversed += rec.reversed;
+        spotIds.push_back(static_cast<float>(rec.spot));
+    }
+    if (modules.size() < 2)
+        return false;
+    const float module = median(modules);
+    for (int r = 0; r < nRecords; ++r) {
+        const ScanRecord& rec = records[r];
+        const float lq = rec.leftModule / module, rq = rec.rightModule / module;
+        if (!rec.leftMerged || (lq > 0.9f && lq < 1.1f))
+            lefts.push_back(rec.dataLeft);
+        if (!rec.rightMerged || (rq > 0.9f && rq < 1.1f))
+            rights.push_back(rec.dataRight);
+    }
+    // A side with too few values: a compact majority takes the single value there is; with none the
+    // area is dropped.
+    const auto side = [&](const std::vector<float>& v, float& out) {
+        if (v.size() >= 3)
+            out = median(v);
+        else if (v.size() == 2)
+            out = (v[0] + v[1]) / 2;
+        else if (v.size() == 1 && 2 * compact >= nRecords)
+            out = v[0];
+        else
+            return false;
+        return true;
+    };
+    if (!side(lefts, area.dataLeft) || !side(rights, area.dataRight))
+        return false;
+    area.spot = static_cast<int>(median(spotIds));
+    area.cwWidth = 17 * module;
+    area.reversed = 2 * reversed >= nRecords;
+    return true;
+}
 
 void CContours::Add_Bar_Area(int spot, float dataLeft, float dataRight, float cwWidth, bool reversed) {
     if (barAreaCount >= kMaxAreas)
@@ -147,56 +197,9 @@ int CContours::Find_Bar_Area(int buf, CImage& img) {
                     Trace("FindBar crash at ln = %d\n", k);
                 }
             }
-            if (taken || nRecords < 2)
-                continue;
-            if (nRecords == 2) {
-                const ScanRecord &a = records[0], &b = records[1];
-                if (a.reversed == b.reversed && std::fabs(a.dataLeft - b.dataLeft) < 5 &&
-                    std::fabs(a.dataRight - b.dataRight) < 5 && std::fabs(a.cwWidth - b.cwWidth) < 5)
-                    Add_Bar_Area(i, (a.dataLeft + b.dataLeft) / 2, (a.dataRight + b.dataRight) / 2,
-                                 (a.cwWidth + b.cwWidth) / 2, a.reversed);
-                continue;
-            }
-            std::vector<float> modules, lefts, rights, spotIds;
-            int compact = 0, reversed = 0;
-            for (int r = 0; r < nRecords; ++r) {
-                const ScanRecord& rec = records[r];
-                for (float m : {rec.leftModule, rec.rightModule})
-                    if (!rec.compact || m > 1.1f)
-                        modules.push_back(m);
-                compact += rec.compact;
-                reversed += rec.reversed;
-                spotIds.push_back(static_cast<float>(rec.spot));
-            }
-            if (modules.size() < 2)
-                continue;
-            const float module = median(modules);
-            for (int r = 0; r < nRecords; ++r) {
-                const ScanRecord& rec = records[r];
-                const float lq = rec.leftModule / module, rq = rec.rightModule / module;
-                if (!rec.leftMerged || (lq > 0.9f && lq < 1.1f))
-                    lefts.push_back(rec.dataLeft);
-                if (!rec.rightMerged || (rq > 0.9f && rq < 1.1f))
-                    rights.push_back(rec.dataRight);
-            }
-            // A side with too few values: a compact majority takes the single value there is; with none
-            // the area is dropped.
-            const auto side = [&](const std::vector<float>& v, float& out) {
-                if (v.size() >= 3)
-                    out = median(v);
-                else if (v.size() == 2)
-                    out = (v[0] + v[1]) / 2;
-                else if (v.size() == 1 && 2 * compact >= nRecords)
-                    out = v[0];
-                else
-                    return false;
-                return true;
-            };
-            float dataLeft = 0, dataRight = 0;
-            if (!side(lefts, dataLeft) || !side(rights, dataRight))
-                continue;
-            Add_Bar_Area(static_cast<int>(median(spotIds)), dataLeft, dataRight, 17 * module,
-                         2 * reversed >= nRecords);
+            quindle::barcodes::VotedArea area;
+            if (!taken && quindle::barcodes::voteScanRecords(records, nRecords, area))
+                Add_Bar_Area(area.spot, area.dataLeft, area.dataRight, area.cwWidth, area.reversed);
         }
     } catch (...) {
         quindle::ReportEntryException({__FILE__, __LINE__, __TIMESTAMP__, "Find_Bar_Area"});

@@ -5,7 +5,9 @@
 
 #include "Pdf417Grids.h"
 #include "barcodes/CPdf417.h"
+#include "barcodes/Pdf417AreaVote.h"
 #include "imaging/edges/Canny.h"
+#include "numeric/Median.h"
 #include "support/SpotFixtures.h"
 #include "support/ZintSymbols.h"
 
@@ -254,4 +256,89 @@ TEST(CContoursBarcodeGridTest, BarSpotChainsAreConfirmedByTheirGuards) {
     EXPECT_EQ(store->barSymbolRect[3], height - quiet);
     EXPECT_NEAR(store->barTopSlope, 0, 1e-4);
     EXPECT_NEAR(store->barBotIntercept, height - quiet, 1e-2);
+}
+
+TEST(CContoursBarcodeGridTest, ScanLineRecordsVoteForOneArea) {
+    using quindle::barcodes::ScanRecord;
+    // A scan line whose left guard needed a join: data edges 100 and 400, 3 px modules.
+    const ScanRecord joined{7, false, 100, 400, 51, true, false, false, 3, 3};
+    const auto moved = [&](float left, float right, float cw) {
+        ScanRecord r = joined;
+        r.dataLeft = left, r.dataRight = right, r.cwWidth = cw;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ScanRecord> records;
+        bool area;
+        float left, right;
+    };
+    // Compact lines whose right modules are far from the module voted: a single right value is taken.
+    ScanRecord compactLeft = joined;
+    compactLeft.compact = true;
+    compactLeft.rightMerged = true;
+    compactLeft.rightModule = 5;
+    // Joined left guards measuring 5 px against a 7 px module vote: no left value at all.
+    ScanRecord compactNone = joined;
+    compactNone.compact = true;
+    compactNone.leftModule = 5;
+    compactNone.rightModule = 7;
+    ScanRecord reversed = joined;
+    reversed.reversed = true;
+    const Case cases[] = {
+        {"one record", {joined}, false, 0, 0},
+        {"two within 5 px", {joined, moved(104, 396, 55)}, true, 102, 398},
+        {"two, data left 5 px apart", {joined, moved(105, 400, 51)}, false, 0, 0},
+        {"two, data right 5 px apart", {joined, moved(100, 405, 51)}, false, 0, 0},
+        {"two, codeword width 5 px apart", {joined, moved(100, 400, 56)}, false, 0, 0},
+        {"two of either orientation", {joined, reversed}, false, 0, 0},
+        {"three: medians", {joined, moved(90, 410, 51), moved(101, 401, 51)}, true, 100, 401},
+        {"compact majority, one right value", {compactLeft, compactLeft, joined}, true, 100, 400},
+        {"compact majority, no left value", {compactNone, compactNone, compactNone}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quindle::barcodes::VotedArea area;
+        ASSERT_EQ(quindle::barcodes::voteScanRecords(c.records.data(), int(c.records.size()), area), c.area);
+        if (!c.area)
+            continue;
+        EXPECT_FLOAT_EQ(area.dataLeft, c.left);
+        EXPECT_FLOAT_EQ(area.dataRight, c.right);
+        EXPECT_EQ(area.spot, 7);
+        EXPECT_FALSE(area.reversed);
+    }
+}
+
+TEST(CContoursBarcodeGridTest, SelectionAndLineTurn) {
+    float v[7] = {5, 1, 4, 1, 9, 2, 6};
+    int index[7] = {0, 1, 2, 3, 4, 5, 6};
+    const float original[7] = {5, 1, 4, 1, 9, 2, 6};
+    for (int k = 0; k < 7; ++k) {
+        const float* at = Median_Float(v, 7, k, index);
+        ASSERT_EQ(at, v + k);
+        std::vector<float> sorted(original, original + 7);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(*at, sorted[size_t(k)]);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(v[i], original[index[i]]); // the indices follow every move
+    }
+    int n[3] = {3, 2, 1};
+    EXPECT_EQ(*Median_Int(n, 3, 1), 2);
+    EXPECT_EQ(Median_Int(n, 3, 3), nullptr);
+    EXPECT_EQ(Median_Int(n, 0, 0), nullptr);
+
+    // A quarter turn about (50, 25) of a 101 x 51 image (halves taken as integers).
+    SLine line{};
+    line.x1 = 60, line.y1 = 25, line.x2 = 50, line.y2 = 35;
+    CContours::LineRotate(static_cast<float>(M_PI / 2), line, 101, 51);
+    EXPECT_NEAR(line.x1, 50, 1e-4);
+    EXPECT_NEAR(line.y1, 35, 1e-4);
+    EXPECT_NEAR(line.x2, 40, 1e-4);
+    EXPECT_NEAR(line.y2, 25, 1e-4);
+
+    auto store = std::make_unique<CContours>();
+    store->barAreaCount = 3;
+    CImage img(10, 10, 8);
+    EXPECT_EQ(store->Find_Bar_Area2(img), 0);
+    EXPECT_EQ(store->barAreaCount, 0);
 }
