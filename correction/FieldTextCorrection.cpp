@@ -7,6 +7,7 @@
 #include "QuindleOcrReaders.h"
 #include "correction/CountryDispatch.h"
 #include "correction/FieldReReading.h"
+#include "correction/GenericTextFixes.h"
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr AOI_OperationMasks kAoiOpShapeFixes = 0x400;
-constexpr AOI_OperationMasks kAoiOpScaled = 0x1000;
 constexpr unsigned short kOptScaleFromExtra = 0x80;
 constexpr unsigned short kOptMedicalColour = 0x4000;
 constexpr unsigned short kOptMrzLine = 0x8000;
@@ -274,9 +273,9 @@ EngineFlags DispatchEngineFlags(int type, int lastWorkingType) {
 }
 
 float FieldMarkScale(AOI_OperationMasks& mask, unsigned short options, const unsigned char* extra) {
-    float scale = (mask & kAoiOpScaled) ? 2.0f : 1.0f;
+    float scale = (mask & kAoiOpEnlarged) ? 2.0f : 1.0f;
     if ((options & kOptScaleFromExtra) && extra) {
-        mask |= kAoiOpScaled;
+        mask |= kAoiOpEnlarged;
         scale = extra[7] * 0.0625f;
     }
     return scale;

@@ -10,7 +10,6 @@
 
 #include "CImage.h"
 #include "ImageAccess.h"
-#include "Trace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +20,6 @@ namespace {
 using quindle::imaging::RowTable;
 
 constexpr wchar_t kSpace = L' ';
-constexpr AOI_OperationMasks kAoiOpShapeFixes = 0x400;
 constexpr unsigned short kOptSpaceKeepDigits = 0x1;
 constexpr unsigned short kOptSpaceDigitsAsLetters = 0x8000;
 constexpr unsigned short kOptCutAtWideGap = 0x800;
@@ -42,33 +40,6 @@ void setCode(CString& text, OCR_RES* glyphs, int i, wchar_t c) {
 
 bool isHebrewLetter(int c) {
     return c >= 0x05D0 && c <= 0x05EA;
-}
-
-// Pixel (x, y) of an 8-bit field; outside the image is light.
-struct FieldPixels {
-    explicit FieldPixels(const CImage& img) : rows(img), usable(img.GetBitCount() == 8) {}
-    int at(int x, int y) const { return usable && rows.inside(x, y) ? rows[y][x] : 255; }
-    RowTable<const BYTE> rows;
-    bool usable;
-};
-
-// The dark runs of row y walked from x0 to x1: a run starts at a dark pixel and ends at the next light
-// one; a run still open at x1 ends there when its pixel is not light.
-int countRowRuns(const FieldPixels& px, int y, int x0, int x1) {
-    int runs = 0;
-    bool inRun = false;
-    for (int x = x0; x <= x1; ++x) {
-        const int v = px.at(x, y);
-        if (!inRun) {
-            inRun = v < kDarkGrey;
-            if (inRun && x == x1)
-                ++runs;
-        } else if (v >= kLightGrey || x == x1) {
-            ++runs;
-            inRun = false;
-        }
-    }
-    return runs;
 }
 
 } // namespace
@@ -200,12 +171,12 @@ void fnQuindle_FixTocrChars(CString& text, OCR_RES* glyphs, int& count, int maxR
         if (c == L'Z' || c == L'J' || c == L'1' || c == L'3') {
             Fix3_AsJor1(image, r, *mask);
             if (r.code == c)
-                Fix3_Z_ByLowerHalfLocal(image, r, *mask);
+                Fix3_Z_ByLowerHalf(image, r, *mask);
             if (r.code != c)
                 text.SetAt(i, static_cast<wchar_t>(r.code));
         }
         if (c == L'7' || c == L'1') {
-            const int chosen = Choose1or7Local(image, r, *mask);
+            const int chosen = Choose1or7(image, r, *mask);
             if (chosen != 0 && chosen != c)
                 setCode(text, glyphs, i, static_cast<wchar_t>(chosen));
         }
@@ -340,12 +311,15 @@ void fnQuindle_FixStateCode(CString& text, OCR_RES* glyphs, int& count, int maxR
     }
 }
 
-bool bIsQNotG(CImage& field, const OCR_RES& glyph) {
-    const FieldPixels px(field);
+bool bIsQNotG(const CImage& field, const OCR_RES& glyph) {
+    // No pixels or no box tell nothing about the glyph: it stays a 'G'.
+    if (!GlyphPixels(field).usable() || glyph.right < glyph.left || glyph.top > glyph.bottom)
+        return false;
     const int mid = (glyph.top + glyph.bottom) / 2, q = (mid + glyph.top) / 2;
+    DarkRunList runs;
     int oneRunRows = 0;
     for (int y = q; y <= mid; ++y)
-        oneRunRows += countRowRuns(px, y, glyph.left - 1, glyph.right) == 1;
+        oneRunRows += CollectDarkRunsAlongLine(field, glyph, runs, glyph.left - 1, y, 1, 0) == 1;
     return oneRunRows <= 2;
 }
 
@@ -358,56 +332,4 @@ void fnQuindle_Fix_G_Q_Problem(CString& text, OCR_RES* glyphs, int& count, int m
     for (int i = 0; i < n; ++i)
         if (text.GetAt(i) == L'G' && bIsQNotG(image, glyphs[i]))
             setCode(text, glyphs, i, L'Q');
-}
-
-int Fix3_Z_ByLowerHalfLocal(CImage& field, OCR_RES& glyph, AOI_OperationMasks /*mask*/) {
-    if (glyph.code != 'Z' && glyph.code != '3')
-        return glyph.code;
-    const FieldPixels px(field);
-    const int L = glyph.left, T = glyph.top, R = glyph.right, B = glyph.bottom;
-    const int h = B - T, mid = (T + B) / 2, centre = (L + R) / 2;
-    const int yEnd = B - std::max(h / 8, 2);
-    int left = 0, right = 0;
-    for (int y = mid; y < yEnd; ++y)
-        for (int x = L; x < R; ++x)
-            if (px.at(x, y) < 100)
-                ++(x < centre ? left : right);
-    if (glyph.code == '3' && left > 2 * right)
-        glyph.code = 'Z';
-    else if (glyph.code == 'Z' && left * 2 < right)
-        glyph.code = '3';
-    return glyph.code;
-}
-
-int Choose1or7Local(CImage& field, const OCR_RES& glyph, AOI_OperationMasks /*mask*/) {
-    if (glyph.code != '1' && glyph.code != '7')
-        return 0;
-    const FieldPixels px(field);
-    const int L = glyph.left, T = glyph.top, R = glyph.right, B = glyph.bottom;
-    const int mid = (T + B) / 2, q1 = (mid + T) / 2, q3 = (mid + B) / 2;
-    const auto edge = [&](int y) {
-        for (int x = R; x > L; --x)
-            if (px.at(x, y) < 100)
-                return x;
-        return -1;
-    };
-    float sum = 0.0f;
-    int pairs = 0;
-    for (int y1 = T + 2; y1 < q1 && y1 <= B - 3; y1 += 2) {
-        const int e1 = edge(y1);
-        if (e1 < 0)
-            continue;
-        for (int y2 = q3; y2 < B - 2; y2 += 2) {
-            const int e2 = edge(y2);
-            if (e2 < 0 || y2 == y1)
-                continue;
-            sum += static_cast<float>(e2 - e1) / static_cast<float>(y2 - y1);
-            ++pairs;
-        }
-    }
-    if (pairs <= 10)
-        return 0;
-    const float mean = sum / static_cast<float>(pairs);
-    Trace("1or7 Selection: %8.4f\n", mean);
-    return mean < -0.1f ? '7' : '1';
 }

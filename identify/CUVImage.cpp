@@ -60,6 +60,9 @@ int CUVImage::ImportContours() {
             mainContours.Draw_Selected_Contours(p, kMarkKind, int(SF_CLOSED), planes[p], 255, 255);
         }
     }
+    // The joining writes into an image of the planes' size and depth only.
+    if (!allocate(m_colour, m_width, m_height, 24))
+        return 0;
     Combine_Images_2RGB(planes[0], planes[1], planes[2], m_colour);
     return 1;
 }

@@ -145,6 +145,18 @@ CPyramid::CPyramid(int levels, const CImage& image) {
     m_levels[0] = image;
 }
 
+CPyramid::CPyramid(int levels, int width, int height, int /*flag*/) {
+    m_count = std::max(levels, 1);
+    m_levels = new CImage[m_count];
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    for (int k = 0; k < m_count; ++k) {
+        // The last coordinate divided by 2^k, rounded half away from zero, is the last pixel.
+        const int shift = std::min(k, 30), half = shift ? 1 << (shift - 1) : 0;
+        m_levels[k].Reallocate(((w - 1 + half) >> shift) + 1, ((h - 1 + half) >> shift) + 1, 8);
+        m_levels[k].Set(0);
+    }
+}
+
 CPyramid::~CPyramid() {
     delete[] m_levels;
 }

@@ -20,6 +20,11 @@ public:
     // of the image; the others are made by MakeGaussian. Images of 8, 24 and 32 bits are handled; of
     // other depths only level 0 exists and both makers return false.
     CPyramid(int levels, const CImage& image);
+    // A pyramid of blank 8-bit level images for masks that the caller writes directly: levels (at least
+    // 1) images, level L just large enough that every coordinate of the image, divided by 2^L and rounded
+    // half away from zero, lies inside it (width x height at level 0, 506 x 320 at level 1 for 1011 x 638).
+    // The flag is the caller's kind of level images; 1 (masks) is the only kind, and every value gives it.
+    CPyramid(int levels, int width, int height, int flag);
     ~CPyramid();
     CPyramid(const CPyramid&) = delete;
     CPyramid& operator=(const CPyramid&) = delete;

@@ -20,9 +20,13 @@ void CrtSrand(unsigned seed) {
     t_seed = seed;
 }
 
-void CrtSrandTime() {
+unsigned CrtTimeSeed() {
     const CrtSeedHook hook = g_seedHook.load();
-    CrtSrand(hook ? hook() : static_cast<unsigned>(std::time(nullptr)));
+    return hook ? hook() : static_cast<unsigned>(std::time(nullptr));
+}
+
+void CrtSrandTime() {
+    CrtSrand(CrtTimeSeed());
 }
 
 CrtSeedHook SetCrtSeedHook(CrtSeedHook hook) {

@@ -10,8 +10,11 @@ constexpr int kCrtRandMax = 0x7FFF;
 // The next value, 0 to kCrtRandMax.
 QUINDLE_API int CrtRand();
 QUINDLE_API void CrtSrand(unsigned seed);
-// Seeds with the current time in seconds, or with the hook's value while a hook is set.
+// Seeds with CrtTimeSeed().
 QUINDLE_API void CrtSrandTime();
+// The seed that stands for the time: the hook's value while a hook is set, else the current time in
+// seconds. The library's other generators seeded "with the time" take it too, so one hook repeats them.
+QUINDLE_API unsigned CrtTimeSeed();
 
 typedef unsigned (*CrtSeedHook)();
 // Sets the hook (null for none) and returns the previous one.

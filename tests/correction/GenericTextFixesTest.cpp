@@ -224,6 +224,33 @@ TEST(GenericTextFixesTest, ClosedGlyphIsQOpenOneG) {
     EXPECT_EQ(g.str(), L"GG");
 }
 
+TEST(GenericTextFixesTest, GlyphWithoutPixelsOrBoxStaysG) {
+    // Nothing to look at is no evidence of a closed ring: the 'G' stays.
+    CImage colour(40, 30, 24);
+    colour.Set(255);
+    CImage empty;
+    CImage white = whiteField(40, 30);
+    struct Case {
+        const char* name;
+        CImage* image;
+        int16_t left, right;
+    } cases[] = {
+        {"24-bit image", &colour, 5, 24},
+        {"no pixels", &empty, 5, 24},
+        {"right left of left", &white, 24, 5},
+    };
+    unsigned char extra[16] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f(L"G", {5}, 20);
+        f.glyphs[0].left = c.left;
+        f.glyphs[0].right = c.right;
+        AOI_OperationMasks mask = 0x400;
+        fnQuindle_Fix_G_Q_Problem(f.text, f.glyphs.data(), f.count, 64, *c.image, &mask, 0, extra);
+        EXPECT_EQ(f.str(), L"G");
+    }
+}
+
 TEST(GenericTextFixesTest, TocrRedecisionsOnDrawnGlyphs) {
     // A straight bar read as '3' becomes '1' with mask bit 0x800, 'J' without; a '1' whose right edge
     // runs from top right to bottom left is a '7'.

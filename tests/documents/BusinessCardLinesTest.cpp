@@ -12,6 +12,7 @@
 #include "contours/TraceCapture.h"
 
 #include "CImage.h"
+#include "support/AoiLineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,10 @@
 
 namespace {
 
-class BusinessCardLinesTest : public ::testing::Test {
-protected:
-    void SetUp() override { fnQuindle_Init_AOIs(); }
-    void TearDown() override { fnQuindle_Init_AOIs(); }
-};
+using BusinessCardLinesTest = aoi_lines::AoiTableTest;
 
-// Options with no band images written.
 ANALYSE_PARAMS quietOptions() {
-    ANALYSE_PARAMS o;
-    std::memset(o.flags, 0, sizeof(o.flags));
-    o.flags[4] = true;
-    o.value1 = 0;
-    o.factor1 = o.factor2 = 1.5f;
-    o.value2 = 7;
-    o.value3 = 9.0f;
-    return o;
+    return aoi_lines::QuietOptions(7, 9.0f);
 }
 
 bool sameBytes(CImage& a, CImage& b) {

@@ -17,6 +17,7 @@
 #include "support/EditDistance.h"
 
 #include "CImage.h"
+#include "support/AoiLineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,21 +35,10 @@ namespace {
 using drawn_card::Box;
 using namespace ocrtest;
 
-class DocumentLinesFoundTest : public ::testing::Test {
-protected:
-    void SetUp() override { fnQuindle_Init_AOIs(); }
-    void TearDown() override { fnQuindle_Init_AOIs(); }
-};
+using DocumentLinesFoundTest = aoi_lines::AoiTableTest;
 
 ANALYSE_PARAMS quietOptions() {
-    ANALYSE_PARAMS o;
-    std::memset(o.flags, 0, sizeof(o.flags));
-    o.flags[4] = true;
-    o.value1 = 0;
-    o.factor1 = o.factor2 = 1.5f;
-    o.value2 = 0;
-    o.value3 = 0.0f;
-    return o;
+    return aoi_lines::QuietOptions();
 }
 
 Box boxOf(const RECT& r) {

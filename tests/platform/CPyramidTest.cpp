@@ -1,5 +1,7 @@
 #include "CPyramid.h"
 
+#include "ImageAccess.h"
+
 #include "imaging/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 using fixtures::px24;
@@ -221,5 +224,29 @@ TEST(CPyramidTest, UnhandledImagesKeepOnlyTheirCopy) {
         EXPECT_FALSE(pyr.MakeGaussian());
         EXPECT_FALSE(pyr.MakeLaplacian(nullptr));
         EXPECT_TRUE(fixtures::samePixels(pyr[0], c.img));
+    }
+}
+
+TEST(CPyramidTest, MaskLevelsAreBlankAndHoldEveryRoundedCoordinate) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{1011, 638}, Case{101, 9}, Case{8, 8}, Case{1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        CPyramid pyr(4, c.w, c.h, 1);
+        ASSERT_EQ(pyr.GetLevels(), 4);
+        EXPECT_EQ(pyr[0].GetWidth(), c.w);
+        EXPECT_EQ(pyr[0].GetHeight(), c.h);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(pyr[k].GetBitCount(), 8);
+            // The last pixel, divided by 2^k and rounded half away from zero, still lies inside.
+            const double d = double(1 << k);
+            EXPECT_LT(int((c.w - 1) / d + 0.5), pyr[k].GetWidth()) << k;
+            EXPECT_LT(int((c.h - 1) / d + 0.5), pyr[k].GetHeight()) << k;
+            const quindle::imaging::RowTable<const BYTE> rows(pyr[k]);
+            for (int y = 0; y < rows.height(); ++y)
+                for (int x = 0; x < rows.width(); ++x)
+                    ASSERT_EQ(rows[y][x], 0);
+        }
     }
 }
