@@ -142,6 +142,52 @@ public:
     bool Build_Mors_Func(CImage& bin, UINT32* morse, int row, int read);
     // Where column line `boundary`, taken with the given slope, meets the row middle line y = s x + m.
     float Bar_Cell_End(int boundary, float slope, float s, float m) const;
+    // ---- PDF417 grid (barcodes/CContours_BarcodeGrid.cpp) -------------------------------------------
+    // Row and column boundaries of the located symbol (barSymbolRect, top and bottom lines, area 0)
+    // from the steps of the vector image (chain codes, 129 to 132 the four straight steps) inside the
+    // rectangle; img is the 8-bit grey image whose row indicators estimate the row count. Sets
+    // barRowLines, barRowCount, the column lines, barColCount, barGridRows and barGridCols. Traces
+    // "FindBar_LinesRows_New: failed to allocate memory" when the projections cannot be made.
+    void FindBar_LinesRows_New(int buf, CImage& vectors, CImage& img);
+    // Row boundaries (intercepts at x = 0 along the mean slope) from the runs of the row histogram
+    // above its mean between first - 2 and last + 2; with expectedRows > 0 a boundary closer than
+    // the expected row height (less 4) to the one before is refused. Missed boundaries are put back
+    // at peaks between neighbours more than 1.8 mean spacings apart; 100 or more leave none.
+    void Find_Hlines_From_yHisto(CSafeArray<int>& histo, int first, int last, int expectedRows);
+    // Column boundaries one codeword width (area 0) apart from its data left, each moved to the
+    // highest bin within an eighth of a codeword; the _New form also tries eleven slopes per line on
+    // the vertical steps of the vector image. A width below 1 pixel is traced as "Bad Width - %f\n"
+    // and taken as 1; 50 columns or more store no boundary.
+    void Find_Vlines_From_xHisto(CSafeArray<int>& histo, int first, int last);
+    void Find_Vlines_From_xHisto_New(CSafeArray<int>& histo, int first, int last, CImage& vectors);
+    // In place, left to right: each element but the ends becomes the integer mean of it and its two
+    // neighbours.
+    static void Smooth_Vector(int* values, int count);
+    float Bar_Codeword_Width() const;
+    // Smooths both projections over their ranges and cuts them into the grid (the vector-image column
+    // finder when vectors is given).
+    void Grid_From_Histograms(CSafeArray<int>& colHisto, CSafeArray<int>& rowHisto, int w, int h, CImage& img,
+                              CImage* vectors, bool slantedColumns);
+    // The grid after the first area mechanism: the projections from the majority chain codes of the
+    // spots inside the symbol rectangle (vertical steps only of spots at least 0.4 of its height).
+    void FindBar_LinesRows(int buf, int width, int height, CImage& vectors, CImage& img);
+    // ---- PDF417 areas (barcodes/CContours_BarcodeArea.cpp) -------------------------------------------
+    // Areas from the chains of bar spots (heads of kind 10) of buffer buf, each confirmed by the guard
+    // patterns of up to five binarised scan lines of the 8-bit img; heads of chains under 5 spots
+    // become kind 7, heads of confirmed chains kind 11. Returns -1 when a scan line showed a single
+    // guard of a symbol that is not compact (the areas found so far stay), else 0.
+    int Find_Bar_Area(int buf, CImage& img);
+    // Merges duplicates of area 0 and sets the symbol rectangle (clamped to width x height) and the
+    // top and bottom lines from the spots of its chain.
+    void SetBarCodeRect(int buf, int width, int height);
+    // Appends an area while fewer than 10 are recorded.
+    void Add_Bar_Area(int spot, float dataLeft, float dataRight, float cwWidth, bool reversed);
+    // The area finder over the store's straight-line groups: it accepts no group, so it empties the
+    // area list and returns 0. The reading driver does not call it.
+    int Find_Bar_Area2(CImage& img);
+    // Rotates both end points of line by angle (radians) about (width / 2, height / 2), the halves
+    // taken as integers.
+    static void LineRotate(float angle, SLine& line, int width, int height);
 
     // Typed views of a buffer's feature-record array.
     CORNER_POINT* CornerPoints(int buf) { return static_cast<CORNER_POINT*>(pCorners[1][buf]); }

@@ -1,6 +1,7 @@
 // The contour-store PDF417 reader's guard-pattern locator over a page with a zint symbol (10 data columns,
 // 3 px modules, turned by one degree), and the two-pass cell reading of a drawn symbol's grid. Both run
-// on a vector image / geometry made once outside the timing.
+// on a vector image / geometry made once outside the timing; the row and column grid of the located
+// symbol from the vector image and from the spots' chain codes.
 #include "barcodes/CPdf417.h"
 
 #include "barcodes/Pdf417Grids.h"
@@ -81,5 +82,49 @@ void BM_CollectBarcodeCells(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows * 12);
 }
 BENCHMARK(BM_CollectBarcodeCells)->Unit(benchmark::kMillisecond);
+
+// The grid of the page symbol above, located once: from the vector image (fromSpots 0) or from the
+// chain codes of buffer 0's spots (1). The row count estimate from the row indicators is inside.
+void BM_BarGrid(benchmark::State& state) {
+    const bool fromSpots = state.range(0) != 0;
+    CImage page = symbolPage(1011, 638, 9);
+    page.Rotate(1.0f);
+    CImage source(page), magnitude, edges;
+    g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+    CImage vectors(page.GetWidth(), page.GetHeight(), 8);
+    vectors.Set(0);
+    CContours& store = mainContours;
+    store.Draw_HV_vects_OnImage(0, vectors);
+    CPdf417& d = g_Pdf417;
+    if (d.Locate_By_Patterns(page, vectors) != 1) {
+        state.SkipWithError("the symbol was not located");
+        return;
+    }
+    int corners[8];
+    d.Get_Corners(corners);
+    d.Get_Bounding_Rect(store.barSymbolRect[0], store.barSymbolRect[2], store.barSymbolRect[1],
+                        store.barSymbolRect[3]);
+    const float rowSlope = -d.m_fSkew;
+    store.barTopSlope = store.barBotSlope = rowSlope;
+    store.barTopIntercept = static_cast<float>(corners[5]) - rowSlope * static_cast<float>(corners[4]);
+    store.barBotIntercept = static_cast<float>(corners[7]) - rowSlope * static_cast<float>(corners[6]);
+    store.barAreaCount = 1;
+    store.barAreaDataLeft[0] = static_cast<float>(d.m_iStartX) + d.m_fStartWidth;
+    store.barAreaDataRight[0] = static_cast<float>(d.m_iStopX);
+    store.barAreaCwWidth[0] = 17 * (d.m_fStartWidth / 17 + d.m_fStopWidth / 15) / 2;
+    for (auto _ : state) {
+        if (fromSpots)
+            store.FindBar_LinesRows(0, page.GetWidth(), page.GetHeight(), vectors, page);
+        else
+            store.FindBar_LinesRows_New(0, vectors, page);
+        benchmark::DoNotOptimize(store.barGridRows);
+    }
+    if (store.barGridCols != 12)
+        state.SkipWithError("the grid has the wrong columns");
+    const int area =
+        (store.barSymbolRect[1] - store.barSymbolRect[0]) * (store.barSymbolRect[3] - store.barSymbolRect[2]);
+    state.SetItemsProcessed(state.iterations() * area);
+}
+BENCHMARK(BM_BarGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
