@@ -201,6 +201,9 @@ bool CBarCode1D::Decode128() {
     const int m = body / 6 - 1;
 
     std::vector<Alternative> alternatives{{{}, start}};
+    // Set when a symbol close to two values could not get both readings: the eight alternatives were
+    // taken. A check met by one of them then proves little, as a misread meets it by chance.
+    bool capped = false;
     for (int j = 0; j < m; ++j) {
         const int v = match(i + 6 + 6 * j);
         if (v < 0)
@@ -210,8 +213,9 @@ bool CBarCode1D::Decode128() {
             a.values.push_back(v);
             a.sum += static_cast<long long>(j + 1) * v;
         }
-        if (m_fMargin < kAlternativeMargin && second >= 0 && alternatives.size() < kMaxAlternatives) {
+        if (m_fMargin < kAlternativeMargin && second >= 0) {
             const size_t count = alternatives.size();
+            capped |= 2 * count > kMaxAlternatives;
             for (size_t a = 0; a < count && alternatives.size() < kMaxAlternatives; ++a) {
                 Alternative copy = alternatives[a];
                 copy.values.back() = second;
@@ -235,6 +239,8 @@ bool CBarCode1D::Decode128() {
         for (const Alternative& a : alternatives)
             if (!chosen && a.sum % 103 == m_iSecondValue)
                 chosen = &a;
+    if (capped && chosen != &alternatives.front())
+        chosen = nullptr;
     if (chosen || m_iChecksumStatus == 1) {
         Trace("O.K\n");
         m_iFlags = kBarcode1DRead;

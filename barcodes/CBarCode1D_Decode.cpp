@@ -35,6 +35,7 @@ bool CBarCode1D::DecodeBarLine(float span) {
     int bestScore = -1;
     int keptFlags = 0;
     bool success = false;
+    bool kept = false; // a success that scored no higher than -1 (a failed check with no text) is no reading
     m_bReversedRead = false;
     // A success is kept when it scores higher; a failure before any success raises the kept flags.
     const auto run = [&](Decoder decoder, bool reversed) {
@@ -52,6 +53,7 @@ bool CBarCode1D::DecodeBarLine(float span) {
             keptType = m_Type;
             keptFlags = m_iFlags;
             bestScore = score;
+            kept = true;
             if (reversed)
                 m_bReversedRead = true;
         }
@@ -66,5 +68,5 @@ bool CBarCode1D::DecodeBarLine(float span) {
     m_Type = keptType;
     m_iFlags = keptFlags;
     Trace(L"*** FINAL: Type: %s. Code: %s\n", m_Type.GetString(), m_Text.GetString());
-    return success;
+    return success && kept;
 }

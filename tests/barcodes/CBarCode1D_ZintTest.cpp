@@ -206,3 +206,29 @@ TEST(CBarCode1D_ZintTest, EanEveryDigitInBothParities) {
         EXPECT_EQ(r.text.size(), 14u);
     }
 }
+
+// At 2 px modules the narrow elements measure wide; whatever is read then, a clean reading must carry the
+// printed text: a misread is reported as a failed check or not at all. At 3 px every symbol reads right.
+TEST(CBarCode1D_ZintTest, Code128NarrowModulesNeverMisreadAsClean) {
+    const char* texts[] = {"QUINDLE-TEST", "AB1234567890", "HELLO WORLD", "abc-123-xyz", "0123456789",
+                           "CODE128",      "Test 2px",     "ZINT",        "X1Y2Z3W4"};
+    for (const char* text : texts) {
+        for (float module : {2.0f, 3.0f}) {
+            SCOPED_TRACE(std::string(text) + ", " + std::to_string(module) + " px");
+            Drawing d;
+            d.modulePx = module;
+            const Reading r = readImage(drawSymbol({BARCODE_CODE128, text}, d));
+            if (module == 3.0f) {
+                EXPECT_EQ(r.result, 2);
+                EXPECT_EQ(r.flags, 1);
+                EXPECT_EQ(r.text, latin1(text));
+            } else if (r.flags == 1) {
+                EXPECT_EQ(r.result, 2);
+                EXPECT_EQ(r.text, latin1(text));
+            } else if (r.result == 2) {
+                EXPECT_EQ(r.flags, 8);
+                EXPECT_FALSE(r.text.empty());
+            }
+        }
+    }
+}
