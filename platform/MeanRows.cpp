@@ -46,8 +46,11 @@ void RowMeans3(const uint16_t* HWY_RESTRICT sums, ptrdiff_t step, uint8_t* HWY_R
         const auto q = hn::MulHigh(s, ninth);
         hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di16, q)), d8, out + i);
     }
-    for (; i < n; ++i)
-        out[i] = static_cast<uint8_t>((sums[i - step] + sums[i] + sums[i + step] + 4) / 9);
+    // Signed indices: with an unsigned one, i - step wraps round before the pointer comes back in range.
+    for (; i < n; ++i) {
+        const ptrdiff_t j = static_cast<ptrdiff_t>(i);
+        out[i] = static_cast<uint8_t>((sums[j - step] + sums[j] + sums[j + step] + 4) / 9);
+    }
 }
 
 } // namespace quindle::simd::HWY_NAMESPACE
