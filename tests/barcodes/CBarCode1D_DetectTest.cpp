@@ -205,10 +205,12 @@ TEST(CBarCode1D_DetectTest, ChainingFollowsMarksDownAndAside) {
 TEST(CBarCode1D_DetectTest, SymbolsPastedOnACardBack) {
     // On the real card back the three stacked "Remarks (line N)" lines share their letters' stems
     // column for column: 44 aligned edges, 72 px tall, which the rules list as one linear rectangle
-    // over the upper left text block. The drawn card has no such block.
+    // over the upper left text block.
     bool real = false;
     const CImage bare = barcode_scenes::cardBackGrey(&real);
-    const int remarks = real ? 1 : 0;
+    if (!real)
+        GTEST_SKIP() << "the shared card back is not present";
+    const int remarks = 1;
     struct Case {
         const char* name;
         CImage symbol;

@@ -256,7 +256,11 @@ TEST(CPossibleBarcodesTest, UnusableImagesGiveNoSection) {
 }
 
 TEST(CPossibleBarcodesTest, ACode128OnTheCardBackGivesASectionAroundIt) {
-    CImage card = barcode_scenes::cardBackGrey();
+    bool real = false;
+    CImage card = barcode_scenes::cardBackGrey(&real);
+    if (!real)
+        GTEST_SKIP() << "the shared card back is not present (the drawn card's photo block lies where the "
+                        "symbol goes)";
     zint_symbols::Drawing d;
     d.modulePx = 2;
     d.barHeightPx = 70;
