@@ -380,4 +380,66 @@ TEST_F(CaronPassTest, ProbesSettleGlyphsWithoutTags) {
     }
 }
 
+TEST_F(CaronPassTest, TopMarksAndAcutes) {
+    RECT rect = fieldRectAtBorder();
+    AOI_OperationMasks mask = 0x2000;
+    // A mark no wider than tall at the top of box b (an acute tag without a spot: a top mark, but no
+    // acute for the acute questions).
+    auto topMark = [&](const RECT& b) { addTag(kTagAcute, b.left + 3, b.top - 4, b.left + 6, b.top + 2); };
+    {
+        SCOPED_TRACE("Czech l and i between capitals read as I");
+        Field f = makeField(L"KlMAiB");
+        topMark(f.box(1));
+        topMark(f.box(4));
+        fnQuindle_AddCzechTags_2_Results(-1, rect, f.text, f.glyphs.data(), f.n(), CString(kAZ), mask, 1.0f);
+        EXPECT_EQ(f.str(), L"K\u00CDMA\u00CDB");
+        EXPECT_EQ(f.codes(), f.str());
+    }
+    g_detectTags.ClearTags();
+    {
+        SCOPED_TRACE("Czech small i under an acute");
+        Field f = makeField(L"mir");
+        const RECT i = f.box(1);
+        addAcute(i.left + 3, i.top - 4, i.left + 6, i.top + 2);
+        fnQuindle_AddCzechTags_2_Results(-1, rect, f.text, f.glyphs.data(), f.n(), CString(kAZ), mask, 1.0f);
+        EXPECT_EQ(f.str(), L"m\u00EDr");
+    }
+    g_detectTags.ClearTags();
+    {
+        SCOPED_TRACE("Slovenian d under an acute");
+        Field f = makeField(L"Ad");
+        const RECT d = f.box(1);
+        addAcute(d.left + 3, d.top - 4, d.left + 6, d.top + 2);
+        fnQuindle_AddSloveniaTags_2_Results(-1, rect, f.text, f.glyphs.data(), f.n(), mask, kAZ, 1.0f);
+        EXPECT_EQ(f.str(), L"A\u0106");
+        EXPECT_EQ(f.codes(), f.str());
+    }
+    g_detectTags.ClearTags();
+    {
+        SCOPED_TRACE("Slovak acutes write the glyph code only");
+        Field f = makeField(L"Ayuo");
+        for (int i = 0; i < f.n(); ++i)
+            topMark(f.box(i));
+        fnQuindle_AddSlovakiaTags_2_Results(-1, rect, f.text, f.glyphs.data(), f.n(), mask, kAZ, 1.0f);
+        EXPECT_EQ(f.codes(), L"\u00C1\u00FD\u00FA\u00F3");
+        EXPECT_EQ(f.str(), L"Ayuo");
+    }
+}
+
+TEST_F(CaronPassTest, CroatianOldTemplateSettlesSByItsColumns) {
+    if (!FontAvailable(kDejaVuSansFont))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    g_LastTemplateInfo.name = L"HR_OLD_ID_FRONT";
+    RECT rect = fieldRectAtBorder();
+    AOI_OperationMasks mask = 0x2000;
+    CImage image;
+    Field f;
+    ASSERT_TRUE(renderedField(L"\u0160SS", L"SSS", image, f));
+    const int fld = addArea(image);
+    addCaron(f.box(1)); // a caron over a plain S: the columns are those of an S, the tag decides
+    fnQuindle_AddCroatiaTags_2_Results(fld, rect, f.text, f.glyphs.data(), f.n(), mask, 1.0f);
+    EXPECT_EQ(f.codes(), L"\u0160\u0160S");
+    EXPECT_EQ(f.str(), L"SSS");
+}
+
 } // namespace
