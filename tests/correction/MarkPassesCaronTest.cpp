@@ -442,4 +442,35 @@ TEST_F(CaronPassTest, CroatianOldTemplateSettlesSByItsColumns) {
     EXPECT_EQ(f.str(), L"SSS");
 }
 
+// Glyph boxes partly or wholly outside the field image, a text shorter than the glyph list, and an empty
+// field: the passes read nothing outside the image or the text and keep the glyph count.
+TEST_F(CaronPassTest, OddFieldsAreSafe) {
+    CImage field(60, 30, 8);
+    field.Set(0);
+    const int fld = addArea(field);
+    RECT rect = fieldRectAtBorder();
+    AOI_OperationMasks mask = 0x2000 | 0x4000;
+    const std::wstring letters = L"2", more = L"6CEGISZMABDd5lLUcsz";
+    for (wchar_t c : letters + more) {
+        std::vector<OCR_RES> glyphs = {
+            glyph_bitmaps::record(c, -20, -20, 5, 5),     glyph_bitmaps::record(c, 50, 20, 90, 60),
+            glyph_bitmaps::record(c, 200, 200, 220, 230), glyph_bitmaps::record(c, 10, 10, 5, 5),
+            glyph_bitmaps::record(c, 0, 0, 59, 29),
+        };
+        const int n = static_cast<int>(glyphs.size());
+        CString text(std::wstring(2, c).c_str()); // shorter than the glyph list
+        fnQuindle_AddCroatiaTags_2_Results(fld, rect, text, glyphs.data(), n, mask, 1.0f);
+        fnQuindle_AddBosniaTags_2_Results(fld, rect, text, glyphs.data(), n, mask, 1.0f);
+        fnQuindle_AddCzechTags_2_Results(fld, rect, text, glyphs.data(), n, CString(kAZ), mask, 1.0f);
+        fnQuindle_AddSloveniaTags_2_Results(fld, rect, text, glyphs.data(), n, mask, kAZ, 1.0f);
+        fnQuindle_AddSlovakiaTags_2_Results(fld, rect, text, glyphs.data(), n, mask, nullptr, 1.0f);
+        EXPECT_EQ(text.GetLength(), 2);
+    }
+    CString empty;
+    fnQuindle_AddCroatiaTags_2_Results(fld, rect, empty, nullptr, 0, mask, 1.0f);
+    fnQuindle_AddCzechTags_2_Results(fld, rect, empty, nullptr, 3, CString(), mask, 1.0f);
+    fnQuindle_AddSlovakiaTags_2_Results(99999, rect, empty, nullptr, -1, mask, nullptr, 0.0f);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
 } // namespace
