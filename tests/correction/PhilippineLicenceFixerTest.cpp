@@ -8,12 +8,14 @@
 
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
+#include "tools/render/TextRender.h"
 
 #include "CImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -305,4 +307,105 @@ TEST(PhilippineLicenceFixerTest, MergeSplitsAnOldGlyphTheReReadReadsAsTwo) {
     EXPECT_EQ(std::wstring(text.GetString()), L"A128");
     EXPECT_EQ(old[3].left, 44);
     EXPECT_FLOAT_EQ(old[3].confidence, 0.9f); // the character changes, the confidence stays
+}
+
+namespace {
+
+// The ink runs of the columns of a rendered line, as glyph boxes (rows of each run's own ink).
+std::vector<OCR_RES> inkBoxes(const CImage& img) {
+    std::vector<OCR_RES> boxes;
+    const int w = img.GetWidth(), h = img.GetHeight();
+    const auto dark = [&](int x, int y) { return *const_cast<CImage&>(img).GetPtrXY(x, y) < 128; };
+    for (int x = 0; x < w;) {
+        int top = h, bottom = -1;
+        const int left = x;
+        for (; x < w; ++x) {
+            int t = h, b = -1;
+            for (int y = 0; y < h; ++y)
+                if (dark(x, y))
+                    t = std::min(t, y), b = std::max(b, y);
+            if (b < 0)
+                break;
+            top = std::min(top, t), bottom = std::max(bottom, b);
+        }
+        if (bottom >= 0)
+            boxes.push_back(OCR_RES{'?', 0.5f, static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                    static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
+        ++x;
+    }
+    return boxes;
+}
+
+} // namespace
+
+TEST(PhilippineLicenceFixerTest, RenderedNumberWithAJoinedDashIsReReadByTesseract) {
+    namespace fs = std::filesystem;
+    if (!FontAvailable(kDejaVuSansFont))
+        GTEST_SKIP() << "no DejaVu Sans";
+    ScratchDir dir;
+    const fs::path root = dir.path("").ToUtf8();
+    std::error_code ec;
+    fs::create_directories(root / "tess" / "configs", ec);
+    fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe", ec);
+    ASSERT_FALSE(ec);
+    const CString savedFolder = g_resultsFolder;
+    g_resultsFolder = dir.path("");
+    ASSERT_TRUE(fnQuindle_InitOcr(6, CString((root / "tess").string().c_str())));
+    fnQuindle_SelectOcrLanguage(0);
+
+    const std::wstring truth = L"N01-23-456789";
+    CImage img;
+    ASSERT_TRUE(RenderText(truth.c_str(), kDejaVuSansFont, 48, img, 20));
+    std::vector<OCR_RES> boxes = inkBoxes(img);
+    ASSERT_EQ(boxes.size(), truth.size());
+    for (size_t k = 0; k < boxes.size(); ++k)
+        boxes[k].code = static_cast<uint16_t>(truth[k]);
+    // The second dash touches the 4 after it: a bar over the gap at the dash's rows.
+    for (int y = boxes[6].top; y <= boxes[6].bottom; ++y)
+        for (int x = boxes[6].right + 1; x < boxes[7].left; ++x)
+            *img.GetPtrXY(x, y) = 0;
+
+    // The first reading: the first dash read as a doubtful '1', the joined dash and 4 as one '4'.
+    CString text;
+    std::vector<OCR_RES> glyphs(512);
+    int count = 0;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        OCR_RES g = boxes[k];
+        g.confidence = 1.0f; // as the Tesseract driver reports its characters
+        if (k == 3) {
+            g.code = '1';
+            g.confidence = 0.2f;
+        } else if (k == 6) {
+            g = boxes[7];
+            g.left = boxes[6].left;
+        } else if (k == 7) {
+            continue;
+        }
+        glyphs[static_cast<size_t>(count++)] = g;
+        text += static_cast<wchar_t>(g.code);
+    }
+    ASSERT_EQ(std::wstring(text.GetString()), L"N011234"
+                                              L"56789");
+    wchar_t name[] = L"License";
+    fnQuindle_Fix_DL_Philippines_Results(img, name, L"0123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ", text,
+                                         glyphs.data(), count, 0);
+    fnQuindle_CloseOcr();
+    g_resultsFolder = savedFolder;
+
+    // The joined dash was cut free in the image: a white column between the dash and the 4 over the
+    // dash's rows, and the image went to Tesseract once more.
+    EXPECT_TRUE(dir.exists("License_ReDoFld.bmp"));
+    bool whiteColumn = false;
+    for (int x = boxes[6].left + 1; x < boxes[7].left && !whiteColumn; ++x) {
+        bool white = true;
+        for (int y = boxes[6].top; y <= boxes[6].bottom; ++y)
+            white = white && *img.GetPtrXY(x, y) == 255;
+        whiteColumn = white;
+    }
+    EXPECT_TRUE(whiteColumn);
+    // The Tesseract process reports the boxes of its characters evenly spread over the line, so the merge
+    // by overlap meets the old glyphs only roughly: the number keeps its letter and at most its 13 places.
+    EXPECT_LE(count, 13) << text.ToUtf8();
+    EXPECT_GE(count, 11) << text.ToUtf8();
+    EXPECT_EQ(text.GetAt(0), L'N') << text.ToUtf8();
 }
