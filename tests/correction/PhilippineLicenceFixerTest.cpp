@@ -248,6 +248,58 @@ TEST(PhilippineLicenceFixerTest, JoinedOnesGetTheSecondDashOnlyAtPlaceFive) {
     }
 }
 
+TEST(PhilippineLicenceFixerTest, JoinedOnesAtTheEndGetADashRightOfTheZero) {
+    // Nothing follows the joined '0': the dash starts one column right of it, the average digit gap
+    // wide. The ink of the later places is there (it sets the grid) but was not read.
+    ReReadScope s;
+    Licence l;
+    letterA(l);
+    l.digit('2', 1);
+    l.digit('9', 2);
+    l.dash(3);
+    l.digit('8', 4);
+    fill(l.image, slot(5), slot(5) + 2, kTop, kBottom);
+    l.add('1', slot(5), slot(5) + 2);
+    fill(l.image, slot(5) + 7, slot(5) + 9, kTop, kBottom);
+    l.add('1', slot(5) + 7, slot(5) + 9);
+    for (int k = 7; k < 13; ++k)
+        drawDigit(l.image, slot(k), slot(k) + 13);
+    l.run();
+    ASSERT_EQ(l.str(), L"A29-80-");
+    // The gaps before the digits of places 2, 4, 5 and 6: 7, 2, 7 and 5 columns, a mean of 5.
+    EXPECT_EQ(l.glyphs[6].left, slot(5) + 10);
+    EXPECT_EQ(l.glyphs[6].right, slot(5) + 15);
+}
+
+TEST(PhilippineLicenceFixerTest, PlacesAddedByTheReReadHaveNoCell) {
+    // The re-read splits the last glyph into a dash and a one. Both lie in cell 12, but the added place 13
+    // has no cell of its own, so the pair is not joined into a four.
+    ReReadScope s;
+    Licence l;
+    letterA(l);
+    l.digit('2', 1);
+    l.digit('9', 2);
+    fill(l.image, slot(3) + 1, slot(4) - 1, 19, 20);
+    l.add('-', slot(3) - 5, slot(4) - 1);
+    l.digit('8', 4);
+    l.digit('5', 5);
+    l.dash(6);
+    for (int k = 7; k < 12; ++k)
+        l.digit('6', k);
+    fill(l.image, slot(12), slot(12) + 5, 19, 20);
+    fill(l.image, slot(12) + 8, slot(12) + 13, kTop, kBottom);
+    l.add('4', slot(12), slot(12) + 13);
+    ASSERT_EQ(l.count, 13);
+    std::vector<OCR_RES> again(l.glyphs.begin(), l.glyphs.begin() + 12);
+    again.push_back(ScriptedGlyph('-', slot(12), slot(12) + 5, 0.9f, kTop, kBottom));
+    again.push_back(ScriptedGlyph('1', slot(12) + 8, slot(12) + 13, 0.9f, kTop, kBottom));
+    s.engine.AnswerFile(s.dir.path("License_ReDoFld.bmp"), ScriptedReading::Of(again));
+    l.run();
+    ASSERT_EQ(s.engine.Reads().size(), 1u);
+    EXPECT_EQ(l.count, 14);
+    EXPECT_EQ(l.str(), L"A29-85-66666-1");
+}
+
 TEST(PhilippineLicenceFixerTest, PlaceZeroSevenWithAStraightLeftEdgeIsAnF) {
     ReReadScope s;
     Licence l;
