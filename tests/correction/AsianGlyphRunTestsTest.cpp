@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -201,4 +203,49 @@ TEST(AsianGlyphRunTestsTest, WalksFromLeftOfTheImageBorderReadBackground) {
     EXPECT_EQ(bHasColumnGapWide(atBorder, a, xa), bHasColumnGapWide(inside, b, xb));
     CImage paintA = atBorder, paintB = inside;
     EXPECT_EQ(Classify1orI(paintA, a), Classify1orI(paintB, b));
+}
+
+TEST(AsianGlyphRunTestsTest, BarCountsTellEFromFAndFiveFromS) {
+    // A stem with bars at the top, the middle and (for the E) the bottom.
+    Bitmap f(20, "11........");
+    for (int r : {0, 1, 2, 9, 10})
+        f[static_cast<size_t>(r)] = "1111111111";
+    Bitmap e = f;
+    for (int r : {17, 18, 19})
+        e[static_cast<size_t>(r)] = "1111111111";
+    EXPECT_EQ(ClassifyEorF(field(e, kMargin), recordOver('F', e, kMargin, kMargin)), 'E');
+    EXPECT_EQ(ClassifyEorF(field(f, kMargin), recordOver('E', f, kMargin, kMargin)), 'F');
+
+    // Full rows at the top and bottom; a full middle row makes a '5', a thin middle an 'S'.
+    Bitmap s(21, "....11....");
+    for (int r : {0, 1, 19, 20})
+        s[static_cast<size_t>(r)] = "1111111111";
+    Bitmap five = s;
+    five[9] = five[10] = "1111111111";
+    EXPECT_EQ(ClassifyS5ByRows(field(five, kMargin), recordOver('S', five, kMargin, kMargin)), '5');
+    EXPECT_EQ(ClassifyS5ByRows(field(s, kMargin), recordOver('5', s, kMargin, kMargin)), 'S');
+    // Without the full bottom row neither.
+    s[19] = s[20] = "....11....";
+    EXPECT_EQ(ClassifyS5ByRows(field(s, kMargin), recordOver('5', s, kMargin, kMargin)), 0);
+}
+
+TEST(AsianGlyphRunTestsTest, RightEdgeWaistMakesBBulgeMakesD) {
+    // A stem, bars at top and bottom, and a right stroke at the column edge(r) of each row.
+    const auto draw = [](int (*edge)(int)) {
+        Bitmap rows;
+        for (int r = 0; r < 21; ++r) {
+            std::string row(12, '.');
+            row[0] = row[1] = '1';
+            if (r < 2 || r > 18)
+                std::fill(row.begin(), row.begin() + 10, '1');
+            else
+                row[static_cast<size_t>(edge(r) - 1)] = row[static_cast<size_t>(edge(r))] = '1';
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const Bitmap d = draw([](int r) { return 11 - std::abs(r - 10) / 2; });
+    const Bitmap b = draw([](int r) { return 11 - std::min(std::abs(r - 5), std::abs(r - 15)); });
+    EXPECT_EQ(ClassifyDorB(field(d, kMargin), recordOver('B', d, kMargin, kMargin)), 'D');
+    EXPECT_EQ(ClassifyDorB(field(b, kMargin), recordOver('D', b, kMargin, kMargin)), 'B');
 }
