@@ -112,3 +112,22 @@ QUINDLE_API void fnQuindle_SplitTopBot(CImage& image, wchar_t* fieldName, const 
 // (512 records at most); a failed read keeps the reading given.
 QUINDLE_API void ReDo_Ocr_For_GliphPart(CImage& image, wchar_t* fieldName, const wchar_t* enChars,
                                         CString& text, OCR_RES* glyphs, int& count);
+
+// ---- Philippine fixers
+
+// The number of a Philippine driving licence (a letter, two digits, a dash, two digits, a dash and six
+// digits) repaired on a grid of 13 equal cells over the ink of the field image (8-bit grey): dashes read
+// joined to a digit are cut free in the image (columns painted white) and the field is read again through
+// ReDo_Ocr_For_GliphPart and merged by overlap; a dash and a one in one cell become a four; each place
+// gets its letter or digit rules. fieldName and enChars go to the re-read; the mask is not read. A field
+// without glyphs is left as it is, image included. glyphs holds 512 records.
+QUINDLE_API void fnQuindle_Fix_DL_Philippines_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                      const wchar_t* enChars, CString& text, OCR_RES* glyphs,
+                                                      int& count, AOI_OperationMasks mask);
+// The other Philippine fields: letters and punctuation by shape (mask bit 0x400), digits by shape and from
+// ink left without a glyph (0x800; 0x2000 turns a gapped 'R' into U+00D1), splits of glyphs read for two
+// letters, dashes dropped from the dates "Expires" and "Birthdate" (a narrow '-' becomes '.' elsewhere),
+// and specks too small for a character removed. Reads the field image only; glyphs holds 512 records.
+QUINDLE_API void fnQuindle_FixPhilippines_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                  const wchar_t* enChars, CString& text, OCR_RES* glyphs,
+                                                  int& count, AOI_OperationMasks mask);
