@@ -43,10 +43,6 @@ bool runProbe(const BoxProbe& p, Rendered& r) {
     return p(r.img, r.box.left, r.box.top, r.box.right, r.box.bottom);
 }
 
-OCR_RES recordOf(const Rendered& r, int code) {
-    return glyph_bitmaps::record(code, r.box.left, r.box.top, r.box.right, r.box.bottom);
-}
-
 // Grey rows from a string: '#' 0, '7' 127, '8' 128, '.' 255.
 std::vector<BYTE> greys(const std::string& s) {
     std::vector<BYTE> out;
