@@ -28,7 +28,8 @@
 //   scale      the scale at which the field image was read (with mask bit 0x1000).
 //   enChars    the field's allowed characters, where a pass uses them (null or empty: none allowed).
 // A pass gated on "marks above" returns at once without bit 0x2000; one gated on "either" without both
-// 0x2000 and 0x4000; the others test their bits rule by rule. About 0.3 us per glyph (MarkPassBench).
+// 0x2000 and 0x4000; the others test their bits rule by rule. About 2 us for a field of 20 glyphs under
+// 40 tags (MarkPassBench).
 
 // France: À Â È É Ê Ë Î Ï Ô and their small letters (Ï and ï in the glyph only). Gate: above.
 QUINDLE_API void fnQuindle_AddFranceTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,

@@ -328,6 +328,11 @@ TEST_F(MarkPassesTest, OneTableOverAHandFilledStore) {
          0,
          L"gcö",
          L"ğçö"},
+        // A capital standing 6 rows above its capital neighbour is read as carrying the dots.
+        {"Sweden tall capital A", kSweden, L"AX", {}, 0, L"ÅX", nullptr, L"", L"Name", 1},
+        {"Turkey tall capital O", kTurkey, L"OX", {}, 0, L"ÖX", nullptr, L"", L"Name", 1},
+        {"Germany tall capital U", kGermany, L"UX", {}, kAbove, L"ÜX", nullptr, L"", L"Name", 1},
+        {"Holland c caron in the glyph", kHolland, L"ac", {{1, kTagCaron}}, kAbove, L"ac", L"ač"},
         // The Baltic passes and Kosovo: the below rules need only bit 0x4000.
         {"Latvia below without 0x2000",
          kLatvia,
