@@ -564,6 +564,27 @@ TEST_F(MarkPassesTest, LithuanianIAsksTheStrictBelowQuestion) {
     }
 }
 
+// The questions are asked on the glyph's box in document coordinates: for a field read at scale 2
+// (mask bit 0x1000) at origin (50, 40), glyph box 200..219 x 60..99 is the box 144..154 x 63..83.
+TEST_F(MarkPassesTest, MarksAreSoughtWhereTheGlyphLiesInTheDocument) {
+    const RECT acute{145, 57, 153, 64};
+    for (AOI_OperationMasks enlarged : {kAoiOpEnlarged, AOI_OperationMasks{0}}) {
+        SCOPED_TRACE(enlarged ? "scaled" : "unscaled");
+        g_detectTags.ClearTags();
+        mainContours.nSpots[0] = 0;
+        SPOT_INFO& s = mainContours.pSpots[0][mainContours.nSpots[0]++];
+        std::memset(&s, 0, sizeof s);
+        s.Left = 145, s.Right = 153, s.Top = 57, s.Bottom = 64, s.GradAv = 50.0f;
+        g_detectTags.AddTag(0, &acute, 1, 0, kTagAcute, 0, 0, -1);
+        RECT origin{50, 40, 400, 200};
+        CString text(L"E");
+        OCR_RES glyph{'E', 1.0f, 200, 60, 219, 99};
+        AOI_OperationMasks mask = kAoiOpMarksAbove | enlarged;
+        fnQuindle_AddFranceTags_2_Results(-1, origin, text, &glyph, 1, mask, 2.0f);
+        EXPECT_EQ(std::wstring(text.GetString()), enlarged ? L"É" : L"E");
+    }
+}
+
 // Bad input: no glyphs, a negative count, a text shorter than the glyphs.
 TEST_F(MarkPassesTest, EmptyOrShortFieldsAreSafe) {
     Field f(L"AO");
