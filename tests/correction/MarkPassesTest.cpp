@@ -256,6 +256,10 @@ TEST_F(MarkPassesTest, OneTableOverAHandFilledStore) {
          nullptr},
         {"Portugal C without 0x4000", kPortugal, L"SAC", {{2, kTagNone, B}}, kAbove, L"SAC", nullptr},
         {"Portugal l between capitals", kPortugal, L"SlLVA", {}, kBoth, L"SILVA", nullptr},
+        {"Portugal l before small letters", kPortugal, L"lima", {}, kBoth, L"lima", nullptr},
+        {"Portugal l first before a capital", kPortugal, L"lMA", {}, kBoth, L"IMA", nullptr},
+        // At the start a small letter after the l counts only in a field without capitals.
+        {"Portugal l first in a field with capitals", kPortugal, L"la SA", {}, kBoth, L"Ia SA", nullptr},
         {"Portugal 0 beside a capital",
          kPortugal,
          L"R0SA",
