@@ -6,6 +6,10 @@ fail=0
 for want in 'SetTraceSink' 'CImage::ImportFile' 'CString::Format' 'mainContours' 'CContours::ReInitializMem'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The mark-to-letter passes, among them the operator card's and one of the two that do nothing.
+for want in 'fnQuindle_AddFranceTags_2_Results' 'fnQuindle_AddT_Mobile_Tags_2_Results' 'fnQuindle_AddFld_Diacritics'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1
