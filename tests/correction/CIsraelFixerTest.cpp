@@ -272,3 +272,32 @@ TEST(CIsraelFixerTest, HebrewBirthDateIsWrittenWithoutAMatch) {
     EXPECT_FALSE(linked(fixer, L"Birthdate2", other));
     EXPECT_STREQ(other.text.GetString(), read.GetString());
 }
+
+TEST(CIsraelFixerTest, FullNameOrderAndFirstWordOfAName) {
+    DataFolder folder;
+    const CString twoWords = CString(kCohen) + L" " + kLevi; // כהן לוי
+    folder.registerIdCsv(
+        csvBytes({{L"123456782", std::wstring(twoWords.GetString()), kDavid, L"14/3/1975"}}));
+    {
+        SCOPED_TRACE("full name in the order name1 name2");
+        CIsraelFixer fixer;
+        Field full(ReverseText(twoWords + L" " + kDavid)), id(L"123456782");
+        fix(fixer, L"FullName", full);
+        fix(fixer, L"ID_Number", id);
+        Field again(ReverseText(CString(kCohen) + L" " + kDavid));
+        EXPECT_TRUE(linked(fixer, L"Name_fName", again));
+        ASSERT_TRUE(fixer.MatchAccepted());
+        EXPECT_STREQ(again.text.GetString(), ReverseText(twoWords + L" " + kDavid).GetString());
+    }
+    {
+        SCOPED_TRACE("a name three letters short of name1 takes name1's first word");
+        CIsraelFixer fixer;
+        readDocument(fixer, L"123456782", rev(kCohen), rev(kDavid), L"14.03.1975");
+        Field name(rev(L"\x05DB\x05D4\x05D5"));
+        EXPECT_TRUE(linked(fixer, L"Name", name));
+        EXPECT_STREQ(name.text.GetString(), rev(kCohen).GetString());
+        Field latin(L"COHEN");
+        EXPECT_FALSE(linked(fixer, L"Name", latin));
+        EXPECT_STREQ(latin.text.GetString(), L"COHEN");
+    }
+}
