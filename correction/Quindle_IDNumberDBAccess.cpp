@@ -354,8 +354,8 @@ bool Quindle_IDNumberDBAccess::Lookup(CString idNumber, CString& name1, CString&
             high = middle - 1;
     }
     bool ok = found && fseeko(f, static_cast<off_t>(tableAt + m_tableBytes + offset), SEEK_SET) == 0;
-    CString* names[2] = {&name1, &name2};
-    for (CString* name : names) {
+    CString names[2];
+    for (CString& name : names) {
         // A name ends at its 0 byte or at the end of the file; a byte that stands for no character means
         // the record is not one this alphabet wrote.
         uint8_t b = 0;
@@ -363,14 +363,16 @@ bool Quindle_IDNumberDBAccess::Lookup(CString idNumber, CString& name1, CString&
             if (b > kIsraeliNameAlphabetLength)
                 ok = false;
             else
-                name->AppendChar(m_alphabet[b - 1]);
+                name.AppendChar(m_alphabet[b - 1]);
         }
     }
-    uint8_t tail[4] = {0, 0, 0, 0};
     if (ok) {
         // A record cut by the end of the file keeps the fields that are there.
+        uint8_t tail[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4 && readScrambled(tail + i, 1, f); ++i) {
         }
+        name1 += names[0];
+        name2 += names[1];
         year = static_cast<uint16_t>(tail[0] | tail[1] << 8);
         day = tail[2];
         month = tail[3];

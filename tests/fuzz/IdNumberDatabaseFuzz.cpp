@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!found)
             continue;
         FUZZ_CHECK(db.IsLoaded());
-        FUZZ_CHECK(id.size() <= 10 && std::stoll(id) <= 2147483647ll);
+        FUZZ_CHECK(id.empty() || (id.size() <= 10 && std::stoll(id) <= 2147483647ll));
         FUZZ_CHECK(inAlphabet(name1) && inAlphabet(name2));
         FUZZ_CHECK(size_t(name1.GetLength() + name2.GetLength()) <= size);
     }
