@@ -31,8 +31,9 @@ bool readScrambled(void* data, size_t bytes, FILE* f) {
     return scramble.Read(data, bytes, 1, f) == 1;
 }
 
+// An empty piece (the pair table of an empty database) writes nothing and needs no buffer.
 bool writeAll(const void* data, size_t bytes, FILE* f) {
-    return std::fwrite(data, 1, bytes, f) == bytes;
+    return bytes == 0 || std::fwrite(data, 1, bytes, f) == bytes;
 }
 
 void putU32(std::vector<uint8_t>& out, uint32_t v) {
