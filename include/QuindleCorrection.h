@@ -42,6 +42,24 @@ QUINDLE_API void fnQuindle_FixFldText_AddDiacritics(int area, wchar_t* fieldName
                                                     RECT fieldRect, AOI_OperationMasks mask,
                                                     unsigned short options, unsigned char* extra);
 
+// ---- Israeli fields
+
+// The Israeli field fixer on one field read (area index, field image, field name, character set, text,
+// glyph records with room for 512, count, operation mask; index, image, character set and mask are not
+// used). The text is rebuilt from the glyph codes and ends in a carriage return. "Nationality",
+// "Restrictions"/"Restriction", "PlaceOfBirth", "Sex" and "IssuedPlace" take the nearest entry of their
+// Hebrew list; "Address"/"Address2" are rebuilt from the city and street list "libdr5.lib" (copied from
+// the registered "CityStreetsFname"); "ID_Number"/"IdNum"/"IDnum" are cleaned, checked and looked up in
+// "libdr6.lib" (built from the registered "IDDBName"); names and dates are kept for the linked-field pass.
+// False when the text was replaced by a list entry, an address or the starred nationality. About 140 us
+// for an address against 1,000 cities of 50 streets, 160 us for a misread ID number with its 27 valid
+// candidates looked up in 10,000 records (IsraeliFixerBench).
+QUINDLE_API bool fnQuindle_FixIsrael_Results(int fld, CImage& image, const wchar_t* fldName,
+                                             const wchar_t* enChars, CString& text, OCR_RES* res, int& n,
+                                             AOI_OperationMasks mask);
+// Aligns b with a (b first) and gives the characters paired, b's left over and a's left over.
+QUINDLE_API void DoCompareCStrings1(CString& a, CString& b, int& hits, int& misses, int& extras);
+
 // Sets the current document group (when group is 0 or more) and state index (when state is 0 or more)
 // that the field correction dispatches by; a negative argument leaves its value as it is.
 QUINDLE_API void fnQuindle_SetGroupNo_stateNum(int group, int state);

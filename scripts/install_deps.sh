@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
           libbenchmark-dev libopencv-dev libhwy-dev
+          libhdate-dev # Gregorian to Hebrew dates of the Israeli date fields
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
           culmus fonts-liberation fonts-freefont-ttf fonts-urw-base35 # the simple font reader's sheets
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies

@@ -12,8 +12,11 @@
 #include "TextCodec.h"
 #include "WinPath.h"
 
-#include "contours/CContours.h"
 #include "QuindleUV.h"
+#include "contours/CContours.h"
+#include "correction/CScramble.h"
+#include "correction/IsraeliDataFiles.h"
+#include "correction/Quindle_IDNumberDBAccess.h"
 #include "identify/IdBankFormat.h"
 #include "identify/RotBankFormat.h"
 #include "ocr/CChecksOCR.h"
@@ -26,6 +29,7 @@
 #include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
+#include "support/IsraeliDataWriters.h"
 #include "tools/drumvale32/ServerScript.h"
 
 #include <leptonica/allheaders.h>
@@ -537,6 +541,53 @@ void writeServerReplies(const fs::path& root) {
 
 } // namespace
 
+// The Israeli lists as an installation registers them, "libdr6.lib" as the library writes it from them,
+// and scrambled bytes for the scrambler's reads.
+void writeIsraeliData(const fs::path& root) {
+    using namespace israeli_data;
+    const fs::path lists = root / "IsraeliListDecode";
+    fs::create_directories(lists);
+    const std::wstring telAviv = L"\x05EA\x05DC-\x05D0\x05D1\x05D9\x05D1",
+                       haifa = L"\x05D7\x05D9\x05E4\x05D4";
+    const std::vector<std::wstring> cityLines{telAviv + L",\x05D4\x05E8\x05E6\x05DC",
+                                              telAviv + L",\x05D0\x05DC\x05E0\x05D1\x05D9",
+                                              haifa + L",\x05D4\x05DB\x05E8\x05DE\x05DC", L"no comma"};
+    write(lists / "cities.bin", listBytes(cityLines));
+    write(lists / "cities_cr_no_bom.bin", listBytes(cityLines, ListStyle{false, false, false}));
+    write(lists / "cities_ffff.bin", blocksEndedByFFFF({listBytes({cityLines[0]}), utf16(haifa + L","),
+                                                        utf16(L"\x05D4\x05DB\x05E8\x05DE\x05DC\r\n")}));
+    write(lists / "ids.bin",
+          csvBytes({{L"123456782", L"\x05DB\x05D4\x05DF", L"\x05D3\x05D5\x05D3", L"14/3/1975"},
+                    {L"7", L"\x05D0", L"", L"1960"},
+                    {L"99999999999", L"\x05D0", L"\x05D1", L"1/2"},
+                    {L"x", L"", L"", L""}}));
+
+    const fs::path db = root / "IdNumberDatabase";
+    fs::create_directories(db);
+    DataFolder folder;
+    const auto build = [&](const std::vector<CsvRecord>& records, const char* name, size_t cutBy) {
+        folder.registerIdCsv(csvBytes(records));
+        { Quindle_IDNumberDBAccess access; }
+        std::vector<uint8_t> file = folder.read("libdr6.lib");
+        file.resize(file.size() > cutBy ? file.size() - cutBy : 0);
+        write(db / name, file);
+    };
+    build({}, "empty.bin", 0);
+    build({{L"123456782", L"\x05DB\x05D4\x05DF", L"\x05D3\x05D5\x05D3", L"14/3/1975"}}, "one.bin", 0);
+    build(generatedRecords(40), "forty.bin", 0);
+    build(generatedRecords(40), "forty_cut.bin", 25);
+    build(generatedRecords(1025), "two_blocks.bin", 0);
+
+    const fs::path scramble = root / "ScrambleRead";
+    fs::create_directories(scramble);
+    for (int mode = 0; mode < 4; ++mode) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(mode | 4 * mode)};
+        for (int i = 0; i < 300 + 97 * mode; ++i)
+            bytes.push_back(ScrambleByte(static_cast<uint8_t>(i)));
+        write(scramble / ("mode" + std::to_string(mode) + ".bin"), bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <seeds folder>\n", argv[0]);
@@ -554,5 +605,6 @@ int main(int argc, char** argv) {
     writeBanks(root);
     writeUVImages(root);
     writeServerReplies(root);
+    writeIsraeliData(root);
     return 0;
 }

@@ -42,6 +42,9 @@ public:
         return m_path.c_str();
     }
 
+    // The folder holding the file (no trailing '/').
+    const std::string& folder() const { return m_folder; }
+
 private:
     std::string m_folder, m_utf8;
     std::wstring m_path;
