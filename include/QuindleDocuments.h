@@ -106,3 +106,27 @@ QUINDLE_API void fnQuindle_DrawBusinessCardsResults(CImage& img, int buffer);
 // Reorders the table into reading order: top-down, with fields on one line kept left to right, then each
 // field followed by the next one below it in its column.
 QUINDLE_API void fnQuindle_Sort_AOIs_4Checks();
+
+// ---- Tables, frames and check boxes
+
+// Prepares a form page for the table finder: a 24-bit page becomes 8-bit grey in place, pixels above 249
+// become 249, the page's grey levels are measured per 256 x 256 block and its type decided (scanned:
+// dense grey histogram; two-level: practically two grey values). A two-level page narrower than 2200
+// pixels is then scaled to 2550 x 4200 and made grey again; a scanned one is histogram-stretched
+// (fraction 0.02, level 255); any other has its levels clamped (above the mid level 249, below the black
+// level 10). A page wider or taller than 8192 pixels is only made grey: its levels and type keep their
+// values. Other depths are left as they are. Traces "Tables Color 2 Gray Time = ...".
+QUINDLE_API void fnOCR_TablesCol2Gray(CImage& img);
+// The image-type flags decided by the last fnOCR_TablesCol2Gray (both false before any).
+QUINDLE_API void fnOCR_GetTableImgType(bool& scanned, bool& twoLevel);
+// Arranges the boxes of the last location run into tables of rowsPerTable rows by columnsPerTable columns
+// (each 1 to 32, else nothing is added) and traces the answer of every row under the name
+// (">>>QResults: name:   " then one answer per row, the rightmost column counting 1).
+QUINDLE_API void fnOCR_LocateCBTablesStructure(CString& name, CImage& img, int rowsPerTable,
+                                               int columnsPerTable);
+// The box of the last location run that overlaps rect the most replaces rect; answers its checked flag
+// (0 or 1), or -1 with rect unchanged when no box overlaps it.
+QUINDLE_API int fnOCR_ValidateBestMatchCheckBox(RECT& rect);
+// Narrows rect to the vertical lines of the last location run nearest its centre on either side; 0
+// (rect unchanged) when no run left its lines, else 1.
+QUINDLE_API int fnOCR_CropRectByVerticalLines(RECT& rect);
