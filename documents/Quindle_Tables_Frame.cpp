@@ -312,7 +312,9 @@ bool Quindle_Tables::LocateBoxesRow() {
             const TABLE_LINE& l = m_FinalLines[verticals[c]];
             const int n = static_cast<int>(row.size());
             const int meanMidY = static_cast<int>(sumMidY / n);
-            const int avgH = static_cast<int>((sumY1 - sumY0 + 1) / (n + 1));
+            // Mean height of the lines in the row (a divisor of n + 1 would halve it for the first
+            // join, and a row of square boxes would never start).
+            const int avgH = static_cast<int>((sumY1 - sumY0 + n) / n);
             if (l.Y1 < meanMidY && meanMidY < l.Y2 && 2 * (midX(l) - lastMidX) < 3 * avgH) {
                 row.push_back(verticals[c]);
                 sumMidY += midY(l);
