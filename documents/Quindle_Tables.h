@@ -200,6 +200,32 @@ public:
     // Whether a stored box covers at least a quarter of rect.
     bool OverlapsBox(const RECT& rect) const;
 
+    // ---- Clearing table rules (Quindle_Tables_Clear.cpp) -------------------------------------------
+    // Paints the strokes of the horizontal (then vertical) rules with the block's paper grey where the
+    // pixels beside the stroke are bright; painted lines get side flag 16 (8-bit image).
+    void ClearHorizontalRules(CImage& img);
+    void ClearVerticalRules(CImage& img);
+    // The partner edges of final line `line` among the candidates ids (with their distances, both
+    // lists reduced in place): side 1 when they lie below / right of it, the cover in percent and the
+    // stroke width. The number of partners, 0 for a pair of short far edges, -1 when a partner is much
+    // longer than the line.
+    int FindParallelSide(bool vertical, int line, std::vector<int>& ids, std::vector<float>& dists,
+                         UINT8* side, UINT32* cover, float* width) const;
+    // Whether another candidate long enough lies between the line (at yLine) and candidate cand (at
+    // yCand), above or below it.
+    bool HasLineBetween(bool below, int line, const std::vector<int>& ids, int cand, float yLine,
+                        float yCand) const;
+    // The stretches of the line no partner covers, each with the stroke width to paint it with.
+    int UncoveredStretches(bool vertical, int line, const std::vector<int>& ids,
+                           const std::vector<float>& dists, std::vector<int>& starts, std::vector<int>& ends,
+                           std::vector<float>& widths) const;
+    // Adds [start, end] to at most 100 disjoint intervals (-1 when it lies strictly inside one).
+    static int AddCoverInterval(int start, int end, int* count, std::vector<int>& starts,
+                                std::vector<int>& ends);
+    // Percentage of lineStart..lineEnd the intervals cover.
+    static int CoverPercent(int lineStart, int lineEnd, int count, const std::vector<int>& starts,
+                            const std::vector<int>& ends);
+
     // Link slots of a segment record.
     static constexpr int kPrevLink = 2;
     static constexpr int kNextLink = 3;
@@ -255,6 +281,9 @@ private:
     // rec; the first and last coordinate across the line are replaced by the line's values.
     int fitStraightPrefix(CVector<float>& x, CVector<float>& y, TABLE_LINE& rec);
     bool areSegmentsCollinear(const TABLE_LINE& a, const TABLE_LINE& b, int pathPoints) const;
+    void ClearRules(CImage& img, bool vertical);
+    // Paints one position u of a stroke between its edges vA (above / left) and vB.
+    void PaintStrokeAt(CImage& img, bool vertical, int u, int vA, int vB) const;
     // Merges b into a; false (nothing changed) when their step lists together need 128 steps or more.
     bool mergeSegments(TABLE_LINE& a, const TABLE_LINE& b) const;
 };

@@ -13,23 +13,10 @@
 
 namespace {
 
+using table_segments::addFinal;
 using table_segments::finder;
 using table_segments::paper;
 using table_segments::segment;
-
-// A final line of one member: the segment is appended to the segment store and the final line refers
-// to it.
-int addFinal(Quindle_Tables& t, TABLE_LINE s, UINT16 kind) {
-    const int seg = t.m_LineRecs.count;
-    t.m_LineRecs.Add(s);
-    TABLE_LINE f = s;
-    f.Kind = kind;
-    f.ShapeSteps = 1;
-    std::memset(f.Shape, 0, sizeof(f.Shape));
-    reinterpret_cast<UINT16*>(&f.Shape[0][0])[0] = static_cast<UINT16>(seg);
-    t.m_FinalLines.Add(f);
-    return t.m_FinalLines.count - 1;
-}
 
 // Six long rules 100 pixels apart from y = 200 with the given slope, and `shorter` rules of 300 pixels
 // between them.

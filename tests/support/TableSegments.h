@@ -46,6 +46,21 @@ inline TABLE_LINE segment(int x0, int y0, int x1, int y1, UINT16 sideFlags = 4) 
     return s;
 }
 
+// A final line of one member: the segment is appended to the segment store and the final line, of the
+// given kind, refers to it.
+inline int addFinal(Quindle_Tables& t, TABLE_LINE s, UINT16 kind) {
+    const int seg = t.m_LineRecs.count;
+    t.m_LineRecs.Add(s);
+    TABLE_LINE f = s;
+    f.Kind = kind;
+    f.ShapeSteps = 1;
+    std::memset(f.Shape, 0, sizeof(f.Shape));
+    const UINT16 member = static_cast<UINT16>(seg);
+    std::memcpy(&f.Shape[0][0], &member, sizeof(member));
+    t.m_FinalLines.Add(f);
+    return t.m_FinalLines.count - 1;
+}
+
 // A finder for a page of width x height (heap: the object carries large block tables).
 inline std::unique_ptr<Quindle_Tables> finder(int width, int height) {
     auto t = std::make_unique<Quindle_Tables>();
