@@ -226,6 +226,12 @@ public:
     static int CoverPercent(int lineStart, int lineEnd, int count, const std::vector<int>& starts,
                             const std::vector<int>& ends);
 
+    // ---- Location run and drawing (Quindle_Tables_Locate.cpp) --------------------------------------
+    // The location run on an 8-bit page of at most 8192 x 8192 pixels (mode 0 tables, 1 a row of
+    // boxes); img becomes the cleaned black-and-white page. Other pages: nothing, the previous flag.
+    bool LocateStructure(CImage& img, CImage& grad, CImage& edges, int* hist, float& angle, int mode);
+    void DrawStructure(CImage& img, CImage& img2, bool contours, bool lines, bool segments);
+
     // Link slots of a segment record.
     static constexpr int kPrevLink = 2;
     static constexpr int kNextLink = 3;

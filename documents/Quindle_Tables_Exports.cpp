@@ -60,3 +60,45 @@ int fnOCR_ValidateBestMatchCheckBox(RECT& rect) {
 int fnOCR_CropRectByVerticalLines(RECT& rect) {
     return GlobalTables().CropRectByVerticalLines(rect);
 }
+
+namespace {
+
+bool locate(CImage& img, CImage& grad, CImage& edges, int* hist, float& angle, int mode) {
+    CStopWatch watch;
+    const bool found = GlobalTables().LocateStructure(img, grad, edges, hist, angle, mode);
+    Trace("Locate Tables Time = %8.3f\n", watch.ElapsedMicro() / 1000.0);
+    return found;
+}
+
+} // namespace
+
+bool fnOCR_LocateTablesStructure(CImage& img, CImage& grad, CImage& edges, int* hist, float& angle) {
+    return locate(img, grad, edges, hist, angle, 0);
+}
+
+bool fnOCR_LocateBoxesStructure(CImage& img, CImage& grad, CImage& edges, int* hist, float& angle) {
+    return locate(img, grad, edges, hist, angle, 1);
+}
+
+int fnOCR_GetTableImgFrame(RECT& frame) {
+    frame = GlobalTables().m_rcTableFrame;
+    return 1;
+}
+
+void fnOCR_DrawTablesStructure(CImage& img, CImage& img2, bool contours, bool lines, bool segments) {
+    GlobalTables().DrawStructure(img, img2, contours, lines, segments);
+}
+
+void fnOCR_ClearTablesLines() {
+    GlobalTables().ClearLines();
+}
+
+void fnOCR_ClearTablesStructure() {
+    GlobalTables().ClearLines();
+}
+
+void fnOCR_CopyHVLines(HV_LINE* /*lines*/, int /*count*/) {
+    GlobalTables().m_LineRecs.RemoveAll();
+}
+
+void fnOCR_ExtructTablesGlyph(CImage& /*img*/, int /*value*/) {}

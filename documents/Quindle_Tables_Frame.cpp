@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxRuleLength = 8190;
 constexpr int kLengthBin = 32;
+constexpr int kMinRuleLength = 256;
 constexpr float kDegPerRad = 57.29578f;
 
 int midX(const TABLE_LINE& l) {
@@ -152,7 +153,9 @@ bool Quindle_Tables::LocateTableFrame() {
     }
     for (int b = 4; b <= m - 5 && b <= 255; ++b)
         totMid += count[b];
-    if (totMax <= 5 || totMax + totMid <= 30)
+    // The longest lines must be rules, not the strokes of letters: without a line of kMinRuleLength
+    // pixels a page of text would be framed by its letters and lose them to the rule clearing.
+    if (totMax <= 5 || totMax + totMid <= 30 || longest < kMinRuleLength)
         return false;
     m_fAvRuleLength = static_cast<float>(totMaxSum) / static_cast<float>(totMax);
     Trace("\nAverage Line width = %8.1f  - totMaxLines = %d  totMidLines=%d\n", m_fAvRuleLength, totMax,

@@ -130,3 +130,30 @@ QUINDLE_API int fnOCR_ValidateBestMatchCheckBox(RECT& rect);
 // Narrows rect to the vertical lines of the last location run nearest its centre on either side; 0
 // (rect unchanged) when no run left its lines, else 1.
 QUINDLE_API int fnOCR_CropRectByVerticalLines(RECT& rect);
+struct HV_LINE;
+// Locates the ruled structure of an 8-bit form page (at most 8192 x 8192 pixels): edges into contour
+// buffer 0 (grad and edges receive the edge detector's gradient and edge images, hist its histogram of
+// 256 entries, may be null), rules cut, joined and framed, one retry on a scanned page tilted by more
+// than 0.4 degrees (angle receives the rotation applied, else 0); img is handed back black (10) and white
+// (248) with the rules painted out, dark cells inverted and the outside of the frame blanked. Answers
+// whether a frame was found; any other page is left alone and the previous answer returned. Traces
+// "Locate Tables Time = ...".
+QUINDLE_API bool fnOCR_LocateTablesStructure(CImage& img, CImage& grad, CImage& edges, int* hist,
+                                             float& angle);
+// The same run looking for a row of at least 11 evenly spaced boxes; a page where one is found is cropped
+// to the row.
+QUINDLE_API bool fnOCR_LocateBoxesStructure(CImage& img, CImage& grad, CImage& edges, int* hist,
+                                            float& angle);
+// Copies the table frame of the last run; answers 1.
+QUINDLE_API int fnOCR_GetTableImgFrame(RECT& frame);
+// Draws the last run's results: edge paths of kind 13 (contours), final lines, ticked boxes and box
+// tables (lines) onto img and the segments onto img2, with their palette entries; traces the counts.
+QUINDLE_API void fnOCR_DrawTablesStructure(CImage& img, CImage& img2, bool contours, bool lines,
+                                           bool segments);
+// Empty the stores of the last run (both the same).
+QUINDLE_API void fnOCR_ClearTablesLines();
+QUINDLE_API void fnOCR_ClearTablesStructure();
+// Empties the segment store; the arguments are not read and nothing is copied.
+QUINDLE_API void fnOCR_CopyHVLines(HV_LINE* lines, int count);
+// Does nothing.
+QUINDLE_API void fnOCR_ExtructTablesGlyph(CImage& img, int value);
