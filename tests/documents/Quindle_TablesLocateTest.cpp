@@ -13,10 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,10 +134,7 @@ TEST(Quindle_TablesLocateTest, CleanFormIsFoundClearedAndBinarised) {
     fnOCR_TablesCol2Gray(f.img);
     bool scanned = true, twoLevel = true;
     fnOCR_GetTableImgType(scanned, twoLevel);
-    TraceLog log;
     const RunResult r = locate(f.img);
-    if (std::getenv("TABLES_TRACE"))
-        std::printf("%s\n", log.text.c_str());
     ASSERT_TRUE(r.found);
     EXPECT_FLOAT_EQ(r.angle, 0.0f);
     expectFrameOnTheRules(r.frame, s);
@@ -173,8 +175,6 @@ TEST(Quindle_TablesLocateTest, ScannedTiltedFormIsLocatedTwice) {
         EXPECT_FALSE(twoLevel);
         TraceLog log;
         const RunResult r = locate(f.img);
-        if (std::getenv("TABLES_TRACE"))
-            std::printf("%s\n", log.text.c_str());
         ASSERT_TRUE(r.found);
         EXPECT_EQ(log.has("Rotate Image by:"), c.retried);
         if (c.retried) {
@@ -274,6 +274,153 @@ TEST(Quindle_TablesLocateTest, StoreAndDrawingExports) {
     RECT noBox = {0, 0, 5, 5};
     EXPECT_EQ(fnOCR_ValidateBestMatchCheckBox(noBox), -1);
     fnOCR_ExtructTablesGlyph(img, 3);
+}
+
+// Positions of the kept rules of the last run: the mid positions of final lines (not cancelled) of one
+// orientation spanning more than a quarter of the frame, edges of one rule (within 8 pixels) averaged.
+std::vector<float> keptRules(bool vertical, const RECT& frame) {
+    const Quindle_Tables& t = GlobalTables();
+    std::vector<float> pos;
+    const int span = vertical ? frame.bottom - frame.top : frame.right - frame.left;
+    for (int i = 0; i < t.m_FinalLines.count; ++i) {
+        const TABLE_LINE& l = t.m_FinalLines[i];
+        if (l.Kind == Quindle_Tables::kCancelled)
+            continue;
+        const bool v = l.Orient == Quindle_Tables::kVertical;
+        if (v != vertical || (!v && l.Orient != Quindle_Tables::kHorizontal))
+            continue;
+        if ((vertical ? l.Y2 - l.Y1 : l.X2 - l.X1) * 4 < span)
+            continue;
+        pos.push_back(vertical ? (l.X1 + l.X2) * 0.5f : (l.Y1 + l.Y2) * 0.5f);
+    }
+    std::sort(pos.begin(), pos.end());
+    std::vector<float> rules;
+    size_t k = 0;
+    while (k < pos.size()) {
+        size_t j = k;
+        float sum = 0.0f;
+        while (j < pos.size() && pos[j] - pos[k] <= 8.0f)
+            sum += pos[j++];
+        rules.push_back(sum / static_cast<float>(j - k));
+        k = j;
+    }
+    return rules;
+}
+
+double iou(const RECT& a, const RECT& b) {
+    const double w = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
+    const double h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
+    if (w <= 0 || h <= 0)
+        return 0.0;
+    const double area = [](const RECT& r) { return (r.right - r.left + 1.0) * (r.bottom - r.top + 1.0); }(a) +
+                        [](const RECT& r) { return (r.right - r.left + 1.0) * (r.bottom - r.top + 1.0); }(b);
+    return w * h / (area - w * h);
+}
+
+TEST(Quindle_TablesLocateTest, CellsOfNoisyTiltedForms) {
+    if (fontMissing())
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    struct Case {
+        float tilt;
+        unsigned seed;
+        int noise, blur;
+    };
+    const Case cases[] = {{1.5f, 11, 12, 1}, {-1.0f, 12, 16, 1}, {0.2f, 13, 10, 2}, {0.8f, 14, 20, 1}};
+    long long drawnCells = 0, foundGood = 0, foundCells = 0, invented = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tilt);
+        FormSpec s;
+        s.tiltDeg = c.tilt;
+        s.seed = c.seed;
+        s.noise = c.noise;
+        s.blurPasses = c.blur;
+        Form f = drawForm(s);
+        fnOCR_TablesCol2Gray(f.img);
+        const RunResult r = locate(f.img);
+        ASSERT_TRUE(r.found);
+        const std::vector<float> ys = keptRules(false, r.frame), xs = keptRules(true, r.frame);
+        std::vector<RECT> found;
+        for (size_t a = 0; a + 1 < ys.size(); ++a)
+            for (size_t b = 0; b + 1 < xs.size(); ++b)
+                found.push_back(RECT{static_cast<LONG>(xs[b]), static_cast<LONG>(ys[a]),
+                                     static_cast<LONG>(xs[b + 1]), static_cast<LONG>(ys[a + 1])});
+        foundCells += static_cast<long long>(found.size());
+        for (const RECT& d : f.cells) {
+            ++drawnCells;
+            for (const RECT& g : found)
+                if (iou(d, g) >= 0.9) {
+                    ++foundGood;
+                    break;
+                }
+        }
+        for (const RECT& g : found) {
+            bool matched = false;
+            for (const RECT& d : f.cells)
+                matched = matched || iou(d, g) >= 0.9;
+            invented += !matched;
+        }
+        long long area = 0;
+        const long long ink = ruleInk(f.img, s, &area);
+        EXPECT_LT(ink * 50, area) << ink << " of " << area;
+        long long textLeft = 0;
+        for (size_t k = static_cast<size_t>(s.cols); k < f.cells.size(); ++k) {
+            RECT inner = f.cells[k];
+            textLeft += darkIn(f.img, inner);
+        }
+        EXPECT_GE(textLeft * 100, f.textInk * 95) << textLeft << " of " << f.textInk;
+    }
+    std::printf("cells found at IoU 0.9: %lld of %lld drawn; %lld of %lld found invented\n", foundGood,
+                drawnCells, invented, foundCells);
+    EXPECT_GE(foundGood * 100, drawnCells * 98);
+    EXPECT_LE(invented * 100, foundCells);
+}
+
+// Real tables, when the shared material holds them: tables/<name>.<png|jpg|tif> with <name>.cells.txt
+// beside it, one given cell a line as "left top right bottom". Reports the share of given cells lying
+// inside exactly one found cell (3 pixels of slack).
+TEST(Quindle_TablesLocateTest, RealTablesCellsReport) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QUINDLE_SHARED_DATA_DIR) / "tables";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << dir << " not available";
+    long long given = 0, inOne = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        const fs::path p = e.path();
+        const std::string ext = p.extension().string();
+        if (ext != ".png" && ext != ".jpg" && ext != ".tif")
+            continue;
+        std::ifstream cellsFile(p.parent_path() / (p.stem().string() + ".cells.txt"));
+        if (!cellsFile)
+            continue;
+        CImage img;
+        const std::string path = p.string();
+        if (!img.ImportFile(std::wstring(path.begin(), path.end()).c_str()))
+            continue;
+        fnOCR_TablesCol2Gray(img);
+        if (img.GetBitCount() != 8)
+            continue;
+        const RunResult r = locate(img);
+        std::vector<RECT> found;
+        if (r.found) {
+            const std::vector<float> ys = keptRules(false, r.frame), xs = keptRules(true, r.frame);
+            for (size_t a = 0; a + 1 < ys.size(); ++a)
+                for (size_t b = 0; b + 1 < xs.size(); ++b)
+                    found.push_back(RECT{static_cast<LONG>(xs[b]), static_cast<LONG>(ys[a]),
+                                         static_cast<LONG>(xs[b + 1]), static_cast<LONG>(ys[a + 1])});
+        }
+        long x0, y0, x1, y1;
+        while (cellsFile >> x0 >> y0 >> x1 >> y1) {
+            ++given;
+            int holders = 0;
+            for (const RECT& g : found)
+                holders += g.left - 3 <= x0 && g.top - 3 <= y0 && x1 <= g.right + 3 && y1 <= g.bottom + 3;
+            inOne += holders == 1;
+        }
+    }
+    if (given == 0)
+        GTEST_SKIP() << "no table images with cells in " << dir;
+    std::printf("real tables: %lld of %lld given cells (%.1f %%) inside exactly one found cell\n", inOne,
+                given, 100.0 * static_cast<double>(inOne) / static_cast<double>(given));
 }
 
 } // namespace
