@@ -24,7 +24,7 @@
 namespace {
 
 CImage preparedForm(bool scanned) {
-    table_forms::FormSpec s;
+    table_forms::FormLayout s;
     if (scanned) {
         s.blurPasses = 1;
         s.noise = 12;

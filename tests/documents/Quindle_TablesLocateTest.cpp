@@ -27,7 +27,7 @@ namespace {
 
 using table_forms::drawForm;
 using table_forms::Form;
-using table_forms::FormSpec;
+using table_forms::FormLayout;
 
 struct RunResult {
     bool found;
@@ -70,8 +70,8 @@ long long darkIn(CImage& img, const RECT& r) {
     return n;
 }
 
-// Dark pixels on the drawn rules (the grid lines of the spec).
-long long ruleInk(CImage& img, const FormSpec& s, long long* area) {
+// Dark pixels on the drawn rules (the grid lines of the layout).
+long long ruleInk(CImage& img, const FormLayout& s, long long* area) {
     long long n = 0;
     *area = 0;
     const int right = s.left + s.cols * s.colPitch, bottom = s.top + s.rows * s.rowPitch;
@@ -91,7 +91,7 @@ long long ruleInk(CImage& img, const FormSpec& s, long long* area) {
 }
 
 // Each side of the found frame lies on the drawn outer rule, 3 pixels of slack on either side of it.
-void expectFrameOnTheRules(const RECT& frame, const FormSpec& s) {
+void expectFrameOnTheRules(const RECT& frame, const FormLayout& s) {
     const int right = s.left + s.cols * s.colPitch, bottom = s.top + s.rows * s.rowPitch;
     auto onRule = [&](LONG v, int start, const char* side) {
         EXPECT_GE(v, start - 3) << side;
@@ -129,7 +129,7 @@ TEST(Quindle_TablesLocateTest, WrongDepthLeavesThePageAndReturnsThePreviousFlag)
 TEST(Quindle_TablesLocateTest, CleanFormIsFoundClearedAndBinarised) {
     if (fontMissing())
         GTEST_SKIP() << "DejaVu Sans not installed";
-    FormSpec s;
+    FormLayout s;
     Form f = drawForm(s);
     fnOCR_TablesCol2Gray(f.img);
     bool scanned = true, twoLevel = true;
@@ -162,7 +162,7 @@ TEST(Quindle_TablesLocateTest, ScannedTiltedFormIsLocatedTwice) {
     };
     for (const Case c : {Case{1.5f, true}, Case{-1.5f, true}, Case{0.3f, false}}) {
         SCOPED_TRACE(c.tilt);
-        FormSpec s;
+        FormLayout s;
         s.blurPasses = 1;
         s.noise = 12;
         s.seed = 5;
@@ -189,7 +189,7 @@ TEST(Quindle_TablesLocateTest, ScannedTiltedFormIsLocatedTwice) {
 }
 
 TEST(Quindle_TablesLocateTest, SyntheticPageIsBinarisedAt128) {
-    FormSpec s;
+    FormLayout s;
     s.text = false;
     s.header = false;
     Form f = drawForm(s);
@@ -206,7 +206,7 @@ TEST(Quindle_TablesLocateTest, SyntheticPageIsBinarisedAt128) {
 TEST(Quindle_TablesLocateTest, UnruledTableHasNoFrameAndKeepsItsText) {
     if (fontMissing())
         GTEST_SKIP() << "DejaVu Sans not installed";
-    FormSpec s;
+    FormLayout s;
     s.ruled = false;
     s.header = false;
     Form f = drawForm(s);
@@ -222,7 +222,7 @@ TEST(Quindle_TablesLocateTest, UnruledTableHasNoFrameAndKeepsItsText) {
 }
 
 TEST(Quindle_TablesLocateTest, BoxModeCropsToTheRowOfBoxes) {
-    FormSpec s;
+    FormLayout s;
     s.width = 2300; // two-level pages narrower than 2200 are enlarged
     s.height = 600;
     s.left = 200;
@@ -247,7 +247,7 @@ TEST(Quindle_TablesLocateTest, BoxModeCropsToTheRowOfBoxes) {
 }
 
 TEST(Quindle_TablesLocateTest, StoreAndDrawingExports) {
-    FormSpec s;
+    FormLayout s;
     s.text = false;
     Form f = drawForm(s);
     GlobalTables().m_bScannedImage = 0;
@@ -329,7 +329,7 @@ TEST(Quindle_TablesLocateTest, CellsOfNoisyTiltedForms) {
     long long drawnCells = 0, foundGood = 0, foundCells = 0, invented = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tilt);
-        FormSpec s;
+        FormLayout s;
         s.tiltDeg = c.tilt;
         s.seed = c.seed;
         s.noise = c.noise;

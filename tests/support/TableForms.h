@@ -15,7 +15,7 @@
 
 namespace table_forms {
 
-struct FormSpec {
+struct FormLayout {
     int width = 2550, height = 3300;
     int left = 200, top = 300;
     int rows = 18, cols = 5;
@@ -66,7 +66,7 @@ inline long long pasteWord(CImage& page, const wchar_t* word, int x, int y, int 
     return ink;
 }
 
-inline Form drawForm(const FormSpec& s) {
+inline Form drawForm(const FormLayout& s) {
     Form f;
     f.img = CImage(s.width, s.height, 8);
     f.img.Set(245);
