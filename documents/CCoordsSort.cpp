@@ -1,6 +1,8 @@
 // The end-point grid of the table finder: row arrays and cells are allocated on first use.
 #include "documents/CCoordsSort.h"
 
+#include "Trace.h"
+
 #include <algorithm>
 
 CCoordsSort::CCoordsSort(int width, int height, int shift) {
@@ -45,8 +47,13 @@ void CCoordsSort::AddPoint(UINT16 line, int x, int y, UINT8 kind, UINT8 end) {
         cell->entries = new Entry[static_cast<size_t>(capacity)];
         ++m_nCells;
     }
-    if (cell->count >= capacity)
+    if (cell->count >= capacity) {
+        if (!m_bFullTraced) {
+            m_bFullTraced = true;
+            Trace("End-point cell (%d, %d) is full: further points dropped\n", c, r);
+        }
         return;
+    }
     cell->entries[cell->count++] = Entry{line, kind, end, static_cast<UINT16>(x), static_cast<UINT16>(y)};
     ++m_nPoints;
 }
@@ -57,4 +64,30 @@ const CCoordsSort::Entry* CCoordsSort::CellEntries(int row, int col, int& count)
         return nullptr;
     count = m_pRows[row][col]->count;
     return m_pRows[row][col]->entries;
+}
+
+int CCoordsSort::FindNearest(int x, int y, int* kind, int* dist2) const {
+    int best = -1, bestKind = 0, bestD2 = 1000000;
+    if (x >= 0 && y >= 0) {
+        const int r0 = y >> m_nShift, c0 = x >> m_nShift;
+        for (int r = r0 - 1; r <= r0 + 1; ++r)
+            for (int c = c0 - 1; c <= c0 + 1; ++c) {
+                int n = 0;
+                const Entry* e = CellEntries(r, c, n);
+                for (int i = 0; i < n; ++i) {
+                    const int dx = e[i].x - x, dy = e[i].y - y;
+                    const int d2 = dx * dx + dy * dy;
+                    if (d2 > 0 && d2 < bestD2) {
+                        bestD2 = d2;
+                        best = e[i].line;
+                        bestKind = e[i].kind;
+                    }
+                }
+            }
+    }
+    if (kind)
+        *kind = bestKind;
+    if (dist2)
+        *dist2 = bestD2;
+    return best;
 }

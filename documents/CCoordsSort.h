@@ -22,8 +22,13 @@ public:
     CCoordsSort& operator=(const CCoordsSort&) = delete;
     virtual ~CCoordsSort();
 
-    // Appends an entry to the cell of (x, y); a point outside the grid or a full cell is not kept.
+    // Appends an entry to the cell of (x, y); a point outside the grid is not kept, nor
+    // one for a full cell (traced once).
     void AddPoint(UINT16 line, int x, int y, UINT8 kind, UINT8 end);
+    // The entry nearest to (x, y) at a non-zero distance among the 3 x 3 cells around its cell: its line
+    // index (-1 none), its kind byte in *kind (0 none) and its squared distance in *dist2 (1,000,000
+    // none).
+    int FindNearest(int x, int y, int* kind, int* dist2) const;
     // Entries of a cell (null and 0 for an empty cell or one outside the grid).
     const Entry* CellEntries(int row, int col, int& count) const;
 
@@ -42,4 +47,7 @@ public:
     INT32 m_nCols = 0;
     INT32 m_nPoints = 0;
     INT32 m_nCells = 0;
+
+private:
+    bool m_bFullTraced = false; // a full cell is traced once per grid
 };

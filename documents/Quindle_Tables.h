@@ -13,7 +13,10 @@
 
 #include "WinTypes.h"
 
+#include <vector>
+
 class CCoordsSort;
+class CString;
 class CImage;
 
 class Quindle_Tables {
@@ -80,6 +83,165 @@ public:
     // the outline's box and on the page.
     void InvertSpot(int buf, CImage& img, CImage& mark, int spot);
 
+    // ---- Grey levels and image type (Quindle_Tables_Levels.cpp) ------------------------------------
+    // Measures the page's grey levels per 256 x 256 block (white peak and start, black peak and end,
+    // mid threshold; blocks without a value take the mean of their nearest valued ring) and the
+    // page-wide black, mid and white levels and normal gradient. Pixels above 249 become 249 in img.
+    // With detectType the scanned and two-level flags are decided from the page's populated grey bins.
+    // Returns the stored scanned flag. Only 8-bit pages of at most 8192 x 8192 pixels are measured;
+    // others change nothing. A 2550 x 3300 page in 14 ms (620 Mpixels/s, one thread).
+    bool FindLowHighThresholds(CImage& img, bool detectType);
+    // Peaks of a 64-bin histogram (bin = grey / 4), as grey levels (bin x 4), -1 where not found.
+    static void FindHistogramPeaks(const UINT32 hist[64], int* blackPeak, int* blackEnd, int* whitePeak,
+                                   int* whiteStart);
+    // Negative block values take the mean of the non-negative ones in the nearest ring (distance 1 to 3)
+    // holding any, visited row by row so that filled blocks count for later ones.
+    static void FillEmptyBlocks(int values[kBlocks], int blocksWide, int blocksHigh);
+    // Pixels above the mid level become 249, then pixels below the black level 10 (8-bit only).
+    void ClampGrayLevels(CImage& img);
+    // Marks the edge spots of buffer buf of mainContours whose mean gradient is below 20 or not above
+    // 70 minus their mean grey as rejected (kind 2).
+    void RejectWeakSpots(CImage& img, int buf);
+
+    // ---- End-point grid queries (Quindle_Tables_Queries.cpp) ---------------------------------------
+    // Each query fills lines with line indices and values with the number it is sorted by (ascending),
+    // and returns the count. Without the grid the query finds nothing.
+    // Segments whose opposite end lies within reach of segment seg's first (atEnd false) or second end:
+    // same orientation, a common side bit, slopes within SlopeTolerance, less than 3 pixels across the
+    // line, not behind the end; the value is the gap along the line.
+    int FindEndNeighbours(int seg, bool atEnd, std::vector<int>& lines, std::vector<float>& values) const;
+    // Horizontal final lines on one line with final line f (slopes within 0.05, the joint line's four
+    // end residuals summing to at most 3); the value is that sum.
+    int FindCollinearFinals(int f, std::vector<int>& lines, std::vector<float>& values) const;
+    // Lines of the same orientation overlapping line l along its length by more than a quarter
+    // (horizontal) or half (vertical) of either length; the value is the distance of the mid lines.
+    // finals chooses the final-line store and grid, else the segments.
+    int FindParallels(int l, bool finals, std::vector<int>& lines, std::vector<float>& values) const;
+    // Segments with an end near (x, y) whose kind has a bit of labelMask: offset squared below 250 across
+    // (y with mask bit 1, else x with mask bit 2), extent below maxLen; listed once per end found.
+    int FindBoxSideLines(int x, int y, int labelMask, int maxLen, std::vector<int>& lines,
+                         std::vector<float>& values) const;
+    // Vertical final lines crossing the middle row of rect and covering more than half its height; the
+    // value is the line's mid x (once per registered end).
+    int FindVerticalsAcross(const RECT& rect, std::vector<int>& lines, std::vector<float>& values) const;
+    // The nearest final line not of kind 16, at least 40 pixels tall and reaching row y (10 pixels of
+    // slack), on the left of x (*dir < 0) or on its right; its index (-1 none) and the distance in *dir
+    // (100000 none).
+    int FindNearestVertical(int x, int y, int* dir) const;
+    // Replaces the segment grid (finals false) or the final-line grid by one of the image size (cells of
+    // 32 pixels) holding both end points of every line of the store, or of those not cancelled.
+    void RebuildEndPointGrid(bool finals, bool skipCancelled);
+    // Slope difference allowed between two segments of which the shorter is n pixels long.
+    static float SlopeTolerance(int n);
+
+    // ---- Segment classification and filtering (Quindle_Tables_Filters.cpp) ------------------------
+    // Orientation 16 (labels 1, 4; ends ordered in x) or 32 (labels 2, 8; ends ordered in y).
+    void ClassifyOrientation();
+    // The rows of the page per 128-pixel band from the horizontal segments' length profiles.
+    void BuildRowBands();
+    // The rows around the stretch y0..y1 in the band of x and the row pitch (0 when the band holds no
+    // row; the stretch's own ends then stand for the rows).
+    int FindRowsAround(int x, int y0, int y1, int* rowTop, int* rowBottom) const;
+    bool HasInkBetween(CImage& img, int a, int b) const;
+    bool HasLineContrast(CImage& img, int seg) const;
+    static float ContrastThreshold(float mean);
+    void FilterSegments(CImage& img);
+    void MarkEdgeSides(CImage& img);
+    void CancelStrayHorizontals(CImage& img);
+
+    // ---- Segment connection and final lines (Quindle_Tables_Connect.cpp) --------------------------
+    void ConnectHorizontalLines(CImage& img);
+    void ConnectVerticalLines(CImage& img);
+    void BuildFinalLines();
+    void MergeCollinearFinals();
+    void RefitFinalLines();
+    // Whether the gap xa..xb of a horizontal rule shows ink (pixels more than 30 below the paper beside
+    // it) in the rows above (upper) and/or below (lower) its middle line at enough samples.
+    bool IsGapInked(CImage& img, int xa, int ya, int xb, int yb, bool upper, bool lower) const;
+    // Whether the gap y0..y1 of a vertical rule at column x has no run of blank rows too long.
+    bool IsVerticalGapInked(CImage& img, int x, int y0, int y1) const;
+    // The points of final line f along its members' steps; monotone drops points that go back.
+    void GetLinePolyline(int f, CVector<int>& xs, CVector<int>& ys, bool monotone) const;
+
+    // ---- Table frame, angle and border rules (Quindle_Tables_Frame.cpp) ---------------------------
+    // Tables: from the longest horizontal final lines the angle, the top (kind 64) and bottom (128)
+    // rules, the lines outside them cancelled, and the verticals closing the long rules as left (256)
+    // and right (512) rules. False, with no kind changed, without enough long rules.
+    bool LocateTableFrame();
+    // A row of at least 11 evenly spaced vertical final lines (the boxes of a form field): its rectangle
+    // in m_rcBoxRow and the lines labelled by their place on it. The structure-found flag.
+    bool LocateBoxesRow();
+    // Keeps the lines of list (final-line indices in mid-x order) lying on the row's most common pitch;
+    // their bounding box goes to rect. The number kept.
+    int FilterRegularPitch(int* list, int count, RECT* rect);
+    // The frame rectangle from the mean corners of the border rules, and the page outside the left and
+    // right rules painted with each block's white peak.
+    void ComputeFrameRectangle(CImage& img);
+    // The y of a horizontal polyline at column x, and the x of a vertical one at row y (lists as
+    // GetLinePolyline fills them), interpolated inside and extrapolated outside.
+    int PolylineAt(int x, CVector<int>& xs, CVector<int>& ys, float offset) const;
+    int PolylineAtOffset(int y, CVector<int>& xs, CVector<int>& ys, float offset) const;
+
+    // ---- Check boxes and check-box tables (Quindle_Tables_CheckBoxes.cpp) -------------------------
+    // Empties the box and table stores and finds square boxes (sides 21 to 49 pixels apart) among the
+    // short vertical segments; their sides get kind 2048.
+    void LocateCheckBoxes(CImage& img);
+    // Sets the checked flag of every box whose interior has ink (below 128) in more than half of its
+    // columns and rows (8-bit image).
+    void MarkCheckedBoxes(CImage& img);
+    // Appends the tables of rowsPerTable x columnsPerTable boxes (each 1 to 32) found among the boxes.
+    void LocateCBTables(CImage& img, int rowsPerTable, int columnsPerTable);
+    // Traces the answer of every row of every table (rightmost column 1; "X" for two ticks).
+    void PrintQResults(CString& name);
+    // The box overlapping rect the most replaces it; its checked flag (0 or 1), -1 when none.
+    int BestMatchBox(RECT& rect) const;
+    // Narrows rect to the vertical final lines nearest its centre; 0 without a final-line grid, else 1.
+    int CropRectByVerticalLines(RECT& rect) const;
+    // Whether a stored box covers at least a quarter of rect.
+    bool OverlapsBox(const RECT& rect) const;
+
+    // ---- Clearing table rules (Quindle_Tables_Clear.cpp) -------------------------------------------
+    // Paints the strokes of the horizontal (then vertical) rules with the block's paper grey where the
+    // pixels beside the stroke are bright; painted lines get side flag 16 (8-bit image).
+    void ClearHorizontalRules(CImage& img);
+    void ClearVerticalRules(CImage& img);
+    // The partner edges of final line `line` among the candidates ids (with their distances, both
+    // lists reduced in place): side 1 when they lie below / right of it, the cover in percent and the
+    // stroke width. The number of partners, 0 for a pair of short far edges, -1 when a partner is much
+    // longer than the line.
+    int FindParallelSide(bool vertical, int line, std::vector<int>& ids, std::vector<float>& dists,
+                         UINT8* side, UINT32* cover, float* width) const;
+    // Whether another candidate long enough lies between the line (at yLine) and candidate cand (at
+    // yCand), above or below it.
+    bool HasLineBetween(bool below, int line, const std::vector<int>& ids, int cand, float yLine,
+                        float yCand) const;
+    // The stretches of the line no partner covers, each with the stroke width to paint it with.
+    int UncoveredStretches(bool vertical, int line, const std::vector<int>& ids,
+                           const std::vector<float>& dists, std::vector<int>& starts, std::vector<int>& ends,
+                           std::vector<float>& widths) const;
+    // Adds [start, end] to at most 100 disjoint intervals (-1 when it lies strictly inside one).
+    static int AddCoverInterval(int start, int end, int* count, std::vector<int>& starts,
+                                std::vector<int>& ends);
+    // Percentage of lineStart..lineEnd the intervals cover.
+    static int CoverPercent(int lineStart, int lineEnd, int count, const std::vector<int>& starts,
+                            const std::vector<int>& ends);
+
+    // ---- Location run and drawing (Quindle_Tables_Locate.cpp) --------------------------------------
+    // The location run on an 8-bit page of at most 8192 x 8192 pixels (mode 0 tables, 1 a row of
+    // boxes); img becomes the cleaned black-and-white page. Other pages: nothing, the previous flag.
+    bool LocateStructure(CImage& img, CImage& grad, CImage& edges, int* hist, float& angle, int mode);
+    void DrawStructure(CImage& img, CImage& img2, bool contours, bool lines, bool segments);
+
+    // Link slots of a segment record.
+    static constexpr int kPrevLink = 2;
+    static constexpr int kNextLink = 3;
+    // Kinds and orientations beyond the direction labels.
+    static constexpr UINT16 kHorizontal = 16;
+    static constexpr UINT16 kVertical = 32;
+    static constexpr UINT16 kJoined = 1024;
+    static constexpr UINT16 kBoxSide = 2048;
+    static constexpr UINT16 kCancelled = 4096;
+
     // ---- State, in the order of the object ---------------------------------------------------------
     INT32 m_nImgWidth = 0;
     INT32 m_nImgHeight = 0;
@@ -125,6 +287,9 @@ private:
     // rec; the first and last coordinate across the line are replaced by the line's values.
     int fitStraightPrefix(CVector<float>& x, CVector<float>& y, TABLE_LINE& rec);
     bool areSegmentsCollinear(const TABLE_LINE& a, const TABLE_LINE& b, int pathPoints) const;
+    void ClearRules(CImage& img, bool vertical);
+    // Paints one position u of a stroke between its edges vA (above / left) and vB.
+    void PaintStrokeAt(CImage& img, bool vertical, int u, int vA, int vB) const;
     // Merges b into a; false (nothing changed) when their step lists together need 128 steps or more.
     bool mergeSegments(TABLE_LINE& a, const TABLE_LINE& b) const;
 };

@@ -106,3 +106,56 @@ QUINDLE_API void fnQuindle_DrawBusinessCardsResults(CImage& img, int buffer);
 // Reorders the table into reading order: top-down, with fields on one line kept left to right, then each
 // field followed by the next one below it in its column.
 QUINDLE_API void fnQuindle_Sort_AOIs_4Checks();
+
+// ---- Tables, frames and check boxes
+
+// Prepares a form page for the table finder: a 24-bit page becomes 8-bit grey in place, pixels above 249
+// become 249, the page's grey levels are measured per 256 x 256 block and its type decided (scanned:
+// dense grey histogram; two-level: practically two grey values). A two-level page narrower than 2200
+// pixels is then scaled to 2550 x 4200 and made grey again; a scanned one is histogram-stretched
+// (fraction 0.02, level 255); any other has its levels clamped (above the mid level 249, below the black
+// level 10). A page wider or taller than 8192 pixels is only made grey: its levels and type keep their
+// values. Other depths are left as they are. Traces "Tables Color 2 Gray Time = ...".
+QUINDLE_API void fnOCR_TablesCol2Gray(CImage& img);
+// The image-type flags decided by the last fnOCR_TablesCol2Gray (both false before any).
+QUINDLE_API void fnOCR_GetTableImgType(bool& scanned, bool& twoLevel);
+// Arranges the boxes of the last location run into tables of rowsPerTable rows by columnsPerTable columns
+// (each 1 to 32, else nothing is added) and traces the answer of every row under the name
+// (">>>QResults: name:   " then one answer per row, the rightmost column counting 1).
+QUINDLE_API void fnOCR_LocateCBTablesStructure(CString& name, CImage& img, int rowsPerTable,
+                                               int columnsPerTable);
+// The box of the last location run that overlaps rect the most replaces rect; answers its checked flag
+// (0 or 1), or -1 with rect unchanged when no box overlaps it.
+QUINDLE_API int fnOCR_ValidateBestMatchCheckBox(RECT& rect);
+// Narrows rect to the vertical lines of the last location run nearest its centre on either side; 0
+// (rect unchanged) when no run left its lines, else 1.
+QUINDLE_API int fnOCR_CropRectByVerticalLines(RECT& rect);
+struct HV_LINE;
+// Locates the ruled structure of an 8-bit form page (at most 8192 x 8192 pixels): edges into contour
+// buffer 0 (grad and edges receive the edge detector's gradient and edge images, hist its histogram of
+// 256 entries, may be null), rules cut, joined and framed, one retry on a scanned page tilted by more
+// than 0.4 degrees (angle receives the rotation applied, else 0); img is handed back black (10) and white
+// (248) with the rules painted out, dark cells inverted and the outside of the frame blanked. Answers
+// whether a frame was found; any other page is left alone and the previous answer returned. Traces
+// "Locate Tables Time = ...". Measured (TableLocateBench, one thread, a shared machine): a drawn form of
+// 2550 x 3300 with 18 x 5 cells 170 ms clean and 450 ms scanned and tilted by 1.5 degrees (two passes);
+// OpenCV's HoughLinesP over its Canny edges 750 ms and its line segment detector 650 ms on that page.
+QUINDLE_API bool fnOCR_LocateTablesStructure(CImage& img, CImage& grad, CImage& edges, int* hist,
+                                             float& angle);
+// The same run looking for a row of at least 11 evenly spaced boxes; a page where one is found is cropped
+// to the row.
+QUINDLE_API bool fnOCR_LocateBoxesStructure(CImage& img, CImage& grad, CImage& edges, int* hist,
+                                            float& angle);
+// Copies the table frame of the last run; answers 1.
+QUINDLE_API int fnOCR_GetTableImgFrame(RECT& frame);
+// Draws the last run's results: edge paths of kind 13 (contours), final lines, ticked boxes and box
+// tables (lines) onto img and the segments onto img2, with their palette entries; traces the counts.
+QUINDLE_API void fnOCR_DrawTablesStructure(CImage& img, CImage& img2, bool contours, bool lines,
+                                           bool segments);
+// Empty the stores of the last run (both the same).
+QUINDLE_API void fnOCR_ClearTablesLines();
+QUINDLE_API void fnOCR_ClearTablesStructure();
+// Empties the segment store; the arguments are not read and nothing is copied.
+QUINDLE_API void fnOCR_CopyHVLines(HV_LINE* lines, int count);
+// Does nothing.
+QUINDLE_API void fnOCR_ExtructTablesGlyph(CImage& img, int value);
