@@ -494,9 +494,9 @@ bool CPdf417Reader::GetStructFromLines() {
             geo.direction = 1;
         }
     };
-    // The crop detection's ends may stop one codeword short of either row indicator: the lines reach one
-    // codeword further on each side, and the column search drops the guard patterns it then meets.
-    setEnds(float(m) + m_fCwWidth);
+    // The ends are the left row indicator's start and the stop pattern's; the lines reach a module past
+    // each, so that the first and the last column boundary lie within the lines.
+    setEnds(float(m));
     const int geoCols = roundHalfAway(
         (std::fabs((stopTop - startTop) + (stopBottom - startBottom)) / 2 + 2 * m - 4 * m) / m_fCwWidth +
         0.2);
@@ -534,7 +534,7 @@ bool CPdf417Reader::GetStructFromLines() {
         stopTop = float(stopTop * sx), stopBottom = float(stopBottom * sx);
         m_fCwWidth = 100.0f;
         m = 6;
-        setEnds(6.0f + m_fCwWidth);
+        setEnds(6.0f);
         Trace("Low resolution - increase image. Scaled: x - %f, y - %f\n", sx, sy);
         band = sampleBand(m_Image, m_bVertical, geo);
         rows = findBandRows(band);

@@ -28,9 +28,8 @@ namespace {
 using namespace zint_symbols;
 
 // A drawn zint PDF417 with its candidate geometry written in the contour store: side lines over the first
-// and under the last row, ends at the boundaries after the start and before the stop pattern (the crop
-// detection puts them a codeword further in, which the reader's scan lines reach past). yScale squeezes the
-// image and its geometry across the rows.
+// and under the last row, ends where the crop detection puts them: at the boundaries after the start and
+// before the stop pattern. yScale squeezes the image and its geometry across the rows.
 struct Placed {
     CImage image;
     int rows = 0;
