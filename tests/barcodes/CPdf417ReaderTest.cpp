@@ -181,6 +181,13 @@ TEST(CPdf417ReaderTest, ZintSymbolsDecodeThroughTheCropDetection) {
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 8, 3, true},
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more text to fill", 10, 3, false},
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more text to fill", 10, 3, true},
+        // Narrow symbols: fewer full-height lines than a linear code needs (about 20 with two data
+        // columns), and ends at the row indicator and the stop pattern, which span 4 codeword columns.
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 2, false},
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 3, true},
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 4, false},
+        {"31415926535897932384626433832795028841971693993751058209749445923078164062862089986", 3, 3, false},
+        {"31415926535897932384626433832795028841971693993751058209749445923078164062862089986", 3, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data + " cols " + std::to_string(c.columns) + (c.upsideDown ? " turned" : ""));
