@@ -78,7 +78,21 @@ void CBarCode1D::MeasureSymbol(const std::vector<SLine>& lines, int first, int l
         minV = std::min(minV, profile[size_t(i)]);
     }
     const float M = std::max(maxV, -minV);
-    const int sg = maxV >= -minV ? 1 : -1;
+    int sg = maxV >= -minV ? 1 : -1;
+    if (maxV == -minV && M > 0) {
+        // Both signs reach the same extreme when a few sampled rows happen to align some bar ends as
+        // well as the codeword starts: the sign with more local extremes that high is the one of the
+        // codeword starts, which align at every codeword.
+        int high[2] = {0, 0};
+        for (int i = std::max(P / 3, 1); i <= 2 * P / 3 - 1 && i < P; ++i) {
+            const float v = profile[size_t(i)];
+            if (v >= 0.9f * M && v >= profile[size_t(i) - 1] && v > profile[size_t(i) + 1])
+                ++high[0];
+            else if (v <= -0.9f * M && v <= profile[size_t(i) - 1] && v < profile[size_t(i) + 1])
+                ++high[1];
+        }
+        sg = high[1] > high[0] ? -1 : 1;
+    }
     const bool flip = sg < 0;
     const auto sv = [&](int i) { return float(sg) * profile[size_t(i)]; };
     const float peakFloor = float(RoundFloatToInt(0.6f * M));
