@@ -170,10 +170,10 @@ int CBarCode1D::ClassifyCropCandidate(const std::vector<SLine>& lines, bool hori
     if (c2 >= 2 && J > n - 5)
         return 0;
     const bool is2D = J >= J0 && m > kMin2DLength && f2 && mark2D;
-    if (n < kMinLines)
-        return 0;
+    // Forty lines make a linear code; a two-dimensional one has full-height lines only at its guard
+    // patterns and column boundaries (about 20 for two data columns), and is not held to them.
     if (!is2D)
-        return 1;
+        return n < kMinLines ? 0 : 1;
 
     int lastLine = n - 1;
     if (n - J > 55)

@@ -78,7 +78,21 @@ void CBarCode1D::MeasureSymbol(const std::vector<SLine>& lines, int first, int l
         minV = std::min(minV, profile[size_t(i)]);
     }
     const float M = std::max(maxV, -minV);
-    const int sg = maxV >= -minV ? 1 : -1;
+    int sg = maxV >= -minV ? 1 : -1;
+    if (maxV == -minV && M > 0) {
+        // Both signs reach the same extreme when a few sampled rows happen to align some bar ends as
+        // well as the codeword starts: the sign with more local extremes that high is the one of the
+        // codeword starts, which align at every codeword.
+        int high[2] = {0, 0};
+        for (int i = std::max(P / 3, 1); i <= 2 * P / 3 - 1 && i < P; ++i) {
+            const float v = profile[size_t(i)];
+            if (v >= 0.9f * M && v >= profile[size_t(i) - 1] && v > profile[size_t(i) + 1])
+                ++high[0];
+            else if (v <= -0.9f * M && v <= profile[size_t(i) - 1] && v < profile[size_t(i) + 1])
+                ++high[1];
+        }
+        sg = high[1] > high[0] ? -1 : 1;
+    }
     const bool flip = sg < 0;
     const auto sv = [&](int i) { return float(sg) * profile[size_t(i)]; };
     const float peakFloor = float(RoundFloatToInt(0.6f * M));
@@ -140,13 +154,18 @@ void CBarCode1D::MeasureSymbol(const std::vector<SLine>& lines, int first, int l
         return;
     const int p0 = peaks[anchor], p1 = peaks[anchor + 1];
     // One walk codeword by codeword; dir -1 toward the start, +1 toward the end. Returns the boundaries
-    // found, outermost last.
+    // found, outermost last. The outermost is the guard pattern's first bar (the start pattern's, or the
+    // stop pattern's last one-module bar, which lies a codeword after the stop's start), so the boundary
+    // one step inward of it is the row indicator's start or the stop's: a walk goes on while its window
+    // begins inside the profile, and a boundary less than a codeword from the origin is taken and ends it.
+    // Stopping before such a boundary, or before a window that the profile's end cuts, would leave an end
+    // a codeword inside whenever the crop's margin is narrower than a codeword.
     const auto walk = [&](int from, int dir) {
         std::vector<int> found;
         float R = std::min(peakFloor, sv(p0));
         int c = from;
         for (;;) {
-            if (dir > 0 && !(c + w < P - 2))
+            if (dir > 0 && !(RoundFloatToInt(float(c + w) - tau) < P - 2))
                 break;
             const float centre = dir < 0 ? std::max(float(c - w), 1.0f) : float(c + w);
             const int lo = std::max(1, RoundFloatToInt(centre - tau));
@@ -155,9 +174,11 @@ void CBarCode1D::MeasureSymbol(const std::vector<SLine>& lines, int first, int l
             for (int i = lo; i < hi; ++i)
                 if (sv(i) > 0.6f * R && (best < 0 || sv(i) > sv(best)))
                     best = i;
-            if (best < 0 || (dir < 0 && best < w))
+            if (best < 0)
                 break;
             found.push_back(best);
+            if (dir < 0 && best < w)
+                break;
             R = std::min(R, sv(best));
             c = best;
         }

@@ -494,9 +494,9 @@ bool CPdf417Reader::GetStructFromLines() {
             geo.direction = 1;
         }
     };
-    // The crop detection's ends may stop one codeword short of either row indicator: the lines reach one
-    // codeword further on each side, and the column search drops the guard patterns it then meets.
-    setEnds(float(m) + m_fCwWidth);
+    // The ends are the left row indicator's start and the stop pattern's; the lines reach a module past
+    // each, so that the first and the last column boundary lie within the lines.
+    setEnds(float(m));
     const int geoCols = roundHalfAway(
         (std::fabs((stopTop - startTop) + (stopBottom - startBottom)) / 2 + 2 * m - 4 * m) / m_fCwWidth +
         0.2);
@@ -534,7 +534,7 @@ bool CPdf417Reader::GetStructFromLines() {
         stopTop = float(stopTop * sx), stopBottom = float(stopBottom * sx);
         m_fCwWidth = 100.0f;
         m = 6;
-        setEnds(6.0f + m_fCwWidth);
+        setEnds(6.0f);
         Trace("Low resolution - increase image. Scaled: x - %f, y - %f\n", sx, sy);
         band = sampleBand(m_Image, m_bVertical, geo);
         rows = findBandRows(band);
@@ -632,7 +632,8 @@ bool CPdf417Reader::GetStructFromLines() {
     }
 
     // Row indicators.
-    int hist[3][30] = {};
+    // Every candidate of a cell votes; the best-ranked ones are counted apart as well, to settle ties.
+    int hist[3][30] = {}, firstHist[3][30] = {};
     std::vector<PDF417_CW_CANDIDATES> leftInd(static_cast<size_t>(F)), rightInd(static_cast<size_t>(F));
     for (int i = 0; i < F; ++i)
         for (int side = 0; side < 2; ++side) {
@@ -644,14 +645,20 @@ bool CPdf417Reader::GetStructFromLines() {
             measureCellEdges(cp.profile, cp.greyProfile, 0, m_fCwWidth, rec);
             CodeToWord(rec, -1, 3);
             for (int k = 0; k < 4; ++k)
-                if (rec.codewords[k] < 930 && rec.clusters[k] < 3)
-                    ++hist[side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3][rec.codewords[k] % 30];
+                if (rec.codewords[k] < 930 && rec.clusters[k] < 3) {
+                    const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
+                    ++hist[kind][rec.codewords[k] % 30];
+                    firstHist[kind][rec.codewords[k] % 30] += k == 0;
+                }
         }
+    // The value with most votes; on a tie the one more often ranked first, then the smaller. With only
+    // two cells of each kind (three rows), two wrong runners-up that agree tie with the true value.
     int win[3];
     for (int t = 0; t < 3; ++t) {
         win[t] = 0;
         for (int v = 1; v < 30; ++v)
-            if (hist[t][v] > hist[t][win[t]])
+            if (hist[t][v] > hist[t][win[t]] ||
+                (hist[t][v] == hist[t][win[t]] && firstHist[t][v] > firstHist[t][win[t]]))
                 win[t] = v;
         if (hist[t][win[t]] < std::min(2, F / 2))
             return false;
@@ -700,7 +707,11 @@ bool CPdf417Reader::GetStructFromLines() {
             }
         }
     }
-    const bool flipped = ascending < descending;
+    // Symbols of three rows or fewer give no vote (every found row lies in the same group counted either
+    // way), and a tie decides nothing: the rows then keep the orientation that the lines were read in, the
+    // geometry's flip flag. Taking a tie for upright would read every such symbol turned by half a turn with
+    // its rows in reverse order.
+    const bool flipped = ascending == descending ? m_bUpsideDown != 0 : ascending < descending;
     int top = 0;
     if (missing > 0) {
         int votes[90] = {};

@@ -139,6 +139,50 @@ TEST(CBarCode1D_CropTest, PDF417CropsGiveTheirCodewordGeometry) {
     }
 }
 
+TEST(CBarCode1D_CropTest, PDF417EndsAreTheRowIndicatorAndTheStopPattern) {
+    // The first end is where the left row indicator begins (17 modules into the symbol), the last where
+    // the stop pattern begins, whatever the margin: narrower margins than a codeword (2 and 10 modules
+    // at 3 px) as well as wider ones. Turned by half a turn, both are mirrored: the smaller end is the
+    // stop pattern's start, the larger one the row indicator's.
+    const char* const text = "IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more";
+    struct Case {
+        int columns, module, quiet;
+    };
+    const Case cases[] = {{3, 2, 2}, {3, 2, 10}, {5, 2, 25}, {8, 3, 2}, {8, 3, 10}, {8, 3, 25}};
+    for (const Case& c : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.module) + " px, quiet " +
+                         std::to_string(c.quiet) + (turned ? ", turned" : ""));
+            MatrixDrawing m;
+            m.modulePx = c.module;
+            m.rowHeightPx = 3 * c.module;
+            m.quietModules = c.quiet;
+            CImage crop = drawMatrixSymbol({BARCODE_PDF417, text, c.columns}, m);
+            ASSERT_GT(crop.GetWidth(), 0);
+            const float width = float(crop.GetWidth());
+            const float q = float(c.quiet * c.module), cw = float(17 * c.module);
+            float first = q + cw, last = q + cw * float(c.columns + 3);
+            if (turned) {
+                crop.Rotate90ClockWise(2);
+                const float mirroredFirst = width - last;
+                last = width - first;
+                first = mirroredFirst;
+            }
+            CBarCode1D reader(crop);
+            ASSERT_TRUE(reader.BarcodesDetectAndMap(crop));
+            ASSERT_GE(reader.m_iRects, 1);
+            ASSERT_TRUE(reader.m_Rects.data[0].is2D);
+            const CContours& st = mainContours;
+            EXPECT_EQ(st.barAreaReversed[0] != 0, turned);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(st.barSymbolEnds[k][0], first, 1.0f) << k;
+                EXPECT_NEAR(st.barSymbolEnds[k + 2][0], last, 1.0f) << k + 2;
+            }
+            EXPECT_NEAR(st.barAreaDataLeft[0], first, 1.0f);
+            EXPECT_NEAR(st.barAreaDataRight[0], last, 1.0f);
+        }
+}
+
 TEST(CBarCode1D_CropTest, APDF417WithoutAMeasurableWidthKeepsZeroEnds) {
     // Five rows of ten columns: too few sampled rows for the codeword boundaries to stand out, so the
     // measured width is far below 30 pixels and no end is stored; a reader refuses the candidate by it.

@@ -28,9 +28,8 @@ namespace {
 using namespace zint_symbols;
 
 // A drawn zint PDF417 with its candidate geometry written in the contour store: side lines over the first
-// and under the last row, ends at the boundaries after the start and before the stop pattern (the crop
-// detection puts them a codeword further in, which the reader's scan lines reach past). yScale squeezes the
-// image and its geometry across the rows.
+// and under the last row, ends where the crop detection puts them: at the boundaries after the start and
+// before the stop pattern. yScale squeezes the image and its geometry across the rows.
 struct Placed {
     CImage image;
     int rows = 0;
@@ -167,8 +166,8 @@ std::wstring asRead(const std::string& bytes) {
     return out;
 }
 
-constexpr int kMatrixFloor = 23;
-constexpr int kMatrixTurnedFloor = 15;
+constexpr int kMatrixFloor = 24;
+constexpr int kMatrixTurnedFloor = 24;
 
 TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
     // A deterministic sample of levels 0-5, 2-20 data columns, 2-4 px modules, text, numeric and byte
@@ -248,6 +247,38 @@ TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
             EXPECT_EQ(got, asRead(text));
         }
     }
+}
+
+TEST(CPdf417ReaderStructTest, ThreeRowSymbolsReadBothWays) {
+    // Three rows give the orientation vote nothing to count (every row is in group 0 counted from either
+    // end): a turned symbol keeps the flip of its geometry and is read from its last row. With two cells
+    // of each indicator kind, the runners-up of the 26 bytes at 13 columns tie with the true column count;
+    // the candidates ranked first settle it.
+    const std::string bytes("\x01\x02"
+                            "binary\xff\xe9\x80\x7f\x1b\x03 bytes\x90\xa0\x00 end",
+                            26);
+    const struct {
+        const char* name;
+        std::string data;
+        int columns, level, module;
+    } cases[] = {
+        {"text, 15 columns", "PDF417 SAMPLE Text, with lower case & punctuation: 42!", 15, 0, 2},
+        {"bytes, 19 columns", bytes, 19, 0, 3},
+        {"bytes, 13 columns", bytes, 13, 2, 3},
+    };
+    for (const auto& c : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (turned ? ", turned" : ""));
+            const Symbol s{BARCODE_PDF417, c.data, c.columns, 0, c.level};
+            ASSERT_EQ(encodeRows(s).size(), 3u);
+            Placed p = place(s, drawing(c.module, 14), 1.0, turned);
+            g_bBarcodeUpsideDown = !turned;
+            int flags = 0;
+            TraceLog log;
+            EXPECT_EQ(readDirect(p.image, flags), asRead(c.data)) << log.text;
+            EXPECT_EQ(flags, 1);
+            EXPECT_EQ(g_bBarcodeUpsideDown, turned);
+        }
 }
 
 TEST(CPdf417ReaderStructTest, LongTextIsCutToTheBuffer) {

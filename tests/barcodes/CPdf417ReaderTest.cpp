@@ -161,9 +161,7 @@ CImage pdf417Crop(const std::string& data, int columns, int level, int modulePx,
     m.modulePx = modulePx;
     m.rowHeightPx = 3 * modulePx;
     m.quietModules = 10;
-    Symbol s{BARCODE_PDF417, data, columns};
-    s.inputMode = 0;
-    (void)level;
+    const Symbol s{BARCODE_PDF417, data, columns, 0, level};
     CImage img = drawMatrixSymbol(s, m);
     if (upsideDown)
         img.Rotate90ClockWise(2);
@@ -175,16 +173,28 @@ TEST(CPdf417ReaderTest, ZintSymbolsDecodeThroughTheCropDetection) {
         std::string data;
         int columns, module;
         bool upsideDown;
+        int level = -1;
     };
     const Case cases[] = {
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 8, 3, false},
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 8, 3, true},
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more text to fill", 10, 3, false},
         {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more text to fill", 10, 3, true},
+        // Narrow symbols: fewer full-height lines than a linear code needs (about 20 with two data
+        // columns), and ends at the row indicator and the stop pattern, which span 4 codeword columns.
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 2, false},
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 3, true},
+        {"IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", 2, 4, false},
+        {"31415926535897932384626433832795028841971693993751058209749445923078164062862089986", 3, 3, false},
+        {"31415926535897932384626433832795028841971693993751058209749445923078164062862089986", 3, 2, true},
+        // Six and seven rows turned: the sampled rows align some bar ends as strongly as the codeword
+        // starts, and the codeword starts are told by their number.
+        {"PDF417 SAMPLE Text, with lower case & punctuation: 42!", 8, 3, true, 2},
+        {"PDF417 SAMPLE Text, with lower case & punctuation: 42!", 8, 4, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data + " cols " + std::to_string(c.columns) + (c.upsideDown ? " turned" : ""));
-        CImage crop = pdf417Crop(c.data, c.columns, -1, c.module, c.upsideDown);
+        CImage crop = pdf417Crop(c.data, c.columns, c.level, c.module, c.upsideDown);
         ASSERT_GT(crop.GetWidth(), 0);
         CBarCode1D detector(crop);
         ASSERT_TRUE(detector.BarcodesDetectAndMap(crop));

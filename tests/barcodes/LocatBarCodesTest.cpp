@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -67,6 +68,36 @@ TEST(LocatBarCodesTest, ArmedRunStoresLinearAndPdf417) {
     CImage again = cardWithBarcodes();
     fnQuindle_LocatBarCodes(again, 0, false);
     EXPECT_EQ(fnQuindle_GetNumOfResultBarcodes(), 0);
+}
+
+TEST(LocatBarCodesTest, NarrowPdf417IsStoredUprightAndTurned) {
+    // Two and three data columns: too few full-height lines for a linear code, read all the same.
+    const struct { int columns, module; } cases[] = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 3}};
+    for (const auto& c : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.module) + " px" +
+                         (turned ? ", turned" : ""));
+            MatrixDrawing m;
+            m.modulePx = c.module;
+            m.rowHeightPx = 3 * c.module;
+            m.quietModules = 10;
+            const CImage sym = drawMatrixSymbol({BARCODE_PDF417, kPdfText, c.columns}, m);
+            ASSERT_GT(sym.GetWidth(), 0);
+            CImage page(std::max(900, sym.GetWidth() + 200), std::max(700, sym.GetHeight() + 200), 8);
+            page.Set(235);
+            barcode_scenes::paste(page, sym, 100, 100);
+            if (turned)
+                page.Rotate90ClockWise(2);
+            fnQuindle_SetAutoComputeBarcodes(true);
+            fnQuindle_LocatBarCodes(page, 0, false);
+            const auto results = storeContents();
+            ResetBarcodeResults();
+            fnQuindle_SetAutoComputeBarcodes(false);
+            bool pdf = false;
+            for (const auto& [type, code] : results)
+                pdf |= type == L"Pdf417" && code == std::wstring(kPdfText, kPdfText + strlen(kPdfText));
+            EXPECT_TRUE(pdf) << results.size() << " results";
+        }
 }
 
 TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {

@@ -93,7 +93,7 @@ TEST(LocatBarCodes_SamplesTest, SharedFoldersBesideZxing) {
         int atLeast; // readings right (images at 0 and 180 degrees), from the first run
     };
     const Folder folders[] = {{"code128", 2}, {"code39", 0},  {"itf", 7},   {"ean13", 11},
-                              {"upca", 4},    {"codabar", 6}, {"pdf417", 0}};
+                              {"upca", 4},    {"codabar", 6}, {"pdf417", 2}};
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.kind);
         const auto samples = barcode_samples::samples(f.kind);
