@@ -244,6 +244,10 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
                                int top, int bottom, int left, int right) {
     CVector<float> slopes, weights;
     const int nLines = barLines.GetSize();
+    // The line that last absorbed each line (its index + 1). An absorbed line may be taken again by a
+    // later line, never by the one that took it: a line of no length absorbed at the end it already
+    // reaches would otherwise be its candidate again for ever.
+    std::vector<int> absorbedBy(static_cast<size_t>(std::max(nLines, 0)), 0);
     grid.SetScanBox(mode, order, top, bottom, left, right);
     for (int id = grid.GetNextBoxSpot(); id >= 0; id = grid.GetNextBoxSpot()) {
         if (id >= nLines)
@@ -274,7 +278,7 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
             const float lca = acrossOf(L.x1, L.y1, horizontal), lcb = acrossOf(L.x2, L.y2, horizontal);
             for (unsigned u = it.GetNext(); u != 0xFFFFFFFFu && nc < kMaxJoinCandidates; u = it.GetNext()) {
                 const int cid = static_cast<int>(u);
-                if (cid == id || cid >= nLines)
+                if (cid == id || cid >= nLines || absorbedBy[cid] == id + 1)
                     continue;
                 const SLine& C = barLines[cid];
                 if (C.state == 1 || bool(C.horizontal) != horizontal)
@@ -304,6 +308,7 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
             }
             SLine& C = barLines[cands[pick].id];
             C.state = 2;
+            absorbedBy[cands[pick].id] = id + 1;
             const float lenL = lineLength(L), lenC = lineLength(C);
             if (cands[pick].beyond)
                 L.x2 = C.x2, L.y2 = C.y2;

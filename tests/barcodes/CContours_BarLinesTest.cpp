@@ -170,6 +170,28 @@ TEST(CContoursBarLinesTest, FacingEndsWithinTheGapAreJoined) {
     }
 }
 
+TEST(CContoursBarLinesTest, APointAtALinesEndIsAbsorbedOnceAndTheJoiningEnds) {
+    // Pieces of no length (as noise gives) sit at the end a vertical line already reaches: each is a
+    // candidate beyond that end, is absorbed once, and cannot become the same line's candidate again.
+    auto store = makeStore();
+    store->barcodeGrid2.InitSpotsSort(kW, kH, 3, 33);
+    const SLine pieces[] = {seg(50, 10, 50, 40), seg(50, 40, 50, 40), seg(50, 40, 50, 40)};
+    for (int i = 0; i < 3; ++i) {
+        SLine l = pieces[i];
+        l.spot = i;
+        store->barLines.Add(l);
+        store->barcodeGrid2.Add_gSpot(static_cast<unsigned>(i), 50, int(l.y2));
+    }
+    int count = -1;
+    store->ConnectHVLines(store->barcodeGrid2, 2, 0, false, 5, count, 0, 10000, 0, -1);
+    const std::vector<SLine> valid = linesIn(*store, 1);
+    ASSERT_EQ(int(valid.size()), 1);
+    EXPECT_EQ(countState(*store, 2), 2);
+    EXPECT_NEAR(valid[0].y1, 10, 1e-4);
+    EXPECT_NEAR(valid[0].y2, 40, 1e-4);
+    EXPECT_EQ(count, 0); // 30 px is not a long line
+}
+
 TEST(CContoursBarLinesTest, BarsFormBandsAndGroupsOnlyWhenLevelAndMany) {
     struct Case {
         const char* name;
