@@ -10,6 +10,7 @@
 #include "barcodes/CPdf417.h"
 #include "contours/CContours.h"
 #include "identify/IdentifyGlobals.h"
+#include "support/BarcodeSamples.h"
 #include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 
@@ -17,8 +18,14 @@
 #include "MfcCollections.h"
 
 #include <gtest/gtest.h>
+
+#if QUINDLE_TEST_ZXING
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#endif
 #include <zint.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -251,4 +258,83 @@ TEST(Pdf417PlaneSearchTest, MissingFileIsFalseWithNothingCopied) {
     EXPECT_FALSE(fnQuindle_Locat2DBarCode_File(L"/nonexistent/nothing_here.png", out, length, flags));
     EXPECT_EQ(length, 0);
     EXPECT_EQ(flags, 0);
+}
+
+TEST(Pdf417PlaneSearchTest, CompactSymbolsOnlyWhenEnabled) {
+    Settings settings;
+    const zint_symbols::Symbol s = pdf417_grids::symbolWithRows(5, 2, 10, true);
+    zint_symbols::MatrixDrawing how;
+    how.modulePx = kModule;
+    how.rowHeightPx = kRowHeight;
+    CImage symbol = zint_symbols::drawMatrixSymbol(s, how);
+    ASSERT_GT(symbol.GetWidth(), 0);
+    CImage page(symbol.GetWidth() + 2 * kMargin, symbol.GetHeight() + 2 * kMargin, 8);
+    page.Set(kPaper);
+    page.SetDPI(200, 200);
+    for (int y = 0; y < symbol.GetHeight(); ++y)
+        std::copy(symbol.GetPtrXY(0, y), symbol.GetPtrXY(0, y) + symbol.GetWidth(),
+                  page.GetPtrXY(kMargin, kMargin + y));
+    const BYTE saved = g_Pdf417.m_bCompactEnabled;
+    g_Pdf417.m_bCompactEnabled = 0;
+    CImage off(page);
+    const Reading disabled = readDirect(off);
+    EXPECT_FALSE(disabled.read);
+    EXPECT_NE(disabled.flags, 1);
+    g_Pdf417.m_bCompactEnabled = 1;
+    CImage on(page);
+    const Reading enabled = readDirect(on);
+    g_Pdf417.m_bCompactEnabled = saved;
+    // Enabled, a compact symbol is read only where an area is found for it: the guard-pattern locator
+    // never locates one, so a drawn field may still give no area; what is read must be right.
+    if (enabled.read && enabled.flags == 1) {
+        EXPECT_EQ(enabled.text, s.data);
+    }
+}
+
+TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
+    const auto samples = barcode_samples::samples("pdf417");
+    if (samples.empty())
+        GTEST_SKIP() << "no shared PDF417 images";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the counts are taken in the optimised build";
+#endif
+    Settings settings;
+    int direct = 0, scanLines = 0, zxing = 0;
+    for (const auto& sample : samples) {
+        CImage img;
+        ASSERT_TRUE(img.ImportFile(CString(sample.path.c_str()))) << sample.name;
+        {
+            CImage work(img);
+            std::vector<wchar_t> out(4097, 0);
+            int length = 4096, flags = 0;
+            if (fnQuindle_Locat2DBarCode(work, out.data(), length, flags, true) && flags == 1)
+                direct += barcode_samples::sameText("pdf417", sample.text,
+                                                    std::wstring(out.data(), size_t(length)));
+        }
+        {
+            CImage work(img);
+            std::vector<wchar_t> out(4097, 0);
+            int length = 4096, flags = 0;
+            if (fnQuindle_Locat2DBarCode2(work, out.data(), length, flags, 0, true, nullptr))
+                scanLines += barcode_samples::sameText("pdf417", sample.text,
+                                                       std::wstring(out.data(), size_t(length)));
+        }
+#if QUINDLE_TEST_ZXING
+        CImage grey(img);
+        if (grey.ColorToGray() && grey.GetBitCount() == 8) {
+            const int w = grey.GetWidth(), h = grey.GetHeight();
+            std::vector<unsigned char> rows(size_t(w) * size_t(h));
+            for (int y = 0; y < h; ++y)
+                std::copy(grey.GetPtrXY(0, y), grey.GetPtrXY(0, y) + w, rows.begin() + long(y) * w);
+            ZXing::DecodeHints hints;
+            hints.setFormats(ZXing::BarcodeFormat::PDF417);
+            hints.setTryHarder(true);
+            zxing += ZXing::ReadBarcode(ZXing::ImageView(rows.data(), w, h, ZXing::ImageFormat::Lum), hints)
+                         .isValid();
+        }
+#endif
+    }
+    std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d, ZXing %d\n", samples.size(),
+                direct, scanLines, zxing);
+    SUCCEED();
 }
