@@ -6,6 +6,7 @@
 #include "Pdf417Grids.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/CPdf417.h"
+#include "support/SpotFixtures.h"
 #include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 
@@ -244,4 +245,39 @@ TEST(CContoursBarcodeSegmentationTest, DrawingShowsTheStoredGrid) {
     EXPECT_GT(counts[252], 100);               // column lines
     // Sixteen 3-pixel ticks inside every cell.
     EXPECT_GE(counts[255], 10 * 7 * 16 * 2);
+}
+
+TEST(CContoursBarcodeSegmentationTest, ChainLinesAreDrawnAndShortChainsMarked) {
+    auto store = spot_fixtures::makeStore();
+    // Chains of n bars 10 px apart along y = 40 + x / 10, heads of kind 10.
+    const auto chain = [&](int n, int x0) {
+        int head = -1, previous = -1;
+        for (int k = 0; k < n; ++k) {
+            const int x = x0 + 10 * k;
+            const int i = spot_fixtures::addRawSpot(*store, 0, x, 30, {});
+            SPOT_INFO& s = store->pSpots[0][i];
+            s.Left = UINT16(x - 2), s.Right = UINT16(x + 2), s.Top = 30, s.Bottom = 60;
+            s.CenterX = float(x), s.CenterY = 40 + x / 10.0f;
+            s.Kind = k == 0 ? 10 : 9;
+            if (previous >= 0)
+                store->pSpots[0][previous].NextInChain = INT16(i);
+            else
+                head = i;
+            previous = i;
+        }
+        return head;
+    };
+    const int shortHead = chain(4, 20);
+    const int longHead = chain(8, 100);
+    CImage img(260, 100, 8);
+    img.Set(0);
+    store->Draw_HLines(0, img, 253);
+    EXPECT_EQ(store->pSpots[0][shortHead].Kind, 7);
+    EXPECT_EQ(store->pSpots[0][longHead].Kind, 10);
+    // The line runs from the head's left (98) to the largest right (172) through the centres.
+    EXPECT_EQ(img.GetPtrXY(98, 50)[0], 253);
+    EXPECT_EQ(img.GetPtrXY(140, 54)[0], 253);
+    EXPECT_EQ(img.GetPtrXY(172, 57)[0], 253);
+    EXPECT_EQ(img.GetPtrXY(60, 46)[0], 0); // nothing for the short chain
+    EXPECT_EQ(img.GetPtrXY(180, 58)[0], 0);
 }
