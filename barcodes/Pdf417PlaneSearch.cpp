@@ -137,6 +137,9 @@ void runPass(PlanePass& pass, int planes, int width, int height) {
             } else {
                 turned = false;
             }
+            // No area found nothing: the caller's image is neither replaced nor kept.
+            if (f == kNoArea)
+                break;
             g_LastBarcodeType = L"Pdf417";
             if (pass.rotated)
                 pass.image = plane;

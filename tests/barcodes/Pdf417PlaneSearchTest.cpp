@@ -213,6 +213,18 @@ TEST(Pdf417PlaneSearchTest, NoSymbolIsNoFindAndTheImageComesBack) {
                           const_cast<CImage&>(before).GetPtrXY(0, y));
     EXPECT_TRUE(same);
 
+    // A colour image comes back in colour, unchanged.
+    CImage colourImage = colour(before);
+    const CImage colourBefore(colourImage);
+    const Reading rc = readDirect(colourImage);
+    EXPECT_FALSE(rc.read);
+    ASSERT_EQ(colourImage.GetBitCount(), 24);
+    ASSERT_EQ(colourImage.GetWidth(), 320);
+    for (int y = 0; y < 200; ++y)
+        ASSERT_TRUE(std::equal(colourImage.GetPtrXY(0, y), colourImage.GetPtrXY(0, y) + 3 * 320,
+                               const_cast<CImage&>(colourBefore).GetPtrXY(0, y)))
+            << y;
+
     // Without the rotate setting there is no quarter turn.
     g_bRotateBarcode = false;
     const Reading r2 = readDirect(image);
