@@ -348,5 +348,6 @@ TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
     }
     std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d, ZXing %d\n", samples.size(),
                 direct, scanLines, zxing);
-    SUCCEED();
+    // The first run's count: the contour store reads the one sample large enough for its locator.
+    EXPECT_GE(direct, 1);
 }
