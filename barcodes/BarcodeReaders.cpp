@@ -343,16 +343,7 @@ bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& fla
         g_LastBarcodeType = L"Pdf417";
         return scriptedPdf417(image, out, length, flags, direct);
     }
-    if (direct) {
-        // The contour-path reading of PDF417 fields is not part of this library yet.
-        if (length < 5 || !out) {
-            Trace("fnQuindle_Locat2DBarCode: MaxLen too short\n");
-            return false;
-        }
-        std::fill(out, out + length, L'\0');
-        flags = 0;
-        Trace("PDF417 BarCode did not found !!\n");
-        return false;
-    }
+    if (direct)
+        return Locat2DBarCodeByPlanes(image, out, length, flags);
     return fnQuindle_Locat2DBarCode2(image, out, length, flags, 0, false, nullptr);
 }

@@ -10,3 +10,14 @@ void SmoothBarcodeRows(const CImage& source, CImage& target, int k);
 // Fills the band images with the planes of image: an 8-bit image is copied into the first (1), a 24-bit
 // image split into red, green and blue (3); any other depth gives 0.
 int PrepareBarcodePlanes(CImage& image);
+// Draws the PDF417 state of the global contour store into an 8-bit image: palette entries 250 to 255 set
+// to the diagnostic colours, the bar-spot chain lines of buffer 0 (253), the symbol's edges, rows and
+// columns, and the module ticks of every cell.
+void Draw_BarCode_Graphics(CImage& img);
+// One attempt of the contour-store reader on an 8-bit plane (clamped to 249 in place, thresholded from
+// its histogram): with flags 1 or 8 the decoded text is copied (at most length characters, length the
+// number copied) and the answer is true; otherwise length becomes 0 and the answer is whether some
+// reading was made (flags 4 or 8; 40, no area, is none).
+bool ReadPdf417Plane(CImage& plane, wchar_t* text, int& length, int& flags);
+// The direct form of fnQuindle_Locat2DBarCode: the plane search through the contour store.
+bool Locat2DBarCodeByPlanes(CImage& image, wchar_t* out, int& length, int& flags);

@@ -249,7 +249,9 @@ void CContours::FindBar_LinesRows_New(int /*buf*/, CImage& vectors, CImage& img)
     rowHisto.Set(0);
     const float s = (barTopSlope + barBotSlope) / 2;
     const int left = barSymbolRect[0], right = barSymbolRect[1];
-    const int top = std::max(barSymbolRect[2], 0), bottom = std::min(barSymbolRect[3], h);
+    // The locator's bottom is the last row that showed both guards: the symbol's bottom edge lies on the
+    // rows just below it, and a level symbol would lose its last row boundary without them.
+    const int top = std::max(barSymbolRect[2], 0), bottom = std::min(barSymbolRect[3] + 2, h);
     const float W = barAreaCwWidth[0];
     const int xFrom = std::max(static_cast<int>(std::lround(left + 0.875f * W)), 0);
     const int xTo = std::min(static_cast<int>(std::lround(right - 0.875f * W)), w - 1);

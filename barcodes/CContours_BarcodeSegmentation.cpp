@@ -1,22 +1,267 @@
-// The barcode segmentation of the contour store: the edges of an image into buffer 0 and, for the crop
-// detection, the marking of its linear-barcode bar lines.
+// The PDF417 reading driver of the contour store: the edges of an image into buffer 0, the symbol's area
+// from chains of bar spots or else from the guard patterns of its rows, the row and column grid, and up
+// to five binarisations of the area whose cells are read, checked, corrected and decoded into the global
+// decoder. With mark1D only the linear-barcode bar lines are marked (the crop detection's use).
 #include "contours/CContours.h"
 
+#include "QuindleThresholds.h"
+#include "barcodes/CPdf417.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"
+#include "CStopWatch.h"
+#include "CString.h"
+#include "MfcCollections.h"
+#include "Trace.h"
 
-bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*threshold*/, int& /*flags*/,
-                                               bool mark1D) {
-    const int bits = img.GetBitCount();
-    if (img.GetWidth() <= 0 || img.GetHeight() <= 0 || (bits != 8 && bits != 24))
-        return false;
-    if (!bBarEdgesReady) {
-        CImage source(img), magnitude, edges;
-        g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+namespace {
+
+constexpr int kBinarisationOffsets[] = {0, -3, -6, 3, 6};
+constexpr int kNoArea = 40;
+constexpr int kReadFailed = 4;
+constexpr int kCheckFailed = 8;
+constexpr int kReadClean = 1;
+constexpr int kContradictingIndicators = 3000;
+constexpr int kMaxDecodedUnread = 10; // with this many unread cells or more the text is not decoded
+
+CStopWatch& driverWatch() {
+    static CStopWatch watch;
+    return watch;
+}
+
+double millisecondsSince(const CStopWatch& watch, int startMicro) {
+    return (watch.ElapsedMicro() - startMicro) / 1000.0;
+}
+
+void appendLine(CStringArray* list, const wchar_t* format, ...) {
+    if (!list)
+        return;
+    va_list args;
+    va_start(args, format);
+    CString line;
+    line.FormatV(format, args);
+    va_end(args);
+    list->Add(line);
+}
+
+// Appends " SUCCESS" or " FAILED" to the last line of the list.
+void appendOutcome(CStringArray* list, bool success) {
+    if (!list || list->GetSize() == 0)
+        return;
+    const int last = static_cast<int>(list->GetSize()) - 1;
+    CString line = list->GetAt(last);
+    line += success ? L" SUCCESS" : L" FAILED";
+    list->SetAt(last, line);
+}
+
+} // namespace
+
+void CContours::BarCode2BW(CImage& grey, CImage& out, int offset) {
+    const int w = grey.GetWidth(), h = grey.GetHeight();
+    if (w <= 0 || h <= 0 || grey.GetBitCount() != 8)
+        return;
+    if (out.GetWidth() != w || out.GetHeight() != h || out.GetBitCount() != 8)
+        out = CImage(w, h, 8);
+    out.Set(255);
+    const int x0 = std::max(barSymbolRect[0] - 5, 0);
+    const int x1 = std::min(barSymbolRect[1] + 5, w - 1);
+    const int top = std::max(barSymbolRect[2], 0);
+    const int bottom = std::min(barSymbolRect[3], h - 4);
+    if (x1 < x0)
+        return;
+    std::vector<unsigned char> row(static_cast<size_t>(x1 - x0 + 1));
+    for (int y = top; y <= bottom; ++y) {
+        CutLines_ByVallys(grey, x0, x1, y, row.data(), offset);
+        std::copy(row.begin(), row.end(), out.GetPtrXY(x0, y));
     }
-    if (!mark1D)
+}
+
+// The symbol area from the guard-pattern locator: its rectangle, its top and bottom lines along the
+// located rows, and area 0 from the two guards.
+void CContours::Take_Located_Area(const CPdf417& d) {
+    int corners[8];
+    d.Get_Corners(corners);
+    d.Get_Bounding_Rect(barSymbolRect[0], barSymbolRect[2], barSymbolRect[1], barSymbolRect[3]);
+    const float slope = -d.m_fSkew;
+    barTopSlope = barBotSlope = slope;
+    barTopIntercept = static_cast<float>(corners[5]) - slope * static_cast<float>(corners[4]);
+    barBotIntercept = static_cast<float>(corners[7]) - slope * static_cast<float>(corners[6]);
+    barMeanSlope = slope;
+    // The start guard is 17 modules wide and the stop guard 18, of which the locator measures 15 before
+    // the closing bar; a reversed symbol shows them the other way round.
+    const float startModules = d.m_bReversed ? 15.0f : 17.0f;
+    const float stopModules = d.m_bReversed ? 17.0f : 15.0f;
+    barAreaSpot[0] = -1;
+    barAreaDataLeft[0] = static_cast<float>(d.m_iStartX) + d.m_fStartWidth;
+    barAreaDataRight[0] = static_cast<float>(d.m_iStopX);
+    barAreaCwWidth[0] = 17.0f * (d.m_fStartWidth / startModules + d.m_fStopWidth / stopModules) / 2.0f;
+    barAreaReversed[0] = d.m_bReversed;
+}
+
+bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*threshold*/, int& flags,
+                                               bool mark1D) {
+    CStopWatch& watch = driverWatch();
+    CPdf417& d = g_Pdf417;
+    CStringArray* const debug = pBarDebugList;
+    try {
+        const int start = watch.ElapsedMicro();
+        const int bits = img.GetBitCount();
+        const int w = img.GetWidth(), h = img.GetHeight();
+        if (w <= 0 || h <= 0 || (bits != 8 && bits != 24))
+            return false;
+        CImage located(img);
+        CImage magnitude, edges;
+        if (!bBarEdgesReady) {
+            CImage source(img);
+            g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+        }
+        if (mark1D) {
+            Mark_1DBarcode_Spots(w, h);
+            return true;
+        }
+        const double edgesMs = millisecondsSince(watch, start);
+
+        Trace("Free barcode's memory\n");
+        Free_BarCode_Mem();
+        Trace("Mark_Hspots\n");
+        Mark_Hspots_Chains(0);
+
+        const bool searched = flags <= 0;
+        bool bySpots = false;
+        CImage vectors;
+        if (searched) {
+            const int areaStart = watch.ElapsedMicro();
+            barAreaCount = 0;
+            Find_Bar_Area(0, img);
+            bySpots = barAreaCount > 0;
+            if (bySpots)
+                Trace("Found barcode using first mechanism\n");
+            if (debug) {
+                appendLine(debug, L"# Edges computed in %7.2f miliseconds.", edgesMs);
+                appendLine(debug, L"# Barcode area was found using first method in %7.2f miliseconds.",
+                           millisecondsSince(watch, areaStart));
+                appendOutcome(debug, bySpots);
+            }
+            vectors = CImage(w, h, 8);
+            vectors.Set(0);
+            Draw_HV_vects_OnImage(0, vectors);
+            if (!bySpots) {
+                const int locateStart = watch.ElapsedMicro();
+                const int located2 = d.Locate_By_Patterns(located, vectors);
+                barAreaCount = located2;
+                if (located2 <= 0) {
+                    barAreaCount = 0;
+                    flags = kNoArea;
+                    return true;
+                }
+                Trace("Found Pdf417 using second mechanism\n");
+                appendLine(debug, L"# ***** Barcode area computed using second method in %7.2f miliseconds.",
+                           millisecondsSince(watch, locateStart));
+                appendOutcome(debug, true);
+                Take_Located_Area(d);
+            }
+        }
+
+        const bool hadArea = barAreaCount > 0;
+        if (hadArea) {
+            Trace("Find number of rows and columns.");
+            if (searched) {
+                if (bySpots) {
+                    SetBarCodeRect(0, w, h);
+                    FindBar_LinesRows(0, w, h, vectors, img);
+                } else {
+                    FindBar_LinesRows_New(0, vectors, img);
+                }
+            }
+            Trace("Rows: %d, Cols: %d\n", barRowCount - 1, barColCount);
+            appendLine(debug, L"Rows: %2d", barRowCount - 1);
+            appendLine(debug, L"Cols: %2d", barColCount - 2);
+            if (barRowCount < 2 || barColCount < 3)
+                barAreaCount = 0;
+        }
+
+        // The legal sizes: 3 to 90 rows and 3 to 30 columns with the row indicators. Symbols of 29 and
+        // 30 data columns are legal but are refused here as well.
+        const int symbolRows = barRowCount - 1;
+        if (barAreaCount <= 0 || symbolRows < 3 || symbolRows > 90 || barColCount < 3 || barColCount > 30) {
+            if (hadArea)
+                Trace("Illegal Pdf417 size: %d (should be < 90 and > 3) %d (should be < 30 and > 3)\n",
+                      symbolRows, barColCount);
+            Free_BarCode_Mem();
+            barAreaCount = 0;
+            return false;
+        }
+
+        CImage bin;
+        bool passed = false;
+        int unread = 0;
+        int used = 0;
+        for (const int offset : kBinarisationOffsets) {
+            ++used;
+            BarCode2BW(img, bin, offset);
+            Init_BarCode_Mem();
+            unread = Collect_BarCode_tSeq(0, bin, true, true);
+            if (unread == kContradictingIndicators) {
+                flags = kReadFailed;
+                Free_BarCode_Mem();
+                return false;
+            }
+            // 1000 (row indicators that do not agree) counts as that many unread cells.
+            if (unread < 0)
+                unread = 0;
+            appendLine(debug, L"# known errors in reading %d before EC computation", unread);
+            d.Copy_Codewords_In(barItems);
+            int status = 0;
+            if (unread == 0 && d.Check_EC(false)) {
+                passed = true;
+                status = 1;
+            }
+            const int correctable = d.m_iEcLevel >= 0 ? (1 << d.m_iEcLevel) : 0;
+            if (!passed && unread <= correctable) {
+                const bool corrected = d.CorrectErrors(barGridRows, barGridCols, barItems);
+                CString line;
+                line.Format(L"# Error correction %s\n", corrected ? L"success" : L"fail");
+                if (debug)
+                    debug->Add(line);
+                if (corrected) {
+                    passed = true;
+                    status = 4;
+                    unread = 0;
+                }
+            }
+            if (!passed && unread >= 1 && unread <= 10 && d.Solve_Erasures()) {
+                d.Copy_Codewords_Out(barItems);
+                passed = true;
+                status = 2;
+            }
+            if (!passed && unread == 0 && d.Try_Candidates()) {
+                d.Copy_Codewords_Out(barItems);
+                passed = true;
+                status = 3;
+            }
+            appendLine(debug, L"# EC status: %d", status);
+            if (passed) {
+                flags = kReadClean;
+                d.Decode_Text(barGridRows, barGridCols, barItems);
+            } else if (unread < kMaxDecodedUnread) {
+                flags = unread == 0 ? kCheckFailed : kReadFailed;
+                d.Decode_Text(barGridRows, barGridCols, barItems);
+            } else {
+                flags = kReadFailed;
+            }
+            Free_BarCode_Mem();
+            if (passed || unread == 0)
+                break;
+        }
+        appendLine(debug, L"# Finished computation using %d thresholds", used);
+        return passed || unread == 0;
+    } catch (...) {
+        Free_BarCode_Mem();
+        Trace("2D barcode exception\n");
         return false;
-    Mark_1DBarcode_Spots(img.GetWidth(), img.GetHeight());
-    return true;
+    }
 }

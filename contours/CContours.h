@@ -18,6 +18,7 @@
 
 class CChains;
 class CImage;
+class CPdf417;
 struct OCR_RES;
 class CStringArray;
 
@@ -123,11 +124,28 @@ public:
     void Mark_Hspots_Chains(int buf);
     // The vertical bar groups of buffer 0 from long runs of overlapping lines along the dominant slope.
     void Mark_Hspots_Chains2(int width, int height);
-    // Reads one PDF417 symbol of an 8- or 24-bit image through buffer 0 (Canny edges unless
-    // bBarEdgesReady). With mark1D the linear-barcode bar lines are marked (Mark_1DBarcode_Spots) and the
-    // answer is true, flags untouched; the reading itself is not offered yet and answers false. The
-    // threshold has no effect.
+    // Reads one PDF417 symbol of an 8-bit grey image through buffer 0 (Canny edges unless
+    // bBarEdgesReady) into the global decoder g_Pdf417. With mark1D only the linear-barcode bar lines are
+    // marked (Mark_1DBarcode_Spots) and the answer is true, flags untouched. Otherwise flags on entry of 1
+    // or more keep the area and grid of the previous call; on return flags is 1 (check passed, text
+    // decoded), 8 (nothing unread but the check failed, text decoded), 4 (cells left unread, or the row
+    // indicators contradict the grid) or 40 (no area found, answer true). A grid of an illegal size
+    // ("Illegal Pdf417 size" traced) leaves flags and answers false. The threshold has no effect.
     bool Image_Segmentation_For_BarCode(CImage& img, unsigned char threshold, int& flags, bool mark1D);
+    // out gets the size of the 8-bit grey image, white, and the rows of the symbol rectangle (its top to
+    // its bottom, at most height - 4; x from left - 5 to right + 5 within the image) binarised by
+    // CutLines_ByVallys with the offset.
+    void BarCode2BW(CImage& grey, CImage& out, int offset);
+    // Takes over the guard-pattern locator's symbol: rectangle, top and bottom lines, area 0.
+    void Take_Located_Area(const CPdf417& decoder);
+    // ---- Diagnostic drawing of the barcode state (barcodes/CContours_BarcodeDraw.cpp) -----------------
+    // Lines through the chains of bar spots (kind 10 heads) of buf; heads of four spots or fewer become
+    // kind 7.
+    void Draw_HLines(int buf, CImage& img, int colour);
+    // The symbol's top and bottom lines (251), row boundaries (250) and column lines (252).
+    void Draw_BarCode_HVlines(int buf, CImage& img);
+    // Module boundaries of every cell along each grid row's middle line, 3-pixel ticks of 255.
+    void Draw_BarCode_MorsFunc(CImage& img);
     // ---- PDF417 codeword cells (barcodes/CContours_BarcodeCells.cpp) --------------------------------
     // Reads every cell of the barGridRows x barGridCols grid (row boundaries barRowLines, column lines
     // barColLinesX and barColLinesSlope) from the 8-bit binarised symbol bin into barItems with the

@@ -18,6 +18,7 @@ int g_nConnectedDevice = 0;
 CImage g_bandImg[3] QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 8) = {CImage(1, 1, 8), CImage(1, 1, 8),
                                                                       CImage(1, 1, 8)};
 CImage g_workImg QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 8) = CImage(1, 1, 8);
+CImage g_LastImage QUINDLE_INIT_ORDER(QUINDLE_ORDER_IDENTIFY + 8) = CImage(1, 1, 8);
 
 void fnQuindle_SetGliphsScale(int scale) {
     QUINDLE_GUARDED_ENTRY_VOID("SetGliphsScale", [&] { g_nGliphsScale = scale; });

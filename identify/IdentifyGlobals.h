@@ -18,6 +18,8 @@ extern int g_nConnectedDevice;
 // Red, green and blue band images, work images of the pipelines and of several filters (1 x 1, 8-bit,
 // at load). Whoever uses them leaves whatever it wrote.
 extern CImage g_bandImg[3];
+// The caller's image after each PDF417 attempt that found something (1 x 1, 8-bit, at load).
+extern CImage g_LastImage;
 
 #include "CString.h"
 

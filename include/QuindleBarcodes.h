@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CStringArray;
+
 struct BarcodeRect;
 
 // How the linear readers treat check characters.
@@ -45,8 +47,20 @@ QUINDLE_API bool fnQuindle_LocatBarCode1D_NoStartStop(CImage& image, wchar_t* ou
 // 8-bit colour image is turned into 24 bits in place; other depths but 8-bit grey and 24 bits are not
 // read.
 // direct false reads through the whole-image location (mode 2) and copies the first PDF417 result of
-// the store that fits; direct true has no reader of its own yet and finds nothing.
+// the store that fits. direct true reads through the contour store plane by plane (red, green, blue; one
+// plane with the red-only setting): flags is the best reading, 1 clean, 8 or 4 partial (a partial one is
+// retried on the plane turned upside down and the next planes follow), 40 no symbol area (no find). A
+// 300-DPI image is doubled in place to 600 DPI; a 2048 x 1536 image is read as machine type 1 and the
+// machine type restored. With the rotate setting and nothing found the image is turned a quarter turn
+// and searched again: it stays turned (and replaced by the plane read) when that finds the symbol, and
+// is turned back otherwise. Compact symbols are read when enabled.
 QUINDLE_API bool fnQuindle_Locat2DBarCode(CImage& image, wchar_t* out, int& length, int& flags, bool direct);
+// The image file read (false and length 0 when it cannot be imported), then fnQuindle_Locat2DBarCode
+// with direct false.
+QUINDLE_API bool fnQuindle_Locat2DBarCode_File(const wchar_t* path, wchar_t* out, int& length, int& flags);
+// fnQuindle_Locat2DBarCode with the diagnostic lines of the reading appended to lines for the call.
+QUINDLE_API bool fnQuindle_Locat2DBarCodeDebug(CImage& image, wchar_t* out, int& length, int& flags,
+                                               CStringArray& lines, bool direct);
 // Reads one PDF417 symbol with the scan-line reader. direct: each plane of the image (8-bit grey, or the
 // red, green and blue of 24 bits; an 8-bit colour image becomes 24 bits in place, other depths give
 // false) is decoded in turn at the crop detection's candidate index (rect's 2D number when it has one,
