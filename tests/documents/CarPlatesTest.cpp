@@ -220,6 +220,30 @@ TEST(CarPlatesTest, CorrectionMatchesGlyphsToChains) {
     }
 }
 
+// A plate chain more than the located count (a stale selection): the glyph array is sized by the plate
+// chains walked, and the count follows it.
+TEST(CarPlatesTest, GlyphArrayFollowsThePlateChainsWalked) {
+    QUINDLE_SKIP_WITHOUT_FONT(kBoldFont);
+    PlateFolder dir;
+    CImage photo;
+    ASSERT_TRUE(drawPlates({L"1234567"}, 0.0f, photo));
+    CarPlatesHandle h;
+    LocateCarPlates(h, photo, false);
+    ASSERT_EQ(h.count, 1);
+    int extra = -1;
+    for (int c = 0; c < mainContours.nChains[1] && extra < 0; ++c)
+        if (mainContours.pChains[1][c].Sel != 1)
+            extra = c;
+    ASSERT_GE(extra, 0);
+    mainContours.pChains[1][extra].Sel = 1;
+    ASSERT_TRUE(PrepareCarPlateGlyphs(h));
+    EXPECT_EQ(h.glyphs.size(), 2u);
+    EXPECT_EQ(h.count, 2);
+    for (const CImage& g : h.glyphs)
+        EXPECT_EQ(g.GetBitCount(), 8);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Results/glyph1.bmp")));
+}
+
 TEST(CarPlatesTest, DrawingModeLeavesTheMarkedGreenPlane) {
     QUINDLE_SKIP_WITHOUT_FONT(kBoldFont);
     PlateFolder dir;
