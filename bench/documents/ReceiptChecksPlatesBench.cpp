@@ -1,6 +1,6 @@
 // The receipt locator on a drawn receipt (DejaVu Sans Mono, 560 x 820) beside Tesseract's page layout
 // (text-line boxes) on the same page, the bank-check preparation on a drawn 1500 x 680 check, and the
-// car-plate locate and glyph preparation (no OCR) on a 900 x 230 photo of one plate.
+// car-plate locate and glyph preparation (no OCR) on a 900 x 230 photo of one seven-digit plate.
 #include "QuindleDocuments.h"
 
 #include "QuindleOcr.h"
@@ -145,7 +145,7 @@ BENCHMARK(BM_PrepareCheck)->Unit(benchmark::kMillisecond);
 
 void BM_CarPlateLocateAndGlyphs(benchmark::State& state) {
     CImage text;
-    if (!RenderText(L"12-345", kBoldFont, 60, text, 20)) {
+    if (!RenderText(L"1234567", kBoldFont, 60, text, 20)) {
         state.SkipWithError("DejaVu Sans Bold not installed");
         return;
     }
