@@ -98,6 +98,20 @@ QUINDLE_API int fnQuindle_ChecksAnalyse_BySegments(CImage& image, ANALYSE_PARAMS
 QUINDLE_API int fnQuindle_GetNextSloppyChain(int from, int buffer, int minChars, float minGradient, RECT& box,
                                              float& angle);
 
+// Brings a shipping label upright from a known anchor: the label signatures of group 13 of the ID bank
+// are matched per colour band; around the best match a thick dark bar, or failing that a group of many
+// equal straight lines, tells on which side of the anchor the label's foot lies and its fine slope; with
+// no anchor the text-orientation analysis (with the automatic-orientation flag) decides. Answers the
+// quarter turn found (1 to 3: the label lay turned clockwise by that many quarters and the image has been
+// turned back by 4 minus that many; 0 upright; -1 undecided) or the bank loader's negative code (image
+// unchanged). A fine angle above 0.0087 degrees is applied and stored as the output angle (value3, 0
+// otherwise). options may be null.
+QUINDLE_API int fnQuindle_ShipAutoRotation(CImage& image, ANALYSE_PARAMS* options);
+// Self-test of the orientation stage on the image's four quarter turns: (mask << 16) + count, bit k of the
+// mask set when the stage answered k on the image turned clockwise by k. The image is left as the last
+// round leaves it.
+QUINDLE_API int fnQuindle_ShipCheckOrientation(CImage& image);
+
 // ---- Car plates
 //
 // A handle-based reader of the digits of car number plates. Diagnostic images are written on every run to

@@ -2,12 +2,17 @@
 // reach near an image edge, the four-group decision table, and the joining of stored straight lines.
 #include "documents/ShipLabelOrientation.h"
 
+#include "QuindleDocuments.h"
+#include "QuindleIdentify.h"
+#include "QuindleOcr.h"
 #include "contours/CContours.h"
+#include "support/AoiLineFixtures.h"
 
 #include "CImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -129,6 +134,56 @@ TEST(ShipLabelOrientationTest, LineExtensionJoinsPiecesAndMarksThemDeleted) {
     EXPECT_EQ(lines[4].Kind, kLineDir0);
     EXPECT_EQ(lines[5].Kind, kLineDir0);
     lines.SetSize(0);
+}
+
+// Many equal horizontal lines right of the anchor make group A alone: turn 0 with the negated slope.
+TEST(ShipLabelOrientationTest, LineGroupsAroundTheAnchor) {
+    for (int b = 0; b < 3; ++b)
+        mainContours.tableLines[b].SetSize(0);
+    CVector<TABLE_LINE>& lines = mainContours.tableLines[0];
+    for (int i = 0; i < 120; ++i)
+        lines.Add(line(kLineDir0, 520, 100 + 5 * i, 520 + 200, 102 + 5 * i, 200 + (i % 5), 0.01f));
+    for (int i = 0; i < 20; ++i) // a few vertical lines above: below the weak limit
+        lines.Add(line(kLineDir90, 300 + 9 * i, 100, 300 + 9 * i, 300, 200, 0.0f));
+    int score[4] = {};
+    float slope[4] = {};
+    ShipLineGroupScores(500, 600, 850, 800, 130, 350, score, slope);
+    EXPECT_EQ(score[0], 120);
+    EXPECT_NEAR(slope[0], 0.01f, 1e-4f);
+    EXPECT_EQ(score[1], 0);
+    EXPECT_EQ(score[2] + score[3], 0);
+    const ShipTurn t = ShipLineGroupDecision(score, slope);
+    EXPECT_EQ(t.turn, 0);
+    EXPECT_NEAR(t.slope, -0.01f, 1e-4f);
+    // Too short for the lengths asked: no group.
+    ShipLineGroupScores(500, 600, 850, 800, 250, 350, score, slope);
+    EXPECT_EQ(score[0], 0);
+    lines.SetSize(0);
+}
+
+TEST(ShipLabelOrientationTest, FineAngleRule) {
+    EXPECT_FALSE(ShipFineAngleApplies(0.005f));
+    EXPECT_FALSE(ShipFineAngleApplies(-0.0087f));
+    EXPECT_TRUE(ShipFineAngleApplies(0.5f));
+    EXPECT_TRUE(ShipFineAngleApplies(-0.01f));
+}
+
+// Without the label signatures the stage answers the loader's code and leaves the image as it was; the
+// self-test counts no good turn.
+TEST(ShipLabelOrientationTest, MissingLabelBankReturnsTheLoadersCode) {
+    CString missing(L"/nonexistent/ShipBank.bin");
+    fnQuindle_Set_IDbank_FullName(13, missing);
+    CImage img = barPage(400, 300, 100, 100, 119, 200);
+    const CImage before(img);
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions(0, 3.0f);
+    const int r = fnQuindle_ShipAutoRotation(img, &o);
+    EXPECT_LT(r, 0);
+    EXPECT_EQ(img.GetWidth(), 400);
+    bool same = true;
+    for (int y = 0; y < 300 && same; ++y)
+        same = std::equal(img.GetPtrXY(0, y), img.GetPtrXY(0, y) + 400, before.GetPtrXY(0, y));
+    EXPECT_TRUE(same);
+    EXPECT_EQ(fnQuindle_ShipCheckOrientation(img), 0);
 }
 
 } // namespace
