@@ -63,15 +63,19 @@ struct LineCutRun {
     // threshold factors 80 (128 inverted) with confidence 10; offset from the inversion only; no dirt
     // removal; the map pasted with diagnostics.
     bool receipt = false;
+    // Shipping-label form: the receipt form with the field Canny at size 32, fields whose contours are
+    // mostly open binarised by local minima, a strong line's weight raised, and a light dirt removal.
+    bool ship = false;
 };
 
 // The field image of one line and where it went.
 struct LineCut {
-    CImage out;          // 8-bit, 250 paper, 0 ink, 600 DPI
-    RECT placed{};       // in the composed image: (X, Y, X + Wo, Y + Ho)
-    float height = 0.0f; // average character height h
-    int spread = 0;      // spread measure m
-    CString name;        // "%sBuf%02d_Chain%04d.bmp"
+    CImage out;            // 8-bit, 250 paper, 0 ink, 600 DPI
+    RECT placed{};         // in the composed image: (X, Y, X + Wo, Y + Ho)
+    float height = 0.0f;   // average character height h
+    int spread = 0;        // spread measure m
+    CString name;          // "%sBuf%02d_Chain%04d.bmp"
+    bool byMinima = false; // (shipping form) binarised by local minima
 };
 
 // Allocates the composed images (z x the image size, all 250; the map compositions with diagnostics).

@@ -13,6 +13,7 @@
 #include "documents/AoiAdders.h"
 #include "documents/DocumentLines.h"
 #include "documents/OneBandSwitch.h"
+#include "documents/ShipLabelOrientation.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
@@ -26,10 +27,14 @@
 #include "Trace.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr int kAllTurns[4] = {1, 1, 1, 1};
+// Group of the ID signature bank that holds the shipping-label anchors.
+constexpr int kShipBankGroup = 13;
 // The contour store of a receipt search: a till roll holds many more characters than a card.
 constexpr int kReceiptSpots = 5000;
 constexpr int kReceiptChains = 2048;
@@ -56,17 +61,32 @@ int formBands(const CImage& img, int greyMethod) {
     return 3;
 }
 
-void locateChains(CImage& img, int bands, float f1, float f2) {
+// What the shipping-label search does otherwise than the receipt search.
+struct SearchForm {
+    bool ship = false;
+    int optionWord = 0;
+    bool rebuildGrid = false;
+};
+
+void locateChains(CImage& img, int bands, float f1, float f2, const SearchForm& form) {
     g_Canny.m_nMaxSpots = kReceiptSpots;
     mainContours.ReInitializMem(kReceiptSpots, kReceiptChains);
     mainContours.bReceiptMode = 1;
-    SetEdgeFollower(true, 100, 25, 20);
+    SetEdgeFollower(true, 100, form.ship ? 10 : 25, 20);
     const int w = img.GetWidth(), h = img.GetHeight();
     for (int b = 0; b < bands; ++b) {
         mainContours.nVLines[b] = 0;
-        BandEdges(g_bandImg[b], b);
-        mainContours.PrepareForLocateChars(b, w, h, false);
-        mainContours.Locate_Characters_Chains_Optimized_4_Recipt(b, 1.0f, 3584, f1, f2, 25.0f, 0.2f, 0);
+        if (form.ship) {
+            std::vector<uint32_t> table(4096, 0u);
+            CImage gradient(1, 1, 8), edges(1, 1, 8);
+            g_Canny.Edges2Contours(g_bandImg[b], gradient, edges, b, table.data(), 5, 16, 1, 95, false, true,
+                                   4);
+        } else {
+            BandEdges(g_bandImg[b], b);
+        }
+        mainContours.PrepareForLocateChars(b, w, h, form.rebuildGrid);
+        mainContours.Locate_Characters_Chains_Optimized_4_Recipt(b, 1.0f, 3584, f1, f2, 25.0f, 0.2f,
+                                                                 form.ship ? (form.optionWord & 0x2000) : 0);
         mainContours.MergeDoubleDeckerChars(b);
         mainContours.Cancel_Internal_Chains_Enhanced(b, false);
         mainContours.Replace_Internal_Spots_New(b);
@@ -83,7 +103,7 @@ int textTurn(const CImage& img, int bands) {
     return CompareIDs.FindTextOrientation(bands, kAllTurns, 0, &spread);
 }
 
-void cleanChains(int bands, int optionWord, float f2) {
+void cleanChains(int bands, int optionWord, float f2, bool ship) {
     for (int b = 0; b < bands; ++b)
         mainContours.ReCalcChainsInfo_New(b, 4, 0.0f);
     mainContours.EnlargeChainsApostropheMarked();
@@ -94,7 +114,7 @@ void cleanChains(int bands, int optionWord, float f2) {
                  ++round)
                 mainContours.Cancel_Internal_Chains_Enhanced(b, false);
         }
-    if (bands == 3 || g_bProcessOneBandOnly) {
+    if (bands == 3 || (!ship && g_bProcessOneBandOnly)) {
         mainContours.Connect_OcolPartialFields();
         mainContours.Separate_ChainsVLines(false);
         mainContours.Select_Maximal_Fields();
@@ -108,14 +128,29 @@ void cleanChains(int bands, int optionWord, float f2) {
     mainContours.FixChainSlops_UsingOcol();
 }
 
-void locateLines(CImage& img, ANALYSE_PARAMS* params) {
+void locateLines(CImage& img, ANALYSE_PARAMS* params, const CString* bankPath) {
     CStopWatch watch;
     watch.Start();
+    const bool ship = bankPath != nullptr;
+    const DocumentRunOptions options = ReadRunOptions(params);
+    if (ship) {
+        if (options.autoOrientation) {
+            CString path = *bankPath;
+            fnQuindle_Set_IDbank_FullName(kShipBankGroup, path);
+            if (CompareIDs.LoadIDsBank(kShipBankGroup) < 0)
+                return;
+        }
+        CompareIDs.LoadConfiguredRotationBank();
+        if (params)
+            params->value2 = 0;
+    }
     if (params)
         params->value3 = 0.0f;
     if (img.GetWidth() < 1 || img.GetHeight() < 1 || !img.GetBits())
         return;
-    const DocumentRunOptions options = ReadRunOptions(params);
+    SearchForm form;
+    form.ship = ship;
+    form.optionWord = options.optionWord;
     const float f1 = params ? params->factor1 : kDefaultReceiptFactor;
     const float f2 = params ? params->factor2 : kDefaultReceiptFactor;
     CImage kept(img);
@@ -131,8 +166,17 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
     int bands = 1;
     for (int pass = 0; pass < 2; ++pass) {
         bands = formBands(img, 10);
-        locateChains(img, bands, f1, f2);
-        if (pass == 0 && options.autoOrientation) {
+        if (ship && pass == 0 && options.autoOrientation) {
+            // The label is brought upright (quarter turn and fine angle) before its chains are searched.
+            const int turn = ShipAutoRotationStage(kept, params, false);
+            if (params && turn >= 1)
+                params->value2 = turn;
+            img = kept;
+            bands = formBands(img, 10);
+            form.rebuildGrid = true;
+        }
+        locateChains(img, bands, f1, f2, form);
+        if (!ship && pass == 0 && options.autoOrientation) {
             const int r = textTurn(img, bands);
             if (r >= 1 && r <= 3) {
                 kept.Rotate90ClockWise(4 - r);
@@ -140,16 +184,16 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
                 if (params)
                     params->value2 = r;
                 bands = formBands(img, 10);
-                locateChains(img, bands, f1, f2);
+                locateChains(img, bands, f1, f2, form);
             }
         }
-        cleanChains(bands, options.optionWord, f2);
+        cleanChains(bands, options.optionWord, f2, ship);
         slope = AverageChainSlope(bands);
         angleDeg = std::atan(slope) * kReceiptDegPerRad;
         if (pass > 0 || !ReceiptNeedsDeskew(slope))
             break;
         if (params)
-            params->value3 = angleDeg;
+            params->value3 += angleDeg;
         kept.Rotate(angleDeg);
         img = kept;
     }
@@ -159,11 +203,14 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
         params->value3 += angleDeg;
     Trace("Average Slope = %5.3f\n", static_cast<double>(angleDeg));
     mainContours.TopDownLeftRight_FieldsCount(img);
+    if (ship)
+        mainContours.FixOverlapHorizontalChains();
     fnQuindle_Init_AOIs();
     fnQuindle_SetGliphsScale(1);
     bands = formBands(img, 0);
     LineCutRun run;
-    run.receipt = true;
+    run.receipt = !ship;
+    run.ship = ship;
     run.slope = slope;
     run.diagnostics = options.diagnostics;
     run.z = 1;
@@ -171,11 +218,11 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
     StartComposition(run, w, h);
     for (int b = 0; b < 3; ++b)
         run.bands[b] = &g_bandImg[b < bands ? b : 0];
-    SetEdgeFollower(false, g_Canny.m_nTableLineParam, 25, 20);
+    SetEdgeFollower(false, g_Canny.m_nTableLineParam, ship ? 10 : 25, 20);
     const double envelope = msSince(watch);
 
     for (int b = 0; b < bands; ++b) {
-        mainContours.CleanVlines(g_bandImg[b], 100);
+        mainContours.CleanVlines(g_bandImg[b], ship ? 200 : 100);
         for (int c = mainContours.firstChain[b]; c < mainContours.nChains[b]; ++c) {
             if (mainContours.pChains[b][c].Stat != kChainValid)
                 continue;
@@ -183,7 +230,12 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
             if (!CutChainLine(run, b, c, w, h, cut))
                 continue;
             const int fieldNumber = mainContours.pChains[b][c].ColorClass;
-            if (!mainContours.IsItDelimiterChain(b, c) && fieldNumber >= 0)
+            if (mainContours.IsItDelimiterChain(b, c) || fieldNumber < 0)
+                continue;
+            if (ship)
+                fnQuindle_Add_Ship_AOI(cut.placed, cut.placed, kAoiLine, cut.name.GetString(),
+                                       kReceiptLineCharSet, fieldNumber, b, c, cut.out);
+            else
                 fnQuindle_Add_Business_AOI(cut.placed, cut.placed, kAoiLine, cut.name.GetString(),
                                            kReceiptLineCharSet, fieldNumber, b, c, cut.out, L"", nullptr);
         }
@@ -219,10 +271,11 @@ void locateLines(CImage& img, ANALYSE_PARAMS* params) {
     }
     const double total = msSince(watch);
     Trace("Scale&Init            Time = %8.1f\n", scaled);
-    Trace("Canny                 Time = %8.1f\n", edges - scaled);
+    if (!ship)
+        Trace("Canny                 Time = %8.1f\n", edges - scaled);
     Trace("EnvalopeInit          Time = %8.1f\n", envelope - edges);
     Trace("Write Files Time = %8.1f\n", total - written);
-    Trace("Locate Line 4 Receipt Time = %8.1f\n", total);
+    Trace(ship ? "Locate Line 4 Ship Time = %8.1f\n" : "Locate Line 4 Receipt Time = %8.1f\n", total);
 }
 
 } // namespace
@@ -232,5 +285,9 @@ bool ReceiptNeedsDeskew(float slope) {
 }
 
 void fnQuindle_LocateLines4Receipt(CImage& image, ANALYSE_PARAMS* options) {
-    QUINDLE_GUARDED_ENTRY_VOID("LocateLines4Receipt", [&] { locateLines(image, options); });
+    QUINDLE_GUARDED_ENTRY_VOID("LocateLines4Receipt", [&] { locateLines(image, options, nullptr); });
+}
+
+void fnQuindle_LocateLines4Ship(CImage& image, ANALYSE_PARAMS* options, CString& bankPath) {
+    QUINDLE_GUARDED_ENTRY_VOID("LocateLines4Ship", [&] { locateLines(image, options, &bankPath); });
 }

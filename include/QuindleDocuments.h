@@ -90,6 +90,12 @@ QUINDLE_API int fnQuindle_ChecksAnalyse_BySegments(CImage& image, ANALYSE_PARAMS
 
 // ---- Shipping labels
 
+// Locates the text lines of a shipping label as the receipt locator does, with the automatic-orientation
+// flag first bringing the label upright from its anchor (the group-13 signatures read from bankPath; when
+// they cannot be loaded nothing is done) and with a line cut of its own: field contours that are mostly
+// open are binarised by local minima, and every line image is lightly cleaned. Line records go through
+// fnQuindle_Add_Ship_AOI, then one band record per searched band. options may be null.
+QUINDLE_API void fnQuindle_LocateLines4Ship(CImage& image, ANALYSE_PARAMS* options, CString& bankPath);
 // Walks the chains of contour buffer buffer (0 to 3) that the slope filter cancelled as too sloped and
 // that have at least minChars characters and an average gradient of at least minGradient: from = 0
 // starts at the buffer's first new chain. Answers from and fills box (the chain's left, top, right,

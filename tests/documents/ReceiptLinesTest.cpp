@@ -6,6 +6,7 @@
 
 #include "QuindleOcr.h"
 #include "contours/CContours.h"
+#include "documents/DocumentLines.h"
 #include "documents/ReceiptLines.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifyGlobals.h"
@@ -349,6 +350,90 @@ TEST_F(ReceiptLinesTest, RealReceiptsLineRecall) {
     const double precision = records ? static_cast<double>(useful) / records : 0.0;
     std::printf("receipt lines: recall %.3f precision %.3f over %d lines\n", recall, precision, truthLines);
     EXPECT_GE(recall, 0.8);
+}
+
+// A label searched without automatic orientation is read as it lies, like a receipt, with the shipping
+// form of the line cut: the drawn runs are found, the line records carry the vertical bar and the band
+// records follow. With automatic orientation and no readable label bank nothing is done.
+TEST_F(ReceiptLinesTest, ShippingLabelAsItLies) {
+    QUINDLE_SKIP_WITHOUT_FONT(kMonoFont);
+    drawn_card::Card card;
+    ASSERT_TRUE(drawReceipt(card));
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions(5, 7.0f);
+    CString bank(L"/nonexistent/ShipBank.bin");
+    fnQuindle_LocateLines4Ship(card.img, &o, bank);
+    EXPECT_EQ(o.value2, 0);
+    EXPECT_LT(std::fabs(o.value3), 0.3f);
+    const Coverage c = coverage(card.truth);
+    EXPECT_GE(c.covered, static_cast<int>(std::ceil(0.95 * card.truth.size())));
+    EXPECT_LE(c.coveringNone, static_cast<int>(0.05 * c.records));
+    ASSERT_GE(g_nAoiCount, 3);
+    for (int i : lineRecords())
+        EXPECT_NE(std::wstring(g_aoiTable[i].charSet.GetString()).find(L'|'), std::wstring::npos);
+    EXPECT_EQ(g_aoiTable[g_nAoiCount - 1].kind, 2);
+    EXPECT_EQ(mainContours.bReceiptMode, 0);
+
+    fnQuindle_Init_AOIs();
+    const CImage before(card.img);
+    ANALYSE_PARAMS turned = aoi_lines::QuietOptions(5, 7.0f);
+    turned.flags[3] = true;
+    fnQuindle_LocateLines4Ship(card.img, &turned, bank);
+    EXPECT_EQ(g_nAoiCount, 0);
+    EXPECT_EQ(turned.value2, 5);
+    EXPECT_FLOAT_EQ(turned.value3, 7.0f);
+    bool same = true;
+    for (int y = 0; y < before.GetHeight() && same; ++y)
+        same = std::equal(before.GetPtrXY(0, y), before.GetPtrXY(0, y) + 3 * before.GetWidth(),
+                          card.img.GetPtrXY(0, y));
+    EXPECT_TRUE(same);
+}
+
+// Thin, light print broken every third column leaves field contours mostly open: the shipping cut
+// binarises those lines by local minima, into binary field images that still hold ink.
+TEST_F(ReceiptLinesTest, ThinOpenPrintTakesTheMinimaPath) {
+    constexpr const char* kLightFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+    QUINDLE_SKIP_WITHOUT_FONT(kLightFont);
+    std::vector<drawn_card::Line> runs = receiptRuns();
+    for (drawn_card::Line& r : runs)
+        r.colour = 0x909090;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawn_card::draw(560, 820, runs, card, kLightFont, 240, 8));
+    for (int y = 0; y < card.img.GetHeight(); ++y)
+        for (int x = 0; x < card.img.GetWidth(); x += 3) {
+            BYTE* p = card.img.GetPtrXY(x, y);
+            p[0] = p[1] = p[2] = 240;
+        }
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    CString bank(L"/nonexistent/ShipBank.bin");
+    fnQuindle_LocateLines4Ship(card.img, &o, bank);
+    ASSERT_GE(lineRecords().size(), 1u);
+
+    // The same cut again over the chains the search left.
+    LineCutRun run;
+    run.ship = true;
+    run.z = 1;
+    run.slope = std::tan(o.value3 / kReceiptDegPerRad);
+    for (int b = 0; b < 3; ++b)
+        run.bands[b] = &g_bandImg[b];
+    StartComposition(run, card.img.GetWidth(), card.img.GetHeight());
+    int minima = 0, inked = 0;
+    CutBandLines(run, 3, card.img.GetWidth(), card.img.GetHeight(), [&](int, int, int, LineCut& cut) {
+        if (!cut.byMinima)
+            return;
+        ++minima;
+        int ink = 0;
+        bool binary = true;
+        for (int y = 0; y < cut.out.GetHeight(); ++y)
+            for (int x = 0; x < cut.out.GetWidth(); ++x) {
+                const BYTE v = *cut.out.GetPtrXY(x, y);
+                ink += v == 0;
+                binary = binary && (v == 0 || v == 250);
+            }
+        EXPECT_TRUE(binary);
+        inked += ink > 20;
+    });
+    EXPECT_GE(minima, 1);
+    EXPECT_GE(inked, 1);
 }
 
 } // namespace
