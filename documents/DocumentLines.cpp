@@ -24,6 +24,8 @@
 
 const wchar_t kDocumentLineCharSet[] =
     L"!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]\\^_abcdefghijklmnopqrstuvwxyz{}";
+const wchar_t kReceiptLineCharSet[] =
+    L"!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]\\^_abcdefghijklmnopqrstuvwxyz{}|";
 
 namespace {
 
@@ -144,6 +146,10 @@ int BusinessLineKind(float h, int m) {
 bool CutChainLine(LineCutRun& run, int b, int c, int imgWidth, int imgHeight, LineCut& cut) {
     CHAIN_INFO& chain = mainContours.pChains[b][c];
     const bool medical = run.medical;
+    const bool ship = run.ship && !medical;
+    const bool receipt = (run.receipt || ship) && !medical;
+    // Both the medical and the receipt forms cut at the image's own scale with a fixed field scale 2.
+    const bool ownScale = medical || receipt;
 
     // Visibility of the line in this band.
     int weight = medical ? 10 : 20;
@@ -171,75 +177,122 @@ bool CutChainLine(LineCutRun& run, int b, int c, int imgWidth, int imgHeight, Li
     cut.spread = static_cast<int>(((x1 - x0) - static_cast<float>(n - 1) * d) / static_cast<float>(n));
 
     // Cut.
-    const int z = medical ? 1 : run.z;
+    const int z = ownScale ? 1 : run.z;
     CImage field(W, H, 8);
     RotateImage2Image(*run.bands[b], xm, ym, field, run.angleDeg);
     if (z == 2) {
         field.SimpleZoom_x2();
         W *= 2;
         H *= 2;
-    } else if (!medical) {
+    } else if (!ownScale) {
         weight /= 2;
     }
 
     // Contrast and the field's own contours.
     int stretch = 95;
-    if (bottom - top > (medical ? 70.0f : 35.0f)) {
+    if (bottom - top > (ownScale ? 70.0f : 35.0f)) {
         fnQuindle_StratchandSmooth(field, 0.1f, 63, true);
-        stretch = 0;
+        if (!receipt)
+            stretch = 0;
     }
+    // The receipt form reads grey levels only inside this window, away from the field's margins where
+    // neighbouring lines and rules show.
+    const RECT inner{10, 5, W - 10, H - 5};
+    if (receipt && (inner.right <= inner.left || inner.bottom <= inner.top))
+        return false;
     {
         CannyTable table;
         CImage gradient(1, 1, 8), edges(1, 1, 8);
-        g_Canny.Edges2Contours(field, gradient, edges, kFieldBuffer, table.data(), 5, 0, medical ? 2 : z,
-                               stretch, false, true, 4);
+        g_Canny.Edges2Contours(field, gradient, edges, kFieldBuffer, table.data(), 5, ship ? 32 : 0,
+                               ownScale ? 2 : z, stretch, false, true, 4);
     }
-    mainContours.Calc_Spots_Gvalues(kFieldBuffer, field, -1, -1, -1, -1);
+    if (receipt)
+        mainContours.Calc_Spots_Gvalues(kFieldBuffer, field, inner.left, inner.top, inner.right,
+                                        inner.bottom);
+    else
+        mainContours.Calc_Spots_Gvalues(kFieldBuffer, field, -1, -1, -1, -1);
 
-    // Grey levels.
-    HIST_HILL hills[kMaxHills + 1] = {};
-    CMat mat;
-    // The hill finders read no histogram without a rectangle: the whole field is given as one.
-    const CRect whole(0, 0, W, H);
-    int nHills = mat.FindImageHistHillsByDerivative(field, &whole, hills, kMaxHills, medical ? 8 : 5);
-    if (nHills < 2) {
-        if (medical)
+    // The shipping form binarises thin, broken print (field contours mostly open) by local minima.
+    bool byMinima = false;
+    if (ship) {
+        float closed = 0.0f, open = 0.0f;
+        mainContours.GetClsNonClsLength(kFieldBuffer, closed, open);
+        byMinima = !(closed * 0.5f > open);
+    }
+    cut.byMinima = byMinima;
+    CImage map;
+    if (byMinima) {
+        fnQuindle_LocateMinimasZones(field, cut.out, 25, 25);
+        if (cut.out.GetWidth() != W || cut.out.GetHeight() != H || cut.out.GetBitCount() != 8)
             return false;
-        nHills = synthesiseHills(chain, hills, std::max(nHills, 0));
-    }
+        // Its ink classes (below 128) become 0 and every other class paper.
+        for (int y = 0; y < H; ++y) {
+            BYTE* row = cut.out.GetPtrXY(0, y);
+            for (int x = 0; x < W; ++x)
+                row[x] = row[x] < 128 ? 0 : kPaper;
+        }
+    } else {
+        // Grey levels.
+        HIST_HILL hills[kMaxHills + 1] = {};
+        CMat mat;
+        // The hill finders read no histogram without a rectangle: the whole field is given as one.
+        const CRect window =
+            receipt ? CRect(inner.left, inner.top, inner.right, inner.bottom) : CRect(0, 0, W, H);
+        int nHills = mat.FindImageHistHillsByDerivative(field, &window, hills, kMaxHills, ownScale ? 8 : 5);
+        if (nHills < 2) {
+            if (ownScale)
+                return false;
+            nHills = synthesiseHills(chain, hills, std::max(nHills, 0));
+        }
 
-    // Threshold map along the field's contours.
-    CImage map(W, H, 8);
-    map.Set(0);
-    int confidence = 20;
-    int threshold = mat.ThresholdFromHills(hills, nHills, 0, 171, &confidence);
-    const int radius = (H & ~1) < 40 ? 20 : H / 2;
-    mainContours.Draw_All_Contours_OnTimg(kFieldBuffer, field, map, weight, threshold, radius, 30.0f, false);
-    const bool inverted = mainContours.IsIt_Invers_Field(kFieldBuffer) != 0;
-    if (inverted) {
-        confidence = 20;
-        threshold = mat.ThresholdFromHills(hills, nHills, 1, 171, &confidence);
-        field.UnaryOperation(7, wholeRect(field), 0.0f);
+        // Threshold map along the field's contours; the shipping form weighs a strong line more.
+        if (ship && chain.GradAv > 100.0f)
+            weight += std::min(20, static_cast<int>(chain.ColorScore / 5.0f * 10.0f * chain.GradAv / 100.0f));
+        map.Reallocate(W, H, 8);
         map.Set(0);
-        mainContours.Draw_All_Contours_OnTimg(kFieldBuffer, field, map, sameColour ? 0 : weight, threshold,
-                                              radius, 30.0f, false);
-    }
+        const int confidencePreset = receipt ? 10 : 20;
+        int confidence = confidencePreset;
+        int threshold = mat.ThresholdFromHills(hills, nHills, 0, receipt ? 80 : 171, &confidence);
+        const int radius = (H & ~1) < 40 ? 20 : H / 2;
+        if (receipt)
+            mainContours.Draw_All_Contours_OnTimg_4Recipts(kFieldBuffer, field, map, weight, threshold,
+                                                           radius, 10.0f, &inner);
+        else
+            mainContours.Draw_All_Contours_OnTimg(kFieldBuffer, field, map, weight, threshold, radius, 30.0f,
+                                                  false);
+        const bool inverted = mainContours.IsIt_Invers_Field(kFieldBuffer) != 0;
+        if (inverted) {
+            confidence = confidencePreset;
+            threshold = mat.ThresholdFromHills(hills, nHills, 1, receipt ? 128 : 171, &confidence);
+            field.UnaryOperation(7, wholeRect(field), 0.0f);
+            map.Set(0);
+            const int redrawWeight = sameColour ? 0 : weight;
+            if (receipt)
+                mainContours.Draw_All_Contours_OnTimg_4Recipts(kFieldBuffer, field, map, redrawWeight,
+                                                               threshold, radius, 10.0f, nullptr);
+            else
+                mainContours.Draw_All_Contours_OnTimg(kFieldBuffer, field, map, redrawWeight, threshold,
+                                                      radius, 30.0f, false);
+        }
 
-    // Binarise and clean.
-    map.Smooth();
-    if (inverted)
-        fnQuindle_ClearImgEnvalope(map, 0);
-    const int offset = medical ? (inverted ? 10 : 0) : weight + (inverted ? 10 : 0);
-    Threshold_By_RefImage(field, map, cut.out, false, offset);
-    if (cut.out.GetWidth() != W || cut.out.GetHeight() != H || cut.out.GetBitCount() != 8)
-        return false;
+        // Binarise and clean.
+        map.Smooth();
+        if (inverted)
+            fnQuindle_ClearImgEnvalope(map, 0);
+        const int offset = ownScale ? (inverted ? 10 : 0) : weight + (inverted ? 10 : 0);
+        Threshold_By_RefImage(field, map, cut.out, false, offset);
+        if (cut.out.GetWidth() != W || cut.out.GetHeight() != H || cut.out.GetBitCount() != 8)
+            return false;
+    }
     if (medical) {
         const int h = static_cast<int>(cut.height);
         ImageClrDirth(cut.out, 20, 0);
         fnQuindle_Remove_Top_Dirth_New(cut.out, 3, h / 2);
         fnQuindle_Remove_Bot_Dirth_New(cut.out, 3, H - h / 2);
         ImageClrDirth(cut.out, 20, 0);
-    } else {
+    } else if (ship) {
+        ImageClrDirth(cut.out, 10, 0);
+    } else if (!receipt) {
         ImageClrDirth(cut.out, 35, 0);
         fnQuindle_Remove_Top_Dirth(cut.out, 2);
         fnQuindle_Remove_Bot_Dirth(cut.out, 2);
@@ -265,7 +318,7 @@ bool CutChainLine(LineCutRun& run, int b, int c, int imgWidth, int imgHeight, Li
     const int Y = static_cast<int>(
         std::lround(zf * ((ym - cy) * cosA - (xm - cx) * sinA + cy - static_cast<float>(Ho) / (2.0f * zf))));
     fnQuindle_CopyImg2Img(run.composed[b], X, Y, cut.out, 0, 0, Wo, Ho);
-    if (run.diagnostics && !medical)
+    if (run.diagnostics && !medical && !byMinima)
         fnQuindle_CopyImg2Img(run.mapComposed[b], X, Y, map, 0, 0, std::min(Wo, map.GetWidth()),
                               std::min(Ho, map.GetHeight()));
     cut.placed = RECT{X, Y, X + Wo, Y + Ho};

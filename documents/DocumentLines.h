@@ -13,6 +13,8 @@
 
 // The characters the OCR may return for a document line: printable ASCII without '`', '|' and '~'.
 extern const wchar_t kDocumentLineCharSet[];
+// The same with the vertical bar, for receipt and shipping-label lines (till print uses it as a rule).
+extern const wchar_t kReceiptLineCharSet[];
 // Resolution of every field image the document pipelines cut: 600 DPI.
 constexpr LONG kFieldPelsPerMeter = 23622;
 
@@ -55,15 +57,25 @@ struct LineCutRun {
     // above line height 70; field Canny at glyph scale 2; hills of radius 8 with no synthesised ones;
     // offset from the inversion only; the newer dirt removal; no map paste.
     bool medical = false;
+    // Receipt form: weight 20, never halved; no zoom or crop; stretch above line height 70 with the
+    // field Canny always at stretch level 95 and glyph scale 2; grey values, hills (radius 8, none
+    // synthesised) and the receipt threshold map only inside the inner window (10, 5) - (W - 10, H - 5);
+    // threshold factors 80 (128 inverted) with confidence 10; offset from the inversion only; no dirt
+    // removal; the map pasted with diagnostics.
+    bool receipt = false;
+    // Shipping-label form: the receipt form with the field Canny at size 32, fields whose contours are
+    // mostly open binarised by local minima, a strong line's weight raised, and a light dirt removal.
+    bool ship = false;
 };
 
 // The field image of one line and where it went.
 struct LineCut {
-    CImage out;          // 8-bit, 250 paper, 0 ink, 600 DPI
-    RECT placed{};       // in the composed image: (X, Y, X + Wo, Y + Ho)
-    float height = 0.0f; // average character height h
-    int spread = 0;      // spread measure m
-    CString name;        // "%sBuf%02d_Chain%04d.bmp"
+    CImage out;            // 8-bit, 250 paper, 0 ink, 600 DPI
+    RECT placed{};         // in the composed image: (X, Y, X + Wo, Y + Ho)
+    float height = 0.0f;   // average character height h
+    int spread = 0;        // spread measure m
+    CString name;          // "%sBuf%02d_Chain%04d.bmp"
+    bool byMinima = false; // (shipping form) binarised by local minima
 };
 
 // Allocates the composed images (z x the image size, all 250; the map compositions with diagnostics).

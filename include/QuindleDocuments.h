@@ -52,9 +52,94 @@ QUINDLE_API bool IsMedicalImageZoomed();
 // contours; other depths are left unchanged. Traces "Total Time %8.3f\n" and keeps the image as the last
 // result image either way.
 QUINDLE_API void fnQuindle_img_OCR_ViaGrad_Medical(CImage& img);
+// Locates the text lines of a till receipt or invoice (any depth; a 24-bit image is searched on its three
+// colour planes, or on one grey band under the one-band switch; other depths as one band) and fills the
+// table of areas of interest with one record per line (8-bit field images of 250 paper and 0 ink at 600
+// DPI, the character set of printable ASCII without '`' and '~', at most 2045 records) followed by one
+// record per searched band (kind 2). A receipt whose text slopes by more than 0.0087 is rotated once by
+// its average angle and searched again; the image is left turned and deskewed, and the output angle
+// (value3) holds the sum of the angles of both passes. Stored vertical rules are painted out of each band
+// before its lines are cut. options may be null (all flags off, receipt factors 1.5).
+QUINDLE_API void fnQuindle_LocateLines4Receipt(CImage& image, ANALYSE_PARAMS* options);
 // Softens a 24-bit address label printed in a fine dot texture (erosion and 5 x 5 smoothing per band)
 // when more than 50 sampled columns or rows show a regular dot pitch; other images are left unchanged.
 QUINDLE_API void fnQuindle_PrepareImage4AddressLabels(CImage& img);
+
+// ---- Bank checks
+//
+// Both read a 24-bit check scan (other depths: -100 after the card frame detection has run, nothing
+// else done). The preparation crops the check to its frame, turns a portrait scan a quarter clockwise
+// (orientation result 1), keeps the full-resolution copy, halves the search image, corrects a tilt of
+// 0.5 degrees or more on both, with the automatic-orientation flag decides between upright and upside
+// down (the turn added to the orientation result), locates the chains of the three bands and pairs them
+// into check fields; the rotate-output flag is cleared. Trace "Checks Analysis Time = %8.1f\n" on
+// success. options may be null.
+
+// Cuts every small line (average character height at most 50 and spread at most 75 on the half-size
+// image) at full resolution into an 8-bit field image of 250 paper and 0 ink at 300 DPI, records at most
+// 2044 of them and then one record per band image ("all_col%d.bmp", always written). image ends as the
+// half-size search image, full as the full-resolution copy. 0 or -100.
+QUINDLE_API int fnQuindle_ChecksAnalyse(CImage& image, CImage& full, ANALYSE_PARAMS* options);
+// The same on an image file (a file that cannot be read answers -100).
+QUINDLE_API int fnQuindle_ChecksAnalyse_File(wchar_t* path, CImage& full, ANALYSE_PARAMS* options);
+// Cuts every check field the template matcher paired, in colour, binarises the bands of its lines and
+// merges them into one mask written as "<results folder><field name>.bmp" (the field names already end
+// in ".bmp") unless the no-band-images flag is set; records them and sorts the table into reading order.
+// 0 or -100.
+QUINDLE_API int fnQuindle_ChecksAnalyse_BySegments(CImage& image, ANALYSE_PARAMS* options);
+
+// ---- Shipping labels
+
+// Locates the text lines of a shipping label as the receipt locator does, with the automatic-orientation
+// flag first bringing the label upright from its anchor (the group-13 signatures read from bankPath; when
+// they cannot be loaded nothing is done) and with a line cut of its own: field contours that are mostly
+// open are binarised by local minima, and every line image is lightly cleaned. Line records go through
+// fnQuindle_Add_Ship_AOI, then one band record per searched band. options may be null.
+QUINDLE_API void fnQuindle_LocateLines4Ship(CImage& image, ANALYSE_PARAMS* options, CString& bankPath);
+// Walks the chains of contour buffer buffer (0 to 3) that the slope filter cancelled as too sloped and
+// that have at least minChars characters and an average gradient of at least minGradient: from = 0
+// starts at the buffer's first new chain. Answers from and fills box (the chain's left, top, right,
+// bottom) and angle (atan of its slope, degrees) for the next such chain; -1 when none is left or the
+// buffer is out of range (box and angle then unchanged).
+QUINDLE_API int fnQuindle_GetNextSloppyChain(int from, int buffer, int minChars, float minGradient, RECT& box,
+                                             float& angle);
+
+// Brings a shipping label upright from a known anchor: the label signatures of group 13 of the ID bank
+// are matched per colour band; around the best match a thick dark bar, or failing that a group of many
+// equal straight lines, tells on which side of the anchor the label's foot lies and its fine slope; with
+// no anchor the text-orientation analysis (with the automatic-orientation flag) decides. Answers the
+// quarter turn found (1 to 3: the label lay turned clockwise by that many quarters and the image has been
+// turned back by 4 minus that many; 0 upright; -1 undecided) or the bank loader's negative code (image
+// unchanged). A fine angle above 0.0087 degrees is applied and stored as the output angle (value3, 0
+// otherwise). options may be null.
+QUINDLE_API int fnQuindle_ShipAutoRotation(CImage& image, ANALYSE_PARAMS* options);
+// Self-test of the orientation stage on the image's four quarter turns: (mask << 16) + count, bit k of the
+// mask set when the stage answered k on the image turned clockwise by k. The image is left as the last
+// round leaves it.
+QUINDLE_API int fnQuindle_ShipCheckOrientation(CImage& image);
+
+// ---- Car plates
+//
+// A handle-based reader of the digits of car number plates. Diagnostic images are written on every run to
+// "\Results\croppedRotated%d.jpg", "\Results\contours%d.bmp", "\Results\tmpGroups.bmp" and
+// "\Results\glyph%d.bmp" (drive-rooted paths, through the path mapping). Calls on any handle use the
+// global contour store and OCR state and must not overlap.
+
+// Allocates a handle keeping folder as its OCR folder: 1, or 0 when the allocation failed.
+QUINDLE_API int fnQuindle_CarPlatesHandleNew(void*& handle, CString& folder);
+// Frees the handle and sets it to null: 1, or 0 for a null handle.
+QUINDLE_API int fnQuindle_CarPlatesHandleDelete(void*& handle);
+// Locates the plates of an 8- or 24-bit image (24 bits: its green plane; other depths: nothing located).
+// mode 0: locate only, and with draw the image becomes the 8-bit working image with the plate boxes in
+// palette entry 253 and the fitted top and bottom lines in 254. mode 1: locate, make one glyph image per
+// plate and read the digits through the OCR front with engine type 1 (characters "123456789-", then a
+// check of 0, 4, 6 and 9 by the holes of the glyphs). Other modes and a null handle: nothing.
+QUINDLE_API void fnQuindle_LocateCarPlatesDetect(CImage& img, int unused, int draw, int mode, void*& handle);
+// The number of plates found, -1 for a null handle.
+QUINDLE_API int fnQuindle_CarPlatesNum(void*& handle);
+// The text of plate index; null for a null handle, an index at or past the plate count or the texts of
+// the last reading, or a plate that gave no text. The text lives until the next reading or the delete.
+QUINDLE_API const wchar_t* fnQuindle_CarPlatesGet(void*& handle, unsigned short index);
 
 // ---- Areas of interest of the document pipelines
 //

@@ -1,0 +1,198 @@
+// Bank checks on a drawn check (DejaVu Sans lines on tinted paper, an E-13B line from the shared data
+// pasted low when it is there): the depth refusal, the landscape turn, the rules of tilt and line size,
+// the line variant's records and band images, and the segment variant's files and reading order.
+#include "QuindleDocuments.h"
+
+#include "QuindleOcr.h"
+#include "QuindleOcrReaders.h"
+#include "contours/CContours.h"
+#include "documents/BankChecks.h"
+#include "identify/AoiTable.h"
+#include "identify/IdentifySettings.h"
+#include "ocr/EngineFixtures.h"
+#include "support/AoiLineFixtures.h"
+#include "support/DrawnCard.h"
+
+#include "CImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ocrtest;
+using BankChecksTest = aoi_lines::AoiTableTest;
+
+std::vector<drawn_card::Line> checkLines() {
+    return {{L"CORNER MARKET LTD", 48, 60, 40, 0x202020},
+            {L"DATE 12/03/2024", 44, 960, 50, 0x202020},
+            {L"PAY TO THE ORDER OF JOHN SMITH", 46, 60, 200, 0x202020},
+            {L"$ 125.00", 48, 1150, 200, 0x202020},
+            {L"ONE HUNDRED TWENTY FIVE", 44, 60, 330, 0x202020}};
+}
+
+// A landscape check of 1500 x 680 on light tinted paper; false when the font is missing.
+bool drawCheck(drawn_card::Card& card) {
+    if (!drawn_card::draw(1500, 680, checkLines(), card, kDejaVuSansFont, 228, 4))
+        return false;
+    card.img.SetDPI(300, 300);
+    return true;
+}
+
+// Results folder set for a test, put back after it.
+class ResultsFolder {
+public:
+    ResultsFolder() : m_saved(g_resultsFolder) {
+        CString f = m_dir.wide() + L"/";
+        fnQuindle_Set_Results_Folder(f);
+    }
+    ~ResultsFolder() {
+        CString back = m_saved;
+        fnQuindle_Set_Results_Folder(back);
+    }
+    std::string file(const std::string& name) const { return m_dir.file(name); }
+
+private:
+    TempFolder m_dir;
+    CString m_saved;
+};
+
+TEST_F(BankChecksTest, RulesOfTiltAndLineSize) {
+    const struct {
+        float tilt;
+        bool corrected;
+    } tilts[] = {{0.4f, false}, {-0.49f, false}, {0.5f, true}, {0.6f, true}, {-0.6f, true}};
+    for (const auto& t : tilts) {
+        SCOPED_TRACE(t.tilt);
+        EXPECT_EQ(CheckTiltIsCorrected(t.tilt), t.corrected);
+    }
+    EXPECT_TRUE(CheckLineIsCut(50.0f, 75));
+    EXPECT_FALSE(CheckLineIsCut(50.5f, 10));
+    EXPECT_FALSE(CheckLineIsCut(20.0f, 76));
+}
+
+TEST_F(BankChecksTest, EightBitsAreRefused) {
+    CImage grey(600, 300, 8);
+    grey.Set(200);
+    CImage full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions(5);
+    EXPECT_EQ(fnQuindle_ChecksAnalyse(grey, full, &o), -100);
+    EXPECT_EQ(o.value2, -1);
+    EXPECT_EQ(fnQuindle_ChecksAnalyse_BySegments(grey, &o), -100);
+    EXPECT_EQ(g_nAoiCount, 0);
+    CImage empty;
+    EXPECT_EQ(fnQuindle_ChecksAnalyse(empty, full, nullptr), -100);
+    EXPECT_EQ(fnQuindle_ChecksAnalyse_File(nullptr, full, nullptr), -100);
+}
+
+// The line variant on a landscape check: every drawn line is a record (the placed rectangle halved is
+// the area), field images are 300 DPI binary images, and the three band images follow at full size.
+TEST_F(BankChecksTest, LineVariantRecordsTheSmallLines) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage img(card.img), full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[2] = true;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+    EXPECT_FALSE(o.flags[2]);
+    EXPECT_EQ(o.value2, -1);
+    // The frame detection may leave the check a pixel larger; the search image is half the full copy.
+    EXPECT_NEAR(full.GetWidth(), 1500, 2);
+    EXPECT_NEAR(full.GetHeight(), 680, 2);
+    EXPECT_EQ(img.GetWidth(), (full.GetWidth() + 1) / 2);
+    EXPECT_EQ(img.GetHeight(), (full.GetHeight() + 1) / 2);
+    ASSERT_GE(g_nAoiCount, 3);
+    // The chain search of the half-size image cuts these lines into words: every drawn line holds at
+    // least one record, and every record lies on a drawn line (its centre inside the line's box).
+    std::vector<int> perLine(card.truth.size(), 0);
+    for (int i = 0; i < g_nAoiCount - 3; ++i) {
+        const RECT& r = g_aoiTable[i].lineRect;
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        bool onText = false;
+        for (size_t t = 0; t < card.truth.size(); ++t) {
+            const drawn_card::Box& b = card.truth[t];
+            if (cx >= b.left && cx <= b.right && cy >= b.top && cy <= b.bottom) {
+                ++perLine[t];
+                onText = true;
+            }
+        }
+        EXPECT_TRUE(onText) << i;
+    }
+    for (size_t t = 0; t < perLine.size(); ++t)
+        EXPECT_GE(perLine[t], 1) << t;
+    for (int i = 0; i < g_nAoiCount - 3; ++i) {
+        SCOPED_TRACE(i);
+        const AOI_INFO& a = g_aoiTable[i];
+        EXPECT_EQ(a.kind, 0);
+        EXPECT_EQ(a.fieldImage.GetXPelsPerMeter(), 11811);
+        EXPECT_EQ(a.rect.left, a.lineRect.left / 2);
+        EXPECT_EQ(a.rect.bottom, a.lineRect.bottom / 2);
+    }
+    for (int b = 0; b < 3; ++b) {
+        const AOI_INFO& band = g_aoiTable[g_nAoiCount - 3 + b];
+        EXPECT_EQ(band.kind, 2);
+        EXPECT_EQ(band.plane, b);
+        EXPECT_EQ(band.fieldImage.GetWidth(), full.GetWidth());
+        EXPECT_TRUE(std::filesystem::exists(results.file("all_col" + std::to_string(b) + ".bmp")));
+    }
+}
+
+TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage portrait(card.img);
+    ASSERT_TRUE(portrait.Rotate90ClockWise(3));
+    CImage full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(portrait, full, &o), 0);
+    EXPECT_EQ(o.value2, 1);
+    EXPECT_NEAR(full.GetWidth(), 1500, 2);
+    EXPECT_NEAR(full.GetHeight(), 680, 2);
+    // Turned back upright: the full copy shows the check as drawn.
+    int same = 0, all = 0;
+    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
+        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
+            ++all;
+            same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
+        }
+    EXPECT_GT(same, all * 9 / 10);
+}
+
+// The segment variant names each mask after its field with ".bmp" once more and leaves the table in
+// reading order: no record's centre lies above the centre of an earlier one on another line.
+TEST_F(BankChecksTest, SegmentVariantWritesSortedFieldMasks) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage img(card.img);
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[4] = false;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse_BySegments(img, &o), 0);
+    ASSERT_GE(g_nAoiCount, 3);
+    EXPECT_TRUE(std::filesystem::exists(results.file("F000.bmp.bmp")));
+    for (int i = 0; i < g_nAoiCount; ++i) {
+        SCOPED_TRACE(i);
+        const AOI_INFO& a = g_aoiTable[i];
+        const std::wstring name(a.imagePath.GetString());
+        EXPECT_EQ(name.substr(name.size() - 8), L".bmp.bmp");
+        EXPECT_EQ(std::wstring(a.charSet.GetString()), std::wstring(kCheckSegmentCharSet));
+        EXPECT_EQ(a.fieldImage.GetBitCount(), 8);
+        if (i > 0) {
+            const RECT& p = g_aoiTable[i - 1].rect;
+            const RECT& r = a.rect;
+            const bool sameLine = std::min(p.bottom, r.bottom) >= std::max(p.top, r.top);
+            EXPECT_TRUE(sameLine || (r.top + r.bottom) / 2 >= (p.top + p.bottom) / 2);
+        }
+    }
+}
+
+} // namespace
