@@ -5,6 +5,7 @@
 #include "correction/DiacriticMarks.h"
 
 #include "CHills_Detection.h"
+#include "CImage.h"
 #include "HillsVallysThreshold.h"
 #include "ImageAccess.h"
 #include "QuindleColour.h"
@@ -12,6 +13,7 @@
 #include "numeric/CMat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,6 +36,38 @@ constexpr int kStateSweden = 43;
 constexpr int kStateSlovakia = 40;
 constexpr int kStateSlovenia = 41;
 constexpr int kStateTurkey = 45;
+
+// Work buffers of one thread, grown as needed and never shrunk: the classifier runs for every tag
+// candidate of a page, hundreds per page. Nothing is read from them before it is written in the call.
+struct ClassifierWork {
+    // Crops and stroke maps by size class (the bit length of the pixel bytes), so that boxes of very
+    // different sizes keep their own memory; an image is reused while its memory is at most twice the need.
+    static constexpr int kClasses = 32;
+    CImage crops[kClasses], maps[kClasses];
+    std::vector<int> queueX, queueY; // the blob fill queue
+    std::vector<int> groupQueue;     // the two-dot group fill
+    std::vector<BYTE> seen;
+};
+
+ClassifierWork& work() {
+    thread_local ClassifierWork w;
+    return w;
+}
+
+// A w by h 8-bit work image of the size class of its pixel bytes, its old pixels left as they are.
+CImage& workImage(CImage* images, int w, int h) {
+    const unsigned bytes = static_cast<unsigned>((w + 3) & ~3) * static_cast<unsigned>(h);
+    const int sizeClass = std::min(ClassifierWork::kClasses - 1, static_cast<int>(std::bit_width(bytes)));
+    CImage& img = images[sizeClass];
+    quindle::imaging::reallocateForOverwrite(img, w, h, 8);
+    return img;
+}
+
+template <class T> T* grown(std::vector<T>& v, size_t n) {
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
 
 // Background level: the grey above which an eighth of the box's pixels lie, interpolated in its bin.
 int backgroundLevel(const int* hist64, int total) {
@@ -118,7 +152,9 @@ int LabelStrokeBlobs(CImage& crop, CImage& strokeMap, MARK_BLOB* blobs, int maxB
         return 0;
     RowTable<BYTE> m(strokeMap);
     RowTable<const BYTE> c(static_cast<const CImage&>(crop));
-    std::vector<int> queueX(static_cast<size_t>(w) * h), queueY(static_cast<size_t>(w) * h);
+    const size_t area = static_cast<size_t>(w) * h;
+    int* queueX = grown(work().queueX, area);
+    int* queueY = grown(work().queueY, area);
     int kept = 0;
     for (int y = 0; y < h && kept < maxBlobs; ++y) {
         for (int x = 0; x < w && kept < maxBlobs; ++x) {
@@ -290,8 +326,10 @@ bool bIsTwoDotMark(CImage& strokeMap) {
     if (w <= 0 || h <= 0)
         return false;
     RowTable<const BYTE> m(static_cast<const CImage&>(strokeMap));
-    std::vector<BYTE> seen(static_cast<size_t>(w) * h, 0);
-    std::vector<int> queue(static_cast<size_t>(w) * h);
+    const size_t area = static_cast<size_t>(w) * h;
+    BYTE* seen = grown(work().seen, area);
+    std::memset(seen, 0, area);
+    int* queue = grown(work().groupQueue, area);
     int groups = 0, sizes[3] = {};
     for (int y = 0; y < h && groups < 3; ++y)
         for (int x = 0; x < w && groups < 3; ++x) {
@@ -381,7 +419,9 @@ int ClassifyDiacriticMark(CImage& img, int band, RECT* box, int* level, bool cut
     const int bpp = img.GetBitCount() / 8;
     const int byteIndex = bpp == 3 ? 2 - std::clamp(band, 0, 2) : 0;
 
-    CImage crop(w, h, 8), strokeMap(w, h, 8);
+    ClassifierWork& buffers = work();
+    CImage& crop = workImage(buffers.crops, w, h);
+    CImage& strokeMap = workImage(buffers.maps, w, h);
     int hist64[64] = {};
     {
         RowTable<const BYTE> src(static_cast<const CImage&>(img));
@@ -403,11 +443,12 @@ int ClassifyDiacriticMark(CImage& img, int band, RECT* box, int* level, bool cut
 
     int count1 = 0, count2 = 0;
     buildStrokeMap(crop, strokeMap, count1, count2);
-    CImage mapCopy(strokeMap);
     if (count1 <= 2 && count2 <= 2)
         return 0;
 
     const int state = workingDocState();
+    // The two-dot test reads the stroke map before the blob labeller consumes it.
+    const bool twoDots = (state == kStateSweden || state == kStateHolland) && bIsTwoDotMark(strokeMap);
     MARK_BLOB blobs[kMaxMarkBlobs] = {};
     int n = LabelStrokeBlobs(crop, strokeMap, blobs, kMaxMarkBlobs, bg);
     if (n == 0)
@@ -415,7 +456,7 @@ int ClassifyDiacriticMark(CImage& img, int band, RECT* box, int* level, bool cut
     SortBlobsByCount(blobs, n);
     if (bIsRingOfFourStrokes(blobs, n, w, h) || bIsRingOfTouchingStrokes(blobs, n))
         return 7;
-    if ((state == kStateSweden || state == kStateHolland) && bIsTwoDotMark(mapCopy))
+    if (twoDots)
         return (n > 1 && blobs[0].count <= 2 * blobs[1].count && blobs[0].count <= 10) ? 5 : 0;
     if (state == kStateRomania && n >= 3 && n <= 5) {
         if (tallNarrow)

@@ -41,6 +41,8 @@ public:
 
     // The text character of glyph i (0 past the end of the text).
     wchar_t letter(int i) const { return m_text.GetAt(i); }
+    // As letter(i), but 0 for an index outside the field's glyphs as well.
+    wchar_t letterInField(int i) const { return i >= 0 && i < m_n ? letter(i) : 0; }
     uint16_t code(int i) const { return m_glyphs[i].code; }
     const OCR_RES& glyph(int i) const { return m_glyphs[i]; }
     void writeGlyph(int i, wchar_t c) { m_glyphs[i].code = static_cast<uint16_t>(c); }
@@ -93,7 +95,10 @@ public:
     // The text character, read afresh: a rule that rewrote it changes what later rules see.
     wchar_t letter() const { return m_f.letter(m_i); }
     uint16_t code() const { return m_f.code(m_i); }
+    const OCR_RES& glyph() const { return m_f.glyph(m_i); }
     bool is(wchar_t c) const { return letter() == c; }
+    // The letter of the glyph d places away (0 outside the field's glyphs).
+    wchar_t neighbour(int d) const { return m_f.letterInField(m_i + d); }
     // The Latin capital `upper` or its small letter.
     bool isEither(wchar_t upper) const {
         const wchar_t c = letter();

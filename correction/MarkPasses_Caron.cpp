@@ -1,35 +1,29 @@
 // Mark-to-letter passes of the caron languages: the diacritic tags over each glyph and, where the tags
 // cannot decide, probes of the glyph's pixels on the field image turn the base letters the OCR engines
 // return into Č, Ć, Š, Ž, Đ, Ď, Ň, Ř, Ť, Ě, the acute vowels and Ů.
-#include "QuindleDiacriticsCaron.h"
+#include "QuindleDiacritics.h"
 
 #include "correction/GlyphPredicates.h"
 #include "correction/MarkGlyphProbes.h"
+#include "correction/MarkPassFrame.h"
 #include "correction/MarkSearchGeometry.h"
 #include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
-#include "ocr/OCR_CdetectTags.h"
 
 namespace {
 
 constexpr wchar_t kCCaron = 0x010C, kcCaron = 0x010D, kCAcute = 0x0106, kcAcute = 0x0107;
 constexpr wchar_t kSCaron = 0x0160, ksCaron = 0x0161, kZCaron = 0x017D, kzCaron = 0x017E;
-constexpr wchar_t kDStroke = 0x0110, kdStroke = 0x0111, kDCaron = 0x010E, kdCaron = 0x010F;
-constexpr wchar_t kNCaron = 0x0147, knCaron = 0x0148, kRCaron = 0x0158, krCaron = 0x0159;
-constexpr wchar_t kTCaron = 0x0164, ktCaron = 0x0165, kECaron = 0x011A, keCaron = 0x011B;
-constexpr wchar_t kAAcute = 0x00C1, kaAcute = 0x00E1, kEAcute = 0x00C9, keAcute = 0x00E9;
-constexpr wchar_t kIAcute = 0x00CD, kiAcute = 0x00ED, kYAcute = 0x00DD, kyAcute = 0x00FD;
-constexpr wchar_t kUAcute = 0x00DA, kuAcute = 0x00FA, koAcute = 0x00F3, kURing = 0x016E;
-constexpr wchar_t klCaron = 0x013E;
+constexpr wchar_t kDStroke = 0x0110, kdStroke = 0x0111, kRCaron = 0x0158, kURing = 0x016E;
+constexpr wchar_t kAAcute = 0x00C1, kaAcute = 0x00E1, kEAcute = 0x00C9, kIAcute = 0x00CD;
+constexpr wchar_t kiAcute = 0x00ED, kYAcute = 0x00DD, kyAcute = 0x00FD, kUAcute = 0x00DA;
+constexpr wchar_t ktCaron = 0x0165, klCaron = 0x013E;
 
-// The glyph loop of one pass: the field, its glyphs and the mark questions on the current search box.
-class FieldWalk {
+// The field image of area fld that the pixel probes read; without a usable one the probe rules are
+// skipped.
+class GlyphPixels {
 public:
-    FieldWalk(int fld, const RECT& fieldRect, CString& text, OCR_RES* glyphs, int n, AOI_OperationMasks mask,
-              float scale)
-        : m_text(text), m_glyphs(glyphs), m_n(n), m_mask(mask), m_scale(scale), m_originX(fieldRect.left),
-          m_originY(fieldRect.top) {
-        // The probes read the area's field image; without a usable one the probe rules are skipped.
+    explicit GlyphPixels(int fld) {
         if (fld >= 0 && fld < g_nAoiCount) {
             CImage& img = g_aoiTable[fld].fieldImage;
             if (img.GetBits() && img.GetBitCount() == 8 && img.GetWidth() > 0 && img.GetHeight() > 0)
@@ -37,61 +31,25 @@ public:
         }
     }
 
-    int count() const { return m_n; }
-    bool hasImage() const { return m_field != nullptr; }
+    bool has() const { return m_field != nullptr; }
     CImage& image() const { return *m_field; }
 
-    // Starts glyph i with a fresh search box.
-    void begin(int i) {
-        m_i = i;
-        box = MapGlyphToSearchBox(&m_glyphs[i], m_originX, m_originY, m_mask, nullptr, m_scale);
-    }
-    wchar_t letter() const { return letterAt(m_i); }
-    wchar_t letterAt(int i) const { return i >= 0 && i < m_n ? m_text.GetAt(i) : 0; }
-    const OCR_RES& glyph() const { return m_glyphs[m_i]; }
-    int index() const { return m_i; }
-
-    void writeGlyph(wchar_t c) { m_glyphs[m_i].code = static_cast<uint16_t>(c); }
-    void writeBoth(wchar_t c) {
-        writeGlyph(c);
-        m_text.SetAt(m_i, c);
-    }
-
-    bool hat3() const { return g_detectTags.HasHatMark(&box, kTagCaron); }
-    bool topMark(bool skipDots) const { return g_detectTags.HasMarkAtCharTop(&box, skipDots); }
-    bool acuteStrict() const { return g_detectTags.HasAcuteMark(&box, false, -1.0f); }
-    bool acuteLoose() const { return g_detectTags.HasAcuteMark(&box, true, -1.0f); }
-    bool dotOrRing() const { return g_detectTags.HasDotOrRingMark(&box); }
-
-    // Probes on the glyph's own box of the field image (false without an image).
-    template <class Probe> bool probe(Probe p) const {
-        const OCR_RES& g = glyph();
-        return m_field && p(*m_field, g.left, g.top, g.right, g.bottom);
+    // A probe on the glyph's own box of the field image (false without an image).
+    template <class Probe> bool probe(const MarkGlyph& g, Probe p) const {
+        const OCR_RES& r = g.glyph();
+        return m_field && p(*m_field, r.left, r.top, r.right, r.bottom);
     }
     // Ć, Č, Š, Ž or the glyph code, from the glyph's pixels.
-    wchar_t csz() const {
-        const OCR_RES& g = glyph();
+    wchar_t csz(const MarkGlyph& g) const {
+        const OCR_RES& r = g.glyph();
         if (!m_field)
-            return static_cast<wchar_t>(g.code);
-        return static_cast<wchar_t>(ClassifyCSZWithMark(*m_field, g.left, g.top, g.right, g.bottom, g.code));
+            return static_cast<wchar_t>(r.code);
+        return static_cast<wchar_t>(ClassifyCSZWithMark(*m_field, r.left, r.top, r.right, r.bottom, r.code));
     }
 
-    RECT box{};
-
 private:
-    CString& m_text;
-    OCR_RES* m_glyphs;
-    int m_n;
-    AOI_OperationMasks m_mask;
-    float m_scale;
-    int m_originX, m_originY;
     CImage* m_field = nullptr;
-    int m_i = 0;
 };
-
-bool marksAbove(AOI_OperationMasks mask) {
-    return (mask & kAoiOpMarksAbove) != 0;
-}
 
 bool isOldTemplate() {
     return g_LastTemplateInfo.name.Find(L"_OLD_") >= 0;
@@ -101,228 +59,182 @@ bool isOldTemplate() {
 
 void fnQuindle_AddCroatiaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs, int n,
                                         AOI_OperationMasks& mask, float scale) {
-    if (!marksAbove(mask) || !glyphs || n < 1)
+    MarkPassField f(fld, fieldRect, text, glyphs, n, mask, scale);
+    if (!f.passesGate(MarkGate::Above) || f.count() == 0)
         return;
     const bool old = isOldTemplate();
     const float capitalHeight = MeanCapitalHeight(glyphs, n);
-    FieldWalk w(fld, fieldRect, text, glyphs, n, mask, scale);
-    for (int i = 0; i < n; ++i) {
-        w.begin(i);
-        const wchar_t c = w.letter();
+    const GlyphPixels px(fld);
+    f.forEachGlyph([&](MarkGlyph& g) {
+        const wchar_t c = g.letter();
         bool marked = false;
         if (!old && (c == 'C' || c == 'S' || c == 'Z' || c == 'z')) {
-            if (w.hat3()) {
+            if (g.hat3()) {
                 marked = true;
-                w.writeGlyph(c == 'C' ? kCCaron : c == 'S' ? kSCaron : kZCaron);
-            } else if (w.topMark(true)) {
+                g.writeGlyph(c == 'C' ? kCCaron : c == 'S' ? kSCaron : kZCaron);
+            } else if (g.topMark()) {
                 marked = true;
                 if (c == 'C')
-                    w.writeGlyph(kCAcute);
+                    g.writeGlyph(kCAcute);
                 else if (c != 'S')
-                    w.writeGlyph(kZCaron);
-            } else if (w.dotOrRing()) {
+                    g.writeGlyph(kZCaron);
+            } else if (g.dotOrRing()) {
                 marked = true;
                 if (c == 'C')
-                    w.writeGlyph(kCAcute);
+                    g.writeGlyph(kCAcute);
             }
         }
         if (marked)
-            continue;
+            return;
         switch (c) {
         case '2':
-            if (w.probe(bHasTwoLowDarkBands))
-                w.writeGlyph(kZCaron);
+            if (px.probe(g, bHasTwoLowDarkBands))
+                g.writeGlyph(kZCaron);
             break;
         case '6':
-            if (w.hasImage() && !w.probe(bIsBarredShapeWithInkAbove))
-                w.writeGlyph(w.csz());
+            if (px.has() && !px.probe(g, bIsBarredShapeWithInkAbove))
+                g.writeGlyph(px.csz(g));
             break;
         case 'C':
             if (!old)
                 break;
-            if (w.probe(bHasMergedTopMark))
-                w.writeGlyph(w.probe(bTopRowsSingleRun) ? kCAcute : kCCaron);
-            else if (w.hat3())
-                w.writeGlyph(kCCaron);
-            else if (w.topMark(true))
-                w.writeGlyph(kCAcute);
+            if (px.probe(g, bHasMergedTopMark))
+                g.writeGlyph(px.probe(g, bTopRowsSingleRun) ? kCAcute : kCCaron);
+            else if (g.hat3())
+                g.writeGlyph(kCCaron);
+            else if (g.topMark())
+                g.writeGlyph(kCAcute);
             break;
         case 'E':
-            if (w.hasImage() && !w.probe(bHasEvenThreeRunColumns) &&
-                static_cast<float>(w.glyph().bottom - w.glyph().top) > capitalHeight)
-                w.writeGlyph(w.csz());
+            if (px.has() && !px.probe(g, bHasEvenThreeRunColumns) &&
+                static_cast<float>(g.glyph().bottom - g.glyph().top) > capitalHeight)
+                g.writeGlyph(px.csz(g));
             break;
         case 'G':
-            if (w.hasImage() && !w.probe(bHasTwoThenThreeRunColumns))
-                w.writeGlyph(kCCaron);
+            if (px.has() && !px.probe(g, bHasTwoThenThreeRunColumns))
+                g.writeGlyph(kCCaron);
             break;
         case 'I':
-            if (w.hasImage() && !w.probe(bHasCentralStem))
-                w.writeGlyph(w.csz());
+            if (px.has() && !px.probe(g, bHasCentralStem))
+                g.writeGlyph(px.csz(g));
             break;
         case 'S':
             if (!old)
                 break;
-            if (w.hasImage() && !w.probe(bIsThreeBarColumnProfile))
-                w.writeGlyph(w.csz());
-            else if (w.hat3())
-                w.writeGlyph(kSCaron);
+            if (px.has() && !px.probe(g, bIsThreeBarColumnProfile))
+                g.writeGlyph(px.csz(g));
+            else if (g.hat3())
+                g.writeGlyph(kSCaron);
             break;
         case 'Z':
-            if (w.hasImage() && !w.probe(bIsThreeRunColumnProfileLoose))
-                w.writeGlyph(w.csz());
-            else if (w.hat3())
-                w.writeGlyph(kZCaron);
+            if (px.has() && !px.probe(g, bIsThreeRunColumnProfileLoose))
+                g.writeGlyph(px.csz(g));
+            else if (g.hat3())
+                g.writeGlyph(kZCaron);
             break;
         case 'M':
-            if (w.hasImage() && !w.probe(bLowerHalfTwoRuns))
-                w.writeGlyph(w.csz());
+            if (px.has() && !px.probe(g, bLowerHalfTwoRuns))
+                g.writeGlyph(px.csz(g));
             break;
         case 'A':
-            if (w.hasImage() && !w.probe(bBottomRowsTwoRuns))
-                w.writeGlyph(w.csz());
+            if (px.has() && !px.probe(g, bBottomRowsTwoRuns))
+                g.writeGlyph(px.csz(g));
             break;
         case 'B':
-            if (!w.hasImage() || w.probe(bFewSplitColumns))
+            if (!px.has() || px.probe(g, bFewSplitColumns))
                 break;
-            if (w.probe(bHasThreeDarkRowBands))
-                w.writeGlyph(kDStroke);
+            if (px.probe(g, bHasThreeDarkRowBands))
+                g.writeGlyph(kDStroke);
             else
-                w.writeGlyph(w.probe(bTopRowsSingleRun) ? kCAcute : kCCaron);
+                g.writeGlyph(px.probe(g, bTopRowsSingleRun) ? kCAcute : kCCaron);
             break;
         case 'D':
-            if (w.probe(bHasThreeDarkRowBands))
-                w.writeGlyph(kDStroke);
+            if (px.probe(g, bHasThreeDarkRowBands))
+                g.writeGlyph(kDStroke);
             break;
         case 'd':
-            w.writeGlyph(kCAcute);
+            g.writeGlyph(kCAcute);
             break;
         default:
             break;
         }
-    }
+    });
 }
 
 void fnQuindle_AddBosniaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs, int n,
                                        AOI_OperationMasks& mask, float scale) {
-    if (!marksAbove(mask) || !glyphs || n < 1)
+    MarkPassField f(fld, fieldRect, text, glyphs, n, mask, scale);
+    if (!f.passesGate(MarkGate::Above))
         return;
-    FieldWalk w(fld, fieldRect, text, glyphs, n, mask, scale);
-    for (int i = 0; i < n; ++i) {
-        w.begin(i);
-        const wchar_t c = w.letter();
+    const GlyphPixels px(fld);
+    f.forEachGlyph([&](MarkGlyph& g) {
+        const wchar_t c = g.letter();
         bool marked = false;
         if (c == 'C' || c == 'S' || c == 'Z') {
-            if (w.hat3()) {
-                w.writeGlyph(c == 'C' ? kCCaron : c == 'S' ? kSCaron : kZCaron);
+            if (g.hat3()) {
+                g.writeGlyph(c == 'C' ? kCCaron : c == 'S' ? kSCaron : kZCaron);
                 marked = true;
-            } else if (c == 'C' && w.topMark(true)) {
-                w.writeBoth(kCAcute);
+            } else if (c == 'C' && g.topMark()) {
+                g.writeBoth(kCAcute);
                 marked = true;
             }
         } else if (c == 'c' || c == 's' || c == 'z') {
-            if (w.hat3()) {
+            if (g.hat3()) {
                 if (c == 'c')
-                    w.writeGlyph(i == n - 1 ? kcAcute : kcCaron);
+                    g.writeGlyph(g.index() == f.count() - 1 ? kcAcute : kcCaron);
                 else
-                    w.writeGlyph(c == 's' ? ksCaron : kzCaron);
+                    g.writeGlyph(c == 's' ? ksCaron : kzCaron);
                 marked = true;
             }
         }
         if (marked)
-            continue;
-        if (c == 'Z' && w.hasImage() && !w.probe(bIsThreeRunColumnProfileLoose))
-            w.writeGlyph(w.csz());
-        else if (c == 'D' && w.hasImage() && bHasLeftCrossbar(w.image(), &w.glyph()))
-            w.writeGlyph(kDStroke);
-    }
+            return;
+        if (c == 'Z' && px.has() && !px.probe(g, bIsThreeRunColumnProfileLoose))
+            g.writeGlyph(px.csz(g));
+        else if (c == 'D' && px.has() && bHasLeftCrossbar(px.image(), &g.glyph()))
+            g.writeGlyph(kDStroke);
+    });
 }
 
 void fnQuindle_AddCzechTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs, int n,
                                       CString enChars, AOI_OperationMasks& mask, float scale) {
-    if (!glyphs || n < 1)
+    MarkPassField f(fld, fieldRect, text, glyphs, n, mask, scale);
+    f.lowerShortCapitals(enChars.GetString());
+    if (!f.passesGate(MarkGate::Above))
         return;
-    LowerShortCapitals(text, glyphs, n, enChars.GetString());
-    if (!marksAbove(mask))
-        return;
-    FieldWalk w(fld, fieldRect, text, glyphs, n, mask, scale);
+    const GlyphPixels px(fld);
     static constexpr wchar_t kMarkLetters[] = L"RrIiUEeAaCSYyNZzcTD";
-    for (int i = 0; i < n; ++i) {
-        w.begin(i);
-        const wchar_t c = w.letter();
-        const bool upperNeighbour = bIsUpperLatin(w.letterAt(i - 1)) || bIsUpperLatin(w.letterAt(i + 1));
+    f.forEachGlyph([&](MarkGlyph& g) {
+        const int i = g.index();
+        const wchar_t c = g.letter();
+        const bool upperNeighbour = bIsUpperLatin(g.neighbour(-1)) || bIsUpperLatin(g.neighbour(1));
         const bool fiveAsS = c == '5' && upperNeighbour;
-        const bool lAsI = (c == 'l' && upperNeighbour) ||
-                          (c == 'i' && i >= 1 && i <= n - 2 && bIsUpperLatin(w.letterAt(i - 1)) &&
-                           bIsUpperLatin(w.letterAt(i + 1)));
+        const bool lAsI =
+            (c == 'l' && upperNeighbour) || (c == 'i' && i >= 1 && i <= f.count() - 2 &&
+                                             bIsUpperLatin(g.neighbour(-1)) && bIsUpperLatin(g.neighbour(1)));
         bool marked = false;
         bool settled = false;
         if (bIsCharInSet(kMarkLetters, c) || fiveAsS || lAsI) {
-            if (c == 'I' || lAsI) {
-                w.box.left -= 1;
-                w.box.right += 3;
-            }
+            if (c == 'I' || lAsI)
+                g.widen(1, 3);
             // Caron.
-            if (w.hat3()) {
+            if (g.hat3()) {
                 marked = true;
-                wchar_t r = 0;
-                switch (c) {
-                case 'C':
-                    r = kCCaron;
-                    break;
-                case 'I':
-                    r = kIAcute;
-                    break;
-                case 'c':
-                    r = kcCaron;
-                    break;
-                case 'S':
-                    r = kSCaron;
-                    break;
-                case 'Z':
-                    r = kZCaron;
-                    break;
-                case 'z':
-                    r = kzCaron;
-                    break;
-                case 'E':
-                    r = kECaron;
-                    break;
-                case 'e':
-                    r = keCaron;
-                    break;
-                case 'R':
-                    r = kRCaron;
-                    break;
-                case 'r':
-                    r = krCaron;
-                    break;
-                case 'N':
-                    r = kNCaron;
-                    break;
-                case 'T':
-                    r = kTCaron;
-                    break;
-                case 'D':
-                    r = kDCaron;
-                    break;
-                default:
-                    break;
-                }
+                wchar_t r = g.pick(L"CIcSZzEeRrNTD", L"ČÍčŠŽžĚěŘřŇŤĎ");
                 if (fiveAsS)
                     r = kSCaron;
                 if (r) {
-                    w.writeBoth(r);
+                    g.writeBoth(r);
                     settled = true;
                 }
             }
-            // A mark at the letter's top.
-            if (!settled && w.topMark(c == 'U')) {
+            // A mark at the letter's top; a single dot counts except over a U.
+            if (!settled && (c == 'U' ? g.topMark() : g.topMarkWithDots())) {
                 marked = true;
                 wchar_t r = 0;
                 switch (lAsI ? L'I' : c) {
                 case 'R':
-                    if (w.acuteStrict())
+                    if (g.acuteStrict())
                         r = kRCaron;
                     break;
                 case 'A':
@@ -344,8 +256,8 @@ void fnQuindle_AddCzechTags_2_Results(int fld, RECT& fieldRect, CString& text, O
                     r = kyAcute;
                     break;
                 case 'U':
-                    w.box.right += 4;
-                    if (w.acuteStrict())
+                    g.widen(0, 4);
+                    if (g.acuteStrict())
                         r = kUAcute;
                     break;
                 case 'I':
@@ -355,157 +267,127 @@ void fnQuindle_AddCzechTags_2_Results(int fld, RECT& fieldRect, CString& text, O
                     r = kzCaron;
                     break;
                 case 'i':
-                    if (w.acuteLoose())
+                    if (g.acuteLoose())
                         r = kiAcute;
                     break;
                 default:
                     break;
                 }
                 if (r) {
-                    w.writeBoth(r);
+                    g.writeBoth(r);
                     settled = true;
                 }
             }
-            if (!settled && c == 'I' && w.acuteLoose()) {
-                w.writeBoth(kIAcute);
+            if (!settled && c == 'I' && g.acuteLoose()) {
+                g.writeBoth(kIAcute);
                 settled = true;
             }
-            if (!settled && w.dotOrRing()) {
+            if (!settled && g.dotOrRing()) {
                 marked = true;
                 if (c == 'C')
-                    w.writeBoth(kCAcute);
+                    g.writeBoth(kCAcute);
                 else if (c == 'U')
-                    w.writeBoth(kURing);
+                    g.writeBoth(kURing);
                 else if (c == 'I')
-                    w.writeBoth(kIAcute);
+                    g.writeBoth(kIAcute);
             }
         }
-        if (marked || settled || !w.hasImage())
-            continue;
-        if (c == '2' && w.probe(bHasTwoLowDarkBands))
-            w.writeBoth(kZCaron);
-        else if (c == '6' && !w.probe(bIsBarredShapeWithInkAbove) &&
-                 (bIsLatinLetter(w.letterAt(i - 1)) || bIsLatinLetter(w.letterAt(i + 1))))
-            w.writeBoth(w.csz());
-    }
+        if (marked || settled || !px.has())
+            return;
+        if (c == '2' && px.probe(g, bHasTwoLowDarkBands))
+            g.writeBoth(kZCaron);
+        else if (c == '6' && !px.probe(g, bIsBarredShapeWithInkAbove) &&
+                 (bIsLatinLetter(g.neighbour(-1)) || bIsLatinLetter(g.neighbour(1))))
+            g.writeBoth(px.csz(g));
+    });
 }
 
 void fnQuindle_AddSloveniaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs, int n,
                                          AOI_OperationMasks& mask, const wchar_t* enChars, float scale) {
-    if (!glyphs || n < 1)
+    MarkPassField f(fld, fieldRect, text, glyphs, n, mask, scale);
+    f.lowerShortCapitalsInWords(enChars);
+    if (!f.passesGate(MarkGate::Above))
         return;
-    LowerShortCapitalsInWords(text, glyphs, n, enChars);
-    if (!marksAbove(mask))
-        return;
-    FieldWalk w(fld, fieldRect, text, glyphs, n, mask, scale);
-    for (int i = 0; i < n; ++i) {
-        w.begin(i);
-        wchar_t c = w.letter();
-        const bool hat = (c == 'C' || c == 'S' || c == 'Z' || c == 'c' || c == 's' || c == 'z') && w.hat3();
+    const GlyphPixels px(fld);
+    f.forEachGlyph([&](MarkGlyph& g) {
+        const int i = g.index();
+        const int last = f.count() - 1;
+        wchar_t c = g.letter();
+        const bool hat = (c == 'C' || c == 'S' || c == 'Z' || c == 'c' || c == 's' || c == 'z') && g.hat3();
         if (hat && (c == 'C' || c == 'S' || c == 'Z')) {
             if (c == 'C')
-                w.writeBoth(kCCaron);
+                g.writeBoth(kCCaron);
             else if (c == 'Z')
-                w.writeBoth(kZCaron);
-            else if ((i > 0 && bIsLowerLatin(w.letterAt(i - 1))) ||
-                     (i > 0 && i < n - 1 && bIsLowerLatin(w.letterAt(i + 1))))
-                w.writeBoth(ksCaron);
+                g.writeBoth(kZCaron);
+            else if ((i > 0 && bIsLowerLatin(g.neighbour(-1))) ||
+                     (i > 0 && i < last && bIsLowerLatin(g.neighbour(1))))
+                g.writeBoth(ksCaron);
             else
-                w.writeBoth(kSCaron);
+                g.writeBoth(kSCaron);
         }
-        c = w.letter();
+        c = g.letter();
         if (!hat) {
             if (c == 'S') {
-                if (w.topMark(true) || w.probe(bIsTopHeavyThreeRunProfile))
-                    w.writeBoth(kSCaron);
+                if (g.topMark() || px.probe(g, bIsTopHeavyThreeRunProfile))
+                    g.writeBoth(kSCaron);
             } else if (c == 'C') {
-                if (w.topMark(true))
-                    w.writeBoth(kCAcute);
-                else if (w.hasImage() && !w.probe(bColumnsFavourTwoRuns))
-                    w.writeBoth(kCCaron);
+                if (g.topMark())
+                    g.writeBoth(kCAcute);
+                else if (px.has() && !px.probe(g, bColumnsFavourTwoRuns))
+                    g.writeBoth(kCCaron);
             }
         }
-        c = w.letter();
-        if (c == 'd' && w.acuteStrict())
-            w.writeBoth(kCAcute);
-        c = w.letter();
+        c = g.letter();
+        if (c == 'd' && g.acuteStrict())
+            g.writeBoth(kCAcute);
+        c = g.letter();
         if (c == 'c' || c == 's' || c == 'z') {
             if (hat)
-                w.writeBoth(c == 'c' ? kcCaron : c == 's' ? ksCaron : kzCaron);
-            else if (c == 'c' && w.acuteLoose())
-                w.writeBoth(kcAcute);
+                g.writeBoth(c == 'c' ? kcCaron : c == 's' ? ksCaron : kzCaron);
+            else if (c == 'c' && g.acuteLoose())
+                g.writeBoth(kcAcute);
         }
-        c = w.letter();
-        if (c == 'D' && w.probe(bHasThreeDarkRowBands))
-            w.writeGlyph(kDStroke);
-        else if (c == 'd' && w.probe(bHasThreeDarkRowBandsLoose))
-            w.writeGlyph(kdStroke);
-    }
+        c = g.letter();
+        if (c == 'D' && px.probe(g, bHasThreeDarkRowBands))
+            g.writeGlyph(kDStroke);
+        else if (c == 'd' && px.probe(g, bHasThreeDarkRowBandsLoose))
+            g.writeGlyph(kdStroke);
+    });
 }
 
 void fnQuindle_AddSlovakiaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs, int n,
                                          AOI_OperationMasks& mask, const wchar_t* enChars, float scale) {
-    if (!glyphs || n < 1)
+    MarkPassField f(fld, fieldRect, text, glyphs, n, mask, scale);
+    f.lowerShortCapitalsInWords(enChars);
+    if (!f.passesGate(MarkGate::Above))
         return;
-    LowerShortCapitalsInWords(text, glyphs, n, enChars);
-    if (!marksAbove(mask))
-        return;
-    FieldWalk w(fld, fieldRect, text, glyphs, n, mask, scale);
-    for (int i = 0; i < n; ++i) {
-        w.begin(i);
-        const wchar_t c = w.letter();
-        if (c == 'L' && i >= 1 && w.letterAt(i - 1) != ' ' &&
-            (bIsLowerLatin(w.letterAt(i - 1)) || (i < n - 1 && bIsLowerLatin(w.letterAt(i + 1))))) {
-            w.writeBoth(L'l');
-            continue;
+    const GlyphPixels px(fld);
+    f.forEachGlyph([&](MarkGlyph& g) {
+        const int i = g.index();
+        const wchar_t c = g.letter();
+        if (c == 'L' && i >= 1 && g.neighbour(-1) != ' ' &&
+            (bIsLowerLatin(g.neighbour(-1)) || (i < f.count() - 1 && bIsLowerLatin(g.neighbour(1))))) {
+            g.writeBoth(L'l');
+            return;
         }
         // The later rules read the letter as read and may overwrite an earlier result.
-        switch (c) {
-        case 'C':
-        case 'D':
-        case 'N':
-        case 'S':
-        case 'Z':
-            if (w.hat3())
-                w.writeGlyph(c == 'C'   ? kCCaron
-                             : c == 'D' ? kDCaron
-                             : c == 'N' ? kNCaron
-                             : c == 'S' ? kSCaron
-                                        : kZCaron);
-            else if (c == 'S' && w.hasImage() && !w.probe(bIsThreeBarColumnProfile))
-                w.writeGlyph(kSCaron);
-            break;
-        case 'c':
-        case 'd':
-        case 'n':
-        case 's':
-        case 'z':
-            if (w.hat3())
-                w.writeGlyph(c == 'c'   ? kcCaron
-                             : c == 'd' ? kdCaron
-                             : c == 'n' ? knCaron
-                             : c == 's' ? ksCaron
-                                        : kzCaron);
-            break;
-        default:
-            break;
+        if (const wchar_t r = g.pick(L"CDNSZcdnsz", L"ČĎŇŠŽčďňšž"); r) {
+            if (g.hat3())
+                g.writeGlyph(r);
+            else if (c == 'S' && px.has() && !px.probe(g, bIsThreeBarColumnProfile))
+                g.writeGlyph(kSCaron);
         }
-        if ((c == 'A' || c == 'I' || c == 'Y') && w.topMark(true))
-            w.writeGlyph(c == 'A' ? kAAcute : c == 'I' ? kIAcute : kYAcute);
-        if (bIsCharInSet(L"ayetuos", c) && w.topMark(true)) {
-            static constexpr wchar_t kFrom[] = L"ayetuos";
-            static constexpr wchar_t kTo[] = {kaAcute, kyAcute, keAcute, ktCaron, kuAcute, koAcute, ksCaron};
-            for (int k = 0; k < 7; ++k)
-                if (kFrom[k] == c)
-                    w.writeGlyph(kTo[k]);
-        }
-        if (c == 'i' && w.acuteLoose())
-            w.writeGlyph(kiAcute);
-        else if (c == 't' && w.acuteLoose())
-            w.writeGlyph(ktCaron);
-        else if (c == 'l' && w.acuteLoose())
-            w.writeGlyph(klCaron);
-        else if (c == 's' && w.dotOrRing())
-            w.writeGlyph(ksCaron);
-    }
+        if ((c == 'A' || c == 'I' || c == 'Y') && g.topMark())
+            g.writeGlyph(c == 'A' ? kAAcute : c == 'I' ? kIAcute : kYAcute);
+        if (const wchar_t r = g.pick(L"ayetuos", L"áýéťúóš"); r && g.topMark())
+            g.writeGlyph(r);
+        if (c == 'i' && g.acuteLoose())
+            g.writeGlyph(kiAcute);
+        else if (c == 't' && g.acuteLoose())
+            g.writeGlyph(ktCaron);
+        else if (c == 'l' && g.acuteLoose())
+            g.writeGlyph(klCaron);
+        else if (c == 's' && g.dotOrRing())
+            g.writeGlyph(ksCaron);
+    });
 }

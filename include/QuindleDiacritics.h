@@ -133,6 +133,32 @@ QUINDLE_API void fnQuindle_AddGETags_2_Results(int fld, RECT& fieldRect, CString
                                                int n, AOI_OperationMasks& mask, float scale,
                                                const wchar_t* enChars, wchar_t* fldName);
 
+// ---- The caron languages (Bosnian, Croatian with Montenegrin and Serbian, Czech, Slovenian, Slovak)
+//
+// These passes also probe the glyph's pixels on the field image of area fld (the image the glyph boxes
+// refer to) where the tags cannot decide; without a usable 8-bit field image the probe rules are skipped.
+// Gate: above, apart from the capital lowering (by enChars) that opens the Czech, Slovenian and Slovak
+// passes.
+
+// Bosnia: Č Ć Š Ž in the glyph (Ć also in the text), č ć š ž, and Đ from a crossbar probe.
+QUINDLE_API void fnQuindle_AddBosniaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,
+                                                   int n, AOI_OperationMasks& mask, float scale);
+// Croatia, Montenegro and Serbia: Č Ć Š Ž Đ in the glyph only, from the tags and the probes.
+QUINDLE_API void fnQuindle_AddCroatiaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,
+                                                    int n, AOI_OperationMasks& mask, float scale);
+// Czech Republic: the carons, acutes and Ů in both; a 5 beside a capital may be Š, an l or i I.
+QUINDLE_API void fnQuindle_AddCzechTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,
+                                                  int n, CString enChars, AOI_OperationMasks& mask,
+                                                  float scale);
+// Slovenia: Č Š Ž Ć č š ž ć in both, Đ đ in the glyph only.
+QUINDLE_API void fnQuindle_AddSloveniaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,
+                                                     int n, AOI_OperationMasks& mask, const wchar_t* enChars,
+                                                     float scale);
+// Slovakia: an L after a small letter made l in both; the carons and acutes in the glyph only.
+QUINDLE_API void fnQuindle_AddSlovakiaTags_2_Results(int fld, RECT& fieldRect, CString& text, OCR_RES* glyphs,
+                                                     int n, AOI_OperationMasks& mask, const wchar_t* enChars,
+                                                     float scale);
+
 // Kept for hosts that call them: both return at once and change nothing.
 QUINDLE_API void fnQuindle_SetFranceNames(int fld, wchar_t* fldName, CString& text, OCR_RES* glyphs, int n);
 QUINDLE_API void fnQuindle_AddFld_Diacritics(int fld, int group, int state, RECT fieldRect, CString& text,

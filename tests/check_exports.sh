@@ -7,7 +7,8 @@ for want in 'SetTraceSink' 'CImage::ImportFile' 'CString::Format' 'mainContours'
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
 # The mark-to-letter passes, among them the operator card's and one of the two that do nothing.
-for want in 'fnQuindle_AddFranceTags_2_Results' 'fnQuindle_AddT_Mobile_Tags_2_Results' 'fnQuindle_AddFld_Diacritics'; do
+for want in 'fnQuindle_AddFranceTags_2_Results' 'fnQuindle_AddT_Mobile_Tags_2_Results' 'fnQuindle_AddCzechTags_2_Results' \
+            'fnQuindle_AddFld_Diacritics'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.

@@ -2,7 +2,7 @@
 // bars, read as their base letters, half of them under tags, the rest settled by the glyph probes), and
 // the C/S/Z classifier on one glyph.
 #include "CImage.h"
-#include "QuindleDiacriticsCaron.h"
+#include "QuindleDiacritics.h"
 #include "QuindleOcr.h"
 #include "correction/MarkGlyphProbes.h"
 #include "identify/AoiTable.h"

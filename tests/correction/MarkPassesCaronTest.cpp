@@ -1,5 +1,5 @@
 // Mark-to-letter passes of the caron languages over a hand-filled tag store and drawn field images.
-#include "QuindleDiacriticsCaron.h"
+#include "QuindleDiacritics.h"
 
 #include "contours/CContours.h"
 #include "identify/AoiTable.h"
