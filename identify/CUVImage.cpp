@@ -139,6 +139,11 @@ int CUVImage::FromFile(std::FILE* f) {
             break;
         if (rec[0] >= w || rec[1] >= h || rec[2] > 255 || rec[3] > 255 || rec[4] > 255)
             return 0;
+        // A black record marks nothing: the writer writes marked pixels only, so such a record would
+        // place the reference by pixels that a written copy of the image no longer has (and a bank
+        // written back would not load).
+        if ((rec[2] | rec[3] | rec[4]) == 0)
+            continue;
         BYTE* px = m_colour.GetPtrXY(rec[0], rec[1]);
         px[0] = BYTE(rec[2]), px[1] = BYTE(rec[3]), px[2] = BYTE(rec[4]);
         *m_mask.GetPtrXY(rec[0], rec[1]) = std::max({px[0], px[1], px[2]});

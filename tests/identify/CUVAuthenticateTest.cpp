@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -104,6 +105,48 @@ TEST(CUVImageTest, RecordsReadBack) {
     EXPECT_EQ(small.ImportContours(), 0);
     EXPECT_EQ(small.ToFile(nullptr), 0);
     EXPECT_EQ(small.FromFile(nullptr), 0);
+}
+
+// An image record written by hand: name, region, state, size, pixel records and the terminator.
+std::vector<INT32> handRecord(int w, int h, const std::vector<std::array<INT32, 5>>& pixels) {
+    std::vector<INT32> words = {0, 0, 2, w, h}; // no name, region 0, state 2, width, height
+    for (const auto& p : pixels)
+        words.insert(words.end(), p.begin(), p.end());
+    words.insert(words.end(), {-1, -1, -1, -1, -1});
+    return words;
+}
+
+int readWords(const std::vector<INT32>& words, CUVImage& image) {
+    std::FILE* f = std::tmpfile();
+    if (!f)
+        return -1;
+    std::fwrite(words.data(), sizeof(INT32), words.size(), f);
+    std::rewind(f);
+    const int r = image.FromFile(f);
+    std::fclose(f);
+    return r;
+}
+
+TEST(CUVImageTest, BlackPixelRecordsMarkNothing) {
+    // Marked pixels in cell (0, 0) only, black records in cells (1, 0) and (2, 1): the black records
+    // must not join a group the written copy would not have.
+    CUVImage alone;
+    EXPECT_EQ(readWords(handRecord(80, 70, {{1, 1, 0, 2, 9}, {70, 40, 0, 0, 0}, {40, 0, 0, 0, 0}}), alone),
+              0);
+
+    // Among real marks they change nothing: the same reference and lists as without them.
+    const std::vector<std::array<INT32, 5>> marks = {{5, 5, 0, 0, 200}, {40, 40, 0, 0, 200}};
+    std::vector<std::array<INT32, 5>> withBlack = marks;
+    withBlack.insert(withBlack.begin() + 1, {100, 100, 0, 0, 0});
+    CUVImage plain, mixed;
+    ASSERT_EQ(readWords(handRecord(128, 128, marks), plain), 1);
+    ASSERT_EQ(readWords(handRecord(128, 128, withBlack), mixed), 1);
+    EXPECT_EQ(mixed.m_xs, plain.m_xs);
+    EXPECT_EQ(mixed.m_ys, plain.m_ys);
+    EXPECT_EQ(mixed.m_refRect.right, plain.m_refRect.right);
+    EXPECT_EQ(mixed.m_refRect.bottom, plain.m_refRect.bottom);
+    CUVImage again;
+    EXPECT_EQ(roundTrip(mixed, again), 1);
 }
 
 class UVBankTest : public ::testing::Test {
