@@ -7,10 +7,13 @@
 
 #include "Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 MRZ_LINE g_MRZLines[kMaxMRZLines] = {};
+MRZ_CANDIDATE g_MRZCandidates[3][kMaxMRZCandidates] = {};
+int g_MRZCandidateCount[3] = {};
 
 namespace {
 
@@ -127,7 +130,108 @@ int ownerOfShortName(const wchar_t* wanted) {
     return -1;
 }
 
+int candidateCount(int p) {
+    const int n = g_MRZCandidateCount[p];
+    return n < 0 ? 0 : (n > kMaxMRZCandidates ? kMaxMRZCandidates : n);
+}
+
+// Keeps the candidates of plane p for which keep(candidate, index) holds, in order.
+template <typename Keep> void keepCandidates(int p, Keep keep) {
+    const int n = candidateCount(p);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (keep(g_MRZCandidates[p][i], i))
+            g_MRZCandidates[p][kept++] = g_MRZCandidates[p][i];
+    g_MRZCandidateCount[p] = kept;
+}
+
 } // namespace
+
+void FilterLineCandidates(int pageHeight, int maxLines) {
+    int total = 0;
+    long sumHeight = 0;
+    double sumWidth = 0.0;
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < candidateCount(p); ++i) {
+            sumHeight += g_MRZCandidates[p][i].height;
+            sumWidth += g_MRZCandidates[p][i].width;
+            ++total;
+        }
+    if (total == 0)
+        return;
+    const int meanHeight = static_cast<int>(sumHeight / total);
+    const double meanWidth = sumWidth / total;
+    for (int p = 0; p < 3; ++p)
+        if (candidateCount(p) > maxLines)
+            keepCandidates(p, [&](const MRZ_CANDIDATE& c, int) { return c.height <= 2 * meanHeight; });
+    const int gap = std::min(3 * meanHeight, static_cast<int>(0.1 * meanWidth));
+    for (int p = 0; p < 3; ++p) {
+        if (candidateCount(p) <= maxLines)
+            continue;
+        for (;;) {
+            int good = 0;
+            for (int i = 0; i < candidateCount(p); ++i)
+                good += g_MRZCandidates[p][i].score < 0.25f;
+            if (good < maxLines)
+                break;
+            keepCandidates(p, [](const MRZ_CANDIDATE& c, int) { return !(c.score > 0.25f); });
+            if (candidateCount(p) <= maxLines)
+                break;
+            keepCandidates(p, [](const MRZ_CANDIDATE&, int i) { return i > 0; });
+        }
+    }
+    for (int p = 0; p < 3; ++p) {
+        const int n = candidateCount(p);
+        for (int k = 0; k + 1 < n; ++k) {
+            const int d = g_MRZCandidates[p][k + 1].centreY - g_MRZCandidates[p][k].centreY;
+            if (d <= gap && std::abs(d - gap) < pageHeight) {
+                keepCandidates(p, [k](const MRZ_CANDIDATE&, int i) { return i >= k; });
+                break;
+            }
+        }
+    }
+}
+
+int GroupMRZLines() {
+    for (MRZ_LINE& line : g_MRZLines)
+        line.chain[0] = line.chain[1] = line.chain[2] = -1;
+    int count = 0;
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < candidateCount(p); ++i) {
+            MRZ_CANDIDATE& c = g_MRZCandidates[p][i];
+            if (c.used)
+                continue;
+            // Every candidate starts a line at most once, so three full planes fill the table at most.
+            if (count >= kMaxMRZLines)
+                break;
+            c.used = 1;
+            MRZ_LINE& line = g_MRZLines[count];
+            line.chain[p] = c.chain;
+            line.centreY = c.centreY;
+            line.height = 2 * (c.height / 2) + 1;
+            const int half = c.height / 2;
+            for (int q = 0; q < 3; ++q)
+                for (int j = 0; j < candidateCount(q); ++j) {
+                    MRZ_CANDIDATE& d = g_MRZCandidates[q][j];
+                    if (d.used)
+                        continue;
+                    if (std::max(c.left, d.left) >= std::min(c.right, d.right))
+                        continue;
+                    const int lo = std::max(c.centreY - half, d.centreY - half);
+                    const int hi = std::min(c.centreY + half, d.centreY + half);
+                    if (!(lo < hi) || hi - lo + 1 <= half)
+                        continue;
+                    d.used = 1;
+                    line.chain[q] = d.chain;
+                    line.centreY = (lo + hi) / 2;
+                }
+            ++count;
+        }
+    std::stable_sort(g_MRZLines, g_MRZLines + count,
+                     [](const MRZ_LINE& a, const MRZ_LINE& b) { return a.centreY < b.centreY; });
+    g_MRZLineCount = count;
+    return count;
+}
 
 void DropLeadingMRZLines(int k) {
     const int lines = g_MRZLineCount;

@@ -186,3 +186,80 @@ TEST(MrzLineLevelTest, AWavyLineIsLevelledAndOtherDepthsAreLeft) {
     fnQuindle_CentarlizeNonLinearLines(empty, 1); // no glyphs: nothing to level, no fault
     EXPECT_EQ(glyphCentres(empty).size(), 0u);
 }
+
+namespace {
+
+MRZ_CANDIDATE candidate(int chain, int left, int right, int centreY, int height, float score = 0.1f) {
+    return MRZ_CANDIDATE{chain, right - left + 1, height, left, right, centreY, 44, score, 0, 0};
+}
+
+void setCandidates(const std::vector<std::vector<MRZ_CANDIDATE>>& planes) {
+    for (int p = 0; p < 3; ++p) {
+        g_MRZCandidateCount[p] = 0;
+        if (p < static_cast<int>(planes.size()))
+            for (const MRZ_CANDIDATE& c : planes[p])
+                g_MRZCandidates[p][g_MRZCandidateCount[p]++] = c;
+    }
+}
+
+std::vector<int> chainsOf(int plane) {
+    std::vector<int> out;
+    for (int i = 0; i < g_MRZCandidateCount[plane]; ++i)
+        out.push_back(g_MRZCandidates[plane][i].chain);
+    return out;
+}
+
+} // namespace
+
+TEST(MrzLineGroupingTest, ChainsOfThePlanesThatOverlapFormOneLine) {
+    // Two lines seen in all three planes, the second plane a little lower; a stray chain in plane 2 far
+    // to the right of nothing else.
+    setCandidates({{candidate(10, 100, 1200, 700, 30), candidate(11, 100, 1200, 760, 30)},
+                   {candidate(20, 110, 1190, 704, 30), candidate(21, 110, 1190, 764, 30)},
+                   {candidate(30, 90, 1210, 698, 30), candidate(31, 90, 1210, 758, 30),
+                    candidate(32, 1300, 1320, 500, 30)}});
+    ASSERT_EQ(GroupMRZLines(), 3);
+    EXPECT_EQ(g_MRZLineCount, 3);
+    // Sorted top first: the stray line, then the two MRZ lines.
+    EXPECT_EQ(g_MRZLines[0].chain[2], 32);
+    EXPECT_EQ(g_MRZLines[0].chain[0], -1);
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(g_MRZLines[k].chain[0], 9 + k);
+        EXPECT_EQ(g_MRZLines[k].chain[1], 19 + k);
+        EXPECT_EQ(g_MRZLines[k].chain[2], 29 + k);
+        EXPECT_EQ(g_MRZLines[k].height, 31);
+    }
+    // The centre y ends as the middle of the last overlap.
+    EXPECT_EQ(g_MRZLines[1].centreY, (698 - 15 + 700 + 15) / 2);
+
+    // Eighteen candidates that overlap nothing fill the table exactly and go no further.
+    std::vector<std::vector<MRZ_CANDIDATE>> apart(3);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < kMaxMRZCandidates; ++i)
+            apart[p].push_back(candidate(100 * p + i, 100, 1200, 40 * (6 * p + i), 20));
+    setCandidates(apart);
+    ASSERT_EQ(GroupMRZLines(), kMaxMRZLines);
+    for (int k = 0; k < kMaxMRZLines; ++k)
+        EXPECT_EQ(g_MRZLines[k].centreY, 40 * k);
+    g_MRZLineCount = 0;
+}
+
+TEST(MrzLineGroupingTest, FilteringDropsTallCandidatesPoorScoresAndLinesAboveTheZone) {
+    // Plane 0: a tall title above two MRZ lines; plane 1: two good lines and two poor ones above;
+    // plane 2: a lone line far above the two lines of the zone.
+    setCandidates({{candidate(1, 100, 1200, 200, 200), candidate(2, 100, 1200, 700, 30),
+                    candidate(3, 100, 1200, 760, 30)},
+                   {candidate(11, 100, 1200, 300, 30, 0.6f), candidate(12, 100, 1200, 400, 30, 0.7f),
+                    candidate(13, 100, 1200, 700, 30, 0.1f), candidate(14, 100, 1200, 760, 30, 0.2f)},
+                   {candidate(21, 100, 1200, 300, 30), candidate(22, 100, 1200, 700, 30),
+                    candidate(23, 100, 1200, 760, 30)}});
+    FilterLineCandidates(880, 2);
+    EXPECT_EQ(chainsOf(0), std::vector<int>({2, 3}));
+    EXPECT_EQ(chainsOf(1), std::vector<int>({13, 14}));
+    EXPECT_EQ(chainsOf(2), std::vector<int>({22, 23}));
+
+    // Empty planes are left alone.
+    setCandidates({});
+    FilterLineCandidates(880, 2);
+    EXPECT_EQ(g_MRZCandidateCount[0], 0);
+}

@@ -160,7 +160,8 @@ TEST(MrzTextFixesTest, PassportLinesAreToldFromCardLines) {
         MrzLines lines(c.lines);
         EXPECT_EQ(bIsItPassport(), c.passport) << (c.lines.empty() ? std::wstring() : c.lines[0]);
         // The first line is always looked at and copied.
-        if (!c.lines.empty())
+        if (!c.lines.empty()) {
             EXPECT_EQ(ws(g_MRZTextCopies[0]), c.lines[0]);
+        }
     }
 }

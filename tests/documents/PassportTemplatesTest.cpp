@@ -37,7 +37,8 @@ bool writeDescribed(const ScratchDir& dir, const char* description, const std::s
         return false;
     }
     int count = 0;
-    OwnedList list(d.buildList(count), count);
+    STATES_LIST_ITEM* built = d.buildList(count);
+    OwnedList list(built, count);
     CString version(d.version.c_str());
     return CTemplateFile().WriteTemplateFile(dir.path(file), version, list.get(), count, 0) == 1;
 }
