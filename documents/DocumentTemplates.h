@@ -2,6 +2,8 @@
 // template files of regions 10, 11 and 9 through the library's template reader, which owns them.
 #pragma once
 
+#include "CImage.h"
+#include "CString.h"
 #include "QuindleTemplates.h"
 
 // Passport states (region 10); null and 0 before a load and after a failed one.
@@ -26,3 +28,27 @@ extern int g_DVLATemplatesReady;
 void LoadTemplates_DVLA(int device);
 void LoadTemplates_Passports(int device);
 void LoadTemplates_MRZlines(int device);
+
+// ---- What the passport road prepares from the two lists
+
+// Set once the MRZ state-name list is built; also cleared by fnQuindle_ResetPassportTemplates.
+// The MRZ names of the passport templates (the first characters of the zone each stands for), each once,
+// with the passport state that gave it first, ended by "VISA_CARD"; 512 names at most.
+constexpr int kMaxMRZStateNames = 512;
+extern CString g_MRZStateNames[kMaxMRZStateNames];
+extern int g_MRZStateNameOwners[kMaxMRZStateNames];
+extern int g_MRZStateNameCount;
+// The index of the last passport state (0 when there are none): the state of the MRZ-only reads.
+extern int g_LastPassportState;
+// The passport state owning a template whose MRZ name is exactly "VISAC"; -2 until one is seen, and kept
+// when a rebuilt list holds none.
+extern int g_VisaStateIndex;
+// The texts of the MRZ lines last read (top first), and copies of them that nothing reads back.
+constexpr int kMaxMRZTexts = 6;
+extern CString g_MRZTexts[kMaxMRZTexts];
+extern CString g_MRZTextCopies[kMaxMRZTexts];
+// The work image of the passport road: 1 x 1, 8 bits, between runs.
+extern CImage g_PassportWorkImage;
+
+// Builds the MRZ state-name list from the passport list, unless it is built already.
+void BuildMRZStateNames();

@@ -4,6 +4,6 @@
 #include "CImage.h"
 #include "CString.h"
 
-// The index of the European country whose code the field image shows, -1 when none is found. Until the
-// machine-readable-zone reader lands beside it, no code is looked for and every field answers -1.
+// The European country index of the two-letter European state code read from the field image (the file
+// just written for it): -2 for Greece and Malta, which have no index of their own; -1 when none is read.
 int FindEuropStateByCode(CString& fieldFile, CImage& fieldImage);

@@ -6,6 +6,7 @@
 #include "QuindleIdentify.h"
 
 struct OCR_RES;
+class CImage;
 
 // ---- Passports
 
@@ -13,6 +14,32 @@ struct OCR_RES;
 // (all zero until the first read, three spaces while a code is searched). The buffer lives as long as
 // the library.
 QUINDLE_API wchar_t* fnQuindle_GetStateCodeP();
+
+struct STATES_LIST_ITEM;
+// Prepares the passport templates that the region loader read: empties the table of areas of interest,
+// builds the list of MRZ state names (once per passport load) and normalises the templates once per
+// load. Always 0.
+QUINDLE_API int fnQuindle_Init_PassPorts();
+// Empties the table of areas of interest and normalises the MRZ-line templates once per load. Always 0.
+QUINDLE_API int fnQuindle_Init_MRZlines();
+// Forgets the MRZ state names, releases every list the template reader holds and leaves no passport list.
+QUINDLE_API void fnQuindle_ResetPassportTemplates();
+// The passport list and its count (null and 0 when none is loaded).
+QUINDLE_API void fnQuindle_GetPassportTemplates(STATES_LIST_ITEM** list, int& count);
+// The accent class of a passport text: the first of "BELGIUM", "ENGLAND", "FRANCE", "GERMANY", "NORWAY",
+// "ROMANIA", "SPAIN", "SWISS" that the text holds with at least one character after it, else
+// "NO_ACCENTS".
+QUINDLE_API void fnQuindle_GetPassportState(CString& text, CString& out);
+// The card kind of an MRZ-only read, guessed from the first eight characters of "InfoLine1" against the
+// zone starts of the known cards and passports: the name of the last-template record becomes the kind,
+// or "UNKNOWN_CARD". Nothing for another field or for the visa state; text and glyphs are not changed.
+QUINDLE_API void fnQuindle_FixMRZ_Results(wchar_t* field, CString& text, OCR_RES* glyphs, int count);
+
+// Levels the glyphs of a wavy 8-bit text line (0 ink): the glyph boxes of the most common heights are
+// moved up or down to their mean top and bottom, the others by the shift of their in-range neighbours;
+// all else becomes 255. Other depths, and lines without a clear glyph height, are left unchanged. With
+// debug, the height histogram is traced and every box framed in palette entry 254 (made orange).
+QUINDLE_API void fnQuindle_CentarlizeNonLinearLines(CImage& img8, int debug);
 
 // ---- One-band processing
 // Sets the process-wide one-band switch (false at load; it stays as set until the next call). With it

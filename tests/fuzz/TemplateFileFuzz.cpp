@@ -3,8 +3,8 @@
 // writings must be the same bytes, so the reader keeps everything the writer stores.
 //
 // Seeds (seeds/TemplateFile/): "valid_*" files made by quindle_template from text descriptions (the
-// sample of tests/data, a file without states, one with 60 fields and 60 host records of full size) and
-// one written by hand; "hostile_*" files cut short or carrying counts and lengths outside the format
+// sample of tests/data, the passport and MRZ-line templates of tests/data, a file without states, one
+// with 60 fields and 60 host records of full size) and one written by hand; "hostile_*" files cut short or carrying counts and lengths outside the format
 // (string length 300, 61 fields or records, template count -1, a state count past the file, value
 // counts 9 and 17, the compact kind 106).
 #include "identify/TemplateFileFormat.h"
