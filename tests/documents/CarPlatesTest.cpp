@@ -12,11 +12,14 @@
 #include "ocr/OcrServerMessages.h"
 
 #include "CImage.h"
+#include "TextCodec.h"
 #include "WinPath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -310,3 +313,57 @@ TEST(CarPlatesTest, RenderedPlatesReadExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// The mean absolute difference (255 when the sizes differ) between the diagnostic crop of plate 0 and the
+// working image's window.
+double cropDifference(const PlateFolder& dir, const CarPlatesHandle& h, const RECT& window) {
+    CImage crop;
+    if (!crop.ImportFile(Utf8ToWide(dir.file("Results/croppedRotated0.jpg")).c_str()))
+        return -1.0;
+    CImage grey(crop);
+    if (grey.GetBitCount() != 8 && !grey.ColorToGray())
+        return -1.0;
+    const int w = window.right - window.left + 1, hgt = window.bottom - window.top + 1;
+    if (grey.GetWidth() != w || grey.GetHeight() != hgt)
+        return 255.0; // a turned crop of another size
+    double sum = 0.0;
+    for (int y = 0; y < hgt; ++y)
+        for (int x = 0; x < w; ++x)
+            sum +=
+                std::abs(int(*grey.GetPtrXY(x, y)) - int(*h.work.GetPtrXY(window.left + x, window.top + y)));
+    return sum / (double(w) * hgt);
+}
+
+} // namespace
+
+// Only a rising top line turns the diagnostic crop: a slope of -0.02 leaves it as the working image's
+// window, one of +0.02 turns it.
+TEST(CarPlatesTest, FallingTopLineLeavesTheCropUnrotated) {
+    QUINDLE_SKIP_WITHOUT_FONT(kBoldFont);
+    double diff[2] = {-1.0, -1.0};
+    const float slopes[2] = {-0.02f, 0.02f};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(slopes[k]);
+        PlateFolder dir;
+        CImage photo;
+        ASSERT_TRUE(drawPlates({L"1234567"}, 0.0f, photo));
+        CarPlatesHandle h;
+        LocateCarPlates(h, photo, false);
+        ASSERT_EQ(h.count, 1);
+        int plate = -1;
+        for (int c = 0; c < mainContours.nChains[1] && plate < 0; ++c)
+            if (mainContours.pChains[1][c].Sel == 1)
+                plate = c;
+        ASSERT_GE(plate, 0);
+        CHAIN_INFO& ch = mainContours.pChains[1][plate];
+        ch.TopSlope = slopes[k];
+        const RECT window{ch.Left - 5, ch.Top - 5, ch.Right + 5, ch.Bottom + 5};
+        ASSERT_TRUE(PrepareCarPlateGlyphs(h));
+        diff[k] = cropDifference(dir, h, window);
+    }
+    EXPECT_GE(diff[0], 0.0);
+    EXPECT_LT(diff[0], 3.0);
+    EXPECT_GT(diff[1], 2.0 * std::max(diff[0], 1.0));
+}

@@ -1,18 +1,24 @@
 // The anchor tests of the shipping-label orientation on drawn bands: the bar's side gives the turn, the
-// reach near an image edge, the four-group decision table, and the joining of stored straight lines.
+// reach near an image edge, the four-group decision table, and the joining of stored straight lines; the
+// whole stage on drawn labels in four quarter turns against a label bank built from two drawn anchors.
 #include "documents/ShipLabelOrientation.h"
 
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "contours/CContours.h"
+#include "identify/IdentifySettings.h"
 #include "support/AoiLineFixtures.h"
+#include "support/IdBankCards.h"
+#include "support/ScratchDir.h"
 
 #include "CImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -184,6 +190,126 @@ TEST(ShipLabelOrientationTest, MissingLabelBankReturnsTheLoadersCode) {
         same = std::equal(img.GetPtrXY(0, y), img.GetPtrXY(0, y) + 400, before.GetPtrXY(0, y));
     EXPECT_TRUE(same);
     EXPECT_EQ(fnQuindle_ShipCheckOrientation(img), 0);
+}
+
+} // namespace
+
+// ---- The anchor path against a label bank of two drawn anchors
+
+namespace {
+
+// A ring of outer radius ro and inner radius ri around (cx, cy), dark on the page.
+void ring(CImage& img, int cx, int cy, int ro, int ri) {
+    for (int y = cy - ro; y <= cy + ro; ++y)
+        for (int x = cx - ro; x <= cx + ro; ++x) {
+            const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d <= ro * ro && d >= ri * ri && x >= 0 && y >= 0 && x < img.GetWidth() && y < img.GetHeight())
+                *img.GetPtrXY(x, y) = 25;
+        }
+}
+
+// The label anchor: five rings in a cross around (cx, cy), the same in every quarter turn.
+void crossAnchor(CImage& img, int cx, int cy) {
+    ring(img, cx, cy, 22, 13);
+    for (const int d : {-60, 60}) {
+        ring(img, cx + d, cy, 22, 13);
+        ring(img, cx, cy + d, 22, 13);
+    }
+}
+
+// The second anchor: four filled squares with square holes at the corners of a square.
+void squaresAnchor(CImage& img, int cx, int cy) {
+    for (const int dx : {-50, 50})
+        for (const int dy : {-50, 50})
+            for (int y = -20; y <= 20; ++y)
+                for (int x = -20; x <= 20; ++x)
+                    if (std::abs(x) > 9 || std::abs(y) > 9)
+                        *img.GetPtrXY(cx + dx + x, cy + dy + y) = 25;
+}
+
+// An upright label: the anchor at (500, 420), a 20-pixel bar below it, and lines of equal dashes.
+CImage uprightLabel() {
+    CImage img(1000, 1000, 8);
+    img.Set(235);
+    crossAnchor(img, 500, 420);
+    for (int y = 420 + 150; y < 420 + 170; ++y)
+        for (int x = 280; x <= 720; ++x)
+            *img.GetPtrXY(x, y) = 25;
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 8; ++k)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 70; ++x)
+                    *img.GetPtrXY(120 + 95 * k + x, 700 + 50 * row + y) = 40;
+    return img;
+}
+
+std::string narrow(const CString& w) {
+    std::string s;
+    for (const wchar_t* p = w.GetString(); *p; ++p)
+        s += char(*p);
+    return s;
+}
+
+class ShipLabelBankTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldFile = g_idBankFile[13];
+        m_oldDir = g_idBankNamesDir[13];
+        std::filesystem::create_directories(narrow(m_dir.path("Labels")));
+        CString file = m_dir.path("ShipIDs.bin");
+        fnQuindle_Set_IDbank_FullName(13, file);
+        CString folder = m_dir.path("Labels/");
+        fnQuindle_Set_IDbank_NamesDir(13, folder);
+        CImage a(640, 400, 8), b(640, 400, 8);
+        a.Set(255);
+        b.Set(255);
+        crossAnchor(a, 320, 200);
+        squaresAnchor(b, 320, 200);
+        ASSERT_TRUE(a.ExportFile(m_dir.path("Labels/anchor0.bmp").GetString()));
+        ASSERT_TRUE(b.ExportFile(m_dir.path("Labels/anchor1.bmp").GetString()));
+        id_bank_cards::seedIdList(13, {{L"anchor0.bmp", 0}, {L"anchor1.bmp", 1}});
+        CString version = L"1, 0, 0, 0";
+        ASSERT_EQ(fnQuindle_Create_Bank(13, version, 0), 0);
+        CompareIDs.m_loadedGroup = -1;
+    }
+    void TearDown() override {
+        fnQuindle_Set_IDbank_FullName(13, m_oldFile);
+        fnQuindle_Set_IDbank_NamesDir(13, m_oldDir);
+        CompareIDs.FreeSignatures();
+        CompareIDs.m_nIds = 0;
+        CompareIDs.m_loadedGroup = -1;
+    }
+    ScratchDir m_dir;
+    CString m_oldFile, m_oldDir;
+};
+
+// The anchor is found in every quarter turn and the bar below it, wherever it went, gives the turn that
+// brings the label back upright.
+TEST_F(ShipLabelBankTest, AutoRotationFindsTheTurnOfALabel) {
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        CImage img = uprightLabel();
+        if (k)
+            img.Rotate90ClockWise(k);
+        ANALYSE_PARAMS o = aoi_lines::QuietOptions(0, 0.0f);
+        EXPECT_EQ(fnQuindle_ShipAutoRotation(img, &o), k);
+        // Brought back upright: the label as drawn.
+        const CImage upright = uprightLabel();
+        ASSERT_EQ(img.GetWidth(), upright.GetWidth());
+        ASSERT_EQ(img.GetHeight(), upright.GetHeight());
+        int same = 0, all = 0;
+        for (int y = 0; y < img.GetHeight(); y += 5)
+            for (int x = 0; x < img.GetWidth(); x += 5) {
+                ++all;
+                same += std::abs(*img.GetPtrXY(x, y) - *upright.GetPtrXY(x, y)) < 40;
+            }
+        EXPECT_GT(same, all * 98 / 100);
+    }
+}
+
+TEST_F(ShipLabelBankTest, CheckOrientationOfAnUprightLabel) {
+    CImage img = uprightLabel();
+    EXPECT_EQ(fnQuindle_ShipCheckOrientation(img), (0x0F << 16) + 4);
 }
 
 } // namespace
