@@ -290,11 +290,7 @@ int ClassifyRor9(const CImage& image, OCR_RES glyph) {
         return 0;
     int right = 0, twoSided = 0;
     countLegs(image, glyph, 2 * b.h / 3, right, twoSided, nullptr);
-    if (twoSided > right && twoSided > 2)
-        return 'R';
-    if (right > twoSided && right >= 3)
-        return '9';
-    return 0;
+    return majority(twoSided, right, 3, 'R', '9');
 }
 
 int Classify1or4(const CImage& image, OCR_RES glyph) {
@@ -391,11 +387,7 @@ int ClassifyBor2(const CImage& image, OCR_RES glyph) {
             ++twoSided;
         }
     }
-    if (twoSided > side && twoSided > 2)
-        return 'B';
-    if (side > twoSided && side >= 3)
-        return '2';
-    return 0;
+    return majority(twoSided, side, 3, 'B', '2');
 }
 
 int ClassifyGorQ(const CImage& image, OCR_RES glyph) {

@@ -120,6 +120,20 @@ int nearestDigitAtOrBefore(const OCR_RES* g, int i) {
     return 0;
 }
 
+// The 8 and 9 rules' common end: a column peak right of the middle settles the place; a peak in the
+// left half more than twice the right half's makes the glyph a '6'.
+DigitRuleResult leftPeakMakesSix(DigitField& f, int i, const Hist& h) {
+    const int p = FindHistogramMaxIndex(h.v, 0, h.w - 1);
+    if (p > h.w / 2)
+        return DigitRuleResult::PlaceDone;
+    const int q = FindHistogramMaxIndex(h.v, h.w / 2, h.w - 1);
+    if (h.v[p] > 2 * h.v[q]) {
+        SetGlyphCode(f.text, f.glyphs, i, '6');
+        return DigitRuleResult::Changed;
+    }
+    return DigitRuleResult::None;
+}
+
 } // namespace
 
 DigitRuleResult ApplyZeroRule(DigitField& f, int i, const DigitRuleTable& table) {
@@ -155,15 +169,7 @@ DigitRuleResult ApplyNineRule(DigitField& f, int i) {
     Hist h;
     if (!columnHistogram(f.image, g, h))
         return DigitRuleResult::None;
-    const int p = FindHistogramMaxIndex(h.v, 0, h.w - 1);
-    if (p > h.w / 2)
-        return DigitRuleResult::PlaceDone;
-    const int q = FindHistogramMaxIndex(h.v, h.w / 2, h.w - 1);
-    if (h.v[p] > 2 * h.v[q]) {
-        SetGlyphCode(f.text, f.glyphs, i, '6');
-        return DigitRuleResult::Changed;
-    }
-    return DigitRuleResult::None;
+    return leftPeakMakesSix(f, i, h);
 }
 
 DigitRuleResult ApplyEightRule(DigitField& f, int i) {
@@ -171,15 +177,7 @@ DigitRuleResult ApplyEightRule(DigitField& f, int i) {
     Hist h;
     if (g.code != '8' || !columnHistogram(f.image, g, h))
         return DigitRuleResult::None;
-    const int p = FindHistogramMaxIndex(h.v, 0, h.w - 1);
-    if (p > h.w / 2)
-        return DigitRuleResult::PlaceDone;
-    const int q = FindHistogramMaxIndex(h.v, h.w / 2, h.w - 1);
-    if (h.v[p] > 2 * h.v[q]) {
-        SetGlyphCode(f.text, f.glyphs, i, '6');
-        return DigitRuleResult::Changed;
-    }
-    return DigitRuleResult::None;
+    return leftPeakMakesSix(f, i, h);
 }
 
 DigitRuleResult ApplyFiveRule(DigitField& f, int i) {
