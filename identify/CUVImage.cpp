@@ -25,11 +25,12 @@ bool allocate(CImage& img, int w, int h, int bits) {
     }
 }
 
+// Nothing to move for n == 0 (an empty name has no buffer, and the stream calls take no null pointer).
 bool writeAll(std::FILE* f, const void* data, size_t n) {
-    return std::fwrite(data, 1, n, f) == n;
+    return n == 0 || std::fwrite(data, 1, n, f) == n;
 }
 bool readAll(std::FILE* f, void* data, size_t n) {
-    return std::fread(data, 1, n, f) == n;
+    return n == 0 || std::fread(data, 1, n, f) == n;
 }
 bool writeI32(std::FILE* f, INT32 v) {
     return writeAll(f, &v, 4);
