@@ -100,6 +100,14 @@ void letterA(Licence& l) {
     l.add('A', slot(0), slot(0) + 13);
 }
 
+// Two narrow ones read where the zero of place k stands, its two sides 7 columns apart.
+void joinedOnes(Licence& l, int k) {
+    fill(l.image, slot(k), slot(k) + 2, kTop, kBottom);
+    l.add('1', slot(k), slot(k) + 2);
+    fill(l.image, slot(k) + 7, slot(k) + 9, kTop, kBottom);
+    l.add('1', slot(k) + 7, slot(k) + 9);
+}
+
 } // namespace
 
 TEST(PhilippineLicenceFixerTest, EmptyFieldLeavesEvenTheImage) {
@@ -211,10 +219,7 @@ TEST(PhilippineLicenceFixerTest, JoinedOnesGetTheSecondDashOnlyAtPlaceFive) {
         l.digit('9', 2);
         l.dash(3);
         l.digit('8', 4);
-        fill(l.image, slot(5), slot(5) + 2, kTop, kBottom);
-        l.add('1', slot(5), slot(5) + 2);
-        fill(l.image, slot(5) + 7, slot(5) + 9, kTop, kBottom);
-        l.add('1', slot(5) + 7, slot(5) + 9);
+        joinedOnes(l, 5);
         for (int k = 7; k < 13; ++k)
             l.digit('6', k);
         l.run();
@@ -237,10 +242,7 @@ TEST(PhilippineLicenceFixerTest, JoinedOnesGetTheSecondDashOnlyAtPlaceFive) {
         l.digit('5', 5);
         l.dash(6);
         l.digit('6', 7);
-        fill(l.image, slot(8), slot(8) + 2, kTop, kBottom);
-        l.add('1', slot(8), slot(8) + 2);
-        fill(l.image, slot(8) + 7, slot(8) + 9, kTop, kBottom);
-        l.add('1', slot(8) + 7, slot(8) + 9);
+        joinedOnes(l, 8);
         for (int k = 9; k < 13; ++k)
             l.digit('6', k);
         l.run();
@@ -258,10 +260,7 @@ TEST(PhilippineLicenceFixerTest, JoinedOnesAtTheEndGetADashRightOfTheZero) {
     l.digit('9', 2);
     l.dash(3);
     l.digit('8', 4);
-    fill(l.image, slot(5), slot(5) + 2, kTop, kBottom);
-    l.add('1', slot(5), slot(5) + 2);
-    fill(l.image, slot(5) + 7, slot(5) + 9, kTop, kBottom);
-    l.add('1', slot(5) + 7, slot(5) + 9);
+    joinedOnes(l, 5);
     for (int k = 7; k < 13; ++k)
         drawDigit(l.image, slot(k), slot(k) + 13);
     l.run();
