@@ -15,9 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #if QUINDLE_BENCH_TESSERACT
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/pageiterator.h>
+#include "support/TesseractLayout.h"
 #endif
 
 #include <cstring>
@@ -87,35 +85,7 @@ void BM_TesseractLayoutOfReceipt(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans Mono not installed");
         return;
     }
-    CImage grey(card.img);
-    grey.ColorToGray(0);
-    const int w = grey.GetWidth(), h = grey.GetHeight();
-    Pix* pix = pixCreate(w, h, 8);
-    for (int y = 0; y < h; ++y) {
-        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
-        const BYTE* row = grey.GetPtrXY(0, y);
-        for (int x = 0; x < w; ++x)
-            SET_DATA_BYTE(line, x, row[x]);
-    }
-    tesseract::TessBaseAPI api;
-    api.InitForAnalysePage();
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetVariable("user_defined_dpi", "300");
-    int lines = 0;
-    for (auto _ : state) {
-        api.SetImage(pix);
-        tesseract::PageIterator* it = api.AnalyseLayout();
-        lines = 0;
-        if (it) {
-            do
-                ++lines;
-            while (it->Next(tesseract::RIL_TEXTLINE));
-            delete it;
-        }
-        api.Clear();
-    }
-    api.End();
-    pixDestroy(&pix);
+    const int lines = bench_tesseract::timedLayoutLines(state, card.img);
     bench_images::setPixelsProcessed(state, card.img);
     state.counters["lines"] = lines;
 }

@@ -18,9 +18,7 @@
 #include <vector>
 
 #if QUINDLE_BENCH_TESSERACT
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/pageiterator.h>
+#include "support/TesseractLayout.h"
 #endif
 
 namespace {
@@ -86,46 +84,11 @@ BENCHMARK_CAPTURE(BM_FindTextLines, composed_page, Input::kComposedPage)->Unit(b
 BENCHMARK_CAPTURE(BM_FindTextLines, card, Input::kCard)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_TESSERACT
-// The grey image as a Leptonica picture (rows top-down), the form Tesseract takes.
-Pix* greyPix(const CImage& src) {
-    CImage grey(src);
-    grey.ColorToGray(0);
-    const int w = grey.GetWidth(), h = grey.GetHeight();
-    Pix* pix = pixCreate(w, h, 8);
-    for (int y = 0; y < h; ++y) {
-        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
-        const BYTE* row = grey.GetPtrXY(0, y);
-        for (int x = 0; x < w; ++x)
-            SET_DATA_BYTE(line, x, row[x]);
-    }
-    return pix;
-}
-
 void BM_TesseractAnalyseLayout(benchmark::State& state, Input which) {
     const CImage& img = input(which);
     if (!haveInput(state, img))
         return;
-    Pix* pix = greyPix(img);
-    tesseract::TessBaseAPI api;
-    api.InitForAnalysePage();
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    // The images carry no resolution Tesseract reads; telling it keeps it from estimating (and tracing).
-    api.SetVariable("user_defined_dpi", "300");
-    int lines = 0;
-    for (auto _ : state) {
-        api.SetImage(pix);
-        tesseract::PageIterator* it = api.AnalyseLayout();
-        lines = 0;
-        if (it) {
-            do
-                ++lines;
-            while (it->Next(tesseract::RIL_TEXTLINE));
-            delete it;
-        }
-        api.Clear();
-    }
-    api.End();
-    pixDestroy(&pix);
+    const int lines = bench_tesseract::timedLayoutLines(state, img);
     reportLines(state, img, lines);
 }
 BENCHMARK_CAPTURE(BM_TesseractAnalyseLayout, eurotext, Input::kEurotext)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,58 @@
+// Tesseract's page layout as the yardstick of the line finders: the grey image as a Leptonica picture
+// and the text lines AnalyseLayout finds in it, timed over the benchmark's iterations.
+#pragma once
+
+#include "CImage.h"
+
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/pageiterator.h>
+
+#include <cstddef>
+
+namespace bench_tesseract {
+
+// The grey image as a Leptonica picture (rows top-down), the form Tesseract takes.
+inline Pix* greyPix(const CImage& src) {
+    CImage grey(src);
+    grey.ColorToGray(0);
+    const int w = grey.GetWidth(), h = grey.GetHeight();
+    Pix* pix = pixCreate(w, h, 8);
+    for (int y = 0; y < h; ++y) {
+        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        const BYTE* row = grey.GetPtrXY(0, y);
+        for (int x = 0; x < w; ++x)
+            SET_DATA_BYTE(line, x, row[x]);
+    }
+    return pix;
+}
+
+// Runs the page layout (automatic segmentation, no recognition) once per iteration on the image and
+// returns the number of text lines of the last run.
+inline int timedLayoutLines(benchmark::State& state, const CImage& img) {
+    Pix* pix = greyPix(img);
+    tesseract::TessBaseAPI api;
+    api.InitForAnalysePage();
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    // The images carry no resolution Tesseract reads; telling it keeps it from estimating (and tracing).
+    api.SetVariable("user_defined_dpi", "300");
+    int lines = 0;
+    for (auto _ : state) {
+        api.SetImage(pix);
+        tesseract::PageIterator* it = api.AnalyseLayout();
+        lines = 0;
+        if (it) {
+            do
+                ++lines;
+            while (it->Next(tesseract::RIL_TEXTLINE));
+            delete it;
+        }
+        api.Clear();
+    }
+    api.End();
+    pixDestroy(&pix);
+    return lines;
+}
+
+} // namespace bench_tesseract
