@@ -14,6 +14,14 @@ constexpr int kMinBar = 10; // height and perimeter of a bar spot
 
 } // namespace
 
+void CContours::ClearSpotLinks(int buf) {
+    if (!validBuf(buf) || !pSpots[buf])
+        return;
+    const int nSp = std::min(nSpots[buf], maxSpotIdx[buf] + 1);
+    for (int i = 0; i < nSp; ++i)
+        pSpots[buf][i].PrevInChain = pSpots[buf][i].NextInChain = -1;
+}
+
 void CContours::Mark_Hspots_Chains(int buf) {
     if (!validBuf(buf) || !pSpots[buf] || !HoldsIds())
         return;

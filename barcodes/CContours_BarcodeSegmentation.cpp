@@ -128,6 +128,9 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
         Trace("Free barcode's memory\n");
         Free_BarCode_Mem();
         Trace("Mark_Hspots\n");
+        // The edge chaining leaves its chain number and spot count in the link fields; bar chains are
+        // built from unlinked spots, so those values are cleared first.
+        ClearSpotLinks(0);
         Mark_Hspots_Chains(0);
 
         const bool searched = flags <= 0;
@@ -166,99 +169,124 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
             }
         }
 
-        const bool hadArea = barAreaCount > 0;
-        if (hadArea) {
-            Trace("Find number of rows and columns.");
-            if (searched) {
-                if (bySpots) {
-                    SetBarCodeRect(0, w, h);
-                    FindBar_LinesRows(0, w, h, vectors, img);
-                } else {
-                    FindBar_LinesRows_New(0, vectors, img);
+        // Finds the grid of the area found (when a mechanism ran in this call), checks its size and reads
+        // it at up to five binarisation offsets; the answer of the whole reading.
+        const auto readArea = [&](bool spotsArea) -> bool {
+            const bool hadArea = barAreaCount > 0;
+            if (hadArea) {
+                Trace("Find number of rows and columns.");
+                if (searched) {
+                    if (spotsArea) {
+                        SetBarCodeRect(0, w, h);
+                        FindBar_LinesRows(0, w, h, vectors, img);
+                    } else {
+                        FindBar_LinesRows_New(0, vectors, img);
+                    }
                 }
+                Trace("Rows: %d, Cols: %d\n", barRowCount - 1, barColCount);
+                appendLine(debug, L"Rows: %2d", barRowCount - 1);
+                appendLine(debug, L"Cols: %2d", barColCount - 2);
+                if (barRowCount < 2 || barColCount < 3)
+                    barAreaCount = 0;
             }
-            Trace("Rows: %d, Cols: %d\n", barRowCount - 1, barColCount);
-            appendLine(debug, L"Rows: %2d", barRowCount - 1);
-            appendLine(debug, L"Cols: %2d", barColCount - 2);
-            if (barRowCount < 2 || barColCount < 3)
-                barAreaCount = 0;
-        }
-
-        // The legal sizes: 3 to 90 rows and 3 to 30 columns with the row indicators. Symbols of 29 and
-        // 30 data columns are legal but are refused here as well.
-        const int symbolRows = barRowCount - 1;
-        if (barAreaCount <= 0 || symbolRows < 3 || symbolRows > 90 || barColCount < 3 || barColCount > 30) {
-            if (hadArea)
-                Trace("Illegal Pdf417 size: %d (should be < 90 and > 3) %d (should be < 30 and > 3)\n",
-                      symbolRows, barColCount);
-            Free_BarCode_Mem();
-            barAreaCount = 0;
-            return false;
-        }
-
-        CImage bin;
-        bool passed = false;
-        int unread = 0;
-        int used = 0;
-        for (const int offset : kBinarisationOffsets) {
-            ++used;
-            BarCode2BW(img, bin, offset);
-            Init_BarCode_Mem();
-            unread = Collect_BarCode_tSeq(0, bin, true, true);
-            if (unread == kContradictingIndicators) {
-                flags = kReadFailed;
+            // The legal sizes: 3 to 90 rows and 3 to 30 columns with the row indicators. Symbols of 29 and
+            // 30 data columns are legal but are refused here as well.
+            const int symbolRows = barRowCount - 1;
+            if (barAreaCount <= 0 || symbolRows < 3 || symbolRows > 90 || barColCount < 3 ||
+                barColCount > 30) {
+                if (hadArea)
+                    Trace("Illegal Pdf417 size: %d (should be < 90 and > 3) %d (should be < 30 and > 3)\n",
+                          symbolRows, barColCount);
                 Free_BarCode_Mem();
+                barAreaCount = 0;
                 return false;
             }
-            // 1000 (row indicators that do not agree) counts as that many unread cells.
-            if (unread < 0)
-                unread = 0;
-            appendLine(debug, L"# known errors in reading %d before EC computation", unread);
-            d.Copy_Codewords_In(barItems);
-            int status = 0;
-            if (unread == 0 && d.Check_EC(false)) {
-                passed = true;
-                status = 1;
-            }
-            const int correctable = d.m_iEcLevel >= 0 ? (1 << d.m_iEcLevel) : 0;
-            if (!passed && unread <= correctable) {
-                const bool corrected = d.CorrectErrors(barGridRows, barGridCols, barItems);
-                CString line;
-                line.Format(L"# Error correction %s\n", corrected ? L"success" : L"fail");
-                if (debug)
-                    debug->Add(line);
-                if (corrected) {
-                    passed = true;
-                    status = 4;
-                    unread = 0;
+
+            CImage bin;
+            bool passed = false;
+            int unread = 0;
+            int used = 0;
+            for (const int offset : kBinarisationOffsets) {
+                ++used;
+                BarCode2BW(img, bin, offset);
+                Init_BarCode_Mem();
+                unread = Collect_BarCode_tSeq(0, bin, true, true);
+                if (unread == kContradictingIndicators) {
+                    flags = kReadFailed;
+                    Free_BarCode_Mem();
+                    return false;
                 }
+                // 1000 (row indicators that do not agree) counts as that many unread cells.
+                if (unread < 0)
+                    unread = 0;
+                appendLine(debug, L"# known errors in reading %d before EC computation", unread);
+                d.Copy_Codewords_In(barItems);
+                int status = 0;
+                if (unread == 0 && d.Check_EC(false)) {
+                    passed = true;
+                    status = 1;
+                }
+                const int correctable = d.m_iEcLevel >= 0 ? (1 << d.m_iEcLevel) : 0;
+                if (!passed && unread <= correctable) {
+                    const bool corrected = d.CorrectErrors(barGridRows, barGridCols, barItems);
+                    CString line;
+                    line.Format(L"# Error correction %s\n", corrected ? L"success" : L"fail");
+                    if (debug)
+                        debug->Add(line);
+                    if (corrected) {
+                        passed = true;
+                        status = 4;
+                        unread = 0;
+                    }
+                }
+                if (!passed && unread >= 1 && unread <= 10 && d.Solve_Erasures()) {
+                    d.Copy_Codewords_Out(barItems);
+                    passed = true;
+                    status = 2;
+                }
+                if (!passed && unread == 0 && d.Try_Candidates()) {
+                    d.Copy_Codewords_Out(barItems);
+                    passed = true;
+                    status = 3;
+                }
+                appendLine(debug, L"# EC status: %d", status);
+                if (passed) {
+                    flags = kReadClean;
+                    d.Decode_Text(barGridRows, barGridCols, barItems);
+                } else if (unread < kMaxDecodedUnread) {
+                    flags = unread == 0 ? kCheckFailed : kReadFailed;
+                    d.Decode_Text(barGridRows, barGridCols, barItems);
+                } else {
+                    flags = kReadFailed;
+                }
+                Free_BarCode_Mem();
+                if (passed || unread == 0)
+                    break;
             }
-            if (!passed && unread >= 1 && unread <= 10 && d.Solve_Erasures()) {
-                d.Copy_Codewords_Out(barItems);
-                passed = true;
-                status = 2;
-            }
-            if (!passed && unread == 0 && d.Try_Candidates()) {
-                d.Copy_Codewords_Out(barItems);
-                passed = true;
-                status = 3;
-            }
-            appendLine(debug, L"# EC status: %d", status);
-            if (passed) {
-                flags = kReadClean;
-                d.Decode_Text(barGridRows, barGridCols, barItems);
-            } else if (unread < kMaxDecodedUnread) {
-                flags = unread == 0 ? kCheckFailed : kReadFailed;
-                d.Decode_Text(barGridRows, barGridCols, barItems);
-            } else {
-                flags = kReadFailed;
-            }
-            Free_BarCode_Mem();
-            if (passed || unread == 0)
-                break;
+            appendLine(debug, L"# Finished computation using %d thresholds", used);
+            return passed || unread == 0;
+        };
+
+        const bool read = readArea(bySpots);
+        if (!bySpots || read || !searched)
+            return read;
+        // The bar-spot area gave a grid that does not read (a row boundary too faint among the spot
+        // edges, say): the guard-pattern locator gets its turn, as it has when no spot area is found.
+        const int spotFlags = flags;
+        const int locateStart = watch.ElapsedMicro();
+        const int located2 = d.Locate_By_Patterns(located, vectors);
+        if (located2 <= 0) {
+            flags = spotFlags;
+            return false;
         }
-        appendLine(debug, L"# Finished computation using %d thresholds", used);
-        return passed || unread == 0;
+        Trace("Found Pdf417 using second mechanism\n");
+        appendLine(debug, L"# ***** Barcode area computed using second method in %7.2f miliseconds.",
+                   millisecondsSince(watch, locateStart));
+        appendOutcome(debug, true);
+        barAreaCount = located2;
+        Take_Located_Area(d);
+        flags = 0;
+        return readArea(false);
     } catch (...) {
         Free_BarCode_Mem();
         Trace("2D barcode exception\n");

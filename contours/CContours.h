@@ -122,6 +122,8 @@ public:
     // Links tall contours of buffer buf standing side by side into chains of bars (heads kind 10,
     // members kind 9, through PrevInChain and NextInChain); needs the buffer's spot grid.
     void Mark_Hspots_Chains(int buf);
+    // Sets both chain links of every spot of buffer buf to -1.
+    void ClearSpotLinks(int buf);
     // The vertical bar groups of buffer 0 from long runs of overlapping lines along the dominant slope.
     void Mark_Hspots_Chains2(int width, int height);
     // Reads one PDF417 symbol of an 8-bit grey image through buffer 0 (Canny edges unless

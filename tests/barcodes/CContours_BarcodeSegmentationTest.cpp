@@ -112,6 +112,34 @@ TEST(CContoursBarcodeSegmentationTest, ZintFieldsReadCleanlyUprightAndUpsideDown
     }
 }
 
+// The Canny step leaves edge-chain numbers in the spot links; the bar chains are built regardless, so
+// the bar-spot mechanism finds clean symbols itself. A symbol whose spot grid misses a faint row boundary
+// (5 columns, level 0, 8 rows: the boundary under the third row holds 13 edge steps against a threshold
+// of 7) is read through the guard-pattern locator afterwards.
+TEST(CContoursBarcodeSegmentationTest, BarSpotAreaFirstAndTheLocatorWhenItsGridDoesNotRead) {
+    struct Case {
+        int dataColumns, level, rows;
+        bool turned, locatorToo;
+    };
+    const Case cases[] = {
+        {10, 1, 9, false, false}, {16, 5, 14, false, false}, {12, 2, 10, true, false}, {5, 0, 8, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("columns " + std::to_string(c.dataColumns) + " level " + std::to_string(c.level));
+        DrawnField f = drawnField(c.dataColumns, c.level, c.rows, 3, 9, c.turned);
+        ASSERT_GT(f.page.GetWidth(), 0);
+        freshStore();
+        TraceLog log;
+        int flags = 0;
+        EXPECT_TRUE(mainContours.Image_Segmentation_For_BarCode(f.page, 0, flags, false));
+        EXPECT_EQ(flags, 1);
+        EXPECT_TRUE(log.has("Found barcode using first mechanism"));
+        EXPECT_EQ(log.has("Found Pdf417 using second mechanism"), c.locatorToo);
+        EXPECT_EQ(mainContours.barRowCount - 1, c.rows);
+        EXPECT_EQ(decodedText(), f.text);
+    }
+}
+
 TEST(CContoursBarcodeSegmentationTest, NoSymbolIsNoAreaAndTrue) {
     CImage page(300, 200, 8);
     page.Set(kPaper);
