@@ -9,6 +9,7 @@
 #include "documents/BankChecks.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
+#include "imaging/edges/FindImageTilt.h"
 #include "ocr/EngineFixtures.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +166,38 @@ TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
             same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
         }
     EXPECT_GT(same, all * 9 / 10);
+}
+
+// A check lying tilted on a dark scanner lid comes back straight on both the work image and the
+// full-size copy handed back: the frame detection takes out the card's tilt, and what it leaves is
+// turned only from half a degree on (the rule's own cases are in the table above).
+TEST_F(BankChecksTest, TiltedScanComesBackStraightOnBothImages) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    for (const float tilt : {0.4f, 0.6f, -0.6f}) {
+        SCOPED_TRACE(tilt);
+        CImage scan(1700, 880, 24);
+        scan.Set(0x303030);
+        for (int y = 0; y < card.img.GetHeight(); ++y)
+            std::copy(card.img.GetPtrXY(0, y), card.img.GetPtrXY(0, y) + 3 * card.img.GetWidth(),
+                      scan.GetPtrXY(100, 100 + y));
+        scan.SetDPI(300, 300);
+        ASSERT_TRUE(scan.Rotate(tilt, 0x30, 1.0f));
+        float slope = 0, top = 0, bottom = 0;
+        const float scanned = Find_Image_Tilt_TopBottom(scan, 6, slope, top, bottom);
+        ASSERT_NEAR(std::fabs(scanned), 0.5f, 0.15f);
+        CImage img(scan), full;
+        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        const float left = Find_Image_Tilt_TopBottom(full, 6, slope, top, bottom);
+        const float leftWork = Find_Image_Tilt_TopBottom(img, 6, slope, top, bottom);
+        EXPECT_LT(std::fabs(left), 0.15f);
+        EXPECT_LT(std::fabs(leftWork), 0.15f);
+        EXPECT_NEAR(full.GetWidth(), 1500, 40);
+        EXPECT_NEAR(img.GetWidth(), full.GetWidth() / 2, 1);
+    }
 }
 
 // The segment variant names each mask after its field with ".bmp" once more and leaves the table in
