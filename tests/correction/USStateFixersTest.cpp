@@ -185,3 +185,172 @@ TEST(USStateFixersTest, TextHoldsHalfOfAWord) {
     EXPECT_FALSE(bTextHoldsHalfOf(CString(L"EXXXX"), "NONE"));
     EXPECT_FALSE(bTextHoldsHalfOf(CString(L""), "NONE"));
 }
+
+namespace {
+
+// Sizes at which the shape tests see DejaVu Sans as the fixers expect (at 56 pixels and more the bottom
+// of its V is too wide for the U/V decision, at 32 the bar of the 4 too close to the base line for the date
+// rule).
+constexpr int kDrawnSizes[] = {36, 40, 48};
+
+// The field of a drawn line moved so that its top-left ink pixel (of glyph 0) lies at (0, 0): the walks
+// that start one column left of or one row above a glyph begin outside the image.
+void moveToCorner(RenderedLine& line) {
+    const int dx = line.glyphs[0].left, dy = line.glyphs[0].top;
+    for (const OCR_RES& g : line.glyphs) {
+        if (g.code != ' ') {
+            ASSERT_GE(g.top, dy) << "the first glyph must be the tallest";
+        }
+    }
+    CImage moved(line.image.GetWidth() - dx, line.image.GetHeight() - dy, 8);
+    const quindle::imaging::RowTable<const BYTE> from(line.image);
+    const quindle::imaging::RowTable<BYTE> to(moved);
+    for (int y = 0; y < moved.GetHeight(); ++y)
+        for (int x = 0; x < moved.GetWidth(); ++x)
+            to[y][x] = from[y + dy][x + dx];
+    line.image = moved;
+    for (OCR_RES& g : line.glyphs) {
+        g.left = static_cast<int16_t>(g.left - dx), g.right = static_cast<int16_t>(g.right - dx);
+        g.top = static_cast<int16_t>(g.top - dy), g.bottom = static_cast<int16_t>(g.bottom - dy);
+    }
+}
+
+} // namespace
+
+TEST(USStateFixersTest, ShapeRulesOnDrawnFields) {
+    struct Case {
+        const char* name;
+        Fixer fix;
+        const wchar_t* field;
+        AOI_OperationMasks mask;
+        const wchar_t* drawn;
+        int place;       // the glyph read wrongly
+        wchar_t misread; // as this
+        const wchar_t* out;
+    } cases[] = {
+        {"USA: a 4 read as 6 in a date", usa, L"Expires", 0, L"04/12/1996", 1, L'6', L"04/12/1996"},
+        {"USA: the same outside the date fields", usa, L"Name", 0, L"04/12/1996", 1, L'6', L"06/12/1996"},
+        {"California: a U read as V", california, L"Name", 0, L"UV", 0, L'V', L"UV"},
+        {"California: a V read as U", california, L"Name", 0, L"UV", 1, L'U', L"UV"},
+        {"Florida: a 5 read as 6", florida, L"Name", 0, L"1956", 2, L'6', L"1956"},
+        {"Florida: a 6 read as 8", florida, L"Name", 0, L"1968", 2, L'8', L"1968"},
+        {"Florida: a 5 read as S in the licence", florida, L"License", 0, L"A5", 1, L'S', L"A5"},
+        {"Nebraska: a 4 read as 6", nebraska, L"Name", 0x400, L"1469", 1, L'6', L"1469"},
+        {"Nebraska: an 8 read as 9", nebraska, L"Name", 0x400, L"1989", 2, L'9', L"1989"},
+        {"Nebraska: a G read as a space", nebraska, L"Name", 0x400, L"GO", 0, L' ', L"GO"},
+        {"Nebraska: without 0x400", nebraska, L"Name", 0, L"1469", 1, L'6', L"1669"},
+        {"Nebraska: the G without 0x400", nebraska, L"Name", 0, L"GO", 0, L' ', L" O"},
+    };
+    for (int size : kDrawnSizes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << size);
+            RenderedLine line;
+            if (!RenderLine(c.drawn, size, line))
+                GTEST_SKIP() << "no DejaVu Sans";
+            Field f(line);
+            f.misread(c.place, c.misread);
+            std::wstring name(c.field);
+            c.fix(f, name.data(), c.mask);
+            EXPECT_EQ(str(f.text), c.out);
+            f.expectInStep();
+            // The glyphs read rightly keep their codes: each glyph drawn as itself is left as it is.
+            Field truth(line);
+            c.fix(truth, name.data(), c.mask);
+            EXPECT_EQ(str(truth.text), c.drawn);
+        }
+}
+
+TEST(USStateFixersTest, TouchingRAndNAreOneM) {
+    for (int size : kDrawnSizes)
+        for (bool touching : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (touching ? "touching" : "apart") << " at " << size);
+            RenderedLine line;
+            if (!RenderLine(L"Bern", size, line))
+                GTEST_SKIP() << "no DejaVu Sans";
+            const OCR_RES r = line.glyphs[2], n = line.glyphs[3];
+            ASSERT_GE(n.left - r.right, 3) << "DejaVu Sans keeps r and n apart";
+            if (touching) {
+                // A bar of three rows across the gap at the top of the n.
+                const quindle::imaging::RowTable<BYTE> rows(line.image);
+                for (int y = n.top; y < n.top + 3; ++y)
+                    for (int x = r.right + 1; x < n.left; ++x)
+                        rows[y][x] = 0;
+            }
+            Field f(line);
+            wchar_t name[] = L"Name";
+            fnQuindle_FixCT_Results(f.image, name, f.text, f.glyphs.data(), f.count, 0);
+            f.expectInStep();
+            if (!touching) {
+                EXPECT_EQ(str(f.text), L"Bern");
+                continue;
+            }
+            EXPECT_EQ(str(f.text), L"Bem");
+            ASSERT_EQ(f.count, 3);
+            EXPECT_EQ(f.glyphs[2].left, r.left);
+            EXPECT_EQ(f.glyphs[2].right, n.right);
+        }
+}
+
+TEST(USStateFixersTest, FloridaDateKeepsOnlyTheMarksAtTheSeparatorPlaces) {
+    for (int size : kDrawnSizes) {
+        SCOPED_TRACE(size);
+        RenderedLine line;
+        if (!RenderLine(L"12/31/1999", size, line))
+            GTEST_SKIP() << "no DejaVu Sans";
+        Field f(line);
+        // A speck read as '.' over the gap between the year's 1 and 9, and a '-' over the first digit.
+        OCR_RES speck = f.glyphs[7];
+        speck.code = '.';
+        speck.left = static_cast<int16_t>(f.glyphs[6].right + 1);
+        speck.right = static_cast<int16_t>(f.glyphs[7].left - 1);
+        f.glyphs.insert(f.glyphs.begin() + 7, speck);
+        f.text.Insert(7, L'.');
+        OCR_RES dash = f.glyphs[0];
+        dash.code = '-';
+        f.glyphs.insert(f.glyphs.begin() + 1, dash);
+        f.text.Insert(1, L'-');
+        f.count += 2;
+        wchar_t name[] = L"Expires";
+        fnQuindle_FixFlorida_Results(f.image, name, L"", f.text, f.glyphs.data(), f.count, 0);
+        EXPECT_EQ(str(f.text), L"12/31/1999");
+        f.expectInStep();
+    }
+}
+
+TEST(USStateFixersTest, WalksFromOutsideTheImageReadPaper) {
+    // The glyph's box starts at column 0 and row 0: the Nebraska '6' walk starts at row -1, its '9'
+    // walk at column -1, the Florida six contour at row -1. The verdicts are those of a field with a
+    // margin.
+    struct Case {
+        const char* name;
+        Fixer fix;
+        const wchar_t* field;
+        AOI_OperationMasks mask;
+        const wchar_t* drawn;
+        wchar_t misread;
+        wchar_t out;
+    } cases[] = {
+        {"Nebraska 4 read as 6", nebraska, L"Name", 0x400, L"4", L'6', L'4'},
+        {"Nebraska 6", nebraska, L"Name", 0x400, L"6", L'6', L'6'},
+        {"Nebraska 8 read as 9", nebraska, L"Name", 0x400, L"8", L'9', L'8'},
+        {"Nebraska 9", nebraska, L"Name", 0x400, L"9", L'9', L'9'},
+        {"Florida 5 read as 6", florida, L"Name", 0, L"5", L'6', L'5'},
+        {"Florida 6", florida, L"Name", 0, L"6", L'6', L'6'},
+    };
+    for (int size : kDrawnSizes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << size);
+            RenderedLine line;
+            if (!RenderLine(c.drawn, size, line))
+                GTEST_SKIP() << "no DejaVu Sans";
+            moveToCorner(line);
+            ASSERT_EQ(line.glyphs[0].left, 0);
+            ASSERT_EQ(line.glyphs[0].top, 0);
+            Field f(line);
+            f.misread(0, c.misread);
+            std::wstring name(c.field);
+            c.fix(f, name.data(), c.mask);
+            EXPECT_EQ(f.text.GetAt(0), c.out);
+            EXPECT_EQ(f.glyphs[0].code, c.out);
+        }
+}
