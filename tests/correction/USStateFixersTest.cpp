@@ -3,6 +3,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/USStateFixers.h"
+#include "support/GlyphBitmaps.h"
 #include "support/RenderedLine.h"
 
 #include "ImageAccess.h"
@@ -118,6 +119,8 @@ TEST(USStateFixersTest, TextRulesByStateAndField) {
         {"Indiana: an expiry year", indiana, L"Expires", 0x8000, L"01/02/5071", L"01/02/2011"},
         {"Indiana: the same year elsewhere", indiana, L"Issued", 0x8000, L"01/02/5071", L"01/02/5071"},
         {"Indiana: two parts", indiana, L"Issued", 0x8000, L"102/5071", L"102/5071"},
+        {"Indiana: the street suffix of the address", indiana, L"Address", 0, L"123 MAIN RO", L"123 MAIN RD"},
+        {"Indiana: no street suffix elsewhere", indiana, L"Name", 0, L"123 MAIN RO", L"123 MAIN RO"},
         {"Nebraska: without 0x400", nebraska, L"Name", 0, L" 69", L" 69"},
         {"Australia: rn apart on a blank field", australia, L"Name", 0, L"Bern", L"Bern"},
     };
@@ -353,4 +356,29 @@ TEST(USStateFixersTest, WalksFromOutsideTheImageReadPaper) {
             EXPECT_EQ(f.text.GetAt(0), c.out);
             EXPECT_EQ(f.glyphs[0].code, c.out);
         }
+}
+
+TEST(USStateFixersTest, SixContourLightensSpecksAndGivesTrueForTooShortAContour) {
+    // A one-pixel speck inside the box of a drawn glyph is lightened to 245 and stays so; a pixel of a
+    // stroke is not.
+    glyph_bitmaps::Bitmap bar = {"1111111111", "1111111111", "1111111111"};
+    CImage img = glyph_bitmaps::field(glyph_bitmaps::scaled(bar, 3), 40, 40, 5, 20);
+    *img.GetPtrXY(10, 8) = 0;
+    OCR_RES box{'6', 0.9f, 5, 5, 34, 28};
+    bIsTrueSixByContour(img, box);
+    EXPECT_EQ(*img.GetPtrXY(10, 8), 245);
+    EXPECT_EQ(*img.GetPtrXY(6, 21), 0);
+    // A glyph inked at the top row of the image in its left column: the contour starts on the row above
+    // the image and has no points, which gives the base answer, true.
+    CImage top(20, 20, 8);
+    top.Set(255);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            *top.GetPtrXY(x, y) = 0;
+    OCR_RES tiny{'6', 0.9f, 0, 0, 9, 8};
+    EXPECT_TRUE(bIsTrueSixByContour(top, tiny));
+    EXPECT_EQ(*top.GetPtrXY(0, 0), 0);
+    // An image that is not 8-bit is not examined.
+    CImage colour(20, 20, 24);
+    EXPECT_TRUE(bIsTrueSixByContour(colour, tiny));
 }
