@@ -149,3 +149,41 @@ QUINDLE_API void fnQuindle_Fix_DL_Philippines_Results(CImage& fieldImage, wchar_
 QUINDLE_API void fnQuindle_FixPhilippines_Results(CImage& fieldImage, wchar_t* fieldName,
                                                   const wchar_t* enChars, CString& text, OCR_RES* glyphs,
                                                   int& count, AOI_OperationMasks mask);
+
+// ---- US state fixers
+//
+// Each works on one field read: the field image (8-bit grey, ink dark), the field name, the text and its
+// glyph records (one per character; a change is made in both) and the count. A fixer whose field name or
+// mask bit does not match leaves the field as it is. Records a fixer adds past the count given are copies
+// of the last record given; glyphs holds 512 records.
+
+// "Issued", "Birthdate" and "Expires": a '6' whose centre column ends its last stroke more than 4 pixels
+// from the base line of the digits is a '4'.
+QUINDLE_API void fnQuindle_FixUSA_Results(CImage& image, wchar_t* fieldName, CString& text, OCR_RES* glyphs,
+                                          int count);
+// 'U' and 'V' re-decided by the width of their bottom; '0' and '1' between capitals are O and I; in
+// "Address" the words AUE and BLUD are AVE and BLVD, in "StateZip" SUNNYUALE is SUNNYVALE.
+QUINDLE_API void fnQuindle_FixCalifornia_Results(CImage& image, wchar_t* fieldName, CString& text,
+                                                 OCR_RES* glyphs, int count, AOI_OperationMasks mask);
+// Dates lose the stray marks outside the two separator places; in "License" an 'S' or 'A' after the first
+// place is '5' or '4'; elsewhere a '6' without the shape of a six is '5'; in "Address" an 'S' beside a
+// digit (not before 'T') is '5'; an '8' open at the upper right is '6'.
+QUINDLE_API void fnQuindle_FixFlorida_Results(CImage& image, wchar_t* fieldName, const wchar_t* charSet,
+                                              CString& text, OCR_RES* glyphs, int& count,
+                                              AOI_OperationMasks mask);
+// '0', '1', '8' between capitals are O, I, B; "Restrictions" and "Endorsment" holding half of NONE become
+// NONE (count 4); otherwise mask bit 0x8000 repairs a month/day/year date, and "Address" gets its street
+// line repaired (with mask bit 0x20000 an over-wide glyph is cut and the field read again).
+QUINDLE_API void fnQuindle_FixIndiana_Results(CImage& image, wchar_t* fieldName, const wchar_t* charSet,
+                                              CString& text, OCR_RES* glyphs, int& count,
+                                              AOI_OperationMasks mask);
+// With mask bit 0x400 only: a '6' whose centre columns cross fewer than 3 strokes ending above the bottom
+// is '4', a '9' with two strokes or a wide one low in its box is '8', a space first in the field over
+// the ink of a G is 'G'.
+QUINDLE_API void fnQuindle_FixNebraska_Results(CImage& image, wchar_t* fieldName, const wchar_t* charSet,
+                                               CString& text, OCR_RES* glyphs, int& count,
+                                               AOI_OperationMasks mask);
+// The Australian state's fields: an 'r' and 'n' read for a touching 'm' (no gap of 3 columns right after
+// the 'r') become one 'm'.
+QUINDLE_API void fnQuindle_FixCT_Results(CImage& image, wchar_t* fieldName, CString& text, OCR_RES* glyphs,
+                                         int& count, AOI_OperationMasks mask);
