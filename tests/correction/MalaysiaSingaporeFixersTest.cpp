@@ -285,3 +285,52 @@ TEST(MalaysiaFixerTest, OneAtTheLeftEdgeOfTheImageIsTestedWithoutReadingOutside)
     }
     EXPECT_EQ(results[0], results[1]);
 }
+
+TEST(SingaporeFixerTest, AWideSpaceHoldingABarIsADash) {
+    const struct {
+        const char* name;
+        bool bar;
+        int cLeft;
+        const wchar_t* expected;
+    } cases[] = {{"a bar in a wide space", true, 46, L"AB-CD"},
+                 {"an empty wide space", false, 46, L"AB CD"},
+                 {"a bar in a space narrower than a glyph", true, 29, L"AB CD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f;
+        f.add('A', 2, 9);
+        f.add('B', 14, 21);
+        f.add(' ', 22, c.cLeft - 1);
+        f.add('C', c.cLeft, c.cLeft + 7);
+        f.add('D', c.cLeft + 12, c.cLeft + 19);
+        if (c.bar)
+            fill(f.image, 24, c.cLeft - 3, 19, 20);
+        f.singapore(kLetters);
+        EXPECT_EQ(f.str(), c.expected);
+        EXPECT_EQ(f.glyphs[2].left, 22);
+    }
+}
+
+TEST(SingaporeFixerTest, HashAtTheLeftEdgeOfTheImage) {
+    // The space test starts one column left of the space, the 1-or-I test one column left of the glyph:
+    // for an 'I' at column 0 the verdicts match those of the same field drawn one column further in.
+    std::wstring results[2];
+    int rights[2] = {0, 0};
+    for (int dx = 0; dx < 2; ++dx) {
+        Field f;
+        fill(f.image, dx + 1, dx + 4, 10, 29);
+        fill(f.image, dx + 15, dx + 18, 10, 29);
+        fill(f.image, dx, dx + 22, 15, 17);
+        fill(f.image, dx, dx + 22, 22, 24);
+        fill(f.image, 230, 239, 0, 39); // ink at the far end of every row
+        f.add('I', dx, dx + 7);
+        f.add(' ', dx + 8, dx + 24);
+        f.add('7', 60, 67);
+        f.singapore(kLetters | kDigits);
+        results[dx] = f.str();
+        rights[dx] = f.glyphs[0].right - dx;
+    }
+    EXPECT_EQ(results[0], L"#7");
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(rights[0], rights[1]);
+}
