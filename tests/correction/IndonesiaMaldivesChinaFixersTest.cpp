@@ -290,6 +290,7 @@ TEST(MaldivesFixerTest, LettersByTheirHeightAgainstTheOthers) {
         {"a tall t stays", 't', 5, false, L"ata"},
         {"a tall I without a dot is l", 'I', 5, false, L"ala"},
         {"a tall I with a dot is lowered to i", 'I', 5, true, L"aia"},
+        {"an I at the top of the others is lowered to i", 'I', 15, false, L"aia"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,4 +355,36 @@ TEST(ChinaFixerTest, RenderedLReadAsTBecomesLAndATStays) {
     wchar_t name[] = L"Name";
     fnQuindle_FixChina_Results(f.image, name, L"", f.text, f.glyphs.data(), f.count);
     EXPECT_EQ(f.str(), L"ltl");
+}
+
+TEST(IndonesiaFixerTest, StemTestsOfTheBirthAndAddressFields) {
+    const struct {
+        const char* name;
+        const wchar_t* field;
+        wchar_t code;
+        bool stem, tail;
+        wchar_t expected;
+    } cases[] = {
+        {"X with a tall left stem is K", L"POB_DOB", 'X', true, false, 'K'},
+        {"X without stays", L"POB_DOB", 'X', false, false, 'X'},
+        {"Address: X with a tall left stem is K", L"Address", 'X', true, false, 'K'},
+        {"L with a narrow tail past a gap is I", L"POB_DOB", 'L', true, true, 'I'},
+        {"L with its foot is L", L"POB_DOB", 'L', true, false, 'L'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f;
+        f.add('A', 2, 9);
+        f.add(c.code, 20, 35);
+        f.add('B', 50, 57);
+        if (c.stem)
+            fill(f.image, 20, 22, 10, 29);
+        if (c.tail)
+            fill(f.image, 30, 31, 27, 29); // a speck 7 columns right of the stem
+        else if (c.code == 'L')
+            fill(f.image, 20, 35, 27, 29);
+        f.indonesia(c.field);
+        EXPECT_EQ(f.glyphs[1].code, c.expected);
+        EXPECT_EQ(f.str()[1], c.expected);
+    }
 }
