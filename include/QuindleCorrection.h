@@ -187,3 +187,58 @@ QUINDLE_API void fnQuindle_FixNebraska_Results(CImage& image, wchar_t* fieldName
 // the 'r') become one 'm'.
 QUINDLE_API void fnQuindle_FixCT_Results(CImage& image, wchar_t* fieldName, CString& text, OCR_RES* glyphs,
                                          int& count, AOI_OperationMasks mask);
+
+// ---- Malaysian, Singaporean, Indonesian, Maldivian, Chinese, Qatari and Moroccan fixers
+//
+// Each corrects one field's reading on its field image (8-bit grey, ink dark; other depths read as
+// blank paper): text and glyph records (room for 512) are kept in step, every insertion or removal made
+// in both. Mask bit 0x400 selects the letter and punctuation rules, 0x800 the digit rules, where a fixer
+// reads the mask. Field names are compared exactly. A field without glyphs is left as it is.
+
+// Malaysian fields: '.' becomes ',' short of the last four places when the set holds ','; two wide
+// dashes at most 3 columns apart join and a dash narrower than 5 columns goes; a '1' beside a letter may
+// be an 'I' and an 'O' with a tail a 'Q' (0x400). A '7' with a tall right stem is a '1', and 6, 8 and 5
+// are re-decided by slanted walks and the top bar (0x800). The field name is not read; the 1-or-I test
+// paints thick strokes left of a tested '1' with 253.
+QUINDLE_API void fnQuindle_FixMalaysia_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                               CString& text, OCR_RES* glyphs, int& count,
+                                               AOI_OperationMasks mask);
+// Singaporean fields: a wide space holding a bar becomes '-', '0'/'O' with a straight stem 'D' and a
+// waisted 'D' 'B', an 'I' and a space holding two tall bars one '#', a short dash joins the dash after
+// it, 'O' beside digits '0', a '1' beside a letter may be an 'I' (0x400); 7, 6 and 8 as for Malaysia
+// (0x800). Whatever the mask, spaces directly before or after a '-' are removed. The field name and the
+// set are not read.
+QUINDLE_API void fnQuindle_FixSingapore_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                const wchar_t* charSet, CString& text, OCR_RES* glyphs,
+                                                int& count, AOI_OperationMasks mask);
+// Indonesian fields by name: "License" (or any field with mask bits 0x400, 0x800 and 0x100000 together)
+// gets the licence digit rules, including digits read from ink left of a leading '1', in a space or right
+// of the last glyph; "POB_DOB" L/I, O/0, S/5 and X/K; "Religion" and "Name" a parted 'U' split into "LI";
+// "City" a 'Q' wider than high read as "CI" (the inserted 'I' has the C's right as its right and one
+// column more as its left); "Address" and "Address2" the joins "11"/"TJ" to 'U', "UC" to "LK", "U1" to
+// "LA", the split of a parted 'U', S/5 before '/', X/K, and a '1' between letters to 'I' or 'L'.
+QUINDLE_API void fnQuindle_FixIndonesia_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                const wchar_t* charSet, CString& text, OCR_RES* glyphs,
+                                                int& count, AOI_OperationMasks mask);
+// Maldivian fields (note the parameter order; no mask, the field name is not read): "ri" and "rn" without
+// a column gap become 'n' and 'm'; i, l, t and I are decided by their top against the mean top of the
+// letters and by a row gap (an i's dot); a capital after a small letter is lowered when the set holds
+// the small letter.
+QUINDLE_API void fnQuindle_FixMaldives_Results(CImage& fieldImage, wchar_t* fieldName, CString& text,
+                                               OCR_RES* glyphs, int& count, const wchar_t* charSet);
+// Chinese fields: a 't' whose densest row lies in its lowest quarter (a foot, not a crossbar) is an 'l'.
+// Field name and set are not read; the caller runs it only under mask bit 0x400.
+QUINDLE_API void fnQuindle_FixChina_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                            CString& text, OCR_RES* glyphs, int& count);
+// Qatari fields: "Licence"/"License" (5/1 down the centre, a zero read as two glyphs joined, 3/8 from the
+// rows of its second quarter, 1/4 by its densest row), "Expires" ("-3" joined to '4', an '8' after the
+// dash at place 5 to '0', 1/4) and "ID_Number" (a '7' without a steep stroke is a '3'); other names are
+// left as they are. Set and mask are not read.
+QUINDLE_API void fnQuindle_FixQatar_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                            CString& text, OCR_RES* glyphs, int& count,
+                                            AOI_OperationMasks mask);
+// Moroccan fields: with mask bit 0x400 an '8' whose upper half is open on the left is a '6'. Field name
+// and set are not read.
+QUINDLE_API void fnQuindle_FixMorocco_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                              CString& text, OCR_RES* glyphs, int& count,
+                                              AOI_OperationMasks mask);
