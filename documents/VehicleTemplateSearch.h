@@ -26,6 +26,8 @@ void DVLAAllowedTurns(int kind, int turns[4]);
 // is turned once by that angle (CImage::Rotate, counter-clockwise positive) and fineAngle receives the
 // angle applied, else 0. stretch and smooth go to the edge detector; language to the orientation vote.
 // Returns the selected template index with the matcher's field matches in place, or -1 (not 24 bits,
-// no state, no template selected).
+// no state, no template selected). Measured (VehicleTemplateSearchBench, one thread, a loaded shared
+// machine): 24 ms on the rendered 1200 x 850 UK V5 page, where OpenCV's Canny with findContours on the
+// same three planes takes 10 ms.
 int LocateDVLATemplate(CImage& image, STATES_LIST_ITEM* state, int orient, int& quarterTurns,
                        float& fineAngle, int stretch, bool smooth, int kind, int language);

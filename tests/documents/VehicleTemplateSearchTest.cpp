@@ -191,6 +191,21 @@ TEST_F(VehicleTemplateSearchTest, RenderedPagesChooseTheirTemplateAndFields) {
     }
 }
 
+TEST_F(VehicleTemplateSearchTest, OnlyTheGermanPageIsFilteredInPlace) {
+    CImage german;
+    if (!vehicle_pages::germanV5Page(german))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    for (const int kind : {kUkV5, kGermanV5}) {
+        SCOPED_TRACE(kind);
+        CImage page = german;
+        search(page, kind, 0, kGermanV5);
+        const bool same = std::memcmp(page.GetBits(), german.GetBits(), german.GetSize()) == 0;
+        EXPECT_EQ(same, kind != kGermanV5);
+        // The reference copy is the page as given.
+        EXPECT_EQ(std::memcmp(g_DVLAWorkImage.GetBits(), german.GetBits(), german.GetSize()), 0);
+    }
+}
+
 TEST_F(VehicleTemplateSearchTest, SlopedPagesAreStraightenedOnceBeyondTheLimit) {
     CImage upright;
     if (!vehicle_pages::ukV5Page(upright))
