@@ -48,7 +48,8 @@ STATES_LIST_ITEM* ukState() {
         if (!quindle_tools::parseTemplateDescription(s.str(), d, error))
             return nullptr;
         int count = 0;
-        list.reset(d.buildList(count), count);
+        STATES_LIST_ITEM* built = d.buildList(count);
+        list.reset(built, count);
         for (int t = 0; list.get() && t < list[0].nTemplates; ++t)
             GlobalIdClass.NormalizeFields(&list[0].Templates[t]);
     }

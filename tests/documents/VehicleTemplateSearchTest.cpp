@@ -64,7 +64,8 @@ protected:
         ASSERT_TRUE(quindle_tools::parseTemplateDescription(readText("dvla_templates.txt"), d, error))
             << error;
         int count = 0;
-        OwnedList built(d.buildList(count), count);
+        STATES_LIST_ITEM* list = d.buildList(count);
+        OwnedList built(list, count);
         CString version(d.version.c_str());
         m_file = m_dir.path("DVLA.dat");
         ASSERT_EQ(CTemplateFile().WriteTemplateFile(m_file, version, built.get(), count, 0), 1);
