@@ -55,6 +55,21 @@ QUINDLE_API void fnQuindle_SetProcessOneBandOnly(bool on);
 // glyph's code alike. Positions beyond the shorter of the text and the n glyphs are left.
 QUINDLE_API void fnQuindle_Add_GE_DVLA_Tags_2_Results(int field, CString& text, OCR_RES* glyphs, int n);
 
+// ---- Vehicle documents: UK and German field fixers
+
+class OCR_SEG_RESULTS;
+// The UK V5 fixer over the n field records the multi-line text builder filled: the printed labels
+// ("C.1.2", "C.1.1", "C.1.3", or what the engine read of them) in front of "Address1" to "Address3" are
+// removed with the spaces after them, and the text rebuilt from the glyphs. Other fields are left.
+QUINDLE_API void fnQuindle_FixUKV5(int n, OCR_SEG_RESULTS* records);
+// The German V5 fixer over n records; pitch is the page's box pitch in pixels (29 at 300 DPI): spaces
+// narrower than four fifths of a box and "f3" narrower than a ß are joined, values printed one per box are
+// kept to one glyph per box, digits beside lower-case letters become letters, and the fields "RegNo",
+// "EnginePower", "Fld1_Ln2", "Address1".."Address3", "Key3", "ChassisNoCtrl", "CarHolder", "CarHolder2"
+// and the four tyre sizes get the rules of their content. Texts are rebuilt from the glyph codes, codes
+// above 255 kept as they are.
+QUINDLE_API void fnQuindle_FixGermanV5(int n, OCR_SEG_RESULTS* records, int pitch);
+
 // ---- Business cards and medical cards
 
 class ANALYSE_PARAMS;

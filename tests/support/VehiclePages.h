@@ -1,0 +1,143 @@
+// Rendered vehicle-document pages for the template search: 24-bit, 1200 x 850 at 300 DPI, white paper,
+// each field's text drawn with FreeType (DejaVu Sans) and stretched to fill its field box less 2 pixels
+// on every side, a ruled box 8 pixels outside every field and, on the German page, the registration
+// number in fixed-pitch boxes. The field boxes are those of tests/data/dvla_templates.txt. Shared by the
+// tests and the benchmarks.
+#pragma once
+
+#include "CImage.h"
+#include "tools/render/TextRender.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vehicle_pages {
+
+constexpr int kPageWidth = 1200;
+constexpr int kPageHeight = 850;
+
+struct PageField {
+    const wchar_t* name;
+    const wchar_t* text;
+    int left, top, right, bottom; // inclusive
+};
+
+inline const std::vector<PageField>& ukV5Fields() {
+    static const std::vector<PageField> f = {
+        {L"RegNo", L"AB51 ABC", 100, 80, 400, 130},
+        {L"VIN", L"WF0AXXGCDA1234567", 600, 80, 1100, 120},
+        {L"Make", L"FORD FOCUS", 100, 180, 450, 220},
+        {L"Colour", L"SILVER", 600, 180, 800, 220},
+        {L"Address1", L"10 HIGH STREET", 100, 300, 560, 340},
+        {L"Address2", L"SOUTH KENSINGTON", 100, 360, 600, 400},
+        {L"Address3", L"GREATER LONDON", 100, 420, 560, 460},
+        {L"FrontTiers1", L"205/55 R16", 700, 300, 1000, 340},
+    };
+    return f;
+}
+
+inline const std::vector<PageField>& germanV5Fields() {
+    static const std::vector<PageField> f = {
+        {L"RegNo", L"M-AB 1234", 100, 100, 397, 140},
+        {L"EnginePower", L"K100", 700, 100, 820, 140},
+        {L"CarHolder", L"Mueller Hans", 100, 200, 520, 240},
+        {L"FrontTiers1", L"205/55 R16", 700, 200, 1000, 240},
+        {L"Address1", L"Hauptstrasse 7", 100, 260, 560, 300},
+        {L"Address2", L"80331 Muenchen", 100, 320, 560, 360},
+        {L"Make", L"VOLKSWAGEN", 700, 320, 1000, 360},
+    };
+    return f;
+}
+
+// Darkens page (24 bits) with the 8-bit ink image at (x, y).
+inline void darkenWith(CImage& page, const CImage& ink, int x, int y) {
+    for (int r = 0; r < ink.GetHeight(); ++r) {
+        const BYTE* src = ink.GetPtrXY(0, r);
+        BYTE* dst = page.GetPtrXY(0, y + r);
+        if (!dst)
+            continue;
+        for (int c = 0; c < ink.GetWidth(); ++c) {
+            const int px = x + c;
+            if (px < 0 || px >= page.GetWidth())
+                continue;
+            for (int k = 0; k < 3; ++k)
+                dst[3 * px + k] = std::min(dst[3 * px + k], src[c]);
+        }
+    }
+}
+
+inline void fillRect(CImage& page, int l, int t, int r, int b, BYTE grey) {
+    for (int y = std::max(t, 0); y <= std::min(b, page.GetHeight() - 1); ++y) {
+        BYTE* row = page.GetPtrXY(0, y);
+        for (int x = std::max(l, 0); x <= std::min(r, page.GetWidth() - 1); ++x)
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = grey;
+    }
+}
+
+// A ruled box of 2-pixel lines.
+inline void ruledBox(CImage& page, int l, int t, int r, int b) {
+    fillRect(page, l, t, r, t + 1, 0);
+    fillRect(page, l, b - 1, r, b, 0);
+    fillRect(page, l, t, l + 1, b, 0);
+    fillRect(page, r - 1, t, r, b, 0);
+}
+
+// The ink box of an 8-bit image (grey below 128); false when it holds no ink.
+inline bool inkBox(const CImage& img, RECT& box) {
+    box = RECT{img.GetWidth(), img.GetHeight(), -1, -1};
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        const BYTE* row = img.GetPtrXY(0, y);
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (row[x] < 128) {
+                box.left = std::min<LONG>(box.left, x);
+                box.right = std::max<LONG>(box.right, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    }
+    return box.right >= 0;
+}
+
+// Draws the text so that its ink fills the box l..r, t..b (inclusive).
+inline bool drawFitted(CImage& page, const wchar_t* text, int l, int t, int r, int b) {
+    CImage line;
+    if (!RenderText(text, kDejaVuSansFont, 48, line, 4))
+        return false;
+    RECT box;
+    if (!inkBox(line, box) || !line.Crop(box, 255))
+        return false;
+    if (!line.Scale(r - l + 1, b - t + 1))
+        return false;
+    darkenWith(page, line, l, t);
+    return true;
+}
+
+inline bool drawPage(const std::vector<PageField>& fields, bool pitchBoxes, CImage& page) {
+    if (!FontAvailable(kDejaVuSansFont))
+        return false;
+    page = CImage(kPageWidth, kPageHeight, 24);
+    page.Set(255);
+    page.SetDPI(300, 300);
+    for (const PageField& f : fields) {
+        if (!drawFitted(page, f.text, f.left + 2, f.top + 2, f.right - 2, f.bottom - 2))
+            return false;
+        ruledBox(page, f.left - 8, f.top - 8, f.right + 8, f.bottom + 8);
+    }
+    if (pitchBoxes) {
+        // The registration number's boxes: one cell of 33 pixels per character.
+        const PageField& reg = fields[0];
+        for (int x = reg.left - 8 + 33; x < reg.right + 8; x += 33)
+            fillRect(page, x, reg.top - 8, x, reg.top - 2, 0);
+    }
+    return true;
+}
+
+inline bool ukV5Page(CImage& page) {
+    return drawPage(ukV5Fields(), false, page);
+}
+
+inline bool germanV5Page(CImage& page) {
+    return drawPage(germanV5Fields(), true, page);
+}
+
+} // namespace vehicle_pages
