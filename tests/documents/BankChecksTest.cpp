@@ -179,7 +179,7 @@ TEST_F(BankChecksTest, TiltedScanComesBackStraightOnBothImages) {
     for (const float tilt : {0.4f, 0.6f, -0.6f}) {
         SCOPED_TRACE(tilt);
         CImage scan(1700, 880, 24);
-        scan.Set(0x303030);
+        scan.Set(0x30);
         for (int y = 0; y < card.img.GetHeight(); ++y)
             std::copy(card.img.GetPtrXY(0, y), card.img.GetPtrXY(0, y) + 3 * card.img.GetWidth(),
                       scan.GetPtrXY(100, 100 + y));
