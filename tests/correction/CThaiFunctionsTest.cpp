@@ -262,6 +262,71 @@ TEST(CThaiFunctionsTest, ColourStemTestOnSmallBoxesAndPaper) {
     }
 }
 
+// The colour test on a stem under a dot: the rows of the gap make a hill of the darkest-valley function;
+// a crossbar right under the gap pulls the red ink edge left, a notch that ends before the hill's fall
+// (true); the plain dotted stem keeps its edge (false).
+TEST(CThaiFunctionsTest, ColourStemTestSeesAnEdgeNotchUnderTheDotGap) {
+    const Bitmap dotted =
+        join({stem(6, "0000000001111000"), stem(4, "0000000000000000"), stem(22, "0000000001111000")});
+    const Bitmap barred = join({stem(6, "0000000001111000"), stem(4, "0000000000000000"),
+                                stem(4, "0111111111111000"), stem(18, "0000000001111000")});
+    const Bitmap low =
+        join({stem(6, "0000000001111000"), stem(4, "0000000000000000"), stem(10, "0000000001111000"),
+              stem(4, "0111111111111000"), stem(8, "0000000001111000")});
+    struct Case {
+        const char* name;
+        Bitmap b;
+        bool want;
+    };
+    for (const Case& c : {Case{"dotted stem", dotted, false}, Case{"bar under the gap", barred, true},
+                          Case{"bar far below the gap", low, false}}) {
+        SCOPED_TRACE(c.name);
+        CImage grey = field(c.b, 2);
+        CImage colour = colourOf(grey);
+        CThaiFunctions t;
+        boxOver(t, c.b, 2, 2);
+        EXPECT_EQ(t.CheckIf_i_l_Or_t_By_Color(grey, colour), c.want);
+        // A colour image two pixels larger each way, centred on the grey one, gives the same answer.
+        CImage larger(grey.GetWidth() + 4, grey.GetHeight() + 4, 24);
+        for (int y = 0; y < larger.GetHeight(); ++y)
+            for (int x = 0; x < larger.GetWidth(); ++x) {
+                BYTE* p = larger.GetPtrXY(x, y);
+                const CImage& g = grey;
+                const bool in = x >= 2 && y >= 2 && x - 2 < g.GetWidth() && y - 2 < g.GetHeight();
+                p[0] = p[1] = p[2] = in ? *g.GetPtrXY(x - 2, y - 2) : 255;
+            }
+        EXPECT_EQ(t.CheckIf_i_l_Or_t_By_Color(grey, larger), c.want);
+    }
+}
+
+// h or k: a k's arms meet the stem at the crotch (one run left of it); an h's right edge only grows.
+TEST(CThaiFunctionsTest, HOrKFromTheCrotch) {
+    const Bitmap k = join({stem(6, "111000000000"),
+                           Bitmap{"111000000011", "111000000110", "111000001100", "111000011000",
+                                  "111000110000", "111001100000"},
+                           stem(2, "111111000000"),
+                           Bitmap{"111001100000", "111000110000", "111000011000", "111000001100",
+                                  "111000000110", "111000000011", "111000000011"},
+                           stem(2, "111000000000")});
+    const Bitmap h =
+        join({stem(8, "110000000000"), Bitmap{"110011111000", "110111111100", "111100000110", "111000000011"},
+              stem(11, "110000000011")});
+    struct Case {
+        const char* name;
+        Bitmap b;
+        wchar_t hk;
+    };
+    for (const Case& c : {Case{"k", k, L'k'}, Case{"h", h, 0}}) {
+        SCOPED_TRACE(c.name);
+        const Bitmap big = scaled(c.b, 2);
+        CImage img = field(big, 2);
+        CThaiFunctions t;
+        boxOver(t, big, 2, 2);
+        EXPECT_EQ(t.CheckIf_h_or_k(img), c.hk);
+        EXPECT_TRUE(t.m_RightHills.empty());
+    }
+}
+
 TEST(CThaiFunctionsTest, HillRecordsAreTraced) {
     TraceLog log;
     CThaiFunctions t;

@@ -210,6 +210,62 @@ TEST(ThaiFieldFixerTest, OpenDSplitsIntoRI) {
     EXPECT_EQ(d.n, 3);
 }
 
+// The single-glyph tests on rendered letters read as their confusions: a t read as r gets its crossbar
+// back, an i read as l its dot; an r, an l and a t read as themselves stay.
+TEST(ThaiFieldFixerTest, SingleGlyphShapesOnRenderedLetters) {
+    REQUIRE_FONT();
+    struct Case {
+        const wchar_t* drawn;
+        const wchar_t* read;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"atb", L"arb", L"atb"}, {L"aib", L"alb", L"aib"}, {L"arb", L"arb", L"arb"},
+        {L"alb", L"alb", L"alb"}, {L"atb", L"atb", L"atb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << std::string(c.read, c.read + std::wcslen(c.read)));
+        Field f;
+        ASSERT_TRUE(render(c.drawn, c.read, 4, f));
+        fix(f);
+        EXPECT_EQ(f.str(), std::wstring(c.want));
+        EXPECT_EQ(f.n, 3);
+    }
+}
+
+// A d read as c and l (its box cut at the stem) is narrower than the pitch of the small letters around
+// it and has no empty columns: one 'd' with the l's right edge. A c and an l drawn apart stay.
+TEST(ThaiFieldFixerTest, ClJoinsIntoDWhenNarrowerThanThePitchAndUnbroken) {
+    REQUIRE_FONT();
+    Field d;
+    ASSERT_TRUE(render(L"aadaa", L"aadaa", 8, d));
+    const OCR_RES whole = d.glyphs[2];
+    // The stem of the d: its densest columns lie at the right; cut the box three quarters across.
+    const int cut = whole.left + 3 * (whole.right - whole.left) / 4;
+    OCR_RES c = whole, l = whole;
+    c.code = 'c', c.right = static_cast<int16_t>(cut);
+    l.code = 'l', l.left = static_cast<int16_t>(cut + 1);
+    std::copy_backward(d.glyphs.begin() + 3, d.glyphs.begin() + 5, d.glyphs.begin() + 6);
+    d.glyphs[2] = c;
+    d.glyphs[3] = l;
+    d.text = CString(L"aacla");
+    d.text += L'a';
+    d.n = 6;
+    ASSERT_LT(whole.right - whole.left, GetLowerPairPitch(d.glyphs.data(), d.n));
+    fix(d);
+    EXPECT_EQ(d.str(), L"aadaa");
+    ASSERT_EQ(d.n, 5);
+    EXPECT_EQ(d.glyphs[2].code, 'd');
+    EXPECT_EQ(d.glyphs[2].left, whole.left);
+    EXPECT_EQ(d.glyphs[2].right, whole.right);
+
+    Field apart;
+    ASSERT_TRUE(render(L"aaclaa", L"aaclaa", std::vector<int>{8, 8, 8, 3, 8, 8}, apart));
+    fix(apart);
+    EXPECT_EQ(apart.str(), L"aaclaa");
+    EXPECT_EQ(apart.n, 6);
+}
+
 TEST(ThaiFieldFixerTest, CountThatDisagreesWithTheTextChangesNothing) {
     REQUIRE_FONT();
     Field f;
