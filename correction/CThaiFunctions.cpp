@@ -4,6 +4,7 @@
 #include "CThaiFunctions.h"
 
 #include "correction/GlyphProfiles.h"
+#include "imaging/binarise/HillsValleys.h"
 
 #include "CImage.h"
 #include "GvkMisc.h"
@@ -125,13 +126,13 @@ int emptyColumns(const std::vector<int>& cols, int from, int to) {
     return e;
 }
 
-// Hills and valleys of an int profile of n values, into recs (resized to hold them).
-int intHills(CHills_Detection& hd, std::vector<int>& profile, int n, int row,
-             std::vector<ST_HILL_VALLY>& recs) {
+// Hills and valleys of an int profile of n values, into recs (resized to hold them). The tests analyse a
+// few profiles per glyph, so they call the analyser's function without building its line tables.
+int intHills(const std::vector<int>& profile, int n, int row, std::vector<ST_HILL_VALLY>& recs) {
     recs.assign(static_cast<size_t>(std::max(n, 0)) + 1, ST_HILL_VALLY{});
     if (n < 1)
         return 0;
-    return hd.FillHillsVallys(profile.data(), row, recs.data(), 1, n);
+    return quindle::binarise::fillHillsValleys(profile.data(), row, recs.data(), 1, n);
 }
 
 // Fills the row function f (one entry per row) from the recorded rows: a recorded row takes its own
@@ -239,14 +240,13 @@ void CThaiFunctions::Find_Y_Histograms_And_LocateMinMax(CImage& img) {
         m_WidthProfile[H - 1] = m_WidthProfile[H - 2];
     }
 
-    CHills_Detection hd(W, 1);
     const size_t room = static_cast<size_t>(H) + 1;
     m_WidthHills.assign(room, ST_HILL_VALLY{});
     m_LeftHills.assign(room, ST_HILL_VALLY{});
     m_RightHills.assign(room, ST_HILL_VALLY{});
-    m_nWidthHills = hd.FillHillsVallys(m_WidthProfile.data(), 0, m_WidthHills.data(), 1, H);
-    m_nLeftHills = hd.FillHillsVallys(m_LeftProfile.data(), 0, m_LeftHills.data(), 1, H);
-    m_nRightHills = hd.FillHillsVallys(m_RightProfile.data(), 0, m_RightHills.data(), 1, H);
+    m_nWidthHills = quindle::binarise::fillHillsValleys(m_WidthProfile.data(), 0, m_WidthHills.data(), 1, H);
+    m_nLeftHills = quindle::binarise::fillHillsValleys(m_LeftProfile.data(), 0, m_LeftHills.data(), 1, H);
+    m_nRightHills = quindle::binarise::fillHillsValleys(m_RightProfile.data(), 0, m_RightHills.data(), 1, H);
 }
 
 void CThaiFunctions::Print_HillVallyVect(ST_HILL_VALLY* recs, int count, wchar_t* title) {
@@ -481,7 +481,6 @@ bool CThaiFunctions::CheckIf_m_Or_rn(CImage& grey, CImage& colour) {
     int dx = 0, dy = 0;
     colourOffset(grey, colour, dx, dy);
     const ColourPixels cp(colour);
-    CHills_Detection hd(W, 1);
     std::vector<int> profile(W);
     std::vector<ST_HILL_VALLY> recs;
     struct Gap {
@@ -496,7 +495,7 @@ bool CThaiFunctions::CheckIf_m_Or_rn(CImage& grey, CImage& colour) {
             continue;
         for (int x = 0; x < W; ++x)
             profile[x] = cp.brightness(x0 + x, y);
-        const int n = intHills(hd, profile, W, y, recs);
+        const int n = intHills(profile, W, y, recs);
         if (n < 3)
             continue;
         for (int i = 0; i < n; ++i) {
@@ -572,7 +571,6 @@ bool CThaiFunctions::CheckIf_i_l_Or_t_By_Color(CImage& grey, CImage& colour) {
     // The row functions cover the box rows and, for boxes lower than the band, the band rows too.
     const int rows = std::max(H, K);
     const int window = std::max(1, H / 12);
-    CHills_Detection hd(std::max(W, rows), 1);
     CMat mat;
 
     auto red3 = [&](int x, int y) { return cp.red(x, y - 1) + cp.red(x, y) + cp.red(x, y + 1); };
@@ -586,7 +584,7 @@ bool CThaiFunctions::CheckIf_i_l_Or_t_By_Color(CImage& grey, CImage& colour) {
         const int yi = y0 + i;
         for (int x = 0; x < W; ++x)
             profile[x] = red3(x0 + x, yi);
-        const int n = intHills(hd, profile, W, yi, recs);
+        const int n = intHills(profile, W, yi, recs);
         const int d =
             findExtreme(recs.data(), 0, n, kValley, false, levelI, [](const ST_HILL_VALLY&) { return true; });
         if (d < 0)
@@ -603,7 +601,7 @@ bool CThaiFunctions::CheckIf_i_l_Or_t_By_Color(CImage& grey, CImage& colour) {
     std::vector<int> y1s(rows, 0);
     mat.SmoothInt(y1.data(), y1s.data(), n, window);
     std::vector<ST_HILL_VALLY> hills1;
-    const int n1 = intHills(hd, y1s, n, 0, hills1);
+    const int n1 = intHills(y1s, n, 0, hills1);
     const int hr = findExtreme(hills1.data(), 0, n1, kHill, true, depthI,
                                [](const ST_HILL_VALLY& r) { return r.depth > 0; });
 
@@ -646,7 +644,7 @@ bool CThaiFunctions::CheckIf_i_l_Or_t_By_Color(CImage& grey, CImage& colour) {
     std::vector<int> y2s(rows, 0);
     mat.SmoothInt(y2.data(), y2s.data(), n, window);
     std::vector<ST_HILL_VALLY> hills2;
-    const int n2 = intHills(hd, y2s, n, 0, hills2);
+    const int n2 = intHills(y2s, n, 0, hills2);
     const int vv = findExtreme(hills2.data(), 0, n2, kValley, true, depthI,
                                [](const ST_HILL_VALLY& r) { return r.depth > 0; });
     if (vv < 0)

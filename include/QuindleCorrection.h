@@ -168,7 +168,8 @@ QUINDLE_API void fnQuindle_FixTurkey_SexStatus(CImage& img, wchar_t* fldName, co
 // it), with mask bit 0x400 only: letter case by glyph height among A, C, M, S, W (when the character set
 // holds both cases), then "rn" to 'm', an open 'd' to "ri", i/l/t, "cl" to 'd', r to t, h to k and O to Q
 // by the shape tests of CThaiFunctions. Glyphs holds 512 records; a count other than the text's length
-// changes nothing. The field name is not read.
+// changes nothing. The field name is not read. About 21 us for a line of 24 letters 40 pixels high
+// (ThaiFieldFixerBench).
 QUINDLE_API void fnQuindle_FixThailand_Results(CImage& img, CImage& colour, wchar_t* fldName,
                                                const wchar_t* enChars, CString& text, OCR_RES* res, int& n,
                                                AOI_OperationMasks mask);
