@@ -155,6 +155,11 @@ int fillRowFunction(std::vector<int>& f, const std::vector<char>& recorded, Own 
 
 } // namespace
 
+CThaiFunctions::CThaiFunctions() = default;
+CThaiFunctions::CThaiFunctions(const CThaiFunctions& other) = default;
+CThaiFunctions& CThaiFunctions::operator=(const CThaiFunctions& other) = default;
+CThaiFunctions::~CThaiFunctions() = default;
+
 void CThaiFunctions::releaseProfiles() {
     m_WidthHills = {};
     m_LeftHills = {};

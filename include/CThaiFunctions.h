@@ -17,10 +17,10 @@ class CImage;
 // Find_Y_Histograms_And_LocateMinMax and the end of the test that built them; copies are deep.
 class QUINDLE_API CThaiFunctions {
 public:
-    CThaiFunctions() = default;
-    CThaiFunctions(const CThaiFunctions& other) = default;
-    CThaiFunctions& operator=(const CThaiFunctions& other) = default;
-    virtual ~CThaiFunctions() = default;
+    CThaiFunctions();
+    CThaiFunctions(const CThaiFunctions& other);
+    CThaiFunctions& operator=(const CThaiFunctions& other);
+    virtual ~CThaiFunctions();
 
     void SetBox(int left, int top, int right, int bottom) {
         m_nLeft = left, m_nTop = top, m_nRight = right, m_nBottom = bottom;

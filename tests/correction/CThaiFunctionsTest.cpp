@@ -127,6 +127,25 @@ TEST(CThaiFunctionsTest, RowProfilesSmoothInkedRowsAndHoldEmptyOnes) {
     EXPECT_GT(t.m_nWidthHills, 0);
 }
 
+// Copies are member-wise and own their profiles: a copy taken between the profile builder and a test
+// holds the same values and outlives the original.
+TEST(CThaiFunctionsTest, CopiesHoldTheirOwnProfiles) {
+    CImage img = field(kSerifL, 2);
+    auto* t = new CThaiFunctions;
+    boxOver(*t, kSerifL, 2, 2);
+    t->Find_Y_Histograms_And_LocateMinMax(img);
+    CThaiFunctions copy(*t);
+    CThaiFunctions assigned;
+    assigned = *t;
+    EXPECT_EQ(copy.m_LeftProfile, t->m_LeftProfile);
+    EXPECT_EQ(assigned.m_nLeftHills, t->m_nLeftHills);
+    EXPECT_EQ(assigned.m_nBottom, t->m_nBottom);
+    delete t;
+    EXPECT_EQ(copy.m_nLeftHills, 3);
+    EXPECT_EQ(copy.CheckIf_i_l_Or_t_By_Glyph(img), L'l');
+    EXPECT_EQ(assigned.CheckIf_i_l_Or_t_By_Glyph(img), L'l');
+}
+
 TEST(CThaiFunctionsTest, ILOrTFromTheGlyph) {
     struct Case {
         const char* name;
