@@ -1,4 +1,4 @@
-// Internal piece of the Thai field fixer.
+// Internal helper of the Thai field fixer.
 #pragma once
 
 #include "QuindleOcr.h"

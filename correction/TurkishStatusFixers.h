@@ -1,4 +1,4 @@
-// Internal piece of the Turkish status-field fixers.
+// Internal helper of the Turkish status-field fixers.
 #pragma once
 
 #include "correction/CWString.h"
