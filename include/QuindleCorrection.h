@@ -242,3 +242,27 @@ QUINDLE_API void fnQuindle_FixQatar_Results(CImage& fieldImage, wchar_t* fieldNa
 QUINDLE_API void fnQuindle_FixMorocco_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
                                               CString& text, OCR_RES* glyphs, int& count,
                                               AOI_OperationMasks mask);
+
+// ---- Turkish status fields and Thai fields
+
+// "MeritalStatus" of a Turkish or Cypriot card becomes the nearer of "EVLI" and "BEKAR" (more characters
+// paired once spaces and commas are left out; a tie changes nothing): the text, the count (4 or 5) and
+// the record codes, the 'I' of "EVLI" recorded as U+0130. Records beyond the ones given copy the last
+// given record's box and confidence. Image, character set and mask are not read.
+QUINDLE_API void fnQuindle_FixTurkey_MeritalStatus(CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                                   CString& text, OCR_RES* glyphs, int& n,
+                                                   AOI_OperationMasks mask);
+// "C" (the sex field) becomes "M" when the field's 24-bit colour image holds no more red than blue over
+// all its pixels, "F" otherwise and for an image of any other depth; count 1, record 0 takes the letter
+// (its box is kept, or copied as above when no record was given).
+QUINDLE_API void fnQuindle_FixTurkey_SexStatus(CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                               CString& text, OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+// The Latin text of a Thai-issued document's field (field image 8-bit grey, colour image 24-bit centred on
+// it), with mask bit 0x400 only: letter case by glyph height among A, C, M, S, W (when the character set
+// holds both cases), then "rn" to 'm', an open 'd' to "ri", i/l/t, "cl" to 'd', r to t, h to k and O to Q
+// by the shape tests of CThaiFunctions. Glyphs holds 512 records; a count other than the text's length
+// changes nothing. The field name is not read. About 21 us for a line of 24 letters 40 pixels high
+// (ThaiFieldFixerBench).
+QUINDLE_API void fnQuindle_FixThailand_Results(CImage& img, CImage& colour, wchar_t* fldName,
+                                               const wchar_t* enChars, CString& text, OCR_RES* res, int& n,
+                                               AOI_OperationMasks mask);

@@ -11,6 +11,11 @@ for want in 'fnQuindle_AddFranceTags_2_Results' 'fnQuindle_AddT_Mobile_Tags_2_Re
             'fnQuindle_AddFld_Diacritics'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The Turkish status-field and Thai fixers, and the Thai shape-test class with its copy operations.
+for want in 'fnQuindle_FixTurkey_MeritalStatus' 'fnQuindle_FixTurkey_SexStatus' 'fnQuindle_FixThailand_Results' \
+            'CThaiFunctions::CThaiFunctions(CThaiFunctions const&)' 'CThaiFunctions::operator='; do
+    echo "$syms" | grep -qF "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1
