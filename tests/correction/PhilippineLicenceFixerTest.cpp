@@ -6,6 +6,7 @@
 #include "correction/PhilippineFixers.h"
 #include "identify/IdentifySettings.h"
 
+#include "support/RenderedLine.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
 #include "tools/render/TextRender.h"
@@ -360,35 +361,6 @@ TEST(PhilippineLicenceFixerTest, MergeSplitsAnOldGlyphTheReReadReadsAsTwo) {
     EXPECT_FLOAT_EQ(old[3].confidence, 0.9f); // the character changes, the confidence stays
 }
 
-namespace {
-
-// The ink runs of the columns of a rendered line, as glyph boxes (rows of each run's own ink).
-std::vector<OCR_RES> inkBoxes(const CImage& img) {
-    std::vector<OCR_RES> boxes;
-    const int w = img.GetWidth(), h = img.GetHeight();
-    const auto dark = [&](int x, int y) { return *const_cast<CImage&>(img).GetPtrXY(x, y) < 128; };
-    for (int x = 0; x < w;) {
-        int top = h, bottom = -1;
-        const int left = x;
-        for (; x < w; ++x) {
-            int t = h, b = -1;
-            for (int y = 0; y < h; ++y)
-                if (dark(x, y))
-                    t = std::min(t, y), b = std::max(b, y);
-            if (b < 0)
-                break;
-            top = std::min(top, t), bottom = std::max(bottom, b);
-        }
-        if (bottom >= 0)
-            boxes.push_back(OCR_RES{'?', 0.5f, static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                    static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
-        ++x;
-    }
-    return boxes;
-}
-
-} // namespace
-
 TEST(PhilippineLicenceFixerTest, RenderedNumberWithAJoinedDashIsReReadByTesseract) {
     namespace fs = std::filesystem;
     if (!FontAvailable(kDejaVuSansFont))
@@ -407,7 +379,7 @@ TEST(PhilippineLicenceFixerTest, RenderedNumberWithAJoinedDashIsReReadByTesserac
     const std::wstring truth = L"N01-23-456789";
     CImage img;
     ASSERT_TRUE(RenderText(truth.c_str(), kDejaVuSansFont, 48, img, 20));
-    std::vector<OCR_RES> boxes = inkBoxes(img);
+    std::vector<OCR_RES> boxes = rendered_line::inkColumnRuns(img, 0.5f);
     ASSERT_EQ(boxes.size(), truth.size());
     for (size_t k = 0; k < boxes.size(); ++k)
         boxes[k].code = static_cast<uint16_t>(truth[k]);

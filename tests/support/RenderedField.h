@@ -8,6 +8,7 @@
 #include "CImage.h"
 #include "CString.h"
 
+#include "support/RenderedLine.h"
 #include "tools/render/TextRender.h"
 
 #include <algorithm>
@@ -15,30 +16,6 @@
 #include <vector>
 
 namespace rendered_field {
-
-// The runs of inked columns (pixels below 128) of the image, each with the rows of its own ink.
-inline std::vector<OCR_RES> inkBoxes(CImage& img) {
-    std::vector<OCR_RES> boxes;
-    const int w = img.GetWidth(), h = img.GetHeight();
-    for (int x = 0; x < w;) {
-        int top = h, bottom = -1;
-        const int left = x;
-        for (; x < w; ++x) {
-            int t = h, b = -1;
-            for (int y = 0; y < h; ++y)
-                if (*img.GetPtrXY(x, y) < 128)
-                    t = std::min(t, y), b = std::max(b, y);
-            if (b < 0)
-                break;
-            top = std::min(top, t), bottom = std::max(bottom, b);
-        }
-        if (bottom >= 0)
-            boxes.push_back(OCR_RES{'?', 0.9f, static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                    static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
-        ++x;
-    }
-    return boxes;
-}
 
 struct Field {
     CImage image;
@@ -51,7 +28,7 @@ struct Field {
     bool render(const std::wstring& truth, int pixelSize = 48, int margin = 12) {
         if (!RenderText(truth.c_str(), kDejaVuSansFont, pixelSize, image, margin))
             return false;
-        const std::vector<OCR_RES> boxes = inkBoxes(image);
+        const std::vector<OCR_RES> boxes = rendered_line::inkColumnRuns(image);
         if (boxes.size() != truth.size())
             return false;
         count = 0;

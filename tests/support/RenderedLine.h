@@ -23,8 +23,9 @@ struct RenderedLine {
 
 namespace rendered_line {
 
-// The columns holding ink (below 128) split into runs of inked columns, as boxes of their own ink.
-inline std::vector<OCR_RES> inkColumnRuns(const CImage& img) {
+// The columns holding ink (below 128) split into runs of inked columns, as boxes of their own ink, each
+// with the given confidence.
+inline std::vector<OCR_RES> inkColumnRuns(const CImage& img, float confidence = 0.9f) {
     std::vector<OCR_RES> boxes;
     const quindle::imaging::RowTable<const BYTE> rows(img);
     const int w = img.GetWidth(), h = rows.height();
@@ -41,7 +42,7 @@ inline std::vector<OCR_RES> inkColumnRuns(const CImage& img) {
             top = std::min(top, t), bottom = std::max(bottom, b);
         }
         if (bottom >= 0)
-            boxes.push_back(OCR_RES{'?', 0.9f, static_cast<int16_t>(left), static_cast<int16_t>(top),
+            boxes.push_back(OCR_RES{'?', confidence, static_cast<int16_t>(left), static_cast<int16_t>(top),
                                     static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
         ++x;
     }
