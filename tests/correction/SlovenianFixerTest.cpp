@@ -1,0 +1,167 @@
+// Slovenian field fixer on drawn fields: the sex field, the first machine-readable line, the cut of a
+// misplaced left part, the first address line, the split that skips its second letter, and the two
+// exported ring tests.
+#include "QuindleCorrection.h"
+
+#include "support/FixerFields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using fixer_fields::Field;
+using fixer_fields::ink;
+using fixer_fields::whiteField;
+
+namespace {
+
+constexpr AOI_OperationMasks kMarks = 0x2000;
+
+void fixSlovenia(CImage& img, const wchar_t* name, Field& f, AOI_OperationMasks mask) {
+    std::wstring n(name);
+    const AOI_OperationMasks given = mask;
+    fnQuindle_FixSlovenia_Results(41, img, n.data(), f.text, f.data(), mask, f.n);
+    EXPECT_EQ(mask, given);
+}
+
+Field boxes(const std::wstring& s, int top = 10, int bottom = 30) {
+    Field f;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int left = 5 + static_cast<int>(i) * 12;
+        f.add(s[i], left, top, left + 9, bottom);
+    }
+    return f;
+}
+
+TEST(SlovenianFixerTest, EmptySexFieldWithAMarkedLetterIsZCaron) {
+    for (bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "mark above" : "no mark");
+        CImage img = whiteField(60, 40);
+        ink(img, 25, 8, 35, 30);
+        if (mark)
+            ink(img, 27, 2, 33, 4);
+        Field f;
+        fixSlovenia(img, L"Sex", f, 0);
+        if (!mark) {
+            EXPECT_EQ(f.n, 0);
+            EXPECT_EQ(f.str(), L"");
+            continue;
+        }
+        ASSERT_EQ(f.n, 1);
+        EXPECT_EQ(f.str(), L"\u017D");
+        EXPECT_EQ(f.at(0).code, 0x017D);
+        EXPECT_FLOAT_EQ(f.at(0).confidence, 0.5f);
+        EXPECT_EQ(f.at(0).left, 25);
+        EXPECT_EQ(f.at(0).top, 2);
+        EXPECT_EQ(f.at(0).right, 35);
+        EXPECT_EQ(f.at(0).bottom, 30);
+    }
+    // A read sex field: every Z takes its caron.
+    CImage img = whiteField(60, 40);
+    Field z = boxes(L"Z");
+    fixSlovenia(img, L"Sex", z, 0);
+    EXPECT_EQ(z.str(), L"\u017D");
+    EXPECT_EQ(z.codes(), L"\u017D");
+    // An image that is not 8-bit leaves the empty field empty.
+    CImage colour(60, 40, 24);
+    Field none;
+    fixSlovenia(colour, L"Sex", none, 0);
+    EXPECT_EQ(none.n, 0);
+}
+
+TEST(SlovenianFixerTest, FirstMachineLineStopsAtItsFirstOneBeforeAFiller) {
+    CImage img = whiteField(10, 10);
+    Field f = boxes(L"ID<<D<<AB1<X1<");
+    fixSlovenia(img, L"InfoLine1", f, kMarks);
+    EXPECT_EQ(f.str(), L"ID<<0<<ABI<X1<");
+    EXPECT_EQ(f.codes(), L"ID<<0<<ABI<X1<");
+    EXPECT_EQ(f.n, 14);
+}
+
+TEST(SlovenianFixerTest, NameFarRightOfItsRestLosesItsLeftPart) {
+    CImage img = whiteField(400, 40);
+    auto build = [] {
+        Field f;
+        const wchar_t* s = L"ABCd5f";
+        const int lefts[] = {300, 312, 324, 5, 17, 29};
+        for (int i = 0; i < 6; ++i)
+            f.add(s[i], lefts[i], 10, lefts[i] + 9, 30);
+        return f;
+    };
+    Field name = build();
+    fixSlovenia(img, L"LastName", name, 0);
+    ASSERT_EQ(name.n, 3);
+    EXPECT_EQ(name.str(), L"dsf") << "the rest is examined from place 0";
+    EXPECT_EQ(name.at(0).left, 5);
+    EXPECT_EQ(name.glyphs[3].code, ' ');
+    EXPECT_EQ(name.glyphs[5].code, ' ');
+
+    Field other = build();
+    fixSlovenia(img, L"IssuedBy", other, 0);
+    EXPECT_EQ(other.n, 6);
+    EXPECT_EQ(other.str(), L"ABCd5f");
+}
+
+TEST(SlovenianFixerTest, FirstAddressLineWithTwoLettersIsEmptied) {
+    CImage img = whiteField(120, 40);
+    Field two = boxes(L"AB 34");
+    fixSlovenia(img, L"Address1", two, 0);
+    EXPECT_EQ(two.n, 0);
+    EXPECT_EQ(two.str(), L"");
+    EXPECT_EQ(two.glyphs[0].code, ' ');
+
+    Field three = boxes(L"ABC 34");
+    fixSlovenia(img, L"Address1", three, 0);
+    EXPECT_EQ(three.n, 6);
+    EXPECT_EQ(three.str(), L"ABC 34");
+}
+
+TEST(SlovenianFixerTest, SecondLetterOfASplitIsNotExamined) {
+    // An 'n' of a stem and a block 3 columns off is an 'r' and an 'i'; the inserted 'i' (the stem's last
+    // column and the block) would become an 'l' beside the low 'a' if it were examined, as the same box
+    // read as an 'i' does.
+    CImage img = whiteField(80, 40);
+    ink(img, 4, 25, 6, 34), ink(img, 10, 25, 12, 34);
+    ink(img, 20, 30, 27, 34);
+    Field split;
+    split.add('n', 4, 25, 12, 34);
+    split.add('a', 20, 30, 27, 34);
+    fixSlovenia(img, L"Other", split, kMarks);
+    ASSERT_EQ(split.n, 3);
+    EXPECT_EQ(split.str(), L"ria");
+    EXPECT_EQ(split.at(0).right, 6);
+    EXPECT_EQ(split.at(1).left, 6);
+    EXPECT_EQ(split.at(1).right, 12);
+
+    Field read;
+    read.add('i', 6, 25, 12, 34);
+    read.add('a', 20, 30, 27, 34);
+    fixSlovenia(img, L"Other", read, kMarks);
+    EXPECT_EQ(read.str(), L"la");
+}
+
+TEST(SlovenianFixerTest, RingTestsReadNothingOutsideTheImage) {
+    // A ring 9 wide and 13 tall drawn against the image's left and top edges, and a taller one inside.
+    CImage img = whiteField(60, 40);
+    ink(img, 0, 0, 8, 1), ink(img, 0, 11, 8, 12), ink(img, 0, 0, 1, 12), ink(img, 7, 0, 8, 12);
+    const OCR_RES edge = glyph_bitmaps::record('O', 0, 0, 8, 12);
+    EXPECT_TRUE(CheckForO(img, edge, 1.0f));
+    EXPECT_TRUE(bCheck0_Is_O(img, edge)) << "hole 5 wide, 9 high";
+
+    ink(img, 30, 5, 36, 6), ink(img, 30, 33, 36, 34), ink(img, 30, 5, 31, 34), ink(img, 35, 5, 36, 34);
+    const OCR_RES tall = glyph_bitmaps::record('0', 30, 5, 36, 34);
+    EXPECT_TRUE(CheckForO(img, tall, 1.0f));
+    EXPECT_FALSE(bCheck0_Is_O(img, tall)) << "hole 3 wide, 26 high: a digit";
+
+    // A slanted stroke is no ring; an empty box and a colour image give false.
+    CImage slant = whiteField(40, 40);
+    for (int y = 0; y < 20; ++y)
+        ink(slant, 5 + y / 2, 5 + y, 7 + y / 2, 5 + y);
+    EXPECT_FALSE(CheckForO(slant, glyph_bitmaps::record('O', 5, 5, 17, 24), 1.0f));
+    EXPECT_FALSE(CheckForO(slant, glyph_bitmaps::record('O', 30, 30, 35, 35), 1.0f));
+    CImage colour(20, 20, 24);
+    EXPECT_FALSE(CheckForO(colour, edge, 1.0f));
+    EXPECT_FALSE(bCheck0_Is_O(colour, edge));
+}
+
+} // namespace
