@@ -230,6 +230,43 @@ TEST(CzechFixersTest, WithoutTheMarksBitOnlyECaronArises) {
     }
 }
 
+TEST(CzechFixersTest, AuthorityRulesNeedTheMarksBit) {
+    // 'a', an 'I' after it, an 'l' touching a 'C', and an 'S' rising above the 'T' after it.
+    auto build = [](CImage& img) {
+        img = whiteField(70, 40);
+        Field f;
+        ink(img, 5, 20, 12, 30), ink(img, 15, 10, 17, 30), ink(img, 25, 10, 35, 30);
+        ink(img, 40, 5, 47, 30), ink(img, 50, 10, 57, 30);
+        f.add('a', 5, 20, 12, 30);
+        f.add('I', 15, 10, 17, 30);
+        f.add('l', 25, 10, 27, 30);
+        f.add('C', 28, 10, 35, 30);
+        f.add('S', 40, 5, 47, 30);
+        f.add('T', 50, 10, 57, 30);
+        return f;
+    };
+    struct Case {
+        const wchar_t* name;
+        AOI_OperationMasks mask;
+        const wchar_t* text;
+    } cases[] = {
+        {L"Authority", kMarks, L"alK\u0160T"},
+        {L"Autority2", kMarks, L"alK\u0160T"},
+        {L"Authority", 0, L"aIlCST"},
+        {L"Surname", kMarks, L"aIICST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " mask " << c.mask);
+        CImage img;
+        Field f = build(img);
+        fixCzech(img, c.name, f, c.mask);
+        EXPECT_EQ(f.str(), c.text);
+        EXPECT_EQ(f.codes(), c.text);
+        if (f.n == 5)
+            EXPECT_EQ(f.at(2).right, 35) << "the joined K spans the C";
+    }
+}
+
 TEST(CzechFixersTest, RenderedNamesReadWithoutTheirMarks) {
     struct Case {
         const wchar_t* drawn;
