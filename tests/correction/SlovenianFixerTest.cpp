@@ -140,6 +140,104 @@ TEST(SlovenianFixerTest, SecondLetterOfASplitIsNotExamined) {
     EXPECT_EQ(read.str(), L"la");
 }
 
+TEST(SlovenianFixerTest, JoinsLettersAndDigitsOfDrawnFields) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        AOI_OperationMasks mask;
+        void (*draw)(CImage&, Field&);
+        const wchar_t* text;
+    } cases[] = {
+        {"touching r and i are an n", L"Other", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 20, 12, 30), ink(img, 15, 20, 23, 30);
+             f.add('a', 5, 20, 12, 30), f.add('r', 15, 20, 20, 30), f.add('i', 21, 20, 23, 30);
+         },
+         L"an"},
+        {"touching r and n are an m", L"Other", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 20, 12, 30), ink(img, 15, 20, 30, 30);
+             f.add('a', 5, 20, 12, 30), f.add('r', 15, 20, 20, 30), f.add('n', 21, 20, 30, 30);
+         },
+         L"am"},
+        {"a tall narrow T first is an I", L"Other", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 5, 7, 30), ink(img, 10, 20, 17, 30);
+             f.add('T', 5, 5, 7, 30), f.add('a', 10, 20, 17, 30);
+         },
+         L"Ia"},
+        {"a J over a gap is a j", L"Other", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 20, 12, 30), ink(img, 15, 10, 17, 12), ink(img, 15, 16, 17, 34);
+             f.add('a', 5, 20, 12, 30), f.add('J', 15, 10, 17, 34);
+         },
+         L"aj"},
+        {"capitals inside a name are lowered", L"LastName", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 12, 30), ink(img, 15, 20, 22, 30), ink(img, 25, 10, 32, 30),
+                 ink(img, 35, 20, 42, 30);
+             f.add('A', 5, 10, 12, 30), f.add('a', 15, 20, 22, 30), f.add('B', 25, 10, 32, 30);
+             f.add('c', 35, 20, 42, 30);
+         },
+         L"Aabc"},
+        {"an I after a letter with a dot is an i", L"LastName", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 12, 30), ink(img, 15, 15, 17, 30), ink(img, 15, 9, 17, 11);
+             f.add('A', 5, 10, 12, 30), f.add('I', 15, 15, 17, 30);
+         },
+         L"Ai"},
+        {"an I after a letter without one is an l", L"LastName", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 12, 30), ink(img, 15, 15, 17, 30);
+             f.add('A', 5, 10, 12, 30), f.add('I', 15, 15, 17, 30);
+         },
+         L"Al"},
+        {"a birth-date 8 open at the upper right is a 6", L"Birthdate", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 5, 14, 6), ink(img, 5, 5, 6, 30), ink(img, 5, 17, 14, 18), ink(img, 5, 29, 14, 30);
+             ink(img, 13, 17, 14, 30);
+             f.add('8', 5, 5, 14, 30);
+         },
+         L"6"},
+        {"a closed birth-date 8 stays", L"Birthdate", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 5, 14, 6), ink(img, 5, 5, 6, 30), ink(img, 5, 16, 14, 17), ink(img, 5, 29, 14, 30);
+             ink(img, 13, 5, 14, 30);
+             f.add('8', 5, 5, 14, 30);
+         },
+         L"8"},
+        {"an S under a caron", L"Other", kMarks,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 12, 30), ink(img, 17, 4, 20, 6), ink(img, 15, 10, 22, 30);
+             f.add('A', 5, 10, 12, 30), f.add('S', 15, 10, 22, 30);
+         },
+         L"A\u0160"},
+        {"the same S without the marks bit", L"Other", 0,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 12, 30), ink(img, 17, 4, 20, 6), ink(img, 15, 10, 22, 30);
+             f.add('A', 5, 10, 12, 30), f.add('S', 15, 10, 22, 30);
+         },
+         L"AS"},
+        {"a Z boxed with its caron between letters", L"Other", kMarks,
+         [](CImage& img, Field& f) {
+             ink(img, 5, 20, 12, 30), ink(img, 18, 4, 21, 6), ink(img, 15, 10, 24, 30),
+                 ink(img, 27, 20, 34, 30);
+             f.add('a', 5, 20, 12, 30), f.add('Z', 15, 4, 24, 30), f.add('a', 27, 20, 34, 30);
+         },
+         L"a\u017Ea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImage img = whiteField(60, 40);
+        Field f;
+        c.draw(img, f);
+        fixSlovenia(img, c.name, f, c.mask);
+        EXPECT_EQ(f.str(), c.text);
+        EXPECT_EQ(f.codes(), c.text);
+        EXPECT_EQ(f.n, f.text.GetLength());
+    }
+}
+
 TEST(SlovenianFixerTest, RingTestsReadNothingOutsideTheImage) {
     // A ring 9 wide and 13 tall drawn against the image's left and top edges, and a taller one inside.
     CImage img = whiteField(60, 40);
