@@ -243,3 +243,20 @@ TEST(SlovakFixerTest, WithoutTheMarksBitOnlyYAndTheCiJoinAct) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlovakFixerTest, RenderedLCaronReadAsE) {
+    for (AOI_OperationMasks mask : {kMarks, AOI_OperationMasks{0}}) {
+        SCOPED_TRACE(testing::Message() << "mask " << mask);
+        CImage img;
+        Field f;
+        if (!fixer_fields::renderedField(L"\u013Dubo", L"Eubo", img, f))
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        fixSlovak(img, L"LastName", f, mask);
+        EXPECT_EQ(f.codes(), mask ? L"\u013Dubo" : L"Eubo");
+        EXPECT_EQ(f.str(), f.codes());
+    }
+}
+
+} // namespace

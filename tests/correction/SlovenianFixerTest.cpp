@@ -263,3 +263,62 @@ TEST(SlovenianFixerTest, RingTestsReadNothingOutsideTheImage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlovenianFixerTest, RenderedSCaronReadAsS) {
+    for (AOI_OperationMasks mask : {kMarks, AOI_OperationMasks{0}}) {
+        SCOPED_TRACE(testing::Message() << "mask " << mask);
+        CImage img;
+        Field f;
+        if (!fixer_fields::renderedField(L"\u0160ola", L"Sola", img, f))
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        fixSlovenia(img, L"LastName", f, mask);
+        EXPECT_EQ(f.str(), mask ? L"\u0160ola" : L"Sola");
+        EXPECT_EQ(f.codes(), f.str());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rendered letters with the engine's misses: a caron letter before the first glyph not read at all, or
+// read as a space.
+TEST(SlovenianFixerTest, RenderedCaronLettersMissedByTheEngine) {
+    struct Case {
+        const wchar_t* drawn;
+        const wchar_t* read;
+        bool dropFirst;
+        const wchar_t* text;
+    } cases[] = {
+        {L"\u0160ola", L"Sola", true, L"\u0160ola"},
+        {L"\u017Dan", L"Zan", true, L"\u017Dan"},
+        {L"a\u010Do", L"a o", false, L"a\u010Do"},
+    };
+    for (const Case& c : cases)
+        for (AOI_OperationMasks mask : {kMarks, AOI_OperationMasks{0}}) {
+            SCOPED_TRACE(testing::Message() << c.drawn << " mask " << mask);
+            CImage img;
+            Field f;
+            if (!fixer_fields::renderedField(c.drawn, c.read, img, f))
+                GTEST_SKIP() << "DejaVu Sans is not installed";
+            if (c.dropFirst) {
+                f.glyphs.erase(f.glyphs.begin());
+                f.glyphs.resize(512);
+                f.text.Delete(0, 1);
+                --f.n;
+            }
+            const std::wstring read = f.str();
+            const float firstConfidence = f.at(0).confidence;
+            fixSlovenia(img, L"Other", f, mask);
+            EXPECT_EQ(f.str(), mask ? std::wstring(c.text) : read);
+            EXPECT_EQ(f.codes(), f.str());
+            if (mask && c.dropFirst) {
+                EXPECT_FLOAT_EQ(f.at(0).confidence, firstConfidence);
+                EXPECT_LT(f.at(0).right, f.at(1).left) << "the letter's box lies before the next glyph";
+            }
+        }
+}
+
+} // namespace
