@@ -157,7 +157,9 @@ QUINDLE_API void fnQuindle_FixPhilippines_Results(CImage& fieldImage, wchar_t* f
 // record i describe the same glyph; the fixers change both, insert and remove glyphs (the array holds 512
 // records) and update n. Insertions and removals are skipped when the text's length differs from n. Mask
 // bit 0x2000 (marks above the letters were searched) enables the rules that put a mark on a letter; the
-// mask is never changed. Nothing happens for a null glyph array or n < 1.
+// mask is never changed. Nothing happens for a null glyph array, or for n < 1 but in the Slovenian "Sex"
+// field. About 15 us (Czech, both fixers), 8 us (Slovak) and 15 us (Slovenian) for a field of 16 glyphs
+// with marks (CaronFixersBench).
 
 // Czech, before the Czech mark-to-letter pass: a 'U' inside the field whose right part stands more than 5
 // empty columns off and reaches the bottom becomes "LI". Field name and mask are not read.
