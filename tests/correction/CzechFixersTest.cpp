@@ -262,8 +262,9 @@ TEST(CzechFixersTest, AuthorityRulesNeedTheMarksBit) {
         fixCzech(img, c.name, f, c.mask);
         EXPECT_EQ(f.str(), c.text);
         EXPECT_EQ(f.codes(), c.text);
-        if (f.n == 5)
+        if (f.n == 5) {
             EXPECT_EQ(f.at(2).right, 35) << "the joined K spans the C";
+        }
     }
 }
 
