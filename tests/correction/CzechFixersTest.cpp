@@ -268,6 +268,58 @@ TEST(CzechFixersTest, AuthorityRulesNeedTheMarksBit) {
     }
 }
 
+TEST(CzechFixersTest, MarkRulesOfTheMainPassOnDrawnLetters) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        void (*draw)(CImage&, Field&);
+        const wchar_t* read;
+        const wchar_t* marked;
+    } cases[] = {
+        {"an R boxed with its caron", L"Surname",
+         [](CImage& img, Field& f) {
+             ink(img, 8, 4, 12, 6), ink(img, 5, 10, 14, 30);
+             f.add('R', 5, 4, 14, 30);
+         },
+         L"R", L"\u0158"},
+        {"an h whose ink sits low on the right", L"Surname",
+         [](CImage& img, Field& f) {
+             ink(img, 5, 18, 14, 29);
+             f.add('h', 5, 10, 14, 29);
+         },
+         L"h", L"\u00E1"},
+        {"a sparse E of an address", L"Address",
+         [](CImage& img, Field& f) {
+             ink(img, 5, 18, 14, 29);
+             f.add('E', 5, 10, 14, 29);
+         },
+         L"E", L"\u010D"},
+        {"an A rising above the capitals beside it", L"Surname",
+         [](CImage& img, Field& f) {
+             ink(img, 5, 10, 14, 30), ink(img, 17, 2, 26, 30), ink(img, 29, 10, 38, 30);
+             f.add('B', 5, 10, 14, 30), f.add('A', 17, 2, 26, 30), f.add('B', 29, 10, 38, 30);
+         },
+         L"BAB", L"B\u00C1B"},
+        {"a C under a caron between small letters", L"Surname",
+         [](CImage& img, Field& f) {
+             ink(img, 5, 20, 12, 30), ink(img, 16, 4, 17, 5), ink(img, 21, 4, 22, 5), ink(img, 18, 6, 20, 7);
+             ink(img, 15, 12, 23, 30), ink(img, 26, 20, 33, 30);
+             f.add('a', 5, 20, 12, 30), f.add('C', 15, 12, 23, 30), f.add('a', 26, 20, 33, 30);
+         },
+         L"aCa", L"a\u010Ca"},
+    };
+    for (const Case& c : cases)
+        for (AOI_OperationMasks mask : {kMarks, AOI_OperationMasks{0}}) {
+            SCOPED_TRACE(testing::Message() << c.what << " mask " << mask);
+            CImage img = whiteField(50, 40);
+            Field f;
+            c.draw(img, f);
+            fixCzech(img, c.name, f, mask);
+            EXPECT_EQ(f.str(), mask ? c.marked : c.read);
+            EXPECT_EQ(f.codes(), f.str());
+        }
+}
+
 TEST(CzechFixersTest, RenderedNamesReadWithoutTheirMarks) {
     struct Case {
         const wchar_t* drawn;
