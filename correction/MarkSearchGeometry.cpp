@@ -116,6 +116,12 @@ float MeanCapitalHeight(const OCR_RES* glyphs, int n) {
     return k ? sum / static_cast<float>(k) : 0.0f;
 }
 
+float TallestCapitalHeight(const OCR_RES* glyphs, int n) {
+    if (!glyphs || n < 1)
+        return 0.0f;
+    return surveyCapitals(glyphs, n, fitBottomLine(glyphs, n)).hMax;
+}
+
 void LowerShortCapitals(CString& text, OCR_RES* glyphs, int n, const wchar_t* allowed) {
     if (!glyphs || n < 1)
         return;

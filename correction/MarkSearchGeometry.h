@@ -30,6 +30,9 @@ RECT MapGlyphToSearchBox(const OCR_RES* glyph, int originX, int originY, AOI_Ope
 // Mean height over the field's bottom line of the glyphs coded A-Z; 0 when there are none. The bottom
 // line runs through the glyphs' bottom centres: the pairwise dominant slope and the mode intercept.
 float MeanCapitalHeight(const OCR_RES* glyphs, int n);
+// The largest height over the same bottom line among the glyphs coded A-Z; 0 when there are none (or
+// for n < 1).
+float TallestCapitalHeight(const OCR_RES* glyphs, int n);
 
 // In a field that holds more small letters than capitals (capitals + 1 < Latin letters), every glyph
 // coded A-Z or '7' whose box height is at most 0.8 of the tallest capital's height over the bottom line

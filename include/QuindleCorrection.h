@@ -266,3 +266,46 @@ QUINDLE_API void fnQuindle_FixTurkey_SexStatus(CImage& img, wchar_t* fldName, co
 QUINDLE_API void fnQuindle_FixThailand_Results(CImage& img, CImage& colour, wchar_t* fldName,
                                                const wchar_t* enChars, CString& text, OCR_RES* res, int& n,
                                                AOI_OperationMasks mask);
+
+// ---- Czech, Slovak and Slovenian field fixers
+//
+// Each corrects one field of its country's documents on the field image (8-bit grey, ink dark; another
+// depth only disables the image tests), by field name (compared exactly). Text character i and glyph
+// record i describe the same glyph; the fixers change both, insert and remove glyphs (the array holds 512
+// records) and update n. Insertions and removals are skipped when the text's length differs from n. Mask
+// bit 0x2000 (marks above the letters were searched) enables the rules that put a mark on a letter; the
+// mask is never changed. Nothing happens for a null glyph array, or for n < 1 but in the Slovenian "Sex"
+// field. About 15 us (Czech, both fixers), 8 us (Slovak) and 15 us (Slovenian) for a field of 16 glyphs
+// with marks (CaronFixersBench).
+
+// Czech, before the Czech mark-to-letter pass: a 'U' inside the field whose right part stands more than 5
+// empty columns off and reaches the bottom becomes "LI". Field name and mask are not read.
+QUINDLE_API void fnQuindle_FixCzech_Results1(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                             AOI_OperationMasks& mask, int& n);
+// Czech, after the mark-to-letter pass: the end of "Name" (d, M, S, and '2' kept as 'Z' in the text and
+// U+017D in the record), the authority fields, then one pass over every glyph (splits and joins, digits
+// in words, the carons and acutes found on the image, "Status" lowered). "InfoLine1" to "InfoLine3" are
+// left as they are.
+QUINDLE_API void fnQuindle_FixCzech_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                            AOI_OperationMasks& mask, int& n);
+// Slovak, after the Slovak mark-to-letter pass: ť (its caron read as a following ',' is removed), č, š,
+// ľ, Ľ, á, Š and ě from the glyph shapes, 'y' made 'v' on the base line and a joined "ci" made 'á'.
+// "InfoLine1" to "InfoLine3" are left as they are.
+QUINDLE_API void fnQuindle_FixSlovakia_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                               int& n, AOI_OperationMasks& mask);
+// Slovenian, before the Slovenian mark-to-letter pass (country is not read): "Sex" takes Ž (an empty
+// field whose image holds a letter with a mark above becomes that letter, confidence 0.5); "InfoLine1"
+// repairs a 0 read as D after two '<' and stops at the first '1' between a letter and '<'; every other
+// field gets its Č, Š and Ž back from gaps, spaces and other letters, split and joined pairs, digits in
+// words, a left part more than 100 pixels off cut from names and addresses, and "Address1" with fewer
+// than three letters emptied (n = 0).
+QUINDLE_API void fnQuindle_FixSlovenia_Results(int country, CImage& img, wchar_t* fldName, CString& text,
+                                               OCR_RES* glyphs, AOI_OperationMasks& mask, int& n);
+// The row centres of the ink (mean column of each row's dark pixels over rows top - 1 to bottom + 1 and
+// columns left - 1 to right + 1; pixels outside the image are light) vary by less than limit: an upright,
+// symmetric ring such as 'O'. False for an empty box or an image that is not 8-bit.
+QUINDLE_API bool CheckForO(CImage& img, OCR_RES glyph, float limit);
+// The hole of a ring is less than twice as high as wide (widest gap between two runs of a row, walked
+// from column left - 1, against the tallest gap between two runs of a column, walked from row top - 1):
+// a letter O rather than a digit 0. False when no row shows a hole.
+QUINDLE_API bool bCheck0_Is_O(CImage& img, OCR_RES glyph);

@@ -16,6 +16,10 @@ for want in 'fnQuindle_FixTurkey_MeritalStatus' 'fnQuindle_FixTurkey_SexStatus' 
             'CThaiFunctions::CThaiFunctions(CThaiFunctions const&)' 'CThaiFunctions::operator='; do
     echo "$syms" | grep -qF "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The Czech, Slovak and Slovenian field fixers and the exported ring test.
+for want in 'fnQuindle_FixCzech_Results1' 'fnQuindle_FixSlovakia_Results' 'fnQuindle_FixSlovenia_Results' 'bCheck0_Is_O'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1
