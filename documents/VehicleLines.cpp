@@ -104,13 +104,15 @@ void locateHLines(CImage& img, int lineWidth, CVector<CPoint>& lines, float& ang
         return;
     const RowTable<const BYTE> rows(static_cast<const CImage&>(img));
 
-    // Per angle: the column terms (x - w / 2) sin + h / 2 and the row terms (y - h / 2) cos.
+    // Per angle: the column terms h / 2 + (x - w / 2) sin + 0.5 and the row terms (y - h / 2) cos, so
+    // that a vote's row is the truncation of their sum (the sum is checked for being non-negative first,
+    // which makes the truncation a floor).
     std::vector<double> colTerm(static_cast<size_t>(kAngles) * w), rowTerm(static_cast<size_t>(kAngles) * h);
     for (int k = 0; k < kAngles; ++k) {
         const double a = (kFirstAngleDeg + kAngleStepDeg * k) * kDegToRad;
         const double s = std::sin(a), c = std::cos(a);
         for (int x = 0; x < w; ++x)
-            colTerm[static_cast<size_t>(k) * w + x] = h / 2 + (x - w / 2) * s;
+            colTerm[static_cast<size_t>(k) * w + x] = h / 2 + (x - w / 2) * s + 0.5;
         for (int y = 0; y < h; ++y)
             rowTerm[static_cast<size_t>(k) * h + y] = (y - h / 2) * c;
     }
@@ -124,9 +126,12 @@ void locateHLines(CImage& img, int lineWidth, CVector<CPoint>& lines, float& ang
                 !CFloatProfile::IsLocalMin(y, kExtremumHalf, e.data(), h))
                 continue;
             for (int k = 0; k < kAngles; ++k) {
-                const int r = roundToInt(colTerm[static_cast<size_t>(k) * w + x] +
-                                         rowTerm[static_cast<size_t>(k) * h + y]);
-                if (r >= 0 && r < h)
+                const double t =
+                    colTerm[static_cast<size_t>(k) * w + x] + rowTerm[static_cast<size_t>(k) * h + y];
+                if (t < 0.0)
+                    continue;
+                const int r = static_cast<int>(t);
+                if (r < h)
                     acc[static_cast<size_t>(k) * h + r] += e[y];
             }
         }
@@ -330,36 +335,6 @@ void separateSlash(CImage& img) {
 }
 
 } // namespace
-
-bool CFloatProfile::IsLocalMax(int i, int k, const float* v, int n) {
-    if (i < 1 || i >= n || v[i] == 0.0f)
-        return false;
-    for (int j = std::max(i - k, 0); j < i; ++j)
-        if (!(v[j] < v[i]))
-            return false;
-    bool lower = false;
-    for (int j = i + 1; j <= std::min(i + k, n - 1); ++j) {
-        if (v[j] > v[i])
-            return false;
-        lower |= v[j] < v[i];
-    }
-    return lower;
-}
-
-bool CFloatProfile::IsLocalMin(int i, int k, const float* v, int n) {
-    if (i < 1 || i >= n || v[i] == 0.0f)
-        return false;
-    for (int j = std::max(i - k, 0); j < i; ++j)
-        if (!(v[j] > v[i]))
-            return false;
-    bool higher = false;
-    for (int j = i + 1; j <= std::min(i + k, n - 1); ++j) {
-        if (v[j] < v[i])
-            return false;
-        higher |= v[j] > v[i];
-    }
-    return higher;
-}
 
 void AnalyzeImageYRange(CImage& img, int threshold, int& top, int& bottom) {
     top = bottom = -1;

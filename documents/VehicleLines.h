@@ -5,6 +5,7 @@
 #include "CImage.h"
 #include "CRect.h"
 
+#include <algorithm>
 #include <vector>
 
 // A float profile with its length and the local-extremum tests of the line search.
@@ -20,6 +21,37 @@ public:
     std::vector<float> values;
     int length() const { return static_cast<int>(values.size()); }
 };
+
+// Inline: the line search runs both tests at every row of every column.
+inline bool CFloatProfile::IsLocalMax(int i, int k, const float* v, int n) {
+    if (i < 1 || i >= n || v[i] == 0.0f)
+        return false;
+    for (int j = std::max(i - k, 0); j < i; ++j)
+        if (!(v[j] < v[i]))
+            return false;
+    bool lower = false;
+    for (int j = i + 1; j <= std::min(i + k, n - 1); ++j) {
+        if (v[j] > v[i])
+            return false;
+        lower |= v[j] < v[i];
+    }
+    return lower;
+}
+
+inline bool CFloatProfile::IsLocalMin(int i, int k, const float* v, int n) {
+    if (i < 1 || i >= n || v[i] == 0.0f)
+        return false;
+    for (int j = std::max(i - k, 0); j < i; ++j)
+        if (!(v[j] > v[i]))
+            return false;
+    bool higher = false;
+    for (int j = i + 1; j <= std::min(i + k, n - 1); ++j) {
+        if (v[j] < v[i])
+            return false;
+        higher |= v[j] > v[i];
+    }
+    return higher;
+}
 
 // The most frequent first and last dark rows (below threshold) over the columns of an 8-bit image; the
 // lowest row wins a tie. Both -1 when no pixel is dark or the image is not 8-bit.

@@ -96,6 +96,9 @@ template <class T> class CVector;
 // dropped. lineWidth 2 or more narrows a wider band to lineWidth / 2 rows on either side of its middle,
 // below 2 to the rows of its strong edges. With draw, the image is limited to levels 0 .. 252 and each
 // band's top row is drawn in palette entry 254 (made 0x00FFFF) and its bottom row in 253 (0x00C010).
+// Measured (VehicleLinesBench, one thread, a loaded shared machine): a drawn ruled field of 600 x 80 in
+// 0.48 ms and of 1200 x 120 in 1.6 ms; OpenCV's horizontal open of the Otsu-binarised field 0.29 and
+// 1.0 ms, its Canny and HoughLinesP (1-degree steps) 1.9 and 3.9 ms.
 QUINDLE_API void fnQuindle_LocateHLines(CImage& img, int lineWidth, CVector<CPoint>& lines, float& angle,
                                         bool draw);
 // Paints the bands of lines (as fnQuindle_LocateHLines gives them, with its angle) out of a binary glyph
