@@ -164,6 +164,37 @@ TEST(VehicleLinesTest, TiltedLinesAreFoundAndRemovedWithTheirAngle) {
     }
 }
 
+TEST(VehicleLinesTest, RemovalKeepsTheHalfOfTheLineOnTheSideOfTouchingInk) {
+    // A line on rows 8 .. 11 (middle row 9) of a binary image; ink meets it from above at column 5,
+    // from below at column 10 and from both sides at column 15. The line's rows handed out for a band
+    // that reaches the image's first or last row are left.
+    CImage img = paper(20, 20, 250);
+    fill(img, 0, 8, 19, 11, 0);
+    fill(img, 5, 7, 5, 7, 0);
+    fill(img, 10, 12, 10, 12, 0);
+    fill(img, 15, 7, 15, 12, 0);
+    CVector<CPoint> lines;
+    lines.Add(CPoint(8, 11));
+    lines.Add(CPoint(0, 3));   // reaches row 0: no column is touched
+    lines.Add(CPoint(18, 19)); // reaches the last row
+    fill(img, 0, 0, 19, 3, 0);
+    fill(img, 0, 18, 19, 19, 0);
+    fnQuindle_RemoveHLines(img, lines, 0.0f);
+    struct Column {
+        int x;
+        const char* rows8to11;
+    } columns[] = {{2, "...."}, {5, "##.."}, {10, ".###"}, {15, "####"}};
+    for (const Column& c : columns) {
+        std::string rows;
+        for (int y = 8; y <= 11; ++y)
+            rows += at(img, c.x, y) == 0 ? '#' : (at(img, c.x, y) == 250 ? '.' : '?');
+        EXPECT_EQ(rows, c.rows8to11) << "column " << c.x;
+    }
+    EXPECT_EQ(at(img, 2, 0), 0);
+    EXPECT_EQ(at(img, 2, 3), 0);
+    EXPECT_EQ(at(img, 2, 19), 0);
+}
+
 TEST(VehicleLinesTest, TextLineEdgesAndBlankFieldsGiveNoBands) {
     struct Case {
         const char* name;
