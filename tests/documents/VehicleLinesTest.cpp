@@ -4,6 +4,7 @@
 #include "QuindleDocuments.h"
 
 #include "numeric/CVector.h"
+#include "tools/render/TextRender.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,35 @@ TEST(VehicleLinesTest, UnderlineIsOneBandAndIsRemovedExceptUnderTheDescender) {
     EXPECT_EQ(at(glyphs, 12, 8), 0);
     EXPECT_EQ(at(glyphs, 12, 24), 0);
     EXPECT_EQ(at(glyphs, 101, 34), 0);
+}
+
+TEST(VehicleLinesTest, RenderedTyreSizeInARuledBoxLosesOnlyTheRules) {
+    if (!FontAvailable(kDejaVuSansFont))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    CImage text;
+    ASSERT_TRUE(RenderText(L"205/55 R16", kDejaVuSansFont, 40, text, 12));
+    // The box: rules of 2 rows, 4 rows outside the text's line box and 6 inside the field's edges (the
+    // glyph cutting searches a field cut with a margin), on a page-grey field.
+    const int w = text.GetWidth() + 20, h = text.GetHeight() + 24;
+    CImage field = paper(w, h, 240);
+    for (int y = 0; y < text.GetHeight(); ++y)
+        for (int x = 0; x < text.GetWidth(); ++x)
+            *field.GetPtrXY(10 + x, 12 + y) = std::min<BYTE>(240, at(text, x, y));
+    fill(field, 0, 6, w - 1, 7, 30);
+    fill(field, 0, h - 8, w - 1, h - 7, 30);
+    const int textInk = inkCount(binarised(field)) - 4 * w;
+
+    CVector<CPoint> lines;
+    float angle = 0.0f;
+    fnQuindle_LocateHLines(field, 0, lines, angle, false);
+    ASSERT_EQ(lines.count, 2);
+    EXPECT_LE(lines[0].x, 6);
+    EXPECT_GE(lines[0].y, 7);
+    EXPECT_LE(lines[1].x, h - 8);
+    EXPECT_GE(lines[1].y, h - 7);
+    CImage glyphs = binarised(field);
+    fnQuindle_RemoveHLines(glyphs, lines, angle);
+    EXPECT_EQ(inkCount(glyphs), textInk);
 }
 
 TEST(VehicleLinesTest, TiltedLinesAreFoundAndRemovedWithTheirAngle) {
