@@ -70,6 +70,61 @@ QUINDLE_API void fnQuindle_FixUKV5(int n, OCR_SEG_RESULTS* records);
 // above 255 kept as they are.
 QUINDLE_API void fnQuindle_FixGermanV5(int n, OCR_SEG_RESULTS* records, int pitch);
 
+// ---- Vehicle documents: areas of interest and joined fields
+
+struct FIELD_INFO;
+struct CHAIN_INFO;
+
+// Appends one vehicle-document record to the table of areas of interest (nothing when it holds 2048):
+// rect as both rectangles, kind, name (the glyph file's path) and the field's name and character set
+// (null taken as empty), the operation mask from the field's flag words (0x200 F3 bit 6, 0x400 F2 bit 9,
+// 0x800 F2 bit 10, 0x1000 F2 bit 7, 0x100000 F1 bit 15, no other bit), field index, plane, scale 1.0, a
+// copy of image, the field's fourth flag word and 16 parameter bytes (0 and zeros for a null field).
+// With a chain also its gradient, character height (average bottom less average top), line height, the
+// line top and average bottom over the line offset (at least 0), left edge and ratio as the scale, and
+// the field index copy (its neighbour 0). The record's other fields keep what the slot held.
+QUINDLE_API void fnQuindle_Add_DVLA_AOI(RECT rect, int kind, const wchar_t* name, FIELD_INFO* field,
+                                        int fieldIndex, int plane, CHAIN_INFO* chain, CImage& image);
+// out := the address of record index and returns index; -1, out untouched, for an index outside
+// 0 .. count - 1. For the host after a run; the library does not call it.
+QUINDLE_API int fnQuindle_GetNext_DVLA_AOI(int index, AOI_INFO*& out);
+// Joins the values of the UK V5 page printed in two template fields side by side: for the field pairs
+// (0, 1), (2, 3), (4, 5), (6, 7), (8, 9), per plane, the first record of the first field and the first
+// later record of the second (both among the first 30 records) become one record: the second value,
+// trimmed to its text band, 20 white pixels right of the first, both centred; the joined image replaces
+// the first record's image and file, and the second record is removed.
+QUINDLE_API void fnQuindle_Connect_DVLA_Fields();
+
+// ---- Vehicle documents: ruling lines and slashes of the field images
+//
+// All three take 8-bit images only; any other image is left unchanged (the line search still empties
+// its list).
+
+class CPoint;
+template <class T> class CVector;
+
+// Finds the nearly horizontal ruling lines of a grey field image: a Hough vote of the vertical edge
+// extrema of every column over 14 angles from -0.35 to +0.30 degrees. lines is emptied and receives one
+// band per line (x its top row, y its bottom row, both at the centre column; the band is tilted by the
+// angle about the image centre) and angle the line angle in degrees (the negated best vote angle; 0 when
+// nothing voted). Bands that are the top and bottom edges of a text line (weak, paper above them) are
+// dropped. lineWidth 2 or more narrows a wider band to lineWidth / 2 rows on either side of its middle,
+// below 2 to the rows of its strong edges. With draw, the image is limited to levels 0 .. 252 and each
+// band's top row is drawn in palette entry 254 (made 0x00FFFF) and its bottom row in 253 (0x00C010).
+// Measured (VehicleLinesBench, one thread, a loaded shared machine): a drawn ruled field of 600 x 80 in
+// 0.48 ms and of 1200 x 120 in 1.6 ms; OpenCV's horizontal open of the Otsu-binarised field 0.29 and
+// 1.0 ms, its Canny and HoughLinesP (1-degree steps) 1.9 and 3.9 ms.
+QUINDLE_API void fnQuindle_LocateHLines(CImage& img, int lineWidth, CVector<CPoint>& lines, float& angle,
+                                        bool draw);
+// Paints the bands of lines (as fnQuindle_LocateHLines gives them, with its angle) out of a binary glyph
+// image of ink 0 with background 250. Ink meeting the line from one side keeps the line's half on that
+// side; a stroke crossing the line keeps the line pixels.
+QUINDLE_API void fnQuindle_RemoveHLines(CImage& img, CVector<CPoint>& lines, float angle);
+// Cuts the ends of slanted strokes ('/' between digits, taller than three quarters of the text) free from
+// the glyphs they touch: where the neighbourhood beyond an end is more than 30 percent dark, a light gap
+// is painted (only inside the image). Images narrower than 5 pixels are left.
+QUINDLE_API void fnQuindle_SeparateSlash(CImage& img);
+
 // ---- Business cards and medical cards
 
 class ANALYSE_PARAMS;
