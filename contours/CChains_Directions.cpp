@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -84,10 +85,6 @@ constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
 constexpr float kA3S3 = 2.8731761f, kA3S1 = -2.1189675f;
 constexpr float kQuadA1 = 0.2666667f; // 1 / sum of t^2
 
-struct KernelSums {
-    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-};
-
 // Unwraps v against prev: within 180 of it.
 float unwrapAgainst(float v, float prev) {
     while (v - prev > 180.0f)
@@ -95,6 +92,50 @@ float unwrapAgainst(float v, float prev) {
     while (prev - v > 180.0f)
         v += 360.0f;
     return v;
+}
+
+// The coordinates of a path with four points of margin on each side, as the nine-point fit reads them
+// (wrapped on a closed path, held at the end points on an open one), and the fit's sums per point, one
+// array per value so that the sums of many points are formed side by side in vector lanes.
+struct FitScratch {
+    std::vector<float> x, y;
+    std::vector<float> s[8]; // x: s0..s3, y: s0..s3
+
+    void reserve(int n) {
+        const size_t need = static_cast<size_t>(n) + 8;
+        if (x.size() < need) {
+            x.resize(need);
+            y.resize(need);
+            for (std::vector<float>& v : s)
+                v.resize(need);
+        }
+    }
+};
+
+FitScratch& fitScratch() {
+    static thread_local FitScratch scratch;
+    return scratch;
+}
+
+// The sums of the nine-point fit of n points whose coordinates (with margins) start at x[-4], y[-4]. Each
+// sum is accumulated from k = 1 to 4 exactly as the point-by-point loop did, so every lane gives the same
+// float it gave.
+void fitSums(const float* __restrict x, const float* __restrict y, int n, float* __restrict xs0,
+             float* __restrict xs1, float* __restrict xs2, float* __restrict xs3, float* __restrict ys0,
+             float* __restrict ys1, float* __restrict ys2, float* __restrict ys3) {
+    for (int i = 0; i < n; ++i) {
+        const float xi = x[i], yi = y[i];
+        float a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+        for (int k = 1; k <= 4; ++k) {
+            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
+            const float xa = x[i + k] - xi, xb = x[i - k] - xi;
+            const float ya = y[i + k] - yi, yb = y[i - k] - yi;
+            a0 += xa + xb, a1 += t * (xa - xb), a2 += t2 * (xa + xb), a3 += t3 * (xa - xb);
+            b0 += ya + yb, b1 += t * (ya - yb), b2 += t2 * (ya + yb), b3 += t3 * (ya - yb);
+        }
+        xs0[i] = a0, xs1[i] = a1, xs2[i] = a2, xs3[i] = a3;
+        ys0[i] = b0, ys1[i] = b1, ys2[i] = b2, ys3[i] = b3;
+    }
 }
 
 } // namespace
@@ -110,36 +151,38 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
     auto px = [&](int j) { return pts[j].*fx; };
     auto py = [&](int j) { return pts[j].*fy; };
+
+    // The eight neighbours of a point are at offsets -4..4; only near the path ends do they wrap or stop
+    // at the end points, which the margins hold.
+    FitScratch& w = fitScratch();
+    w.reserve(n);
+    float* x = w.x.data() + 4;
+    float* y = w.y.data() + 4;
+    for (int j = -4; j < n + 4; ++j) {
+        const int src = j >= 0 && j < n ? j : neighbour(j, n, closed);
+        x[j] = px(src);
+        y[j] = py(src);
+    }
+    float* xs[4] = {w.s[0].data(), w.s[1].data(), w.s[2].data(), w.s[3].data()};
+    float* ys[4] = {w.s[4].data(), w.s[5].data(), w.s[6].data(), w.s[7].data()};
+    fitSums(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
+
     DirectionCache& direction = directionCache();
     for (int i = 0; i < n; ++i) {
-        // The eight neighbours in pairs at offsets -k and +k; only near the path ends do they wrap or
-        // stop at the end points.
-        const bool inside = i >= 4 && i + 4 < n;
-        KernelSums sx, sy;
-        const float xi = px(i), yi = py(i);
-        for (int k = 1; k <= 4; ++k) {
-            const int back = inside ? i - k : neighbour(i - k, n, closed);
-            const int ahead = inside ? i + k : neighbour(i + k, n, closed);
-            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
-            const float xa = px(ahead) - xi, xb = px(back) - xi;
-            const float ya = py(ahead) - yi, yb = py(back) - yi;
-            sx.s0 += xa + xb, sx.s1 += t * (xa - xb), sx.s2 += t2 * (xa + xb), sx.s3 += t3 * (xa - xb);
-            sy.s0 += ya + yb, sy.s1 += t * (ya - yb), sy.s2 += t2 * (ya + yb), sy.s3 += t3 * (ya - yb);
-        }
-        auto coefficients = [&](const KernelSums& s, float* fit) {
-            fit[0] = kA0S0 * s.s0 + kA0S2 * s.s2;
-            fit[2] = kA2S2 * s.s2 + kA2S0 * s.s0;
+        auto coefficients = [&](float* const* s, float* fit) {
+            fit[0] = kA0S0 * s[0][i] + kA0S2 * s[2][i];
+            fit[2] = kA2S2 * s[2][i] + kA2S0 * s[0][i];
             if (order == 3) {
-                fit[1] = kA1S1 * s.s1 + kA1S3 * s.s3;
-                fit[3] = kA3S3 * s.s3 + kA3S1 * s.s1;
+                fit[1] = kA1S1 * s[1][i] + kA1S3 * s[3][i];
+                fit[3] = kA3S3 * s[3][i] + kA3S1 * s[1][i];
             } else {
-                fit[1] = kQuadA1 * s.s1;
+                fit[1] = kQuadA1 * s[1][i];
                 fit[3] = 0;
             }
         };
         float xFit[4], yFit[4];
-        coefficients(sx, xFit);
-        coefficients(sy, yFit);
+        coefficients(xs, xFit);
+        coefficients(ys, yFit);
         if (allCoefficients) {
             std::copy(xFit, xFit + 4, pts[i].xFit);
             std::copy(yFit, yFit + 4, pts[i].yFit);
