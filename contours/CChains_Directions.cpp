@@ -95,11 +95,11 @@ float unwrapAgainst(float v, float prev) {
 }
 
 // The coordinates of a path with four points of margin on each side, as the nine-point fit reads them
-// (wrapped on a closed path, held at the end points on an open one), and the fit's sums per point, one
-// array per value so that the sums of many points are formed side by side in vector lanes.
+// (wrapped on a closed path, held at the end points on an open one), and the fit's coefficients per
+// point, one array per value so that the fits of many points are formed side by side in vector lanes.
 struct FitScratch {
     std::vector<float> x, y;
-    std::vector<float> s[8]; // x: s0..s3, y: s0..s3
+    std::vector<float> s[8]; // x: coefficients 0..3, y: coefficients 0..3
 
     void reserve(int n) {
         const size_t need = static_cast<size_t>(n) + 8;
@@ -117,12 +117,14 @@ FitScratch& fitScratch() {
     return scratch;
 }
 
-// The sums of the nine-point fit of n points whose coordinates (with margins) start at x[-4], y[-4]. Each
-// sum is accumulated from k = 1 to 4 exactly as the point-by-point loop did, so every lane gives the same
+// The coefficients of the nine-point fit (cubic, else quadratic) of n points whose coordinates (with
+// margins) start at x[-4], y[-4]: fx[c][i] and fy[c][i] for c = 0..3. Each sum is accumulated from k = 1
+// to 4 and each coefficient formed exactly as the point-by-point loop did, so every lane gives the same
 // float it gave.
-void fitSums(const float* __restrict x, const float* __restrict y, int n, float* __restrict xs0,
-             float* __restrict xs1, float* __restrict xs2, float* __restrict xs3, float* __restrict ys0,
-             float* __restrict ys1, float* __restrict ys2, float* __restrict ys3) {
+template <bool Cubic>
+void fitCoefficients(const float* __restrict x, const float* __restrict y, int n, float* __restrict x0,
+                     float* __restrict x1, float* __restrict x2, float* __restrict x3, float* __restrict y0,
+                     float* __restrict y1, float* __restrict y2, float* __restrict y3) {
     for (int i = 0; i < n; ++i) {
         const float xi = x[i], yi = y[i];
         float a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
@@ -133,8 +135,21 @@ void fitSums(const float* __restrict x, const float* __restrict y, int n, float*
             a0 += xa + xb, a1 += t * (xa - xb), a2 += t2 * (xa + xb), a3 += t3 * (xa - xb);
             b0 += ya + yb, b1 += t * (ya - yb), b2 += t2 * (ya + yb), b3 += t3 * (ya - yb);
         }
-        xs0[i] = a0, xs1[i] = a1, xs2[i] = a2, xs3[i] = a3;
-        ys0[i] = b0, ys1[i] = b1, ys2[i] = b2, ys3[i] = b3;
+        x0[i] = kA0S0 * a0 + kA0S2 * a2;
+        x2[i] = kA2S2 * a2 + kA2S0 * a0;
+        y0[i] = kA0S0 * b0 + kA0S2 * b2;
+        y2[i] = kA2S2 * b2 + kA2S0 * b0;
+        if (Cubic) {
+            x1[i] = kA1S1 * a1 + kA1S3 * a3;
+            x3[i] = kA3S3 * a3 + kA3S1 * a1;
+            y1[i] = kA1S1 * b1 + kA1S3 * b3;
+            y3[i] = kA3S3 * b3 + kA3S1 * b1;
+        } else {
+            x1[i] = kQuadA1 * a1;
+            x3[i] = 0;
+            y1[i] = kQuadA1 * b1;
+            y3[i] = 0;
+        }
     }
 }
 
@@ -165,24 +180,15 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     }
     float* xs[4] = {w.s[0].data(), w.s[1].data(), w.s[2].data(), w.s[3].data()};
     float* ys[4] = {w.s[4].data(), w.s[5].data(), w.s[6].data(), w.s[7].data()};
-    fitSums(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
+    if (order == 3)
+        fitCoefficients<true>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
+    else
+        fitCoefficients<false>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
 
     DirectionCache& direction = directionCache();
     for (int i = 0; i < n; ++i) {
-        auto coefficients = [&](float* const* s, float* fit) {
-            fit[0] = kA0S0 * s[0][i] + kA0S2 * s[2][i];
-            fit[2] = kA2S2 * s[2][i] + kA2S0 * s[0][i];
-            if (order == 3) {
-                fit[1] = kA1S1 * s[1][i] + kA1S3 * s[3][i];
-                fit[3] = kA3S3 * s[3][i] + kA3S1 * s[1][i];
-            } else {
-                fit[1] = kQuadA1 * s[1][i];
-                fit[3] = 0;
-            }
-        };
-        float xFit[4], yFit[4];
-        coefficients(xs, xFit);
-        coefficients(ys, yFit);
+        const float xFit[4] = {xs[0][i], xs[1][i], xs[2][i], xs[3][i]};
+        const float yFit[4] = {ys[0][i], ys[1][i], ys[2][i], ys[3][i]};
         if (allCoefficients) {
             std::copy(xFit, xFit + 4, pts[i].xFit);
             std::copy(yFit, yFit + 4, pts[i].yFit);

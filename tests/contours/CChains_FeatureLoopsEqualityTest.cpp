@@ -95,8 +95,8 @@ float refDirectionRule(float sx, float sy) {
     return sy > 0 ? a + 270.0f : a + 90.0f;
 }
 
-// The cubic nine-point fit of every point (unsmoothed coordinates, all coefficients).
-void refFitSlopes(PointBuf& pts, int n, bool closed) {
+// The cubic (or quadratic) nine-point fit of every point (unsmoothed coordinates, all coefficients).
+void refFitSlopes(PointBuf& pts, int n, bool closed, bool cubic = true) {
     constexpr float kA0S0 = 0.2554113f, kA0S2 = -0.3463204f;
     constexpr float kA1S1 = 1.8294052f, kA1S3 = -2.1189675f;
     constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
@@ -119,8 +119,8 @@ void refFitSlopes(PointBuf& pts, int n, bool closed) {
         for (int c = 0; c < 2; ++c) {
             fit[c][0] = kA0S0 * s[c][0] + kA0S2 * s[c][2];
             fit[c][2] = kA2S2 * s[c][2] + kA2S0 * s[c][0];
-            fit[c][1] = kA1S1 * s[c][1] + kA1S3 * s[c][3];
-            fit[c][3] = kA3S3 * s[c][3] + kA3S1 * s[c][1];
+            fit[c][1] = cubic ? kA1S1 * s[c][1] + kA1S3 * s[c][3] : 0.2666667f * s[c][1];
+            fit[c][3] = cubic ? kA3S3 * s[c][3] + kA3S1 * s[c][1] : 0.0f;
         }
         std::copy(fit[0], fit[0] + 4, pts[i].xFit);
         std::copy(fit[1], fit[1] + 4, pts[i].yFit);
@@ -402,6 +402,9 @@ TEST(CChainsFeatureLoopsEqualityTest, SmoothingDirectionsTurnsAndSignatureMatchT
         for (const bool closed : {false, true}) {
             SCOPED_TRACE(closed ? "fit as closed" : "fit as open");
             c.m_bClosedPath = closed ? 1 : 0;
+            c.CalcPathSlopsK4_N2(nullptr, 0, n);
+            refFitSlopes(l.ref, n, closed, false);
+            ASSERT_TRUE(samePoints(buf, l.ref, n)) << "quadratic directions";
             c.CalcPathSlopsK4_N3(nullptr, 0, n);
             refFitSlopes(l.ref, n, closed);
             ASSERT_TRUE(samePoints(buf, l.ref, n)) << "directions";
