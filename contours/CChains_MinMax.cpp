@@ -8,7 +8,7 @@
 
 #include "contours/CContours.h"
 #include "contours/ChainAngleWrap.h"
-#include "contours/ChainArmMemo.h"
+#include "contours/MinMaxShortcuts.h"
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
 
@@ -51,7 +51,7 @@ INT16 toInt16(float v) {
 // buffer of spots allocates nothing.
 struct MinMaxScratch {
     std::vector<float> x, y, xr, yr;
-    std::vector<int> order;
+    std::vector<int> order, keys;
     std::vector<MIN_MAX_INFO> recs;
     std::vector<float> pa, pb;
     std::vector<STRATE_LINE> lines;
@@ -79,7 +79,7 @@ ArmMemo& armMemo() {
     return memo;
 }
 
-bool& armMemoEnabled() {
+bool& minMaxShortcuts() {
     static thread_local bool enabled = true;
     return enabled;
 }
@@ -90,7 +90,7 @@ public:
     ArmMemoSession(const CChains& owner, const CHAIN_COORD_PARAMS* points, int n, int outer)
         : m_memo(armMemo()), m_saved(m_memo) {
         m_memo = ArmMemo{};
-        m_memo.session = armMemoEnabled() ? 1 : 0;
+        m_memo.session = minMaxShortcuts() ? 1 : 0;
         m_memo.owner = &owner;
         m_memo.points = points;
         m_memo.n = n;
@@ -215,9 +215,9 @@ int markExtrema(CChains& c, float* values, float* other, MIN_MAX_INFO* out, int 
 
 } // namespace
 
-bool quindle::contours::setArmMemoEnabled(bool enabled) {
-    const bool was = armMemoEnabled();
-    armMemoEnabled() = enabled;
+bool quindle::contours::setMinMaxShortcuts(bool enabled) {
+    const bool was = minMaxShortcuts();
+    minMaxShortcuts() = enabled;
     return was;
 }
 
@@ -258,18 +258,31 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
     total += markExtrema(*this, w.yr.data(), w.xr.data(), recs + total, room - total, 6, 8, 7, 3, 1);
 
     w.order.resize(total);
+    w.keys.resize(std::max(w.keys.size(), static_cast<size_t>(total)));
+    int* keys = w.keys.data();
     for (int i = 0; i < total; ++i) {
         recs[i].X = w.x[recs[i].Index];
         recs[i].Y = w.y[recs[i].Index];
         recs[i].Zero = 0;
         w.order[i] = i;
+        keys[i] = recs[i].Index;
     }
-    // Exchange sort by Index: each position takes any later entry with a strictly smaller Index, so
-    // records of equal Index keep the order in which they were found.
-    for (int i = 0; i < total; ++i)
-        for (int j = i + 1; j < total; ++j)
-            if (recs[w.order[j]].Index < recs[w.order[i]].Index)
-                std::swap(w.order[i], w.order[j]);
+    // Exchange sort by Index: each position takes any later entry with a strictly smaller Index (the
+    // Index of each entry carried beside it in keys). Records of equal Index may change places.
+    int* order = w.order.data();
+    if (minMaxShortcuts()) {
+        for (int i = 0; i < total; ++i)
+            for (int j = i + 1; j < total; ++j)
+                if (keys[j] < keys[i]) {
+                    std::swap(keys[i], keys[j]);
+                    std::swap(order[i], order[j]);
+                }
+    } else {
+        for (int i = 0; i < total; ++i)
+            for (int j = i + 1; j < total; ++j)
+                if (recs[order[j]].Index < recs[order[i]].Index)
+                    std::swap(order[i], order[j]);
+    }
 
     int found = total;
     if (m_pContours && m_nBuf >= 0 && m_nBuf < CContours::kBuffers) {

@@ -110,17 +110,17 @@ inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
 
 // The seeds of one row, in order: the columns x < width whose edge byte is a candidate and whose
 // magnitude is at least threshold, into found (room for width + 1); returns their number. Blocks of 16
-// pixels without a candidate (most of them) are passed by one vectorised test of their edge bytes; the
-// others are gathered without a branch.
+// pixels without a seed (most of them) are passed by one vectorised test; the others are gathered without
+// a branch.
 inline int rowSeeds(const BYTE* __restrict e, const uint16_t* __restrict m, int width, int threshold,
                     int* __restrict found) {
     int n = 0;
     constexpr int kBlock = 16;
     int x = 0;
     for (; x + kBlock <= width; x += kBlock) {
-        unsigned any = 0;
+        int any = 0;
         for (int k = 0; k < kBlock; ++k)
-            any |= e[x + k] == Canny::kCandidate ? 1u : 0u;
+            any |= (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
         if (!any)
             continue;
         for (int k = 0; k < kBlock; ++k) {

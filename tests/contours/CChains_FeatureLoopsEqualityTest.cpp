@@ -6,8 +6,8 @@
 
 #include "contours/CContours.h"
 #include "contours/ChainAngleWrap.h"
-#include "contours/ChainArmMemo.h"
 #include "contours/ChainFixtures.h"
+#include "contours/MinMaxShortcuts.h"
 #include "imaging/edges/Canny.h"
 #include "support/EqualityImages.h"
 
@@ -548,9 +548,10 @@ TEST(CChainsFeatureLoopsEqualityTest, KeptArmEndAnglesMatchTheComputation) {
             }
 }
 
-// The min/max search that takes an extremum's outgoing arm as the next one's incoming arm writes the very
-// records and point marks of the search that walks every arm, on random walks and the card's paths, as
-// outer and inner, closed and open paths.
+// The min/max search with its shortcuts (an extremum's outgoing arm taken as the next one's incoming arm,
+// the sort on carried keys) writes the very records and point marks of the search that walks every arm
+// and sorts through the records, on random walks and the card's paths, as outer and inner, closed and
+// open paths.
 TEST(CChainsFeatureLoopsEqualityTest, MinMaxPointsWithKeptArmsMatchFreshArms) {
     forEachPath([](const Points& pts) {
         if (pts.size() < 8)
@@ -559,7 +560,7 @@ TEST(CChainsFeatureLoopsEqualityTest, MinMaxPointsWithKeptArmsMatchFreshArms) {
             for (const int outer : {1, 0}) {
                 SCOPED_TRACE(testing::Message() << "closed " << closed << " outer " << outer);
                 auto search = [&](bool memo, std::vector<PATH_MINMAX>& out, PointBuf& points) {
-                    const bool was = quindle::contours::setArmMemoEnabled(memo);
+                    const bool was = quindle::contours::setMinMaxShortcuts(memo);
                     Loaded l = load(pts);
                     CChains& c = *l.chains;
                     const int n = l.n;
@@ -578,7 +579,7 @@ TEST(CChainsFeatureLoopsEqualityTest, MinMaxPointsWithKeptArmsMatchFreshArms) {
                     out.resize(static_cast<size_t>(std::max(found, 0)));
                     const CHAIN_COORD_PARAMS* buf = c.GetChainsParRef();
                     points.assign(buf, buf + n);
-                    quindle::contours::setArmMemoEnabled(was);
+                    quindle::contours::setMinMaxShortcuts(was);
                 };
                 std::vector<PATH_MINMAX> kept, fresh;
                 PointBuf keptPoints, freshPoints;
