@@ -7,6 +7,7 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +152,26 @@ void fitCoefficients(const float* __restrict x, const float* __restrict y, int n
             y3[i] = 0;
         }
     }
+}
+
+// a where c holds, else b, through the bits: a loop of such choices has no branch and vectorises.
+inline float choose(bool c, float a, float b) {
+    const uint32_t m = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
+}
+
+// halfTurnDifference and meanDirection (below) without a branch.
+inline float laneHalfTurnDifference(float a, float b) {
+    float d = a - b;
+    d = choose(d > 180.0f, d - 360.0f, d);
+    d = choose(d < -180.0f, d + 360.0f, d);
+    return d;
+}
+
+inline float laneMeanDirection(float a, float b) {
+    const float mean = (a + b) * 0.5f;
+    const float turned = mean + 180.0f;
+    return choose(std::fabs(a - b) > 180.0f, choose(turned >= 360.0f, turned - 360.0f, turned), mean);
 }
 
 } // namespace
@@ -365,22 +386,29 @@ float meanDirection(float a, float b) {
 void CChains::CalcPathSlopsGradients(float& total, int n) {
     total = 0;
     n = pointRoom(n);
+    if (n <= 0)
+        return;
     CHAIN_COORD_PARAMS* pts = m_pPoints;
+    // The directions with two points of margin on each side (only the first and last two points reach
+    // across the path end), and the two results per point formed side by side in vector lanes.
+    FitScratch& w = fitScratch();
+    w.reserve(n);
+    float* a = w.x.data() + 2;
+    for (int j = -2; j < n + 2; ++j)
+        a[j] = pts[j >= 0 && j < n ? j : wrapIndex(j, n)].ang;
+    float* __restrict turn = w.s[0].data();
+    float* __restrict bisector = w.s[1].data();
+    const float* __restrict ang = a;
     for (int i = 0; i < n; ++i) {
-        // Only the first and last two points reach across the path end.
-        const bool inside = i >= 2 && i + 2 < n;
-        const float back2 = pts[inside ? i - 2 : nearIndex(i, -2, n)].ang;
-        const float back1 = pts[inside ? i - 1 : nearIndex(i, -1, n)].ang;
-        const float ahead1 = pts[inside ? i + 1 : nearIndex(i, 1, n)].ang;
-        const float ahead2 = pts[inside ? i + 2 : nearIndex(i, 2, n)].ang;
-        const float d1 = halfTurnDifference(ahead1, back1);
-        const float d2 = halfTurnDifference(ahead2, back2);
-        pts[i].dAng = d1 + d2 * 0.5f;
-        total += pts[i].dAng;
-        float back = back2 + 180.0f;
-        if (back >= 360.0f)
-            back -= 360.0f;
-        pts[i].bisAng = meanDirection(ahead2, back);
+        const float back2 = ang[i - 2], back1 = ang[i - 1], ahead1 = ang[i + 1], ahead2 = ang[i + 2];
+        turn[i] = laneHalfTurnDifference(ahead1, back1) + laneHalfTurnDifference(ahead2, back2) * 0.5f;
+        const float turned = back2 + 180.0f;
+        bisector[i] = laneMeanDirection(ahead2, choose(turned >= 360.0f, turned - 360.0f, turned));
+    }
+    for (int i = 0; i < n; ++i) {
+        pts[i].dAng = turn[i];
+        total += turn[i];
+        pts[i].bisAng = bisector[i];
     }
 }
 
