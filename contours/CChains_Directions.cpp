@@ -7,9 +7,11 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -84,10 +86,6 @@ constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
 constexpr float kA3S3 = 2.8731761f, kA3S1 = -2.1189675f;
 constexpr float kQuadA1 = 0.2666667f; // 1 / sum of t^2
 
-struct KernelSums {
-    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-};
-
 // Unwraps v against prev: within 180 of it.
 float unwrapAgainst(float v, float prev) {
     while (v - prev > 180.0f)
@@ -95,6 +93,85 @@ float unwrapAgainst(float v, float prev) {
     while (prev - v > 180.0f)
         v += 360.0f;
     return v;
+}
+
+// The coordinates of a path with four points of margin on each side, as the nine-point fit reads them
+// (wrapped on a closed path, held at the end points on an open one), and the fit's coefficients per
+// point, one array per value so that the fits of many points are formed side by side in vector lanes.
+struct FitScratch {
+    std::vector<float> x, y;
+    std::vector<float> s[8]; // x: coefficients 0..3, y: coefficients 0..3
+
+    void reserve(int n) {
+        const size_t need = static_cast<size_t>(n) + 8;
+        if (x.size() < need) {
+            x.resize(need);
+            y.resize(need);
+            for (std::vector<float>& v : s)
+                v.resize(need);
+        }
+    }
+};
+
+FitScratch& fitScratch() {
+    static thread_local FitScratch scratch;
+    return scratch;
+}
+
+// The coefficients of the nine-point fit (cubic, else quadratic) of n points whose coordinates (with
+// margins) start at x[-4], y[-4]: fx[c][i] and fy[c][i] for c = 0..3. Each sum is accumulated from k = 1
+// to 4 and each coefficient formed exactly as the point-by-point loop did, so every lane gives the same
+// float it gave.
+template <bool Cubic>
+void fitCoefficients(const float* __restrict x, const float* __restrict y, int n, float* __restrict x0,
+                     float* __restrict x1, float* __restrict x2, float* __restrict x3, float* __restrict y0,
+                     float* __restrict y1, float* __restrict y2, float* __restrict y3) {
+    for (int i = 0; i < n; ++i) {
+        const float xi = x[i], yi = y[i];
+        float a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+        for (int k = 1; k <= 4; ++k) {
+            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
+            const float xa = x[i + k] - xi, xb = x[i - k] - xi;
+            const float ya = y[i + k] - yi, yb = y[i - k] - yi;
+            a0 += xa + xb, a1 += t * (xa - xb), a2 += t2 * (xa + xb), a3 += t3 * (xa - xb);
+            b0 += ya + yb, b1 += t * (ya - yb), b2 += t2 * (ya + yb), b3 += t3 * (ya - yb);
+        }
+        x0[i] = kA0S0 * a0 + kA0S2 * a2;
+        x2[i] = kA2S2 * a2 + kA2S0 * a0;
+        y0[i] = kA0S0 * b0 + kA0S2 * b2;
+        y2[i] = kA2S2 * b2 + kA2S0 * b0;
+        if (Cubic) {
+            x1[i] = kA1S1 * a1 + kA1S3 * a3;
+            x3[i] = kA3S3 * a3 + kA3S1 * a1;
+            y1[i] = kA1S1 * b1 + kA1S3 * b3;
+            y3[i] = kA3S3 * b3 + kA3S1 * b1;
+        } else {
+            x1[i] = kQuadA1 * a1;
+            x3[i] = 0;
+            y1[i] = kQuadA1 * b1;
+            y3[i] = 0;
+        }
+    }
+}
+
+// a where c holds, else b, through the bits: a loop of such choices has no branch and vectorises.
+inline float choose(bool c, float a, float b) {
+    const uint32_t m = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
+}
+
+// halfTurnDifference and meanDirection (below) without a branch.
+inline float laneHalfTurnDifference(float a, float b) {
+    float d = a - b;
+    d = choose(d > 180.0f, d - 360.0f, d);
+    d = choose(d < -180.0f, d + 360.0f, d);
+    return d;
+}
+
+inline float laneMeanDirection(float a, float b) {
+    const float mean = (a + b) * 0.5f;
+    const float turned = mean + 180.0f;
+    return choose(std::fabs(a - b) > 180.0f, choose(turned >= 360.0f, turned - 360.0f, turned), mean);
 }
 
 } // namespace
@@ -110,36 +187,29 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
     auto px = [&](int j) { return pts[j].*fx; };
     auto py = [&](int j) { return pts[j].*fy; };
+
+    // The eight neighbours of a point are at offsets -4..4; only near the path ends do they wrap or stop
+    // at the end points, which the margins hold.
+    FitScratch& w = fitScratch();
+    w.reserve(n);
+    float* x = w.x.data() + 4;
+    float* y = w.y.data() + 4;
+    for (int j = -4; j < n + 4; ++j) {
+        const int src = j >= 0 && j < n ? j : neighbour(j, n, closed);
+        x[j] = px(src);
+        y[j] = py(src);
+    }
+    float* xs[4] = {w.s[0].data(), w.s[1].data(), w.s[2].data(), w.s[3].data()};
+    float* ys[4] = {w.s[4].data(), w.s[5].data(), w.s[6].data(), w.s[7].data()};
+    if (order == 3)
+        fitCoefficients<true>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
+    else
+        fitCoefficients<false>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
+
     DirectionCache& direction = directionCache();
     for (int i = 0; i < n; ++i) {
-        // The eight neighbours in pairs at offsets -k and +k; only near the path ends do they wrap or
-        // stop at the end points.
-        const bool inside = i >= 4 && i + 4 < n;
-        KernelSums sx, sy;
-        const float xi = px(i), yi = py(i);
-        for (int k = 1; k <= 4; ++k) {
-            const int back = inside ? i - k : neighbour(i - k, n, closed);
-            const int ahead = inside ? i + k : neighbour(i + k, n, closed);
-            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
-            const float xa = px(ahead) - xi, xb = px(back) - xi;
-            const float ya = py(ahead) - yi, yb = py(back) - yi;
-            sx.s0 += xa + xb, sx.s1 += t * (xa - xb), sx.s2 += t2 * (xa + xb), sx.s3 += t3 * (xa - xb);
-            sy.s0 += ya + yb, sy.s1 += t * (ya - yb), sy.s2 += t2 * (ya + yb), sy.s3 += t3 * (ya - yb);
-        }
-        auto coefficients = [&](const KernelSums& s, float* fit) {
-            fit[0] = kA0S0 * s.s0 + kA0S2 * s.s2;
-            fit[2] = kA2S2 * s.s2 + kA2S0 * s.s0;
-            if (order == 3) {
-                fit[1] = kA1S1 * s.s1 + kA1S3 * s.s3;
-                fit[3] = kA3S3 * s.s3 + kA3S1 * s.s1;
-            } else {
-                fit[1] = kQuadA1 * s.s1;
-                fit[3] = 0;
-            }
-        };
-        float xFit[4], yFit[4];
-        coefficients(sx, xFit);
-        coefficients(sy, yFit);
+        const float xFit[4] = {xs[0][i], xs[1][i], xs[2][i], xs[3][i]};
+        const float yFit[4] = {ys[0][i], ys[1][i], ys[2][i], ys[3][i]};
         if (allCoefficients) {
             std::copy(xFit, xFit + 4, pts[i].xFit);
             std::copy(yFit, yFit + 4, pts[i].yFit);
@@ -316,22 +386,29 @@ float meanDirection(float a, float b) {
 void CChains::CalcPathSlopsGradients(float& total, int n) {
     total = 0;
     n = pointRoom(n);
+    if (n <= 0)
+        return;
     CHAIN_COORD_PARAMS* pts = m_pPoints;
+    // The directions with two points of margin on each side (only the first and last two points reach
+    // across the path end), and the two results per point formed side by side in vector lanes.
+    FitScratch& w = fitScratch();
+    w.reserve(n);
+    float* a = w.x.data() + 2;
+    for (int j = -2; j < n + 2; ++j)
+        a[j] = pts[j >= 0 && j < n ? j : wrapIndex(j, n)].ang;
+    float* __restrict turn = w.s[0].data();
+    float* __restrict bisector = w.s[1].data();
+    const float* __restrict ang = a;
     for (int i = 0; i < n; ++i) {
-        // Only the first and last two points reach across the path end.
-        const bool inside = i >= 2 && i + 2 < n;
-        const float back2 = pts[inside ? i - 2 : nearIndex(i, -2, n)].ang;
-        const float back1 = pts[inside ? i - 1 : nearIndex(i, -1, n)].ang;
-        const float ahead1 = pts[inside ? i + 1 : nearIndex(i, 1, n)].ang;
-        const float ahead2 = pts[inside ? i + 2 : nearIndex(i, 2, n)].ang;
-        const float d1 = halfTurnDifference(ahead1, back1);
-        const float d2 = halfTurnDifference(ahead2, back2);
-        pts[i].dAng = d1 + d2 * 0.5f;
-        total += pts[i].dAng;
-        float back = back2 + 180.0f;
-        if (back >= 360.0f)
-            back -= 360.0f;
-        pts[i].bisAng = meanDirection(ahead2, back);
+        const float back2 = ang[i - 2], back1 = ang[i - 1], ahead1 = ang[i + 1], ahead2 = ang[i + 2];
+        turn[i] = laneHalfTurnDifference(ahead1, back1) + laneHalfTurnDifference(ahead2, back2) * 0.5f;
+        const float turned = back2 + 180.0f;
+        bisector[i] = laneMeanDirection(ahead2, choose(turned >= 360.0f, turned - 360.0f, turned));
+    }
+    for (int i = 0; i < n; ++i) {
+        pts[i].dAng = turn[i];
+        total += turn[i];
+        pts[i].bisAng = bisector[i];
     }
 }
 

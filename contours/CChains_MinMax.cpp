@@ -8,6 +8,7 @@
 
 #include "contours/CContours.h"
 #include "contours/ChainAngleWrap.h"
+#include "contours/MinMaxShortcuts.h"
 #include "numeric/CMat.h"
 #include "numeric/CVector.h"
 
@@ -50,7 +51,7 @@ INT16 toInt16(float v) {
 // buffer of spots allocates nothing.
 struct MinMaxScratch {
     std::vector<float> x, y, xr, yr;
-    std::vector<int> order;
+    std::vector<int> order, keys;
     std::vector<MIN_MAX_INFO> recs;
     std::vector<float> pa, pb;
     std::vector<STRATE_LINE> lines;
@@ -60,6 +61,49 @@ MinMaxScratch& scratch() {
     static thread_local MinMaxScratch s;
     return s;
 }
+
+// The last arm FindLeftRightAngPos_MM walked, valid only while a min/max search of one path runs (session
+// set) on the object, point buffer, length and orientation it was walked on.
+struct ArmMemo {
+    int session = 0;
+    const CChains* owner = nullptr;
+    const CHAIN_COORD_PARAMS* points = nullptr;
+    int n = 0, outer = 0;
+    bool filled = false;
+    int from = 0, to = 0, count = 0;
+    float meanAng = 0, sx = 0, sy = 0;
+};
+
+ArmMemo& armMemo() {
+    static thread_local ArmMemo memo;
+    return memo;
+}
+
+bool& minMaxShortcuts() {
+    static thread_local bool enabled = true;
+    return enabled;
+}
+
+// Opens the arm memo for one min/max search and closes it again, however the search ends.
+class ArmMemoSession {
+public:
+    ArmMemoSession(const CChains& owner, const CHAIN_COORD_PARAMS* points, int n, int outer)
+        : m_memo(armMemo()), m_saved(m_memo) {
+        m_memo = ArmMemo{};
+        m_memo.session = minMaxShortcuts() ? 1 : 0;
+        m_memo.owner = &owner;
+        m_memo.points = points;
+        m_memo.n = n;
+        m_memo.outer = outer;
+    }
+    ~ArmMemoSession() { m_memo = m_saved; }
+    ArmMemoSession(const ArmMemoSession&) = delete;
+    ArmMemoSession& operator=(const ArmMemoSession&) = delete;
+
+private:
+    ArmMemo& m_memo;
+    ArmMemo m_saved;
+};
 
 // Extrema of one coordinate array into out (room records at most), then both noise filters. Returns the
 // number of records left.
@@ -171,6 +215,12 @@ int markExtrema(CChains& c, float* values, float* other, MIN_MAX_INFO* out, int 
 
 } // namespace
 
+bool quindle::contours::setMinMaxShortcuts(bool enabled) {
+    const bool was = minMaxShortcuts();
+    minMaxShortcuts() = enabled;
+    return was;
+}
+
 int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, int& count, float angle) {
     const int n = pointRoom(m_nPoints);
     if (!out || n < 3 || n != m_nPoints)
@@ -208,18 +258,31 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
     total += markExtrema(*this, w.yr.data(), w.xr.data(), recs + total, room - total, 6, 8, 7, 3, 1);
 
     w.order.resize(total);
+    w.keys.resize(std::max(w.keys.size(), static_cast<size_t>(total)));
+    int* keys = w.keys.data();
     for (int i = 0; i < total; ++i) {
         recs[i].X = w.x[recs[i].Index];
         recs[i].Y = w.y[recs[i].Index];
         recs[i].Zero = 0;
         w.order[i] = i;
+        keys[i] = recs[i].Index;
     }
-    // Exchange sort by Index: each position takes any later entry with a strictly smaller Index, so
-    // records of equal Index keep the order in which they were found.
-    for (int i = 0; i < total; ++i)
-        for (int j = i + 1; j < total; ++j)
-            if (recs[w.order[j]].Index < recs[w.order[i]].Index)
-                std::swap(w.order[i], w.order[j]);
+    // Exchange sort by Index: each position takes any later entry with a strictly smaller Index (the
+    // Index of each entry carried beside it in keys). Records of equal Index may change places.
+    int* order = w.order.data();
+    if (minMaxShortcuts()) {
+        for (int i = 0; i < total; ++i)
+            for (int j = i + 1; j < total; ++j)
+                if (keys[j] < keys[i]) {
+                    std::swap(keys[i], keys[j]);
+                    std::swap(order[i], order[j]);
+                }
+    } else {
+        for (int i = 0; i < total; ++i)
+            for (int j = i + 1; j < total; ++j)
+                if (recs[order[j]].Index < recs[order[i]].Index)
+                    std::swap(order[i], order[j]);
+    }
 
     int found = total;
     if (m_pContours && m_nBuf >= 0 && m_nBuf < CContours::kBuffers) {
@@ -228,6 +291,7 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
             found = static_cast<int>(std::max<long long>(cap - count, 0));
     }
 
+    const ArmMemoSession armSession(*this, pts, n, m_bOuterSpot);
     for (int cur = 0; cur < found; ++cur) {
         const MIN_MAX_INFO& r = recs[w.order[cur]];
         const int corner = pathPoint(r.Index);
@@ -640,8 +704,17 @@ bool CChains::FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, 
     m_nArmLFrom = wrapIndex(m_nArmLFrom, n), m_nArmLTo = wrapIndex(m_nArmLTo, n);
     m_nArmRFrom = wrapIndex(m_nArmRFrom, n), m_nArmRTo = wrapIndex(m_nArmRTo, n);
 
-    // Mean direction and point of an arm walked cyclically from..to, the directions unwrapped.
+    // Mean direction and point of an arm walked cyclically from..to, the directions unwrapped. The
+    // outgoing arm of one extremum is mostly the incoming arm of the next: inside the min/max search,
+    // whose points do not change, an arm walked last time is taken as it was.
+    ArmMemo& memo = armMemo();
+    const bool memoUsable = memo.session != 0 && memo.owner == this && memo.points == pts && memo.n == n &&
+                            memo.outer == m_bOuterSpot;
     auto arm = [&](int from, int to, float& meanAng, float& sx, float& sy) {
+        if (memoUsable && memo.filled && memo.from == from && memo.to == to) {
+            meanAng = memo.meanAng, sx = memo.sx, sy = memo.sy;
+            return memo.count;
+        }
         const int points = wrapIndex(to - from, n) + 1;
         float prevAng = pts[pathPoint(from)].ang;
         double sum = 0;
@@ -655,6 +728,11 @@ bool CChains::FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, 
             sy += p.ySm;
         }
         meanAng = static_cast<float>(sum / points);
+        if (memoUsable) {
+            memo.filled = true;
+            memo.from = from, memo.to = to, memo.count = points;
+            memo.meanAng = meanAng, memo.sx = sx, memo.sy = sy;
+        }
         return points;
     };
     float meanIn, meanOut, sxIn, syIn, sxOut, syOut;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -359,11 +361,50 @@ void CChains::NormalizeAngle180(float& a, float lo, float hi) {
     reduceInto(a, lo, hi, 180.0f);
 }
 
+namespace {
+
+// The angle of CalcAngle within its quadrant, from the magnitudes of the two differences. The arm ends of
+// a min/max point are measured from both ends (the same differences with both signs turned), so the
+// last values are kept: a hit gives the float that the computation gives for the same magnitudes. The
+// quotient of two magnitudes is the magnitude of the quotient, so |dy / dx| = ay / ax exactly.
+class QuadrantAngleCache {
+public:
+    float operator()(float ax, float ay) {
+        uint32_t kx, ky;
+        std::memcpy(&kx, &ax, sizeof kx);
+        std::memcpy(&ky, &ay, sizeof ky);
+        Entry& e = m_entries[((kx * 0x9E3779B1u) ^ (ky * 0x85EBCA77u)) >> (32 - kBits)];
+        if (!e.filled || e.kx != kx || e.ky != ky)
+            e = {kx, ky, quadrantAngle(ax, ay), true};
+        return e.angle;
+    }
+
+    static float quadrantAngle(float ax, float ay) {
+        return ax > ay ? std::atan(std::fabs(ay / ax)) * kRadToDeg
+                       : 90.0f - std::atan(std::fabs(ax / ay)) * kRadToDeg;
+    }
+
+private:
+    static constexpr int kBits = 8;
+    struct Entry {
+        uint32_t kx = 0, ky = 0;
+        float angle = 0;
+        bool filled = false;
+    };
+    Entry m_entries[1 << kBits];
+};
+
+QuadrantAngleCache& quadrantAngleCache() {
+    static thread_local QuadrantAngleCache cache;
+    return cache;
+}
+
+} // namespace
+
 float CChains::CalcAngle(float dx, float dy) {
     if (dx == 0 && dy == 0)
         return 0.0f;
-    const float a = std::fabs(dx) > std::fabs(dy) ? std::atan(std::fabs(dy / dx)) * kRadToDeg
-                                                  : 90.0f - std::atan(std::fabs(dx / dy)) * kRadToDeg;
+    const float a = quadrantAngleCache()(std::fabs(dx), std::fabs(dy));
     float angle;
     if (dx >= 0)
         angle = dy >= 0 ? a : 360.0f - a;

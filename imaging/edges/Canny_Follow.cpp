@@ -216,30 +216,12 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
         CSort seeds;
         seeds.InitGradSort();
         // The seeds of a row are gathered without a branch per pixel first.
-        std::unique_ptr<int[]> rowSeeds(new int[static_cast<size_t>(maps.width) + 1]);
+        std::unique_ptr<int[]> seedColumns(new int[static_cast<size_t>(maps.width) + 1]);
         for (int r = 0; r < maps.height; ++r) {
             const BYTE* __restrict e = maps.edgeRow(r);
             const uint16_t* __restrict m = maps.magRow(r);
-            int* __restrict found = rowSeeds.get();
-            int n = 0;
-            // Blocks of 16 pixels without a seed (most of them) are passed by one vectorised test.
-            constexpr int kBlock = 16;
-            int x = 0;
-            for (; x + kBlock <= maps.width; x += kBlock) {
-                int any = 0;
-                for (int k = 0; k < kBlock; ++k)
-                    any |= (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
-                if (!any)
-                    continue;
-                for (int k = 0; k < kBlock; ++k) {
-                    found[n] = x + k;
-                    n += (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
-                }
-            }
-            for (; x < maps.width; ++x) {
-                found[n] = x;
-                n += (e[x] == Canny::kCandidate) & (m[x] >= threshold);
-            }
+            int* __restrict found = seedColumns.get();
+            const int n = rowSeeds(e, m, maps.width, threshold, found);
             const unsigned short y = static_cast<unsigned short>(maps.height - 1 - r);
             for (int i = 0; i < n; ++i) {
                 const int sxi = found[i];

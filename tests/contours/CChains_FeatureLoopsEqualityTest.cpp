@@ -7,6 +7,7 @@
 #include "contours/CContours.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/ChainFixtures.h"
+#include "contours/MinMaxShortcuts.h"
 #include "imaging/edges/Canny.h"
 #include "support/EqualityImages.h"
 
@@ -94,8 +95,8 @@ float refDirectionRule(float sx, float sy) {
     return sy > 0 ? a + 270.0f : a + 90.0f;
 }
 
-// The cubic nine-point fit of every point (unsmoothed coordinates, all coefficients).
-void refFitSlopes(PointBuf& pts, int n, bool closed) {
+// The cubic (or quadratic) nine-point fit of every point (unsmoothed coordinates, all coefficients).
+void refFitSlopes(PointBuf& pts, int n, bool closed, bool cubic = true) {
     constexpr float kA0S0 = 0.2554113f, kA0S2 = -0.3463204f;
     constexpr float kA1S1 = 1.8294052f, kA1S3 = -2.1189675f;
     constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
@@ -118,8 +119,8 @@ void refFitSlopes(PointBuf& pts, int n, bool closed) {
         for (int c = 0; c < 2; ++c) {
             fit[c][0] = kA0S0 * s[c][0] + kA0S2 * s[c][2];
             fit[c][2] = kA2S2 * s[c][2] + kA2S0 * s[c][0];
-            fit[c][1] = kA1S1 * s[c][1] + kA1S3 * s[c][3];
-            fit[c][3] = kA3S3 * s[c][3] + kA3S1 * s[c][1];
+            fit[c][1] = cubic ? kA1S1 * s[c][1] + kA1S3 * s[c][3] : 0.2666667f * s[c][1];
+            fit[c][3] = cubic ? kA3S3 * s[c][3] + kA3S1 * s[c][1] : 0.0f;
         }
         std::copy(fit[0], fit[0] + 4, pts[i].xFit);
         std::copy(fit[1], fit[1] + 4, pts[i].yFit);
@@ -135,6 +136,19 @@ void refFitSlopes(PointBuf& pts, int n, bool closed) {
         }
         pts[i].ang = refDirectionRule(slopeX, slopeY);
     }
+}
+
+float refCalcAngle(float dx, float dy) {
+    if (dx == 0 && dy == 0)
+        return 0.0f;
+    const float a = std::fabs(dx) > std::fabs(dy) ? std::atan(std::fabs(dy / dx)) * kRadToDeg
+                                                  : 90.0f - std::atan(std::fabs(dx / dy)) * kRadToDeg;
+    float angle;
+    if (dx >= 0)
+        angle = dy >= 0 ? a : 360.0f - a;
+    else
+        angle = dy >= 0 ? 180.0f - a : 180.0f + a;
+    return angle >= 360.0f ? angle - 360.0f : angle;
 }
 
 int refNearIndex(int i, int d, int n) {
@@ -388,6 +402,9 @@ TEST(CChainsFeatureLoopsEqualityTest, SmoothingDirectionsTurnsAndSignatureMatchT
         for (const bool closed : {false, true}) {
             SCOPED_TRACE(closed ? "fit as closed" : "fit as open");
             c.m_bClosedPath = closed ? 1 : 0;
+            c.CalcPathSlopsK4_N2(nullptr, 0, n);
+            refFitSlopes(l.ref, n, closed, false);
+            ASSERT_TRUE(samePoints(buf, l.ref, n)) << "quadratic directions";
             c.CalcPathSlopsK4_N3(nullptr, 0, n);
             refFitSlopes(l.ref, n, closed);
             ASSERT_TRUE(samePoints(buf, l.ref, n)) << "directions";
@@ -503,4 +520,74 @@ TEST(CChainsFeatureLoopsEqualityTest, MinMaxPointsDoNotDependOnEarlierPaths) {
         search(large);
         ASSERT_TRUE(same(search(small), alone));
     }
+}
+
+// The quadrant angles kept between calls give what the computation gives: the same pairs with both signs,
+// zeros of both signs, infinities and NaN, repeated so that most calls find a kept value.
+TEST(CChainsFeatureLoopsEqualityTest, KeptArmEndAnglesMatchTheComputation) {
+    std::mt19937 rng(11);
+    std::vector<std::pair<float, float>> pairs;
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 3.0f, -7.25f, 1e-30f, INFINITY, -INFINITY, NAN};
+    for (const float a : specials)
+        for (const float b : specials)
+            pairs.emplace_back(a, b);
+    for (int k = 0; k < 3000; ++k) {
+        const float dx = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.25f +
+                         (k % 3 == 0 ? static_cast<float>(rng() % 1000) * 1e-3f : 0.0f);
+        const float dy = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.25f;
+        pairs.emplace_back(dx, dy);
+    }
+    CChains chains(100, 100);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [dx, dy] : pairs)
+            for (const float sign : {1.0f, -1.0f}) {
+                SCOPED_TRACE(testing::Message() << sign * dx << ", " << sign * dy);
+                const float got = chains.CalcAngle(sign * dx, sign * dy);
+                const float want = refCalcAngle(sign * dx, sign * dy);
+                ASSERT_TRUE(sameBits(got, want) || (got != got && want != want)) << got << " vs " << want;
+            }
+}
+
+// The min/max search with its shortcuts (an extremum's outgoing arm taken as the next one's incoming arm,
+// the sort on carried keys) writes the very records and point marks of the search that walks every arm
+// and sorts through the records, on random walks and the card's paths, as outer and inner, closed and
+// open paths.
+TEST(CChainsFeatureLoopsEqualityTest, MinMaxPointsWithKeptArmsMatchFreshArms) {
+    forEachPath([](const Points& pts) {
+        if (pts.size() < 8)
+            return;
+        for (const int closed : {1, 0})
+            for (const int outer : {1, 0}) {
+                SCOPED_TRACE(testing::Message() << "closed " << closed << " outer " << outer);
+                auto search = [&](bool memo, std::vector<PATH_MINMAX>& out, PointBuf& points) {
+                    const bool was = quindle::contours::setMinMaxShortcuts(memo);
+                    Loaded l = load(pts);
+                    CChains& c = *l.chains;
+                    const int n = l.n;
+                    c.m_bClosedPath = closed;
+                    c.m_bOuterSpot = outer;
+                    c.m_nSpot = 0;
+                    c.Set_VectorLength(n);
+                    c.SmoothXYCoordinates(n);
+                    c.CalcPathSlopsK4_N3(nullptr, 0, n);
+                    c.NormalizeDirFunc(n, outer != 0);
+                    float turning = 0;
+                    c.CalcPathSlopsGradients(turning, n);
+                    out.assign(static_cast<size_t>(n) + 64, PATH_MINMAX{});
+                    int count = 0;
+                    const int found = c.FindMinMaxPointsByCoords(nullptr, out.data(), count, 45.0f);
+                    out.resize(static_cast<size_t>(std::max(found, 0)));
+                    const CHAIN_COORD_PARAMS* buf = c.GetChainsParRef();
+                    points.assign(buf, buf + n);
+                    quindle::contours::setMinMaxShortcuts(was);
+                };
+                std::vector<PATH_MINMAX> kept, fresh;
+                PointBuf keptPoints, freshPoints;
+                search(true, kept, keptPoints);
+                search(false, fresh, freshPoints);
+                ASSERT_EQ(kept.size(), fresh.size());
+                ASSERT_EQ(std::memcmp(kept.data(), fresh.data(), sizeof(PATH_MINMAX) * kept.size()), 0);
+                ASSERT_TRUE(samePoints(keptPoints.data(), freshPoints, static_cast<int>(freshPoints.size())));
+            }
+    });
 }

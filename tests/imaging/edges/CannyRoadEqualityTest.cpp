@@ -2,6 +2,7 @@
 // suppression verdicts in SIMD rows (both rules), the stretch histogram in four tables, and whole driver
 // runs that keep their work images across calls, on random images of awkward sizes and the shared card.
 #include "imaging/edges/Canny.h"
+#include "imaging/edges/CannyWalk.h"
 
 #include "ImageAccess.h"
 #include "QuindleImaging.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -322,6 +324,46 @@ TEST(CannyRoadEqualityTest, StretchEqualsTheOneTableHistogram) {
         referenceStretch(b, 0.02f, 95);
         EXPECT_TRUE(sameImage(a, b));
     }
+}
+
+// The seeds of a row as the follower gathered them: every candidate at or above the threshold, in order.
+int referenceRowSeeds(const BYTE* e, const uint16_t* m, int width, int threshold, int* found) {
+    int n = 0;
+    for (int x = 0; x < width; ++x)
+        if (e[x] == Canny::kCandidate && m[x] >= threshold)
+            found[n++] = x;
+    return n;
+}
+
+// Rows of widths 1 to 67 and a card-wide row, with candidates sparse, dense and in runs, magnitudes on
+// both sides of the threshold and edge bytes that are not candidates.
+TEST(CannyRoadEqualityTest, RowSeedsEqualThePixelLoop) {
+    std::mt19937 rng(26);
+    std::vector<int> widths;
+    for (int w = 1; w <= 67; ++w)
+        widths.push_back(w);
+    widths.push_back(1000);
+    for (const int w : widths)
+        for (const int density : {0, 1, 8, 16}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << " density " << density);
+            std::vector<BYTE> e(static_cast<size_t>(w));
+            std::vector<uint16_t> m(static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) {
+                const unsigned r = rng() % 16;
+                e[static_cast<size_t>(x)] =
+                    r < static_cast<unsigned>(density) ? Canny::kCandidate : static_cast<BYTE>(rng() % 256);
+                m[static_cast<size_t>(x)] = static_cast<uint16_t>(rng() % 120);
+            }
+            for (const int threshold : {0, 45, 119, 200}) {
+                std::vector<int> got(static_cast<size_t>(w) + 1), want(static_cast<size_t>(w) + 1);
+                const int n =
+                    quindle::imaging::canny_detail::rowSeeds(e.data(), m.data(), w, threshold, got.data());
+                const int nWant = referenceRowSeeds(e.data(), m.data(), w, threshold, want.data());
+                ASSERT_EQ(n, nWant) << "threshold " << threshold;
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(got[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << "seed " << i;
+            }
+        }
 }
 
 // What a driver run leaves: the images, the threshold, the histogram and the spots with their paths.
