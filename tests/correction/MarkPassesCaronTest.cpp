@@ -5,6 +5,7 @@
 #include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
 #include "ocr/OCR_CdetectTags.h"
+#include "support/FixerFields.h"
 #include "support/GlyphBitmaps.h"
 #include "tools/render/TextRender.h"
 
@@ -56,36 +57,11 @@ Field makeField(const std::wstring& s) {
 // A field image of DejaVu Sans letters drawn side by side (`drawn`) and read as the letters of `read`,
 // each glyph boxed round all its ink, mark included. False when the font is missing.
 bool renderedField(const std::wstring& drawn, const std::wstring& read, CImage& image, Field& f) {
-    std::vector<CImage> cells(drawn.size());
-    int width = 0, height = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const wchar_t text[2] = {drawn[i], 0};
-        if (!RenderText(text, kDejaVuSansFont, 32, cells[i], 4))
-            return false;
-        width += cells[i].GetWidth();
-        height = std::max(height, cells[i].GetHeight());
-    }
-    image = CImage(width, height, 8);
-    image.Set(255);
-    f.text = CString(read.c_str());
-    f.glyphs.clear();
-    int x = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        RECT box{10000, 10000, -1, -1};
-        for (int y = 0; y < cells[i].GetHeight(); ++y)
-            for (int cx = 0; cx < cells[i].GetWidth(); ++cx) {
-                const BYTE v = *cells[i].GetPtrXY(cx, y);
-                *image.GetPtrXY(x + cx, y) = v;
-                if (v < 128) {
-                    box.left = std::min<LONG>(box.left, x + cx);
-                    box.right = std::max<LONG>(box.right, x + cx);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.bottom = std::max<LONG>(box.bottom, y);
-                }
-            }
-        f.glyphs.push_back(glyph_bitmaps::record(read[i], box.left, box.top, box.right, box.bottom));
-        x += cells[i].GetWidth();
-    }
+    fixer_fields::Field drawnField;
+    if (!fixer_fields::renderedField(drawn, read, image, drawnField))
+        return false;
+    f.text = drawnField.text;
+    f.glyphs.assign(drawnField.glyphs.begin(), drawnField.glyphs.begin() + drawnField.n);
     return true;
 }
 
