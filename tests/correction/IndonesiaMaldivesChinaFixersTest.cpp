@@ -3,6 +3,7 @@
 // joins, heights and case, and the Chinese 't' by its densest row.
 #include "QuindleCorrection.h"
 
+#include "support/BoxedGlyphField.h"
 #include "support/RenderedField.h"
 
 #include "CImage.h"
@@ -16,31 +17,9 @@ namespace {
 
 constexpr AOI_OperationMasks kAllThree = 0x400 | 0x800 | 0x100000;
 
-void fill(CImage& img, int x0, int x1, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            *img.GetPtrXY(x, y) = 0;
-}
+using boxed_field::fill;
 
-struct Field {
-    CImage image{240, 40, 8};
-    CString text;
-    std::vector<OCR_RES> glyphs = std::vector<OCR_RES>(512);
-    int count = 0;
-    Field() { image.Set(255); }
-    OCR_RES& add(int code, int left, int right, int top = 10, int bottom = 29) {
-        OCR_RES& g = glyphs[static_cast<size_t>(count++)];
-        g = OCR_RES{static_cast<uint16_t>(code), 0.8f,
-                    static_cast<int16_t>(left),  static_cast<int16_t>(top),
-                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-        text += static_cast<wchar_t>(code);
-        return g;
-    }
-    // Blank glyphs of 8 x 20 every 12 columns from column 10.
-    void read(const wchar_t* s) {
-        for (int x = 10; *s; ++s, x += 12)
-            add(*s, x, x + 7);
-    }
+struct Field : boxed_field::Field {
     // The glyph box filled with ink (no column gap in it).
     void solid(int k) {
         const OCR_RES& g = glyphs[static_cast<size_t>(k)];
@@ -61,7 +40,6 @@ struct Field {
         wchar_t name[] = L"Name";
         fnQuindle_FixChina_Results(image, name, L"", text, glyphs.data(), count);
     }
-    std::wstring str() const { return std::wstring(text.GetString()); }
 };
 
 // A '0' 10 x 20 at column x whose left side is a stem of 3 columns and whose right side holds ink only

@@ -3,6 +3,7 @@
 // bits, and glyphs at the image border.
 #include "QuindleCorrection.h"
 
+#include "support/BoxedGlyphField.h"
 #include "support/GlyphBitmaps.h"
 #include "support/RenderedField.h"
 
@@ -17,31 +18,9 @@ namespace {
 
 constexpr AOI_OperationMasks kLetters = 0x400, kDigits = 0x800;
 
-void fill(CImage& img, int x0, int x1, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            *img.GetPtrXY(x, y) = 0;
-}
+using boxed_field::fill;
 
-struct Field {
-    CImage image{240, 40, 8};
-    CString text;
-    std::vector<OCR_RES> glyphs = std::vector<OCR_RES>(512);
-    int count = 0;
-    Field() { image.Set(255); }
-    OCR_RES& add(int code, int left, int right, int top = 10, int bottom = 29) {
-        OCR_RES& g = glyphs[static_cast<size_t>(count++)];
-        g = OCR_RES{static_cast<uint16_t>(code), 0.8f,
-                    static_cast<int16_t>(left),  static_cast<int16_t>(top),
-                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-        text += static_cast<wchar_t>(code);
-        return g;
-    }
-    // Blank glyphs of 8 x 20 every 12 columns from column 10.
-    void read(const wchar_t* s) {
-        for (int x = 10; *s; ++s, x += 12)
-            add(*s, x, x + 7);
-    }
+struct Field : boxed_field::Field {
     void malaysia(AOI_OperationMasks mask, const wchar_t* set = L"0123456789.,-") {
         wchar_t name[] = L"Address";
         fnQuindle_FixMalaysia_Results(image, name, set, text, glyphs.data(), count, mask);
@@ -50,7 +29,6 @@ struct Field {
         wchar_t name[] = L"Address";
         fnQuindle_FixSingapore_Results(image, name, L"0123456789-#", text, glyphs.data(), count, mask);
     }
-    std::wstring str() const { return std::wstring(text.GetString()); }
 };
 
 } // namespace

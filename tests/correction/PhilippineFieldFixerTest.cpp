@@ -5,6 +5,8 @@
 
 #include "CImage.h"
 
+#include "support/BoxedGlyphField.h"
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -15,26 +17,10 @@ namespace {
 
 constexpr AOI_OperationMasks kLetters = 0x400, kDigits = 0x800;
 
-void fill(CImage& img, int x0, int x1, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            *img.GetPtrXY(x, y) = 0;
-}
+using boxed_field::fill;
 
-struct Field {
-    CImage image{200, 40, 8};
-    CString text;
-    std::vector<OCR_RES> glyphs = std::vector<OCR_RES>(512);
-    int count = 0;
-    Field() { image.Set(255); }
-    OCR_RES& add(int code, int left, int right, int top = 10, int bottom = 29) {
-        OCR_RES& g = glyphs[static_cast<size_t>(count++)];
-        g = OCR_RES{static_cast<uint16_t>(code), 0.8f,
-                    static_cast<int16_t>(left),  static_cast<int16_t>(top),
-                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-        text += static_cast<wchar_t>(code);
-        return g;
-    }
+struct Field : boxed_field::Field {
+    Field() : boxed_field::Field(200) {}
     // Glyphs of 8 x 20 every 12 columns from column 10; a '-' is a narrow box, 4 x 12.
     void read(const wchar_t* s) {
         int x = 10;
@@ -51,7 +37,6 @@ struct Field {
         buf[31] = 0;
         fnQuindle_FixPhilippines_Results(image, buf, set, text, glyphs.data(), count, mask);
     }
-    std::wstring str() const { return std::wstring(text.GetString()); }
 };
 
 } // namespace

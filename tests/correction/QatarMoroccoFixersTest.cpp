@@ -3,6 +3,7 @@
 // the Moroccan eight and its mask bit, and walks that start above or left of a glyph at the image border.
 #include "QuindleCorrection.h"
 
+#include "support/BoxedGlyphField.h"
 #include "support/GlyphBitmaps.h"
 #include "support/RenderedField.h"
 
@@ -15,33 +16,15 @@
 
 namespace {
 
-void fill(CImage& img, int x0, int x1, int y0, int y1, BYTE grey = 0) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            *img.GetPtrXY(x, y) = grey;
-}
+using boxed_field::fill;
 
-struct Field {
-    CImage image{240, 40, 8};
-    CString text;
-    std::vector<OCR_RES> glyphs = std::vector<OCR_RES>(512);
-    int count = 0;
-    Field() { image.Set(255); }
-    OCR_RES& add(int code, int left, int right, int top = 10, int bottom = 29) {
-        OCR_RES& g = glyphs[static_cast<size_t>(count++)];
-        g = OCR_RES{static_cast<uint16_t>(code), 0.8f,
-                    static_cast<int16_t>(left),  static_cast<int16_t>(top),
-                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-        text += static_cast<wchar_t>(code);
-        return g;
-    }
+struct Field : boxed_field::Field {
     void qatar(const wchar_t* fieldName) {
         wchar_t name[32];
         std::wcsncpy(name, fieldName, 31);
         name[31] = 0;
         fnQuindle_FixQatar_Results(image, name, L"0123456789-", text, glyphs.data(), count, 0);
     }
-    std::wstring str() const { return std::wstring(text.GetString()); }
 };
 
 std::string narrow(const wchar_t* s) {
