@@ -10,6 +10,7 @@
 #include "correction/GlyphShapeTests.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/MarkSearchGeometry.h"
+#include "correction/NationalLetters.h"
 
 #include "CImage.h"
 
@@ -17,20 +18,9 @@
 #include <cstdlib>
 
 using namespace caron_fields;
+using namespace national_letters;
 
 namespace {
-
-constexpr int kCapAAcute = 0x00C1;   // Á
-constexpr int kCapIAcute = 0x00CD;   // Í
-constexpr int kSmallAAcute = 0x00E1; // á
-constexpr int kCapCCaron = 0x010C;   // Č
-constexpr int kSmallCCaron = 0x010D; // č
-constexpr int kCapECaron = 0x011A;   // Ě
-constexpr int kSmallECaron = 0x011B; // ě
-constexpr int kCapRCaron = 0x0158;   // Ř
-constexpr int kCapSCaron = 0x0160;   // Š
-constexpr int kSmallSCaron = 0x0161; // š
-constexpr int kCapZCaron = 0x017D;   // Ž
 
 // Rows above a glyph that the mark tests of 'e', 'C' and the bowls look into.
 constexpr int kMarkRise = 20;

@@ -4,24 +4,16 @@
 #include "QuindleCorrection.h"
 
 #include "correction/CaronFieldTools.h"
+#include "correction/NationalLetters.h"
 
 #include "CImage.h"
 
 #include <algorithm>
 
 using namespace caron_fields;
+using namespace national_letters;
 
 namespace {
-
-constexpr int kSmallAAcute = 0x00E1; // á
-constexpr int kSmallIAcute = 0x00ED; // í
-constexpr int kSmallCCaron = 0x010D; // č
-constexpr int kSmallECaron = 0x011B; // ě
-constexpr int kCapLCaron = 0x013D;   // Ľ
-constexpr int kSmallLCaron = 0x013E; // ľ
-constexpr int kCapSCaron = 0x0160;   // Š
-constexpr int kSmallSCaron = 0x0161; // š
-constexpr int kSmallTCaron = 0x0165; // ť
 
 // Rows above a 't' or 'f' searched for the caron of a 'ť'.
 constexpr int kCaronBand = 8;

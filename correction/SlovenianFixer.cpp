@@ -7,6 +7,7 @@
 #include "correction/CaronFieldTools.h"
 #include "correction/GlyphShapeTests.h"
 #include "correction/MarkGlyphProbes.h"
+#include "correction/NationalLetters.h"
 #include "correction/SlovenianGlyphTests.h"
 
 #include "CImage.h"
@@ -14,15 +15,9 @@
 #include <algorithm>
 
 using namespace caron_fields;
+using namespace national_letters;
 
 namespace {
-
-constexpr int kSmallCCaron = 0x010D; // č
-constexpr int kCapCCaron = 0x010C;   // Č
-constexpr int kCapSCaron = 0x0160;   // Š
-constexpr int kSmallSCaron = 0x0161; // š
-constexpr int kCapZCaron = 0x017D;   // Ž
-constexpr int kSmallZCaron = 0x017E; // ž
 
 bool latinOrNational(int c) {
     return bIsLatinLetter(c) || bIsNationalLetter(c);
