@@ -3,6 +3,7 @@
 // axis or two half-window line fits; the change of direction, the corners and the unwrapped direction
 // function with its fixed-length signature.
 #include "contours/CChains.h"
+#include "contours/FloatPairMemo.h"
 
 #include "Trace.h"
 
@@ -32,27 +33,7 @@ float directionRule(float sx, float sy) {
 // directionRule of recent slope pairs. The nine-point fits of a chain-coded path take few distinct
 // values (the neighbour steps are unit moves), so most points of a page find their direction here instead
 // of in atan; a hit returns the very float directionRule gave for the same two inputs.
-class DirectionCache {
-public:
-    float operator()(float sx, float sy) {
-        uint32_t kx, ky;
-        std::memcpy(&kx, &sx, sizeof kx);
-        std::memcpy(&ky, &sy, sizeof ky);
-        Entry& e = m_entries[((kx * 0x9E3779B1u) ^ (ky * 0x85EBCA77u)) >> (32 - kBits)];
-        if (!e.filled || e.kx != kx || e.ky != ky)
-            e = {kx, ky, directionRule(sx, sy), true};
-        return e.angle;
-    }
-
-private:
-    static constexpr int kBits = 12;
-    struct Entry {
-        uint32_t kx = 0, ky = 0;
-        float angle = 0;
-        bool filled = false;
-    };
-    Entry m_entries[1 << kBits];
-};
+using DirectionCache = FloatPairMemo<12, directionRule>;
 
 DirectionCache& directionCache() {
     static thread_local DirectionCache cache;

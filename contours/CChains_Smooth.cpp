@@ -2,6 +2,7 @@
 // utilities, the strongest turns of the direction function, quarter turns of the points and the copy of
 // the corners into the contour store's corner records.
 #include "contours/CChains.h"
+#include "contours/FloatPairMemo.h"
 
 #include "contours/CContours.h"
 
@@ -367,32 +368,12 @@ namespace {
 // a min/max point are measured from both ends (the same differences with both signs turned), so the
 // last values are kept: a hit gives the float that the computation gives for the same magnitudes. The
 // quotient of two magnitudes is the magnitude of the quotient, so |dy / dx| = ay / ax exactly.
-class QuadrantAngleCache {
-public:
-    float operator()(float ax, float ay) {
-        uint32_t kx, ky;
-        std::memcpy(&kx, &ax, sizeof kx);
-        std::memcpy(&ky, &ay, sizeof ky);
-        Entry& e = m_entries[((kx * 0x9E3779B1u) ^ (ky * 0x85EBCA77u)) >> (32 - kBits)];
-        if (!e.filled || e.kx != kx || e.ky != ky)
-            e = {kx, ky, quadrantAngle(ax, ay), true};
-        return e.angle;
-    }
+float quadrantAngle(float ax, float ay) {
+    return ax > ay ? std::atan(std::fabs(ay / ax)) * kRadToDeg
+                   : 90.0f - std::atan(std::fabs(ax / ay)) * kRadToDeg;
+}
 
-    static float quadrantAngle(float ax, float ay) {
-        return ax > ay ? std::atan(std::fabs(ay / ax)) * kRadToDeg
-                       : 90.0f - std::atan(std::fabs(ax / ay)) * kRadToDeg;
-    }
-
-private:
-    static constexpr int kBits = 8;
-    struct Entry {
-        uint32_t kx = 0, ky = 0;
-        float angle = 0;
-        bool filled = false;
-    };
-    Entry m_entries[1 << kBits];
-};
+using QuadrantAngleCache = FloatPairMemo<8, quadrantAngle>;
 
 QuadrantAngleCache& quadrantAngleCache() {
     static thread_local QuadrantAngleCache cache;
