@@ -15,27 +15,15 @@ namespace {
 
 using bench_images::setPixelsProcessed;
 
-// The ink runs of the columns of a rendered line, as glyph boxes.
+// The ink runs of the columns of a rendered line, as glyph boxes read as the codes given.
 std::vector<OCR_RES> inkBoxes(const CImage& img, const wchar_t* codes) {
     std::vector<OCR_RES> boxes;
-    const int w = img.GetWidth(), h = img.GetHeight();
-    for (int x = 0; x < w;) {
-        int top = h, bottom = -1;
-        const int left = x;
-        for (; x < w; ++x) {
-            int t = h, b = -1;
-            for (int y = 0; y < h; ++y)
-                if (*img.GetPtrXY(x, y) < 128)
-                    t = std::min(t, y), b = std::max(b, y);
-            if (b < 0)
-                break;
-            top = std::min(top, t), bottom = std::max(bottom, b);
-        }
-        if (bottom >= 0 && codes[boxes.size()])
-            boxes.push_back(OCR_RES{static_cast<uint16_t>(codes[boxes.size()]), 0.8f,
-                                    static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                    static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
-        ++x;
+    for (const InkRun& r : InkColumnRuns(img)) {
+        if (!codes[boxes.size()])
+            break;
+        boxes.push_back(OCR_RES{static_cast<uint16_t>(codes[boxes.size()]), 0.8f,
+                                static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                                static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)});
     }
     return boxes;
 }

@@ -27,25 +27,9 @@ namespace rendered_line {
 // with the given confidence.
 inline std::vector<OCR_RES> inkColumnRuns(const CImage& img, float confidence = 0.9f) {
     std::vector<OCR_RES> boxes;
-    const quindle::imaging::RowTable<const BYTE> rows(img);
-    const int w = img.GetWidth(), h = rows.height();
-    for (int x = 0; x < w;) {
-        int top = h, bottom = -1;
-        const int left = x;
-        for (; x < w; ++x) {
-            int t = h, b = -1;
-            for (int y = 0; y < h; ++y)
-                if (rows[y][x] < 128)
-                    t = std::min(t, y), b = std::max(b, y);
-            if (b < 0)
-                break;
-            top = std::min(top, t), bottom = std::max(bottom, b);
-        }
-        if (bottom >= 0)
-            boxes.push_back(OCR_RES{'?', confidence, static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                    static_cast<int16_t>(x - 1), static_cast<int16_t>(bottom)});
-        ++x;
-    }
+    for (const InkRun& r : InkColumnRuns(img))
+        boxes.push_back(OCR_RES{'?', confidence, static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                                static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)});
     return boxes;
 }
 

@@ -81,3 +81,26 @@ bool RenderText(const wchar_t* text, const char* fontFile, int pixelSize, CImage
     image = std::move(out);
     return true;
 }
+
+std::vector<InkRun> InkColumnRuns(const CImage& image) {
+    std::vector<InkRun> runs;
+    CImage& img = const_cast<CImage&>(image);
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int x = 0; x < w;) {
+        int top = h, bottom = -1;
+        const int left = x;
+        for (; x < w; ++x) {
+            int t = h, b = -1;
+            for (int y = 0; y < h; ++y)
+                if (*img.GetPtrXY(x, y) < 128)
+                    t = std::min(t, y), b = std::max(b, y);
+            if (b < 0)
+                break;
+            top = std::min(top, t), bottom = std::max(bottom, b);
+        }
+        if (bottom >= 0)
+            runs.push_back(InkRun{left, top, x - 1, bottom});
+        ++x;
+    }
+    return runs;
+}

@@ -2,6 +2,8 @@
 // fields of tests and benchmarks. Not part of the library.
 #pragma once
 
+#include <vector>
+
 class CImage;
 
 // The fonts of the drawn fields: DejaVu Sans (fonts-dejavu-core) for Latin text and digits, a Culmus
@@ -14,6 +16,13 @@ constexpr const char* kHebrewFont = "/usr/share/fonts/truetype/culmus/FrankRuehl
 // start to pen end). The image becomes 8-bit grey at 300 DPI. False, with image untouched, when the font
 // cannot be opened, the size or margin is not positive, or a character is missing from the font.
 bool RenderText(const wchar_t* text, const char* fontFile, int pixelSize, CImage& image, int margin = 10);
+
+// The ink boxes of a drawn line, left to right: the columns holding ink (below 128) split into runs of
+// inked columns, each boxed by the columns of its run and the rows of its own ink (inclusive bounds).
+struct InkRun {
+    int left, top, right, bottom;
+};
+std::vector<InkRun> InkColumnRuns(const CImage& image);
 
 // True when the font file exists (tests skip without it).
 bool FontAvailable(const char* fontFile);
