@@ -102,46 +102,55 @@ bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
 struct Cell {
     Blob box;
     bool filler;
+    int kind = 0; // 0 height not telling, 1 a capital's, 2 a digit's
 };
 
-// Where the face's digits stand taller than its capitals (by 3 pixels and 4 % at least, measured on the
-// line's plain letters and digits), a look-alike read in a glyph cell takes the kind its height says:
-// 'O', 'I', 'Z', 'B', 'G', 'S' for a capital, '0', '1', '2', '8', '6', '5' for a digit.
+constexpr wchar_t kLookAlikeLetters[] = L"OIZBGS";
+constexpr wchar_t kLookAlikeDigits[] = L"012865";
+
+// Whether a character's height class says something: capitals and digits that have no look-alike of the
+// other kind ('Q' and 'J' reach below the others and say nothing).
+bool plainLetter(wchar_t c) {
+    return c >= L'A' && c <= L'Z' && !std::wcschr(kLookAlikeLetters, c) && c != L'Q' && c != L'J';
+}
+bool plainDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9' && !std::wcschr(kLookAlikeDigits, c);
+}
+
+// Where the face's digits stand taller than its capitals, the glyph cells fall into two heights (the
+// upper and lower sixth of their heights 3 pixels and 4 % apart at least): kind 2 the taller, 1 the
+// lower. Otherwise every kind stays 0.
+void classifyHeights(std::vector<Cell>& cells) {
+    std::vector<int> heights;
+    for (const Cell& c : cells)
+        if (!c.filler && c.box.area > 0)
+            heights.push_back(c.box.bottom - c.box.top + 1);
+    if (heights.size() < 6)
+        return;
+    std::sort(heights.begin(), heights.end());
+    const int lo = heights[heights.size() / 6], hi = heights[heights.size() * 5 / 6];
+    if (hi - lo < 3 || (hi - lo) * 25 < lo)
+        return;
+    for (Cell& c : cells)
+        if (!c.filler && c.box.area > 0)
+            c.kind = 2 * (c.box.bottom - c.box.top + 1) > lo + hi ? 2 : 1;
+}
+
+// A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'I', 'Z', 'B',
+// 'G', 'S' for a capital, '0', '1', '2', '8', '6', '5' for a digit.
 void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells) {
-    static const wchar_t kLetters[] = L"OIZBGS";
-    static const wchar_t kDigits[] = L"012865";
-    std::vector<int> letterHeights, digitHeights;
     const int m = static_cast<int>(cells.size());
     for (int j = 0; j < m; ++j) {
-        if (cells[j].filler || cells[j].box.area == 0)
+        if (cells[j].kind == 0)
             continue;
         const wchar_t c = text[j];
-        const int h = cells[j].box.bottom - cells[j].box.top + 1;
-        if (c >= L'A' && c <= L'Z' && !std::wcschr(kLetters, c) && c != L'Q' && c != L'J')
-            letterHeights.push_back(h);
-        else if (c >= L'0' && c <= L'9' && !std::wcschr(kDigits, c))
-            digitHeights.push_back(h);
-    }
-    if (letterHeights.size() < 3 || digitHeights.size() < 3)
-        return;
-    const int hl = median(letterHeights), hd = median(digitHeights);
-    if (hd - hl < 3 || (hd - hl) * 25 < hl)
-        return;
-    for (int j = 0; j < m; ++j) {
-        if (cells[j].filler || cells[j].box.area == 0)
-            continue;
-        const wchar_t c = text[j];
-        const wchar_t* letter = std::wcschr(kLetters, c);
-        const wchar_t* digit = c ? std::wcschr(kDigits, c) : nullptr;
-        if (!letter && !digit)
-            continue;
-        const int h = cells[j].box.bottom - cells[j].box.top + 1;
-        const bool tall = 2 * h > hl + hd;
+        const wchar_t* letter = c ? std::wcschr(kLookAlikeLetters, c) : nullptr;
+        const wchar_t* digit = c ? std::wcschr(kLookAlikeDigits, c) : nullptr;
         wchar_t settled = c;
-        if (letter && tall)
-            settled = kDigits[letter - kLetters];
-        else if (digit && !tall)
-            settled = kLetters[digit - kDigits];
+        if (letter && cells[j].kind == 2)
+            settled = kLookAlikeDigits[letter - kLookAlikeLetters];
+        else if (digit && cells[j].kind == 1)
+            settled = kLookAlikeLetters[digit - kLookAlikeDigits];
         if (settled != c) {
             text.SetAt(j, settled);
             records[static_cast<size_t>(j)].code = settled;
@@ -238,8 +247,10 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     for (Cell& c : cells)
         if (c.box.area > 0)
             c.filler = isFiller(rows, c.box, capHeight);
+    classifyHeights(cells);
     // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
-    // '<' at no cost; a letter or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
+    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
+    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
     // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
     // its count), an unread filler cell 1 (the engine drops fillers). Where the
     // reading holds
@@ -249,9 +260,10 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
     auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
     auto mismatch = [&](int i, int j) {
-        if ((text[i] == L'<') == cells[j].filler)
-            return 0;
-        return cells[j].filler ? 6 : 4;
+        if ((text[i] == L'<') != cells[j].filler)
+            return cells[j].filler ? 6 : 4;
+        const wchar_t c = text[i];
+        return (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
     };
     auto drop = [&](int i) { return std::wcschr(L"KEZIS", text[i]) ? 3 : 4; };
     auto skip = [&](int j) {
@@ -291,8 +303,10 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
             if (i < count)
                 confidence = glyphs[i].confidence;
         } else if (!cells[j].filler) {
-            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler.
+            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
+            // its confidence 0 marks it unread.
             c = i >= 0 ? text[i] : L'<';
+            confidence = 0.0f;
         }
         out += c;
         OCR_RES& r = records[static_cast<size_t>(j)];

@@ -62,6 +62,53 @@ int dropDotsAndSpaces(CString& text, OCR_RES* glyphs, int count) {
     return out;
 }
 
+// The glyph cells the line's reading left unread (confidence 0) are read alone, each put on paper (its
+// width on each side, half its height above and below) into "MRZ_InfoLine<k+1>_cell.bmp", without the filler
+// among the characters; a single character read replaces the cell's.
+void rereadUnreadCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
+                       int count) {
+    CString glyphChars;
+    for (const wchar_t* c = chars; c && *c; ++c)
+        if (*c != L'<')
+            glyphChars += *c;
+    const int n = std::min(count, text.GetLength());
+    for (int j = 0; j < n; ++j) {
+        if (glyphs[j].confidence != 0.0f)
+            continue;
+        const int w = glyphs[j].right - glyphs[j].left + 1, h = glyphs[j].bottom - glyphs[j].top + 1;
+        if (w < 2 || h < 2)
+            continue;
+        // The cell's own pixels on paper: its neighbours stay out.
+        CImage cell(3 * w, 2 * h, 8);
+        cell.Set(255);
+        for (int y = 0; y < h; ++y) {
+            const int sy = glyphs[j].top + y;
+            if (sy < 0 || sy >= glyphImage.GetHeight())
+                continue;
+            const BYTE* src = glyphImage.GetPtrXY(0, sy);
+            BYTE* dst = cell.GetPtrXY(w, h / 2 + y);
+            for (int x = 0; x < w; ++x) {
+                const int sx = glyphs[j].left + x;
+                if (sx >= 0 && sx < glyphImage.GetWidth())
+                    dst[x] = src[sx];
+            }
+        }
+        cell.SetXPelsPerMeter(glyphImage.GetXPelsPerMeter());
+        cell.SetYPelsPerMeter(glyphImage.GetYPelsPerMeter());
+        CString file;
+        file.Format(L"%sMRZ_InfoLine%1d_cell.bmp", g_resultsFolder.GetString(), k + 1);
+        cell.ExportFile(file);
+        CString read;
+        OCR_RES one[4] = {};
+        const int got = fnQuindle_Analyse_File(file, glyphChars, read, one, cell, false, 4, true, nullptr);
+        read.Remove(L' ');
+        if (got > 0 && read.GetLength() == 1) {
+            text.SetAt(j, read[0]);
+            glyphs[j].code = read[0];
+        }
+    }
+}
+
 struct LineSpan {
     bool any = false;
     int left = 0, right = 0;
@@ -104,7 +151,9 @@ int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OC
     if (count < 0)
         count = 0;
     count = dropDotsAndSpaces(text, glyphs, std::min(count, maxGlyphs));
-    return AlignMRZLineToCells(glyphImage, text, glyphs, count, maxGlyphs);
+    count = AlignMRZLineToCells(glyphImage, text, glyphs, count, maxGlyphs);
+    rereadUnreadCells(glyphImage, k, chars, text, glyphs, count);
+    return count;
 }
 
 int ReadMRZLines(CImage& page, float /*reserved*/, int /*reserved2*/) {

@@ -95,7 +95,7 @@ int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OC
 // Aligns the reading of an MRZ line (text and its records) to the character cells of its glyph image
 // (8-bit): one character per cell of the line's fixed pitch, '<' in the cells of the low, centred filler
 // glyphs, the reading's letters and digits in the others. The new count; the reading as it was when the
-// image shows no line of cells.
+// image shows no line of cells. A glyph cell the reading gave no letter or digit for has confidence 0.
 int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
