@@ -105,8 +105,8 @@ struct Cell {
     int kind = 0; // 0 height not telling, 1 a capital's, 2 a digit's
 };
 
-constexpr wchar_t kLookAlikeLetters[] = L"OIZBGS";
-constexpr wchar_t kLookAlikeDigits[] = L"012865";
+constexpr wchar_t kLookAlikeLetters[] = L"OZBGS";
+constexpr wchar_t kLookAlikeDigits[] = L"02865";
 
 // Whether a character's height class says something: capitals and digits that have no look-alike of the
 // other kind ('Q' and 'J' reach below the others and say nothing).
@@ -117,9 +117,10 @@ bool plainDigit(wchar_t c) {
     return c >= L'0' && c <= L'9' && !std::wcschr(kLookAlikeDigits, c);
 }
 
-// Where the face's digits stand taller than its capitals, the glyph cells fall into two heights (the
-// upper and lower sixth of their heights 3 pixels and 4 % apart at least): kind 2 the taller, 1 the
-// lower. Otherwise every kind stays 0.
+// Where the face's digits stand taller than its capitals, the glyph cells fall into two clear heights:
+// the widest step between their sorted heights is 3 pixels or more, wider than the spread on either side
+// of it, with 3 cells at least on each side. Then kind 2 marks the taller cells, 1 the lower; otherwise
+// every kind stays 0.
 void classifyHeights(std::vector<Cell>& cells) {
     std::vector<int> heights;
     for (const Cell& c : cells)
@@ -128,16 +129,24 @@ void classifyHeights(std::vector<Cell>& cells) {
     if (heights.size() < 6)
         return;
     std::sort(heights.begin(), heights.end());
-    const int lo = heights[heights.size() / 6], hi = heights[heights.size() * 5 / 6];
-    if (hi - lo < 3 || (hi - lo) * 25 < lo)
+    size_t step = 0;
+    for (size_t i = 1; i < heights.size(); ++i)
+        if (heights[i] - heights[i - 1] > heights[step] - (step > 0 ? heights[step - 1] : heights[0]))
+            step = i;
+    if (step < 3 || heights.size() - step < 3)
         return;
+    const int gap = heights[step] - heights[step - 1];
+    const int lowSpread = heights[step - 1] - heights.front(), highSpread = heights.back() - heights[step];
+    if (gap < 3 || gap <= lowSpread || gap <= highSpread)
+        return;
+    const int threshold = heights[step - 1] + gap / 2;
     for (Cell& c : cells)
         if (!c.filler && c.box.area > 0)
-            c.kind = 2 * (c.box.bottom - c.box.top + 1) > lo + hi ? 2 : 1;
+            c.kind = c.box.bottom - c.box.top + 1 > threshold ? 2 : 1;
 }
 
-// A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'I', 'Z', 'B',
-// 'G', 'S' for a capital, '0', '1', '2', '8', '6', '5' for a digit.
+// A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'Z', 'B', 'G',
+// 'S' for a capital, '0', '2', '8', '6', '5' for a digit ('I' and '1' differ too little in height).
 void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells) {
     const int m = static_cast<int>(cells.size());
     for (int j = 0; j < m; ++j) {

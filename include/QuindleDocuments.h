@@ -34,6 +34,14 @@ QUINDLE_API void fnQuindle_GetPassportState(CString& text, CString& out);
 // zone starts of the known cards and passports: the name of the last-template record becomes the kind,
 // or "UNKNOWN_CARD". Nothing for another field or for the visa state; text and glyphs are not changed.
 QUINDLE_API void fnQuindle_FixMRZ_Results(wchar_t* field, CString& text, OCR_RES* glyphs, int count);
+// The MRZ-only locator: the machine-readable lines of a 24-bit page (another depth is left untouched) are
+// found among the text chains of its three planes, fitted to the built-in template "MRZ_Template"
+// (InfoLine1 to 3 and Picture) and cut with the page's other fields into the table of areas of interest
+// ("InfoLine1.bmp" and so on in the results folder). No lines, or no fit: "MRZ Not Found" traced and the
+// table left empty. states' first state becomes the matcher's list before the search; orient is set to 0
+// (the page is read as it stands); draw frames the template and the chains on the page.
+QUINDLE_API void fnQuindle_LocateMRZline(CImage& page, STATES_LIST_ITEM* states, int draw, int& orient,
+                                         int reserved);
 
 // Levels the glyphs of a wavy 8-bit text line (0 ink): the glyph boxes of the most common heights are
 // moved up or down to their mean top and bottom, the others by the shift of their in-range neighbours;

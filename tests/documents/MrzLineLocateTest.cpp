@@ -327,7 +327,7 @@ TEST_F(MrzLineLocateTest, ARenderedTd3PageReadsWithValidCheckDigits) {
     // A TD3 data page at 300 DPI: 125 x 88 mm, the two lines 44 characters at the 2.54 mm pitch.
     const std::wstring line1 = L"P<UTAHANSEN<<KARL<MIKAEL" + std::wstring(20, L'<');
     const std::wstring line2 =
-        td3SecondLine(L"L898902C3", L"UTA", L"740812", L'M', L"120415", L"ZE184226B<<<<<");
+        td3SecondLine(L"L898902C3", L"D<<", L"740812", L'M', L"120415", L"ZE184226B<<<<<");
     ASSERT_TRUE(td3CheckDigitsValid(line2));
     const int width = 1476, height = 1039, x0 = 60, pitch = 30;
     const int tops[2] = {850, 920};
