@@ -40,6 +40,32 @@ QUINDLE_API void fnQuindle_FixMRZ_Results(wchar_t* field, CString& text, OCR_RES
 // ("InfoLine1.bmp" and so on in the results folder). No lines, or no fit: "MRZ Not Found" traced and the
 // table left empty. states' first state becomes the matcher's list before the search; orient is set to 0
 // (the page is read as it stands); draw frames the template and the chains on the page.
+// The passport template search on a 24-bit page (another depth is left untouched): the text chains of
+// the three planes, the page straightened by their mean slope (from 0.25 degrees, ir and uv with it), the
+// machine-readable lines read and the issuing state they name; that state's templates (the "NonMRZ"
+// state 0 for a page without lines) fitted in colour, or, for two MRZ lines that no template fits or
+// agrees with, the built-in MRZ template; the chosen template's fields cut into the table of areas of
+// interest. Nothing found: "Template Not Found" traced, the table left empty. The reserved arguments are
+// not used.
+QUINDLE_API void DoLocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw, int reserved,
+                                          int reserved2, CImage* ir, CImage* uv);
+// The same with the matcher's scales at 1.0, on a copy of the first state when the device properties ask
+// for an in-memory copy, and the chosen template validated afterwards (unknown without a state).
+QUINDLE_API void fnQuindle_LocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw,
+                                                  int reserved, int reserved2, CImage* ir, CImage* uv);
+// The passport entries (document group 10): the page's passport template found and its fields cut into
+// the table of areas of interest. _Mem takes an 8- or 24-bit image (dithered to 24 bits and set to 300 DPI
+// in place) and answers the current state after the run (-1 when no template was found); the file form
+// looks for "<name>_IR" and "<name>_UV" beside the file and answers 0. -9 when the passport list is
+// missing or its first state has no template, -10 for another depth (the file form also for a negative
+// state count), -1 when the file import throws, -2 for any exception after that (no log line).
+QUINDLE_API int fnQuindle_PassPorts_Mem(CImage& img, int draw, int reserved, CImage* ir, CImage* uv);
+QUINDLE_API int fnQuindle_PassPorts(wchar_t* path, int draw);
+// The MRZ-only entries (document group 11, state g_LastPassportState): only the MRZ lines are cut (see
+// fnQuindle_LocateMRZline); the image form first crops the page to the document by the frame detection,
+// the file form does not. 0, or -9, -1, -2 as above.
+QUINDLE_API int fnQuindle_FindMRZlines_Mem(CImage& img, int draw, int& orient);
+QUINDLE_API int fnQuindle_FindMRZline(wchar_t* path, int draw, int& orient);
 QUINDLE_API void fnQuindle_LocateMRZline(CImage& page, STATES_LIST_ITEM* states, int draw, int& orient,
                                          int reserved);
 
