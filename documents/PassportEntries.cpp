@@ -66,6 +66,7 @@ int fnQuindle_PassPorts_Mem(CImage& img, int draw, int reserved, CImage* ir, CIm
             img.SetDPI(300, 300);
         fnQuindle_SetGroupNo_stateNum(10, -1);
         g_docState = -1;
+        LoadTemplates_Passports(0);
         fnQuindle_Init_PassPorts();
         if (!firstStateHasTemplates(g_PassportStates, g_PassportStateCount))
             return -9;
@@ -96,6 +97,7 @@ int fnQuindle_PassPorts(wchar_t* path, int draw) {
             return -10;
         fnQuindle_SetGroupNo_stateNum(10, -1);
         g_docState = -1;
+        LoadTemplates_Passports(0);
         fnQuindle_Init_PassPorts();
         if (!firstStateHasTemplates(g_PassportStates, g_PassportStateCount))
             return -9;
@@ -115,6 +117,7 @@ int fnQuindle_FindMRZlines_Mem(CImage& img, int draw, int& orient) {
             img.DitherTo24Bit();
         fnQuindle_FrameDetection(img, false, true, true, -1, -1);
         fnQuindle_SetGroupNo_stateNum(11, g_LastPassportState);
+        LoadTemplates_MRZlines(0);
         fnQuindle_Init_MRZlines();
         if (!firstStateHasTemplates(g_MRZStates, g_MRZStateCount))
             return -9;
@@ -137,6 +140,7 @@ int fnQuindle_FindMRZline(wchar_t* path, int draw, int& orient) {
         if (page.GetBitCount() == 8)
             page.DitherTo24Bit();
         fnQuindle_SetGroupNo_stateNum(11, g_LastPassportState);
+        LoadTemplates_MRZlines(0);
         fnQuindle_Init_MRZlines();
         if (!firstStateHasTemplates(g_MRZStates, g_MRZStateCount))
             return -9;
