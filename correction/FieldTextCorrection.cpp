@@ -9,6 +9,7 @@
 #include "correction/FieldReReading.h"
 #include "correction/GenericTextFixes.h"
 #include "correction/LinkedFieldList.h"
+#include "documents/MrzLines.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
 #include "identify/DocumentGlobals.h"
@@ -31,6 +32,7 @@ constexpr unsigned short kOptMrzLine = 0x8000;
 constexpr int kFieldRecords = 512;
 constexpr int kMedicalRecords = 255;
 constexpr int kGroupPassports = 10;
+constexpr int kGroupMrzLines = 11;
 // Re-do modes of an Israeli "Nationality" field that stand for a field left empty on the card.
 constexpr int kReDoStarsFirst = 8, kReDoStarsLast = 9;
 // Above this re-do mode a reading of nothing from the grey copies is tried again from the colour image.
@@ -203,6 +205,11 @@ void correctField(int area, wchar_t* fieldName, CString& text, const wchar_t* en
 
     const bool infoLine1 = std::wcscmp(name, L"InfoLine1") == 0;
     const bool infoLine2 = std::wcscmp(name, L"InfoLine2") == 0;
+    // A machine-readable line of a passport or MRZ-only read: the reading is aligned to the glyph cells
+    // of its field image (one character a cell, the fillers counted from the image).
+    if ((f.group == kGroupPassports || f.group == kGroupMrzLines) &&
+        (infoLine1 || infoLine2 || std::wcscmp(name, L"InfoLine3") == 0))
+        f.count = AlignMRZLineToCells(f.field, f.text, f.glyphs, f.count, kFieldRecords);
     if (f.group == kGroupPassports) {
         f.state = GetEuropeCountryIndex(g_lastPassportTemplateName);
         if (infoLine1)

@@ -2,6 +2,11 @@
 // planes and the issuing state named by the lines read.
 #pragma once
 
+#include "documents/DocumentTemplates.h"
+
+#include "QuindleOcr.h"
+#include "WinTypes.h"
+
 // One MRZ line: its chain in each colour plane (-1 where the plane has none), centre y and height.
 struct MRZ_LINE {
     int chain[3];
@@ -49,3 +54,49 @@ void DropLeadingMRZLines(int k);
 // dropped), -1 when none. g_StateCode becomes three spaces and then the code of the name taken.
 // Characters are read only within each line.
 int FindMRZStateCode();
+
+struct MATCHED_FIELD_STATS;
+
+// The document angle in degrees that the page searches set before the lines are read.
+extern float g_PassportAngle;
+// Glyph records of each line read and the OCR front's answer for it.
+constexpr int kMRZLineGlyphs = 128;
+extern OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs];
+extern int g_MRZGlyphCount[kMaxMRZTexts];
+
+// The characters an MRZ line is read with (no letter O: the zone's zeros are read as zeros).
+extern const wchar_t kMRZLineChars[];
+
+// Builds the candidate lists of the three colour planes from the selected, valid chains of buffers 0 to 2
+// of the contour store (their width near 0.86 of the page width, or 1000 to 1430 pixels on a 300-DPI page),
+// filters them towards maxLines lines and groups them into the line table; returns g_MRZLineCount.
+int FindMRZLineCandidates(int width, int height, int reserved, int maxLines, bool dpiWas300);
+// Joins to chain `chain` of buffer p every selected, valid chain of the plane that starts left of it, has
+// a gradient of the same order and overlaps the chain's first band enough: the spots are linked in front
+// of the chain's own and its edges widened. True when anything was joined.
+bool JoinLeftNeighbourChains(int p, int chain);
+
+// The built-in state "MRZ_Template" with its one template of four fields (InfoLine1 to 3 and Picture),
+// made on first use and kept until unload.
+STATES_LIST_ITEM* GetMRZTemplateState();
+// Fits the line table to the InfoLine fields of tmpl: each field takes the extent of its line's chains,
+// their centre, height and level; "Picture" is placed above InfoLine1. With check, the fit fails before
+// anything changes when no line of the last read is longer than 30 (shortLines) or 39 characters. On
+// success the template becomes the matcher's working template at offset (0, 0); 0, or -1.
+int SetMRZTemplatLines(STATE_INFO* tmpl, int lineCount, bool reserved, bool shortLines, bool check);
+
+// Cuts every line of the table out of the page (turned by the document angle and the line's own slope),
+// cleans and reads it into g_MRZTexts; returns the passport state the lines name (FindMRZStateCode).
+int ReadMRZLines(CImage& page, float reserved, int reserved2);
+// The reading of one cut line (24 bits): scaled by 1.5, stretched, written as
+// "MRZ_InfoLine<k+1>_color.bmp", binarised and cleaned into "MRZ_InfoLine<k+1>.bmp" in the results folder,
+// read with chars; '.' and spaces are dropped from the text and the glyph records. Returns the count.
+int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs, int maxGlyphs);
+// Aligns the reading of an MRZ line (text and its records) to the character cells of its glyph image
+// (8-bit): one character per cell of the line's fixed pitch, '<' in the cells of the low, centred filler
+// glyphs, the reading's letters and digits in the others. The new count; the reading as it was when the
+// image shows no line of cells. A glyph cell the reading gave no letter or digit for has confidence 0.
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs);
+// Clean-up of one field's black-and-white glyph image by the field's flag words.
+void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
+                          FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

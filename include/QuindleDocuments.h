@@ -34,6 +34,40 @@ QUINDLE_API void fnQuindle_GetPassportState(CString& text, CString& out);
 // zone starts of the known cards and passports: the name of the last-template record becomes the kind,
 // or "UNKNOWN_CARD". Nothing for another field or for the visa state; text and glyphs are not changed.
 QUINDLE_API void fnQuindle_FixMRZ_Results(wchar_t* field, CString& text, OCR_RES* glyphs, int count);
+// The MRZ-only locator: the machine-readable lines of a 24-bit page (another depth is left untouched) are
+// found among the text chains of its three planes, fitted to the built-in template "MRZ_Template"
+// (InfoLine1 to 3 and Picture) and cut with the page's other fields into the table of areas of interest
+// ("InfoLine1.bmp" and so on in the results folder). No lines, or no fit: "MRZ Not Found" traced and the
+// table left empty. states' first state becomes the matcher's list before the search; orient is set to 0
+// (the page is read as it stands); draw frames the template and the chains on the page.
+// The passport template search on a 24-bit page (another depth is left untouched): the text chains of
+// the three planes, the page straightened by their mean slope (from 0.25 degrees, ir and uv with it), the
+// machine-readable lines read and the issuing state they name; that state's templates (the "NonMRZ"
+// state 0 for a page without lines) fitted in colour, or, for two MRZ lines that no template fits or
+// agrees with, the built-in MRZ template; the chosen template's fields cut into the table of areas of
+// interest. Nothing found: "Template Not Found" traced, the table left empty. The reserved arguments are
+// not used.
+QUINDLE_API void DoLocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw, int reserved,
+                                          int reserved2, CImage* ir, CImage* uv);
+// The same with the matcher's scales at 1.0, on a copy of the first state when the device properties ask
+// for an in-memory copy, and the chosen template validated afterwards (unknown without a state).
+QUINDLE_API void fnQuindle_LocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw,
+                                                  int reserved, int reserved2, CImage* ir, CImage* uv);
+// The passport entries (document group 10): the page's passport template found and its fields cut into
+// the table of areas of interest. _Mem takes an 8- or 24-bit image (dithered to 24 bits and set to 300 DPI
+// in place) and answers the current state after the run (-1 when no template was found); the file form
+// looks for "<name>_IR" and "<name>_UV" beside the file and answers 0. -9 when the passport list is
+// missing or its first state has no template, -10 for another depth (the file form also for a negative
+// state count), -1 when the file import throws, -2 for any exception after that (no log line).
+QUINDLE_API int fnQuindle_PassPorts_Mem(CImage& img, int draw, int reserved, CImage* ir, CImage* uv);
+QUINDLE_API int fnQuindle_PassPorts(wchar_t* path, int draw);
+// The MRZ-only entries (document group 11, state g_LastPassportState): only the MRZ lines are cut (see
+// fnQuindle_LocateMRZline); the image form first crops the page to the document by the frame detection,
+// the file form does not. 0, or -9, -1, -2 as above.
+QUINDLE_API int fnQuindle_FindMRZlines_Mem(CImage& img, int draw, int& orient);
+QUINDLE_API int fnQuindle_FindMRZline(wchar_t* path, int draw, int& orient);
+QUINDLE_API void fnQuindle_LocateMRZline(CImage& page, STATES_LIST_ITEM* states, int draw, int& orient,
+                                         int reserved);
 
 // Levels the glyphs of a wavy 8-bit text line (0 ink): the glyph boxes of the most common heights are
 // moved up or down to their mean top and bottom, the others by the shift of their in-range neighbours;

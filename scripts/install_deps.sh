@@ -6,6 +6,7 @@ packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev 
           libhdate-dev # Gregorian to Hebrew dates of the Israeli date fields
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
           culmus fonts-liberation fonts-freefont-ttf fonts-urw-base35 # the simple font reader's sheets
+          fonts-ocr-b # the rendered machine-readable zones of the passport tests
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies
           clang libclang-rt-14-dev libomp-dev # the fuzz targets (libomp: OpenMP with clang)
           unicode-data # BidiTest.txt for the bidirectional reordering tests

@@ -5,6 +5,11 @@
 // box; --json prints one JSON object instead.
 //
 //   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
+//                             [--passport FILE | --mrz FILE]
+//
+// --passport reads the page as a passport through the passport template file FILE (its template found
+// from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
+// the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
 //
 // --barcodes arms the barcode reading of the location, and the results of the barcode store follow the
 // fields (as "barcodes" in the JSON object: objects with "format", "text" and "kind").
@@ -13,6 +18,7 @@
 // Tesseract driver writes its files into its engines folder, so that folder is a working one too,
 // holding a link to the "tesseract.exe" of the engines folder.
 #include "QuindleBarcodes.h"
+#include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
@@ -39,7 +45,8 @@ constexpr int kReadCapacity = 256;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n");
+                 "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
+                 "                        [--passport FILE | --mrz FILE]\n");
     return 2;
 }
 
@@ -116,6 +123,8 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return usage();
     bool json = false, frame = false, barcodes = false;
+    int passportRegion = 0; // 10 passports, 11 MRZ lines only
+    fs::path passportFile;
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
     fs::path templates = host / "templates" / "Cards.dat";
     for (int i = 3; i < argc; ++i) {
@@ -127,7 +136,11 @@ int main(int argc, char** argv) {
             barcodes = true;
         else if (std::strcmp(argv[i], "--templates") == 0 && i + 1 < argc)
             templates = argv[++i];
-        else
+        else if ((std::strcmp(argv[i], "--passport") == 0 || std::strcmp(argv[i], "--mrz") == 0) &&
+                 i + 1 < argc) {
+            passportRegion = argv[i][2] == 'p' ? 10 : 11;
+            passportFile = argv[++i];
+        } else
             return usage();
     }
     CImage card;
@@ -139,7 +152,8 @@ int main(int argc, char** argv) {
     CString version;
     STATES_LIST_ITEM* states = nullptr;
     int count = 0;
-    if (!reader.ReadTemplateFile(CString(templates.c_str()), version, &states, count) || count < 1) {
+    if (passportRegion == 0 &&
+        (!reader.ReadTemplateFile(CString(templates.c_str()), version, &states, count) || count < 1)) {
         std::fprintf(stderr, "cannot read the card templates %s\n", templates.c_str());
         return 1;
     }
@@ -162,7 +176,21 @@ int main(int argc, char** argv) {
         frameLine = quindle_tools::describeCardFrame(quindle_tools::cropToCardFrame(card));
     if (barcodes)
         fnQuindle_SetAutoComputeBarcodes(true);
-    fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
+    if (passportRegion != 0) {
+        CString file(fs::absolute(passportFile).c_str()), none;
+        fnQuindle_DoSet_IDTemplates_FullName(passportRegion, file, none, none, 0);
+        int orient = 0;
+        const int r = passportRegion == 10 ? fnQuindle_PassPorts_Mem(card, 0, 0, nullptr, nullptr)
+                                           : fnQuindle_FindMRZlines_Mem(card, 0, orient);
+        if (r == -9 || r == -10 || r == -2) {
+            std::fprintf(stderr, "cannot read the page with the templates %s (%d)\n", passportFile.c_str(),
+                         r);
+            fnQuindle_CloseOcr();
+            return 1;
+        }
+    } else {
+        fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
+    }
     std::vector<BarcodeRead> symbols;
     if (barcodes) {
         CString code, type;

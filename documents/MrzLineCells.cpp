@@ -1,0 +1,334 @@
+// The character cells of a read MRZ line. The zone is printed at a fixed pitch, one glyph per cell and
+// every cell filled, and its filler '<' is the one glyph of the alphabet that is markedly lower than the
+// capitals and digits and stands in the middle of their band. The engines read the letters and digits of
+// such a line well but miscount long runs of fillers and take some of them for 'K' or 'E'. The cells
+// found in the glyph image give the true count and the fillers; the reading is aligned to the cells and
+// gives the letters and digits.
+#include "documents/MrzLines.h"
+
+#include "ImageAccess.h"
+
+#include "CImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+using quindle::imaging::RowTable;
+
+struct Blob {
+    int left, top, right, bottom, area;
+};
+
+// The 8-connected dark blobs (below 128) of an 8-bit image.
+std::vector<Blob> findBlobs(const CImage& img) {
+    const RowTable<const BYTE> rows(img);
+    const int w = rows.width(), h = rows.height();
+    std::vector<int> label(static_cast<size_t>(w) * h, -1);
+    std::vector<Blob> blobs;
+    std::vector<int> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (rows[y][x] >= 128 || label[static_cast<size_t>(y) * w + x] >= 0)
+                continue;
+            const int id = static_cast<int>(blobs.size());
+            Blob b{x, y, x, y, 0};
+            stack.assign(1, y * w + x);
+            label[static_cast<size_t>(y) * w + x] = id;
+            while (!stack.empty()) {
+                const int p = stack.back();
+                stack.pop_back();
+                const int px = p % w, py = p / w;
+                ++b.area;
+                b.left = std::min(b.left, px);
+                b.right = std::max(b.right, px);
+                b.top = std::min(b.top, py);
+                b.bottom = std::max(b.bottom, py);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (!rows.inside(nx, ny) || rows[ny][nx] >= 128)
+                            continue;
+                        int& l = label[static_cast<size_t>(ny) * w + nx];
+                        if (l < 0) {
+                            l = id;
+                            stack.push_back(ny * w + nx);
+                        }
+                    }
+            }
+            blobs.push_back(b);
+        }
+    return blobs;
+}
+
+int median(std::vector<int> v) {
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The filler '<': a chevron a little lower than the capitals, whose left tip lies in the middle rows
+// and whose right end is two arms, one in the upper and one in the lower rows.
+bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
+    const int h = b.bottom - b.top + 1, w = b.right - b.left + 1;
+    if (h >= capHeight * 95 / 100 || h < capHeight / 3 || w < 4)
+        return false;
+    const int edge = std::max(1, w / 5);
+    // The left tip: no ink in the upper and lower quarters of the box.
+    for (int x = b.left; x < b.left + edge; ++x)
+        for (int y = b.top; y <= b.bottom; ++y)
+            if (rows[y][x] < 128 && (y < b.top + h / 4 || y > b.bottom - h / 4))
+                return false;
+    // The arms: ink in the upper and the lower fifth, none in the middle fifth, in most right columns.
+    int arms = 0;
+    for (int x = b.right - edge + 1; x <= b.right; ++x) {
+        bool up = false, down = false, middle = false;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            if (rows[y][x] >= 128)
+                continue;
+            up = up || y < b.top + h / 5;
+            down = down || y > b.bottom - h / 5;
+            middle = middle || (y >= b.top + 2 * h / 5 && y <= b.bottom - 2 * h / 5);
+        }
+        arms += up && down && !middle;
+    }
+    return 2 * arms >= edge;
+}
+
+struct Cell {
+    Blob box;
+    bool filler;
+    int kind = 0; // 0 height not telling, 1 a capital's, 2 a digit's
+};
+
+constexpr wchar_t kLookAlikeLetters[] = L"OZBGS";
+constexpr wchar_t kLookAlikeDigits[] = L"02865";
+
+// Whether a character's height class says something: capitals and digits that have no look-alike of the
+// other kind ('Q' and 'J' reach below the others and say nothing).
+bool plainLetter(wchar_t c) {
+    return c >= L'A' && c <= L'Z' && !std::wcschr(kLookAlikeLetters, c) && c != L'Q' && c != L'J';
+}
+bool plainDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9' && !std::wcschr(kLookAlikeDigits, c);
+}
+
+// Where the face's digits stand taller than its capitals, the glyph cells fall into two clear heights:
+// the widest step between their sorted heights is 3 pixels or more, wider than the spread on either side
+// of it, with 3 cells at least on each side. Then kind 2 marks the taller cells, 1 the lower; otherwise
+// every kind stays 0.
+void classifyHeights(std::vector<Cell>& cells) {
+    std::vector<int> heights;
+    for (const Cell& c : cells)
+        if (!c.filler && c.box.area > 0)
+            heights.push_back(c.box.bottom - c.box.top + 1);
+    if (heights.size() < 6)
+        return;
+    std::sort(heights.begin(), heights.end());
+    size_t step = 0;
+    for (size_t i = 1; i < heights.size(); ++i)
+        if (heights[i] - heights[i - 1] > heights[step] - (step > 0 ? heights[step - 1] : heights[0]))
+            step = i;
+    if (step < 3 || heights.size() - step < 3)
+        return;
+    const int gap = heights[step] - heights[step - 1];
+    const int lowSpread = heights[step - 1] - heights.front(), highSpread = heights.back() - heights[step];
+    if (gap < 3 || gap <= lowSpread || gap <= highSpread)
+        return;
+    const int threshold = heights[step - 1] + gap / 2;
+    for (Cell& c : cells)
+        if (!c.filler && c.box.area > 0)
+            c.kind = c.box.bottom - c.box.top + 1 > threshold ? 2 : 1;
+}
+
+// A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'Z', 'B', 'G',
+// 'S' for a capital, '0', '2', '8', '6', '5' for a digit ('I' and '1' differ too little in height).
+void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells) {
+    const int m = static_cast<int>(cells.size());
+    for (int j = 0; j < m; ++j) {
+        if (cells[j].kind == 0)
+            continue;
+        const wchar_t c = text[j];
+        const wchar_t* letter = c ? std::wcschr(kLookAlikeLetters, c) : nullptr;
+        const wchar_t* digit = c ? std::wcschr(kLookAlikeDigits, c) : nullptr;
+        wchar_t settled = c;
+        if (letter && cells[j].kind == 2)
+            settled = kLookAlikeDigits[letter - kLookAlikeLetters];
+        else if (digit && cells[j].kind == 1)
+            settled = kLookAlikeLetters[digit - kLookAlikeDigits];
+        if (settled != c) {
+            text.SetAt(j, settled);
+            records[static_cast<size_t>(j)].code = settled;
+        }
+    }
+}
+
+} // namespace
+
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs) {
+    if (glyphImage.GetBitCount() != 8 || !glyphs || maxGlyphs <= 0 || text.IsEmpty())
+        return count;
+    std::vector<Blob> blobs = findBlobs(glyphImage);
+    if (blobs.size() < 10)
+        return count;
+    // The capital height: the tallest blobs that are not frames or lines.
+    std::vector<int> heights;
+    for (const Blob& b : blobs)
+        if (b.area >= 20)
+            heights.push_back(b.bottom - b.top + 1);
+    std::sort(heights.begin(), heights.end());
+    if (heights.size() < 10)
+        return count;
+    const int capHeight = heights[heights.size() * 9 / 10];
+    if (capHeight < 8)
+        return count;
+    // The band of the capitals: the blobs of about the capital height.
+    std::vector<int> tops, bottoms;
+    for (const Blob& b : blobs) {
+        const int bh = b.bottom - b.top + 1;
+        if (b.area >= 20 && bh >= capHeight * 85 / 100 && bh <= capHeight * 115 / 100) {
+            tops.push_back(b.top);
+            bottoms.push_back(b.bottom);
+        }
+    }
+    if (tops.size() < 5)
+        return count;
+    const int bandTop = median(tops), bandBottom = median(bottoms);
+    // Glyph pieces: blobs inside the band (dirt above or below it and specks are left out), merged where
+    // they overlap across.
+    std::vector<Blob> pieces;
+    const int minArea = std::max(6, capHeight / 2);
+    for (const Blob& b : blobs)
+        if (b.area >= minArea && b.bottom >= bandTop && b.top <= bandBottom &&
+            b.bottom - b.top + 1 <= capHeight * 13 / 10)
+            pieces.push_back(b);
+    std::sort(pieces.begin(), pieces.end(), [](const Blob& a, const Blob& b) { return a.left < b.left; });
+    std::vector<Blob> merged;
+    for (const Blob& b : pieces) {
+        if (!merged.empty() && b.left <= merged.back().right) {
+            Blob& m = merged.back();
+            m.right = std::max(m.right, b.right);
+            m.top = std::min(m.top, b.top);
+            m.bottom = std::max(m.bottom, b.bottom);
+            m.area += b.area;
+        } else
+            merged.push_back(b);
+    }
+    if (merged.size() < 10)
+        return count;
+    std::vector<int> steps;
+    for (size_t i = 1; i < merged.size(); ++i)
+        steps.push_back((merged[i].left + merged[i].right - merged[i - 1].left - merged[i - 1].right) / 2);
+    const int pitch = median(steps);
+    if (pitch < 4)
+        return count;
+    // Cells along the pitch: pieces whose centres lie less than half a pitch apart join; a gap of two
+    // pitches or more between inked cells holds fillers the binarisation lost.
+    std::vector<Cell> cells;
+    for (const Blob& b : merged) {
+        if (!cells.empty()) {
+            Blob& m = cells.back().box;
+            const int step = (b.left + b.right - m.left - m.right) / 2;
+            if (step < pitch / 2) {
+                m.left = std::min(m.left, b.left);
+                m.right = std::max(m.right, b.right);
+                m.top = std::min(m.top, b.top);
+                m.bottom = std::max(m.bottom, b.bottom);
+                m.area += b.area;
+                continue;
+            }
+            const int lost = static_cast<int>(std::lround(static_cast<double>(step) / pitch)) - 1;
+            const int from = (m.left + m.right) / 2;
+            for (int g = 1; g <= lost && step >= pitch * 16 / 10; ++g) {
+                const int x = from + g * step / (lost + 1);
+                cells.push_back({{x - pitch / 3, bandTop, x + pitch / 3, bandBottom, 0}, true});
+            }
+        }
+        cells.push_back({b, false});
+    }
+    if (static_cast<int>(cells.size()) > maxGlyphs || cells.size() > 60)
+        return count;
+    const RowTable<const BYTE> rows(glyphImage);
+    for (Cell& c : cells)
+        if (c.box.area > 0)
+            c.filler = isFiller(rows, c.box, capHeight);
+    classifyHeights(cells);
+    // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
+    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
+    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
+    // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
+    // its count), an unread filler cell 1 (the engine drops fillers). Where the
+    // reading holds
+    // more characters than the cells, the engine's usual inventions (a 'K' or 'E' for a filler, a 'Z'
+    // beside a '2', an 'I' beside a '1', an 'S' beside a '3') are dropped first: they cost 3.
+    const int n = text.GetLength(), m = static_cast<int>(cells.size());
+    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
+    auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
+    auto mismatch = [&](int i, int j) {
+        if ((text[i] == L'<') != cells[j].filler)
+            return cells[j].filler ? 6 : 4;
+        const wchar_t c = text[i];
+        return (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
+    };
+    auto drop = [&](int i) { return std::wcschr(L"KEZIS", text[i]) ? 3 : 4; };
+    auto skip = [&](int j) {
+        if (cells[j].filler)
+            return 1;
+        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
+        return besideFiller ? 3 : 4;
+    };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0)
+                at(i, j) = j == 0 ? 0 : at(0, j - 1) + skip(j - 1);
+            else if (j == 0)
+                at(i, j) = at(i - 1, 0) + drop(i - 1);
+            else
+                at(i, j) = std::min({at(i - 1, j - 1) + mismatch(i - 1, j - 1), at(i - 1, j) + drop(i - 1),
+                                     at(i, j - 1) + skip(j - 1)});
+        }
+    std::vector<int> reading(static_cast<size_t>(m), -1);
+    for (int i = n, j = m; i > 0 && j > 0;) {
+        if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
+            reading[static_cast<size_t>(j - 1)] = i - 1;
+            --i, --j;
+        } else if (at(i, j) == at(i - 1, j) + drop(i - 1))
+            --i;
+        else
+            --j;
+    }
+    CString out;
+    std::vector<OCR_RES> records(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j) {
+        const int i = reading[static_cast<size_t>(j)];
+        wchar_t c = L'<';
+        float confidence = 1.0f;
+        if (!cells[j].filler && i >= 0 && text[i] != L'<') {
+            c = text[i];
+            if (i < count)
+                confidence = glyphs[i].confidence;
+        } else if (!cells[j].filler) {
+            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
+            // its confidence 0 marks it unread.
+            c = i >= 0 ? text[i] : L'<';
+            confidence = 0.0f;
+        }
+        out += c;
+        OCR_RES& r = records[static_cast<size_t>(j)];
+        r = OCR_RES{};
+        r.code = c;
+        r.confidence = confidence;
+        r.left = static_cast<int16_t>(cells[j].box.left);
+        r.top = static_cast<int16_t>(cells[j].box.top);
+        r.right = static_cast<int16_t>(cells[j].box.right);
+        r.bottom = static_cast<int16_t>(cells[j].box.bottom);
+    }
+    settleLookAlikesByHeight(out, records, cells);
+    text = out;
+    std::copy(records.begin(), records.end(), glyphs);
+    return m;
+}

@@ -1,0 +1,284 @@
+// Cutting, cleaning and reading of the machine-readable-zone lines, and the clean-up of one field's
+// glyph image shared by the passport locators.
+#include "documents/MrzLines.h"
+
+#include "documents/DocumentTemplates.h"
+#include "documents/MrzTextFixes.h"
+
+#include "contours/CContours.h"
+#include "identify/CStatesId.h"
+#include "identify/IdentifySettings.h"
+#include "imaging/edges/Canny.h"
+
+#include "CImage.h"
+#include "QuindleBinarise.h"
+#include "QuindleDocuments.h"
+#include "QuindleFilters.h"
+#include "QuindleOcr.h"
+#include "QuindleTemplates.h"
+#include "Trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs] = {};
+int g_MRZGlyphCount[kMaxMRZTexts] = {};
+const wchar_t kMRZLineChars[] = L"0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ<>'.,";
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+CString lineFile(int k, bool colour) {
+    CString name;
+    name.Format(colour ? L"%sMRZ_InfoLine%1d_color.bmp" : L"%sMRZ_InfoLine%1d.bmp",
+                g_resultsFolder.GetString(), k + 1);
+    return name;
+}
+
+// Every '.' becomes a space, then the spaces go from the text and their records from the glyphs.
+int dropDotsAndSpaces(CString& text, OCR_RES* glyphs, int count) {
+    CString kept;
+    int out = 0;
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = text[i];
+        if (c == L'.')
+            c = L' ';
+        if (i < count && glyphs[i].code == L'.')
+            glyphs[i].code = L' ';
+        if (c == L' ')
+            continue;
+        kept += c;
+        if (i < count)
+            glyphs[out++] = glyphs[i];
+    }
+    // Records beyond the text (an engine that gives more records than characters) are compacted alike.
+    for (int i = n; i < count; ++i)
+        if (glyphs[i].code != L' ' && glyphs[i].code != L'.')
+            glyphs[out++] = glyphs[i];
+    text = kept;
+    return out;
+}
+
+// The glyph cells the line's reading left unread (confidence 0) are read alone, each put on paper (its
+// width on each side, half its height above and below) into "MRZ_InfoLine<k+1>_cell.bmp", without the filler
+// among the characters; a single character read replaces the cell's.
+void rereadUnreadCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
+                       int count) {
+    CString glyphChars;
+    for (const wchar_t* c = chars; c && *c; ++c)
+        if (*c != L'<')
+            glyphChars += *c;
+    const int n = std::min(count, text.GetLength());
+    for (int j = 0; j < n; ++j) {
+        if (glyphs[j].confidence != 0.0f)
+            continue;
+        const int w = glyphs[j].right - glyphs[j].left + 1, h = glyphs[j].bottom - glyphs[j].top + 1;
+        if (w < 2 || h < 2)
+            continue;
+        // The cell's own pixels on paper: its neighbours stay out.
+        CImage cell(3 * w, 2 * h, 8);
+        cell.Set(255);
+        for (int y = 0; y < h; ++y) {
+            const int sy = glyphs[j].top + y;
+            if (sy < 0 || sy >= glyphImage.GetHeight())
+                continue;
+            const BYTE* src = glyphImage.GetPtrXY(0, sy);
+            BYTE* dst = cell.GetPtrXY(w, h / 2 + y);
+            for (int x = 0; x < w; ++x) {
+                const int sx = glyphs[j].left + x;
+                if (sx >= 0 && sx < glyphImage.GetWidth())
+                    dst[x] = src[sx];
+            }
+        }
+        cell.SetXPelsPerMeter(glyphImage.GetXPelsPerMeter());
+        cell.SetYPelsPerMeter(glyphImage.GetYPelsPerMeter());
+        CString file;
+        file.Format(L"%sMRZ_InfoLine%1d_cell.bmp", g_resultsFolder.GetString(), k + 1);
+        cell.ExportFile(file);
+        CString read;
+        OCR_RES one[4] = {};
+        const int got = fnQuindle_Analyse_File(file, glyphChars, read, one, cell, false, 4, true, nullptr);
+        read.Remove(L' ');
+        if (got > 0 && read.GetLength() == 1) {
+            text.SetAt(j, read[0]);
+            glyphs[j].code = read[0];
+        }
+    }
+}
+
+struct LineSpan {
+    bool any = false;
+    int left = 0, right = 0;
+    double slope = 0.0;
+};
+
+} // namespace
+
+int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
+                   int maxGlyphs) {
+    if (cut24.GetBitCount() != 24 || cut24.GetWidth() <= 0 || cut24.GetHeight() <= 0 || !glyphs)
+        return 0;
+    int xDpi = 0, yDpi = 0;
+    cut24.GetDPI(xDpi, yDpi);
+    CImage cut(cut24);
+    cut.Scale(static_cast<int>(cut.GetWidth() * 1.5), static_cast<int>(cut.GetHeight() * 1.5));
+    ImageHistogramStratch_ByStrips_Color(cut, 0.02f, 255);
+    cut.SetDPI(xDpi, yDpi);
+    cut.ExportFile(lineFile(k, true));
+
+    CImage glyphImage;
+    bool bands[3] = {true, true, true};
+    fnQuindle_LocateMinimasZonesCol(cut, glyphImage, bands, 20, 25);
+    fnQuindle_Remove_Top_Dirth(glyphImage, glyphImage.GetHeight() / 8);
+    fnQuindle_Remove_Bot_Dirth(glyphImage, glyphImage.GetHeight() / 8);
+    fnQuindle_CentarlizeNonLinearLines(glyphImage, 0);
+    ImageClrDirth(glyphImage, 20, 0);
+    fnQuindle_RemoveTopBotDirth_ByHisto(glyphImage, true, true);
+    // The minima zones give strokes thinner than the print; the engine reads the thin '3', 'S' and '<'
+    // of OCR-B poorly, so the strokes are widened by two pixels.
+    ImageWidenning(glyphImage);
+    ImageWidenning(glyphImage);
+    glyphImage.SetXPelsPerMeter(11811);
+    glyphImage.SetYPelsPerMeter(11811);
+    const CString file = lineFile(k, false);
+    glyphImage.ExportFile(file);
+
+    int count = fnQuindle_Analyse_File(file, chars, text, glyphs, glyphImage, false,
+                                       std::min(maxGlyphs, kMRZLineGlyphs), true, nullptr);
+    if (count < 0)
+        count = 0;
+    count = dropDotsAndSpaces(text, glyphs, std::min(count, maxGlyphs));
+    count = AlignMRZLineToCells(glyphImage, text, glyphs, count, maxGlyphs);
+    rereadUnreadCells(glyphImage, k, chars, text, glyphs, count);
+    return count;
+}
+
+int ReadMRZLines(CImage& page, float /*reserved*/, int /*reserved2*/) {
+    const int savedWidth = mainContours.imgWidth, savedHeight = mainContours.imgHeight;
+    Trace("\n");
+    const int lines = std::clamp(g_MRZLineCount, 0, std::min(kMaxMRZTexts, kMaxMRZLines));
+
+    // The lines' extents and slopes from their chains, taken before the store is re-sized for the
+    // glyph cutting (the re-sizing releases the chain tables).
+    LineSpan spans[kMaxMRZTexts];
+    bool anyLine = false;
+    int leftmost = 0, rightmost = 0;
+    for (int k = 0; k < lines; ++k) {
+        LineSpan& s = spans[k];
+        int n = 0;
+        for (int p = 0; p < 3; ++p) {
+            const int ch = g_MRZLines[k].chain[p];
+            if (ch < 0 || !mainContours.pChains[p] || ch >= mainContours.nChains[p] ||
+                ch > mainContours.maxChainIdx[p])
+                continue;
+            const CHAIN_INFO& c = mainContours.pChains[p][ch];
+            s.left = s.any ? std::min<int>(s.left, c.Left) : c.Left;
+            s.right = s.any ? std::max<int>(s.right, c.Right) : c.Right;
+            s.slope += c.Slope;
+            s.any = true;
+            ++n;
+        }
+        if (n > 0) {
+            s.slope /= n;
+            leftmost = anyLine ? std::min(leftmost, s.left) : s.left;
+            rightmost = anyLine ? std::max(rightmost, s.right) : s.right;
+            anyLine = true;
+        }
+    }
+
+    g_Canny.m_nMaxSpots = 250;
+    mainContours.ReInitializMem(1500, 1024);
+
+    CImage colour(page);
+    if (colour.GetBitCount() != 24)
+        colour.DitherTo24Bit();
+    const float cutLength = static_cast<float>(rightmost - leftmost + 40);
+    const float cutX = (leftmost + rightmost) / 2.0f;
+    const float cx = savedWidth / 2.0f, cy = savedHeight / 2.0f;
+    const double a = g_PassportAngle * kPi / 180.0;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    const int pageWidth = colour.GetWidth();
+    for (int k = 0; k < lines && anyLine && colour.GetBitCount() == 24; ++k) {
+        const int cutHeight = g_MRZLines[k].height + 21;
+        if (cutHeight < 8)
+            continue;
+        const float y = static_cast<float>(g_MRZLines[k].centreY);
+        float xr = (cutX - cx) * ca - (y - cy) * sa + cx;
+        const float yr = (y - cy) * ca + (cutX - cx) * sa + cy;
+        float length = cutLength;
+        const float leftEnd = xr - length / 2;
+        if (leftEnd < 0) {
+            length += leftEnd;
+            xr -= leftEnd / 2;
+        }
+        const float rightEnd = xr + length / 2;
+        if (rightEnd >= pageWidth) {
+            const float excess = rightEnd - pageWidth;
+            length -= excess;
+            xr -= excess / 2;
+        }
+        const int cutWidth = static_cast<int>(length);
+        if (cutWidth < 1)
+            continue;
+        CImage cut(cutWidth, cutHeight, 24);
+        const float slopeDeg = static_cast<float>(std::atan(spans[k].slope) * 180.0 / kPi);
+        RotateImage2Image(colour, xr, yr, cut, slopeDeg);
+        cut.SetXPelsPerMeter(page.GetXPelsPerMeter());
+        cut.SetYPelsPerMeter(page.GetYPelsPerMeter());
+        g_MRZGlyphCount[k] =
+            ReadMRZLineCut(cut, k, kMRZLineChars, g_MRZTexts[k], g_MRZGlyphs[k], kMRZLineGlyphs);
+        Trace(L"MRZ_InfoLine%1d: %ls\n", k + 1, g_MRZTexts[k].GetString());
+    }
+    Trace("\n");
+    mainContours.imgWidth = savedWidth;
+    mainContours.imgHeight = savedHeight;
+    return FindMRZStateCode();
+}
+
+void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
+                          FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow) {
+    if (!field || glyphs.GetBitCount() != 8)
+        return;
+    const UINT16 f1 = field->Flags1, f2 = field->Flags2, f3 = field->Flags3, f4 = field->Flags4;
+    const UINT32 f5 = field->Flags5;
+    const bool wide = (f2 & 0x80) != 0;
+    if (f1 & 0x8)
+        ImageConnect(glyphs);
+    int dirt = glyphs.GetHeight() / 4;
+    if ((f3 & 0x8) && dirt < 6)
+        dirt = 6;
+    if (f3 & 0x10)
+        fnQuindle_Remove_Top_Dirth(glyphs, dirt);
+    if (f3 & 0x20)
+        fnQuindle_Remove_Bot_Dirth(glyphs, dirt);
+    if ((tagsAbove || tagsBelow) && stats && fieldRect) {
+        const int top = (stats->leftTop + stats->rightTop) / 2;
+        const int bottom = (stats->leftBottom + stats->rightBottom) / 2;
+        mainContours.Find_RectTagsCandidate(plane, fieldIndex, source, tagsAbove, tagsBelow, *fieldRect, top,
+                                            bottom, (f3 & 0x100) != 0, -1);
+    }
+    if (f1 & 0x1)
+        DelMidBars(glyphs, wide ? 14 : 7, wide, false);
+    if (f5 & 0x8)
+        DisconnectChars(glyphs, wide ? 14 : 7, wide, true);
+    if (f1 & 0x2)
+        fnQuindle_Remove_Frames(glyphs, 10);
+    if (f1 & 0x4)
+        ImageWidenningSpacial(glyphs);
+    if (f3 & 0x1)
+        ImageThinning(glyphs, 1);
+    int size = (f4 & 0x2) ? field->Params[1] : (f1 & 0x100) ? 20 : (f1 & 0x10) ? 15 : 0;
+    if (wide)
+        size *= 2;
+    if (size > 0)
+        ImageClrDirth(glyphs, size, 0);
+    if (field->Right - field->Left + 1 >= 0.75 * source.GetWidth())
+        fnQuindle_CentarlizeNonLinearLines(glyphs, 0);
+    if (f3 & 0x200)
+        fnQuindle_RemoveTopBotDirth_ByHisto(glyphs, !(f2 & 0x40), !(f2 & 0x800));
+    if (f1 & 0x10)
+        ImageClrDirth(glyphs, size, 0);
+}

@@ -1,0 +1,125 @@
+// The reading of cut MRZ lines on the shared line crops: the clean-up and reading of the line reader and
+// the field correction of a passport's first line, against Tesseract alone on the same crops. Skipped
+// without ../shared/data.
+#include "documents/MrzLines.h"
+
+#include "QuindleCorrection.h"
+#include "QuindleIdentify.h"
+#include "QuindleOcr.h"
+
+#include "CImage.h"
+#include "identify/IdentifySettings.h"
+#include "support/EditDistance.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const wchar_t kMrzAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
+
+std::wstring readTruth(const fs::path& p) {
+    std::ifstream in(p);
+    std::string s;
+    std::getline(in, s);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return std::wstring(s.begin(), s.end());
+}
+
+// A results folder and a Tesseract working folder of the test's own.
+struct TesseractReads {
+    ScratchDir dir;
+    CString savedFolder = g_resultsFolder;
+    bool ok = false;
+    TesseractReads() {
+        const fs::path root = dir.path("").ToUtf8();
+        std::error_code ec;
+        fs::create_directories(root / "tess" / "configs", ec);
+        fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
+                           ec);
+        CString results = dir.path("") + L"/";
+        fnQuindle_Set_Results_Folder(results);
+        ok = !ec && fnQuindle_InitOcr(6, CString((root / "tess").string().c_str()));
+        fnQuindle_SelectOcrLanguage(0);
+    }
+    ~TesseractReads() {
+        fnQuindle_CloseOcr();
+        fnQuindle_Set_Results_Folder(savedFolder);
+        fnQuindle_SetGroupNo_stateNum(0, 0);
+    }
+};
+
+} // namespace
+
+TEST(MrzLineReadAccuracyTest, TheLineCropsReadWithin2PerCent) {
+    const fs::path folder = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz";
+    std::vector<fs::path> crops;
+    if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("lines-", 0) == 0 && e.path().extension() == ".tif")
+                crops.push_back(e.path());
+        }
+    if (crops.empty())
+        GTEST_SKIP() << "no shared MRZ line crops";
+    std::sort(crops.begin(), crops.end());
+    TesseractReads tess;
+    ASSERT_TRUE(tess.ok);
+    fnQuindle_SetGroupNo_stateNum(10, 0);
+
+    size_t chars = 0, ours = 0, plain = 0;
+    for (const fs::path& crop : crops) {
+        fs::path truthFile = crop;
+        truthFile.replace_extension(".gt.txt");
+        const std::wstring truth = readTruth(truthFile);
+        CImage image;
+        ASSERT_TRUE(image.ImportFile(CString(crop.string().c_str()))) << crop;
+
+        // Tesseract alone on the crop as it is.
+        CString text;
+        std::vector<OCR_RES> glyphs(512);
+        CImage none;
+        fnQuindle_Analyse_File(CString(crop.string().c_str()), kMrzAlphabet, text, glyphs.data(), none, false,
+                               128, true, nullptr);
+        text.Remove(L' ');
+        plain += text_distance::editDistance(text.GetString(), truth);
+
+        // The line reader's clean-up and reading, then the correction of a passport's first line.
+        // The line cut of a page holds 20 pixels of paper on each side of the line.
+        CImage colour;
+        {
+            const int pad = 20;
+            CImage grey(image.GetWidth() + 2 * pad, image.GetHeight(), 8);
+            RECT r{-pad, 0, image.GetWidth() + pad - 1, image.GetHeight() - 1};
+            image.Crop(r, 255, &grey);
+            colour = grey;
+        }
+        colour.DitherTo24Bit();
+        CString read;
+        int count = ReadMRZLineCut(colour, 0, kMrzAlphabet, read, glyphs.data(), kMRZLineGlyphs);
+        RECT rect{0, 0, colour.GetWidth() - 1, colour.GetHeight() - 1};
+        wchar_t field[] = L"InfoLine1";
+        fnQuindle_FixFldText_AddDiacritics(-1, field, read, kMrzAlphabet, glyphs.data(), count, rect, 0, 0,
+                                           nullptr);
+        const size_t d = text_distance::editDistance(read.GetString(), truth);
+        ours += d;
+        chars += truth.size();
+        if (d > 0)
+            std::printf("  %s: %ls\n     truth %ls\n", crop.filename().string().c_str(), read.GetString(),
+                        truth.c_str());
+    }
+    const double cer = 100.0 * ours / chars, cerPlain = 100.0 * plain / chars;
+    std::printf("MRZ line crops: %zu, %zu characters; CER %.2f %% (Tesseract alone %.2f %%)\n", crops.size(),
+                chars, cer, cerPlain);
+    EXPECT_LE(cer, 2.0);
+}
