@@ -9,6 +9,7 @@
 
 #include "CImage.h"
 #include "CString.h"
+#include "QuindleIdentify.h"
 
 #include <algorithm>
 #include <cstdint>
