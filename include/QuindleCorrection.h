@@ -309,3 +309,39 @@ QUINDLE_API bool CheckForO(CImage& img, OCR_RES glyph, float limit);
 // from column left - 1, against the tallest gap between two runs of a column, walked from row top - 1):
 // a letter O rather than a digit 0. False when no row shows a hole.
 QUINDLE_API bool bCheck0_Is_O(CImage& img, OCR_RES glyph);
+
+// ---- Croatian, Bosnian, German, Swiss, Austrian and Hungarian field fixers
+//
+// Each takes the field image (8-bit grey, ink dark), the field name (compared exactly), the text and
+// its glyph records (room for 512) with the count, and changes text, records and count together; a
+// field whose name or mask bit does not match is left as it is. Mask bit 0x2000 (marks above the glyphs
+// searched) enables the rules that put back marked letters.
+
+// Croatian cards (also Montenegrin, Serbian and Latvian ones of the national-ID group). "InfoLine1":
+// '1' at 0 and '0' at 1 become 'I' and 'O' (more than 5 glyphs), 'O' from place 4 on '0'. "Name": a
+// final 'd' or 'b' becomes 'C' in the text and U+0106 in its record, a '2' 'Z' in the text and U+017D in
+// its record. Other fields change only on the older layout (a last template named with "_OLD_").
+QUINDLE_API void fnQuindle_FixCroatia_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, AOI_OperationMasks& mask);
+// Bosnian documents: C with a mark, Ž and a leading Š from the field image (mask bit 0x2000), and "LI"
+// read as one 'U' split again. "InfoLine1" is left as it is.
+QUINDLE_API void fnQuindle_FixBosnia_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                             int& n, AOI_OperationMasks& mask);
+// German documents: ß from 'S', 'G' and 'B', the umlauts of o and U, "PlaceOfBirth" letters, short 'l'
+// as 'i' and the case of "fName". "InfoLine1" and "InfoLine2" are left as they are; scale is not read.
+QUINDLE_API void fnQuindle_FixGermany_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, float scale, AOI_OperationMasks& mask);
+// Swiss documents, every field: é and è from 'd', 'h', 'b' and 'e', "ri" read as 'n', and 't' or 'l'
+// (mask bit 0x400).
+QUINDLE_API void fnQuindle_FixSwiss_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                            int& n, AOI_OperationMasks mask);
+// Austrian documents: ß from 'S' after the first place; "InfoLine1" and "InfoLine2" are left as they
+// are; scale is not read.
+QUINDLE_API void fnQuindle_FixAustria_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, float scale, AOI_OperationMasks& mask);
+// Hungarian documents, "PlaceOfBirth" only: "IJ" of one U joined, '3' between letters 'J'.
+QUINDLE_API void fnQuindle_FixHungary_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, float scale);
+// 't' or 'l' for a glyph read as 't': 't' when its row profile has a maximum (the cross bar) away from
+// both ends of the glyph.
+QUINDLE_API wchar_t ChooseTOrL(CImage& img, OCR_RES* glyph);
