@@ -3,7 +3,7 @@
 
 #include "identify/LastTemplateInfo.h"
 #include "support/GlyphBitmaps.h"
-#include "support/RenderedGlyphField.h"
+#include "support/GlyphCellField.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 using glyph_bitmaps::record;
-using rendered_field::Field;
+using glyph_cell_field::Field;
 
 constexpr AOI_OperationMasks kMarks = 0x2000;
 
@@ -90,7 +90,7 @@ TEST_F(CroatiaFixerTest, NameLeavesTextAndRecordApartForFinalDAndForTwo) {
 TEST_F(CroatiaFixerTest, OlderLayoutReDecidesNameLettersByTheirStrokes) {
     // An S read as 'A' (three strokes down the centre) and a C read as 'E' (two): only on the older layout.
     Field f;
-    if (!rendered_field::render(L"SCAE", L"AEAE", f))
+    if (!glyph_cell_field::render(L"SCAE", L"AEAE", f))
         GTEST_SKIP() << "DejaVu Sans missing";
     const Field original = f;
     layout(false);
@@ -107,7 +107,7 @@ TEST_F(CroatiaFixerTest, OtherFieldsChangeOnlyOnTheOlderLayout) {
     // C read as 'O', S read as 'E', an S with its caron apart read as 'N', a C read as a space, and the
     // real letters, which stay.
     Field f;
-    if (!rendered_field::render(L"ACS\u0160CONE", L"AOEN ONE", f, 40, {false, false, false, true}))
+    if (!glyph_cell_field::render(L"ACS\u0160CONE", L"AOEN ONE", f, 40, {false, false, false, true}))
         GTEST_SKIP() << "DejaVu Sans missing";
     const Field original = f;
     layout(false);
@@ -214,7 +214,7 @@ TEST_F(BosniaFixerTest, MarkedCIsCaronInsideTheFieldAndAcuteAtItsEnd) {
 
 TEST_F(BosniaFixerTest, ZWithItsCaronApartBecomesZWithCaron) {
     Field f;
-    if (!rendered_field::render(L"\u017DZU", L"ZZU", f))
+    if (!glyph_cell_field::render(L"\u017DZU", L"ZZU", f))
         GTEST_SKIP() << "DejaVu Sans missing";
     const Field original = f;
     run(f, L"Name");

@@ -3,7 +3,7 @@
 #include "QuindleCorrection.h"
 
 #include "support/GlyphBitmaps.h"
-#include "support/RenderedGlyphField.h"
+#include "support/GlyphCellField.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using glyph_bitmaps::Bitmap;
 using glyph_bitmaps::record;
-using rendered_field::Field;
+using glyph_cell_field::Field;
 
 constexpr AOI_OperationMasks kMarks = 0x2000;
 constexpr AOI_OperationMasks kRedecide = 0x400;
@@ -124,7 +124,7 @@ TEST(GermanFixersTest, FirstNameLowersACapitalAfterACapital) {
 TEST(GermanFixersTest, LastSharpSOfANameIsToldFromSByItsMiddleRows) {
     for (const bool sharp : {true, false}) {
         Field f;
-        if (!rendered_field::render(sharp ? L"A\u00DF" : L"AS", L"AS", f))
+        if (!glyph_cell_field::render(sharp ? L"A\u00DF" : L"AS", L"AS", f))
             GTEST_SKIP() << "DejaVu Sans missing";
         const Field original = f;
         run(Fixer::Germany, f, L"LastName", kMarks);
@@ -142,7 +142,7 @@ TEST(GermanFixersTest, LastSharpSOfANameIsToldFromSByItsMiddleRows) {
 TEST(GermanFixersTest, UmlautsOfOAndUFromTheImage) {
     // ö and Ü boxed below their dots, read as 'o' and 'O'; the plain letters stay.
     Field f;
-    if (!rendered_field::render(L"A\u00F6o\u00DCO", L"AooOO", f, 40, {false, true, false, true}))
+    if (!glyph_cell_field::render(L"A\u00F6o\u00DCO", L"AooOO", f, 40, {false, true, false, true}))
         GTEST_SKIP() << "DejaVu Sans missing";
     run(Fixer::Germany, f, L"City", 0);
     EXPECT_EQ(f.str(), L"A\u00F6o\u00DCO");
@@ -150,7 +150,7 @@ TEST(GermanFixersTest, UmlautsOfOAndUFromTheImage) {
 
     // Between small letters the U takes the small umlaut.
     Field g;
-    ASSERT_TRUE(rendered_field::render(L"a\u00DCa", L"aOa", g, 40, {false, true}));
+    ASSERT_TRUE(glyph_cell_field::render(L"a\u00DCa", L"aOa", g, 40, {false, true}));
     run(Fixer::Germany, g, L"City", 0);
     EXPECT_EQ(g.str(), L"a\u00FCa");
 
@@ -201,7 +201,7 @@ TEST(SwissFixerTest, AccentedEReadAsHOrB) {
             const std::wstring drawn = std::wstring(L"aa") + e + L"aa";
             const std::wstring read = std::wstring(L"aa") + readAs + L"aa";
             Field f;
-            if (!rendered_field::render(drawn, read, f))
+            if (!glyph_cell_field::render(drawn, read, f))
                 GTEST_SKIP() << "DejaVu Sans missing";
             const Field original = f;
             run(Fixer::Swiss, f, L"Name", 0);
@@ -215,14 +215,14 @@ TEST(SwissFixerTest, AccentedEReadAsHOrB) {
     }
     // Real letters stay.
     Field f;
-    ASSERT_TRUE(rendered_field::render(L"aahbaa", L"aahbaa", f));
+    ASSERT_TRUE(glyph_cell_field::render(L"aahbaa", L"aahbaa", f));
     run(Fixer::Swiss, f, L"Name", kMarks);
     EXPECT_EQ(f.str(), L"aahbaa");
 }
 
 TEST(SwissFixerTest, AcuteOverEAndEAcuteReadAsD) {
     Field f;
-    if (!rendered_field::render(L"\u00E9\u00E8e\u00E9d", L"eeedd", f, 40, {true, true}))
+    if (!glyph_cell_field::render(L"\u00E9\u00E8e\u00E9d", L"eeedd", f, 40, {true, true}))
         GTEST_SKIP() << "DejaVu Sans missing";
     const Field original = f;
     run(Fixer::Swiss, f, L"Name", kMarks);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace rendered_field {
+namespace glyph_cell_field {
 
 struct Field {
     CImage image;
@@ -86,4 +86,4 @@ inline bool render(const std::wstring& drawn, const std::wstring& read, Field& f
     return true;
 }
 
-} // namespace rendered_field
+} // namespace glyph_cell_field
