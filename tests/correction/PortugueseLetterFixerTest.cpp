@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -377,4 +378,120 @@ TEST(PortugueseLetterFixerTest, RunsAfterThePortugueseMarkPass) {
     fnQuindle_AddPortugalTags_2_Results(0, rect, f.text, f.g, f.n, mask, L"", 1.0f);
     f.run(img, L"Name", mask);
     EXPECT_EQ(f.codes(), L"i");
+}
+
+// The two-glyph classifiers and the cedilla test on drawn shapes (ink below 100).
+TEST(PortugueseLetterFixerTest, ShapeClassifiersOnDrawnGlyphs) {
+    struct Case {
+        const char* what;
+        void (*draw)(CImage&);
+        int g, r, u; // ClassifyGOrCedillaC, ClassifyRAsTwoGlyphs, ClassifyUAsTwoGlyphs over (10, 10, 25, 33)
+    };
+    const Case cases[] = {
+        {"solid block", [](CImage& im) { ink(im, 10, 10, 25, 33); }, 'g', 'R', 'U'},
+        {"c with a cedilla: right half ink, gap, ink",
+         [](CImage& im) {
+             ink(im, 10, 10, 25, 12);
+             ink(im, 10, 10, 12, 33);
+             ink(im, 10, 31, 25, 33);
+         },
+         0x00E7, 'R', 'U'},
+        {"i then l: dot, gap, stem on the left", // "il"
+         [](CImage& im) {
+             ink(im, 10, 10, 13, 12);
+             ink(im, 10, 16, 13, 33);
+             ink(im, 20, 10, 25, 33);
+         },
+         'g', kRIsLowerIL, 'U'},
+        {"I then l: two full stems", // "Il"
+         [](CImage& im) {
+             ink(im, 10, 10, 14, 33);
+             ink(im, 20, 10, 25, 33);
+         },
+         'g', kRIsUpperIL, 'U'},
+        {"tall stem then a shorter one", // two glyphs under one U box
+         [](CImage& im) {
+             ink(im, 10, 10, 14, 33);
+             ink(im, 20, 18, 25, 33);
+         },
+         'g', kRIsUpperIL, kUIsTwoGlyphs},
+        {"U: two stems joined at the foot",
+         [](CImage& im) {
+             ink(im, 10, 10, 12, 33);
+             ink(im, 23, 10, 25, 33);
+             ink(im, 10, 31, 25, 33);
+         },
+         'g', 'R', 'U'},
+    };
+    for (const Case& c : cases) {
+        CImage img = whiteField();
+        c.draw(img);
+        EXPECT_EQ(ClassifyGOrCedillaC(img, 10, 10, 25, 33), c.g) << c.what;
+        EXPECT_EQ(ClassifyRAsTwoGlyphs(img, 10, 10, 25, 33), c.r) << c.what;
+        EXPECT_EQ(ClassifyUAsTwoGlyphs(img, 10, 10, 25, 33), c.u) << c.what;
+    }
+    // Boxes reaching past the image read light there, on every side.
+    CImage img = whiteField(20, 20);
+    ink(img, 0, 0, 4, 19);
+    EXPECT_EQ(ClassifyRAsTwoGlyphs(img, -6, -6, 30, 30), 'R');
+    EXPECT_EQ(ClassifyUAsTwoGlyphs(img, -6, -6, 30, 30), 'U');
+    EXPECT_EQ(ClassifyGOrCedillaC(img, -6, -6, 30, 30), 'g');
+    EXPECT_TRUE(bIsEightByLeftHalf(img, -6, -6, 30, 30));
+    EXPECT_FALSE(bIsRoundByCorners(img, 0, 0, 19, 19)); // ink in both left corners: square
+    EXPECT_TRUE(std::isnan(InkCentreShift(img, record('i', 5, 0, 19, 19), 10)));
+}
+
+// An R in a name that is "il" or "Il" is split at its centre column; the l made is not examined.
+TEST(PortugueseLetterFixerTest, CapitalRSplitsIntoTwoLettersAtItsCentre) {
+    AreaScope area(0);
+    CImage img = whiteField();
+    ink(img, 10, 10, 13, 12);
+    ink(img, 10, 16, 13, 33);
+    ink(img, 20, 10, 25, 33);
+    Field f(L"KR", {record('K', 0, 10, 8, 33), record('R', 10, 10, 25, 33)});
+    f.run(img, L"LastName");
+    ASSERT_EQ(f.n, 3);
+    EXPECT_EQ(std::wstring(f.text.GetString()), L"Kil");
+    EXPECT_EQ(f.codes(), L"Kil");
+    EXPECT_EQ(f.g[1].right, 16); // centre 17 - 1
+    EXPECT_EQ(f.g[2].left, 18);
+    EXPECT_EQ(f.g[2].right, 25);
+}
+
+// A leading É that the engine missed, searched on the field image when the line lies in buffer 3: a stem
+// with three bars left of glyph 0, at the image's top-left corner (the walks start above the image).
+TEST(PortugueseLetterFixerTest, MissedLeadingEAcuteFoundOnTheImage) {
+    struct Case {
+        const char* what;
+        AOI_OperationMasks mask;
+        const wchar_t* name;
+        bool drawn;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"name field, marks above", 0x2000, L"Name", true, L"\u00C9AkC"},
+        {"no marks above", 0x4000, L"Name", true, L"AKC"},
+        {"not a name field", 0x2000, L"IssuedBy", true, L"AKC"},
+        {"nothing drawn", 0x2000, L"Name", false, L"AKC"},
+    };
+    for (const Case& c : cases) {
+        AreaScope area(c.mask, 3);
+        CImage img = whiteField();
+        if (c.drawn) {
+            ink(img, 0, 0, 1, 20); // stem
+            ink(img, 0, 0, 7, 1);
+            ink(img, 0, 10, 6, 11);
+            ink(img, 0, 19, 7, 20);
+        }
+        Field f(L"AKC", {record('A', 14, 2, 22, 22), record('K', 24, 8, 32, 22), record('C', 34, 2, 42, 22)});
+        f.run(img, c.name);
+        EXPECT_EQ(f.codes(), c.expected) << c.what;
+        EXPECT_EQ(std::wstring(f.text.GetString()), c.expected) << c.what;
+        if (f.n == 4) {
+            EXPECT_EQ(f.g[0].left, 0);
+            EXPECT_EQ(f.g[0].top, 0);
+            EXPECT_EQ(f.g[0].right, 7);
+            EXPECT_EQ(f.g[0].bottom, 20);
+        }
+    }
 }
