@@ -237,3 +237,59 @@ TEST(FrenchFieldFixerTest, RunsAfterTheFrenchMarkPass) {
     f.run(img, L"IssuedPlace");
     EXPECT_EQ(f.str(), L"PARIS (75)");
 }
+
+// In "Address2" a 'B' or 'S' after '(' among the last six glyphs is a digit of the department number when
+// its densest column covers over half its height: stem left and a bowl below is 6, stem right and a bowl
+// above is 9; an S-shaped glyph stays.
+TEST(FrenchFieldFixerTest, DepartmentDigitsReadAsLettersByTwoRows) {
+    struct Case {
+        const char* what;
+        wchar_t read;
+        void (*draw)(CImage&);
+        wchar_t expected;
+    };
+    const Case cases[] = {
+        {"six", L'B',
+         [](CImage& im) {
+             ink(im, 72, 10, 73, 30);
+             ink(im, 72, 10, 81, 11);
+             ink(im, 72, 19, 81, 20);
+             ink(im, 80, 19, 81, 30);
+             ink(im, 72, 29, 81, 30);
+         },
+         L'6'},
+        {"nine", L'S',
+         [](CImage& im) {
+             ink(im, 80, 10, 81, 30);
+             ink(im, 72, 10, 81, 11);
+             ink(im, 72, 10, 73, 20);
+             ink(im, 72, 19, 81, 20);
+             ink(im, 72, 29, 81, 30);
+         },
+         L'9'},
+        {"an S", L'S',
+         [](CImage& im) {
+             ink(im, 72, 10, 81, 10);
+             ink(im, 72, 10, 72, 20);
+             ink(im, 72, 20, 81, 20);
+             ink(im, 81, 20, 81, 30);
+             ink(im, 72, 30, 81, 30);
+         },
+         L'S'},
+    };
+    for (const Case& c : cases) {
+        CImage img = whiteField();
+        c.draw(img);
+        std::wstring t = L"PARIS (";
+        t += c.read;
+        std::vector<OCR_RES> boxes;
+        for (int i = 0; i < 7; ++i)
+            boxes.push_back(record(t[static_cast<size_t>(i)], 10 * i + 2, 10, 10 * i + 9, 30));
+        // The engine's box keeps one light column right of the ink, where a walk's last run ends.
+        boxes.push_back(record(c.read, 72, 10, 82, 30));
+        Field f(t.c_str(), boxes);
+        f.run(img, L"Address2");
+        EXPECT_EQ(f.text[7], c.expected) << c.what;
+        EXPECT_EQ(f.g[7].code, c.expected) << c.what;
+    }
+}
