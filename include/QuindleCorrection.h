@@ -345,3 +345,28 @@ QUINDLE_API void fnQuindle_FixHungary_Results(CImage& img, wchar_t* fldName, CSt
 // 't' or 'l' for a glyph read as 't': 't' when its row profile has a maximum (the cross bar) away from
 // both ends of the glyph.
 QUINDLE_API wchar_t ChooseTOrL(CImage& img, OCR_RES* glyph);
+
+// ---- Portuguese letter fixer
+
+// The Portuguese (and Angolan) letter fixer, run after the Portuguese mark-to-letter pass on one field
+// read (area index, field image, field name, character set, text, glyph records with room for 512,
+// count, operation mask). One walk over the glyphs repairs on the field image accented and cedilla
+// letters read as plain ones, a missed leading É, letter pairs read as one glyph and the digits and
+// letters confused in dates, addresses and names; text, records and count change together. The marks
+// flags come from the area's record in the table of areas (0x2000 above, 0x4000 below); the mask
+// argument is not read. A field whose text is shorter than its count is left as it is.
+QUINDLE_API void fnQuindle_FixPortugal_OcrResults(int fld, CImage& img, wchar_t* fldName,
+                                                  const wchar_t* enChars, CString& text, OCR_RES* glyphs,
+                                                  int& n, AOI_OperationMasks mask);
+
+// ---- French field fixer on the field image
+
+// The French field fixer, run after the French mark-to-letter pass on one field read (field image, field
+// name, text, glyph records, count; the float is not read). It puts back É, é, Ç and ç where the engine
+// read a space or a plain letter (a Q or g open at the lower right keeps C or c in the text and takes the
+// cedilla letter in its record only), makes an E far taller than wide an I, and mends digits and letters
+// in "PlaceOfBirth", "Address1", "Address2" and "IssuedPlace" (the department number in brackets after a
+// place name); an L followed by a J is merged into U. A field whose text is shorter than its count is left
+// as it is.
+QUINDLE_API void fnQuindle_FixFrance_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                             int& n, float unused);
