@@ -71,6 +71,8 @@ TEST(WesternEuropeFixersTest, EnglishLettersByShape) {
         {"true A stays", L"xAx", L"xAx", L"", L"Name", kLetters, L"xAx"},
         {"C over an E with 0x400", L"xEx", L"xCx", L"", L"Name", kLetters, L"xEx"},
         {"true C stays", L"xCx", L"xCx", L"", L"Name", kLetters, L"xCx"},
+        {"G over a C with 0x400", L"xCx", L"xGx", L"", L"Name", kLetters, L"xCx"},
+        {"true G stays", L"xGx", L"xGx", L"", L"Name", kLetters, L"xGx"},
         {"no letter rule in InfoLine1", L"xRx", L"xAx", L"", L"InfoLine1", kLetters, L"xAx"},
     };
     runCases(cases, std::size(cases), [](Field& f, wchar_t* name, AOI_OperationMasks& mask) {
@@ -156,7 +158,12 @@ TEST(WesternEuropeFixersTest, EnglishCornerTestsOnDrawnBoxes) {
     for (int y = 17; y < 24; ++y)
         for (int x = 17; x < 24; ++x)
             tailed[static_cast<size_t>(y)][static_cast<size_t>(x)] = '1';
-    const CImage plain = field(ring, 3), tail = field(tailed, 3);
+    // A small blot inside the lower-right corner: heavy for the strict form only.
+    glyph_bitmaps::Bitmap blotted = ring;
+    for (int y = 19; y <= 20; ++y)
+        for (int x = 17; x <= 21; ++x)
+            blotted[static_cast<size_t>(y)][static_cast<size_t>(x)] = '1';
+    const CImage plain = field(ring, 3), tail = field(tailed, 3), blot = field(blotted, 3);
     int l = 3, t = 3, r = 26, b = 26;
     EXPECT_TRUE(bQuadrantsBalanced2(plain, l, t, r, b));
     EXPECT_TRUE(bQuadrantsBalanced3(plain, l, t, r, b));
@@ -165,24 +172,30 @@ TEST(WesternEuropeFixersTest, EnglishCornerTestsOnDrawnBoxes) {
     // The fixer: a tailed ring read as 'O' or '0' is a 'Q' outside "Issued", without bit 0x400.
     struct RingCase {
         const char* name;
-        bool tailed;
+        const CImage* image;
         const wchar_t* field;
+        AOI_OperationMasks mask;
         wchar_t read, want;
     };
-    const RingCase rings[] = {{"tailed O", true, L"Name", L'O', L'Q'},
-                              {"tailed 0", true, L"Address", L'0', L'Q'},
-                              {"plain O", false, L"Name", L'O', L'O'},
-                              {"tailed O in Issued", true, L"Issued", L'O', L'O'}};
+    EXPECT_TRUE(bQuadrantsBalanced2(blot, l, t, r, b));
+    EXPECT_FALSE(bQuadrantsBalanced3(blot, l, t, r, b));
+    const RingCase rings[] = {{"tailed O", &tail, L"Name", 0, L'O', L'Q'},
+                              {"tailed 0", &tail, L"Address", 0, L'0', L'Q'},
+                              {"plain O", &plain, L"Name", kLetters, L'O', L'O'},
+                              {"tailed O in Issued", &tail, L"Issued", kLetters, L'O', L'O'},
+                              {"small blot without 0x400", &blot, L"Name", 0, L'O', L'O'},
+                              {"small blot with 0x400", &blot, L"Name", kLetters, L'0', L'Q'},
+                              {"small blot in InfoLine2", &blot, L"InfoLine2", kLetters, L'O', L'O'}};
     for (const RingCase& c : rings) {
         SCOPED_TRACE(c.name);
         Field f;
-        f.image = c.tailed ? tail : plain;
+        f.image = *c.image;
         const wchar_t s[2] = {c.read, 0};
         f.text = CString(s);
         f.glyphs[0] = glyph_bitmaps::record(c.read, 3, 3, 26, 26);
         f.n = 1;
         std::wstring name = c.field;
-        AOI_OperationMasks mask = 0;
+        AOI_OperationMasks mask = c.mask;
         fnQuindle_FixEngland_Results(f.image, name.data(), f.text, f.glyphs, f.n, 1.0f, mask);
         EXPECT_EQ(f.str(), std::wstring(1, c.want));
         EXPECT_EQ(f.glyphs[0].code, c.want);
