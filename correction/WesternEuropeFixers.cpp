@@ -47,9 +47,9 @@ void columnCounts(const GlyphPixels& px, int x0, int cols, int y0, int y1, int* 
     const int ya = std::max(y0, 0), yb = std::min(y1, px.height() - 1);
     const int ka = std::max(0, -x0), kb = std::min(cols - 1, px.width() - 1 - x0);
     for (int y = ya; y <= yb; ++y) {
-        const BYTE* row = px.row(y) + x0;
+        const BYTE* row = px.row(y);
         for (int k = ka; k <= kb; ++k)
-            out[k] += row[k] < kDarkGrey;
+            out[k] += row[x0 + k] < kDarkGrey;
     }
 }
 
