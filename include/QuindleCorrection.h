@@ -370,3 +370,70 @@ QUINDLE_API void fnQuindle_FixPortugal_OcrResults(int fld, CImage& img, wchar_t*
 // as it is.
 QUINDLE_API void fnQuindle_FixFrance_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
                                              int& n, float unused);
+
+// ---- Western European and American field fixers
+//
+// Each corrects one field's reading in place: text character i and glyph record i (box in field-image
+// pixels, inclusive) describe the same glyph, and every change, insertion and removal is made in both;
+// records hold room for 512 glyphs. The field image is 8-bit grey with dark ink; an image of another
+// depth leaves the image rules without effect. Field names are compared exactly. Mask bits: 0x400 letter
+// shapes, 0x800 digit shapes, 0x2000 marks above searched, 0x4000 marks below searched.
+
+// English fields: a 'U' with two or more empty inner columns becomes 'L' and 'I'; an 'O' or '0' with a
+// heavy lower-right corner becomes 'Q' (not in "Issued"); an '8' beside a capital becomes 'B' (not in
+// "License", "Address", "Address2"); a "License" '6' not crossed three times at its centre becomes 'A';
+// with 0x400 (not in "Issued", "InfoLine1", "InfoLine2") 'A' to 'R', 'C' to 'E', 'O' or '0' to 'Q' and
+// 'G' to 'C' by shape. An "Issued" field of 21 glyphs or more whose first glyph starts beyond a twelfth
+// of the image width gets "4a " before it (three records of confidence 1.0 in the space left of it). The
+// scale is not read.
+QUINDLE_API void fnQuindle_FixEngland_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, float scale, AOI_OperationMasks& mask);
+// Belgian fields: with 0x2000 'd', 'b', 'h' to 'é', 'i' to 'ê' and 'e' to 'è' by the marks over them; then
+// in "fName" and "Name" an 'L' after a letter becomes 'l', in "Address" and "StateZip" a '1' between
+// small letters becomes 'l' (not at the first or last glyph).
+QUINDLE_API void fnQuindle_FixBelgic_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                             int n, AOI_OperationMasks& mask);
+// French "Address1", "Address2" and "IssuedPlace" without an image: a '0', '5' or '8' beside a Latin
+// letter becomes 'O', 'S' or 'B', in passes repeated until one changes nothing.
+QUINDLE_API void fnQuindle_FixFrance_Results(wchar_t* fldName, CString& text, OCR_RES* glyphs, int n);
+// Italian "License" and "Birthdate": 'S' to '5' or '6' (0x400), '8' to '6' and '6' to '5' (0x800), 'O' to
+// '0' and '7' to '1' (0x400), by shape. Other fields are left as they are; the country is not read.
+QUINDLE_API void fnQuindle_FixItaly_OcrResults(int country, CImage& img, wchar_t* fldName, CString& text,
+                                               OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+// Swedish and Finnish fields, with 0x2000: 'A', 'R' or 'Ä' with a ring over it to 'Å', a wide 'i' with a
+// gap under its top to 'ä'.
+QUINDLE_API void fnQuindle_FixSweden_OcrResults(CImage& img, CString& text, OCR_RES* glyphs, int n,
+                                                AOI_OperationMasks& mask);
+// Albanian fields, with 0x2000 or 0x4000: an unread C left of the first glyph is inserted (a space record,
+// 'Ç' when a cedilla hangs under it), a 'C' with a cedilla becomes 'Ç' (a ',' read for the cedilla after it
+// is removed), 'g' becomes 'ç' and 'd' 'ë' by shape.
+QUINDLE_API void fnQuindle_FixAlbania_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                              int& n, AOI_OperationMasks& mask);
+// Latvian passports, with 0x2000 or 0x4000: an 'E' with ink in the 10 rows above, apart from it, becomes
+// 'Ē'.
+QUINDLE_API void fnQuindle_FixLatvia_Results(CImage& img, wchar_t* fldName, CString& text, OCR_RES* glyphs,
+                                             AOI_OperationMasks& mask, int& n);
+
+// Mexican fields: per glyph, the digit rules (0x800, fnQuindle_FixMexico_Digits), 'R' with a row gap to
+// 'Ñ' (0x2000), and a '0' between capitals to 'O'. A digit appended after the last glyph is visited too.
+QUINDLE_API void fnQuindle_FixMexico_Results(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                             CString& text, OCR_RES* glyphs, int& count,
+                                             AOI_OperationMasks mask);
+// The digit rules of the Mexican fixer on the glyph at place (with 0x800 only): '9', '1' (ink left of a
+// leading '1' inserts a digit), a space (its digit and box from the ink up to the next glyph), the last
+// glyph (a digit from the ink right of it is appended), '8', '0' and '5'. The first rule that changes the
+// glyph ends the call.
+QUINDLE_API void fnQuindle_FixMexico_Digits(CImage& fieldImage, wchar_t* fieldName, const wchar_t* charSet,
+                                            CString& text, OCR_RES* glyphs, int& count,
+                                            AOI_OperationMasks mask, int place);
+// Puerto Rican fields: a 'U' with a column gap of 3 or more becomes 'L' (right at the end of its first
+// inked run) and an 'I' that starts 3 columns further. Field name and mask are not read.
+QUINDLE_API void fnQuindle_FixPuertoRico_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                 const wchar_t* charSet, CString& text, OCR_RES* glyphs,
+                                                 int& count, AOI_OperationMasks mask);
+// Dominican fields, with 0x400 or 0x800: an 'E' (0x400) or '4' (0x800) after a space that stands at most
+// 80 % as tall as the field's tallest capital becomes '#' (one per field, none when there is one); an 'I'
+// (0x400) leaning over 60 degrees becomes '/'.
+QUINDLE_API void fnQuindle_FixDominican_Results(CImage& fieldImage, wchar_t* fieldName,
+                                                const wchar_t* charSet, CString& text, OCR_RES* glyphs,
+                                                int& count, AOI_OperationMasks mask);
