@@ -3,6 +3,7 @@
 // and the number sign and slash of Dominican addresses.
 #include "QuindleCorrection.h"
 
+#include "correction/CzechFixers.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
 #include "correction/GlyphPredicates.h"
@@ -24,31 +25,6 @@ constexpr int kMinGap = 3;
 
 int usableCount(const CString& text, int n) {
     return std::clamp(std::min(n, text.GetLength()), 0, kFieldGlyphCapacity);
-}
-
-// Glyph i is at most 80 % as tall as the tallest capital of the field, heights measured from the bottom
-// line through the glyphs' bottom centres (dominant pairwise slope, mode intercept). False when the field
-// has no capital.
-bool glyphShortOfBottomLine(const OCR_RES* glyphs, int i, int n) {
-    if (i < 0 || i >= n)
-        return false;
-    CVector<float> xs, ys;
-    xs.SetSize(n);
-    ys.SetSize(n);
-    for (int k = 0; k < n; ++k) {
-        xs[k] = static_cast<float>(glyphs[k].left + glyphs[k].right) * 0.5f;
-        ys[k] = static_cast<float>(glyphs[k].bottom);
-    }
-    CMat mat;
-    float slope = 0.0f, extreme = 0.0f, intercept = 0.0f;
-    mat.PairwiseSlope(xs, ys, &slope);
-    mat.InterceptMaxAndMode(xs, ys, slope, &extreme, &intercept);
-    float tallest = 0.0f;
-    for (int k = 0; k < n; ++k)
-        if (bIsUpperLatin(glyphs[k].code))
-            tallest = std::max(tallest, slope * xs[k] + intercept - static_cast<float>(glyphs[k].top));
-    const float h = static_cast<float>(glyphs[i].bottom - glyphs[i].top + 1);
-    return tallest >= h + 0.2f * tallest;
 }
 
 } // namespace
@@ -115,8 +91,7 @@ void fnQuindle_FixDominican_Results(CImage& fieldImage, wchar_t* /*fieldName*/, 
     for (int i = 0; i < n; ++i) {
         const int c = text.GetAt(i);
         const bool candidate = (c == 'E' && (mask & kLetterShapes)) || (c == '4' && (mask & kDigitShapesBit));
-        if (candidate && i >= 1 && text.GetAt(i - 1) == ' ' && !hash &&
-            glyphShortOfBottomLine(glyphs, i, n)) {
+        if (candidate && i >= 1 && text.GetAt(i - 1) == ' ' && !hash && bIsGlyphShortOfLine(glyphs, i, n)) {
             SetGlyphCode(text, glyphs, i, '#');
             hash = true;
         } else if (c == 'I' && (mask & kLetterShapes) && bIsSteeplyForwardSlanted(fieldImage, glyphs[i])) {
