@@ -5,6 +5,7 @@
 
 #include "QuindleOcr.h"
 #include "support/GlyphBitmaps.h"
+#include "support/GlyphCellRow.h"
 #include "tools/render/TextRender.h"
 
 #include "CImage.h"
@@ -55,35 +56,15 @@ inline void ink(CImage& img, int left, int top, int right, int bottom) {
 // letters of `read`. False when the font or a letter is missing.
 inline bool renderedField(const std::wstring& drawn, const std::wstring& read, CImage& image, Field& f,
                           int pixelSize = 32) {
-    std::vector<CImage> cells(drawn.size());
-    int width = 0, height = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const wchar_t one[2] = {drawn[i], 0};
-        if (!RenderText(one, kDejaVuSansFont, pixelSize, cells[i], 4))
-            return false;
-        width += cells[i].GetWidth();
-        height = std::max(height, cells[i].GetHeight());
-    }
-    image = whiteField(width, height);
+    std::vector<RECT> cells;
+    if (!glyph_cells::drawRow(drawn, pixelSize, image, cells))
+        return false;
     f = Field{};
-    int x = 0;
     for (size_t i = 0; i < drawn.size(); ++i) {
-        int l = 100000, t = 100000, r = -1, b = -1;
-        for (int y = 0; y < cells[i].GetHeight(); ++y)
-            for (int cx = 0; cx < cells[i].GetWidth(); ++cx) {
-                const BYTE v = *cells[i].GetPtrXY(cx, y);
-                *image.GetPtrXY(x + cx, y) = v;
-                if (v < 128) {
-                    l = std::min(l, x + cx);
-                    r = std::max(r, x + cx);
-                    t = std::min(t, y);
-                    b = std::max(b, y);
-                }
-            }
-        if (r < 0) // a space: the cell itself
-            l = x, r = x + cells[i].GetWidth() - 1, t = 0, b = height - 1;
-        f.add(read[i], l, t, r, b);
-        x += cells[i].GetWidth();
+        RECT box = glyph_cells::inkBox(image, cells[i]);
+        if (box.right < 0) // a space: the cell itself
+            box = RECT{cells[i].left, 0, cells[i].right, image.GetHeight() - 1};
+        f.add(read[i], box.left, box.top, box.right, box.bottom);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "QuindleOcr.h"
 
 #include "support/GlyphBitmaps.h"
+#include "support/GlyphCellRow.h"
 #include "tools/render/TextRender.h"
 
 #include "CImage.h"
@@ -40,35 +41,23 @@ inline bool render(const std::wstring& drawn, const std::wstring& read, Field& f
                    const std::vector<bool>& baseOnly = {}, int lead = 0) {
     if (!FontAvailable(kDejaVuSansFont) || drawn.size() != read.size())
         return false;
-    std::vector<CImage> cells(drawn.size());
-    int width = lead, height = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const wchar_t one[2] = {drawn[i], 0};
-        if (!RenderText(one, kDejaVuSansFont, pixelSize, cells[i], 4))
-            return false;
-        width += cells[i].GetWidth();
-        height = std::max(height, cells[i].GetHeight());
-    }
-    f.image = CImage(width, height, 8);
-    f.image.Set(255);
+    std::vector<RECT> cells;
+    if (!glyph_cells::drawRow(drawn, pixelSize, f.image, cells, lead))
+        return false;
     f.text = CString(read.c_str());
     f.glyphs.assign(512, OCR_RES{});
     f.n = static_cast<int>(drawn.size());
-    int x = lead;
     for (size_t i = 0; i < drawn.size(); ++i) {
-        const CImage& cell = cells[i];
+        const RECT& cell = cells[i];
         int left = 1 << 20, right = -1;
-        std::vector<bool> inkedRow(static_cast<size_t>(cell.GetHeight()), false);
-        for (int y = 0; y < cell.GetHeight(); ++y)
-            for (int cx = 0; cx < cell.GetWidth(); ++cx) {
-                const BYTE v = *cell.GetPtrXY(cx, y);
-                *f.image.GetPtrXY(x + cx, y) = v;
-                if (v < 128) {
-                    left = std::min(left, x + cx), right = std::max(right, x + cx);
+        std::vector<bool> inkedRow(static_cast<size_t>(cell.bottom + 1), false);
+        for (int y = 0; y <= cell.bottom; ++y)
+            for (int x = cell.left; x <= cell.right; ++x)
+                if (*f.image.GetPtrXY(x, y) < 128) {
+                    left = std::min(left, x), right = std::max(right, x);
                     inkedRow[static_cast<size_t>(y)] = true;
                 }
-            }
-        int bottom = cell.GetHeight() - 1;
+        int bottom = cell.bottom;
         while (bottom > 0 && !inkedRow[static_cast<size_t>(bottom)])
             --bottom;
         int top = 0;
@@ -81,7 +70,6 @@ inline bool render(const std::wstring& drawn, const std::wstring& read, Field& f
             top = t;
         }
         f.glyphs[i] = glyph_bitmaps::record(read[i], left, top, right, bottom);
-        x += cell.GetWidth();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "CImage.h"
 #include "CString.h"
+#include "support/GlyphCellRow.h"
 #include "tools/render/TextRender.h"
 
 #include <algorithm>
@@ -29,64 +30,43 @@ struct Field {
     std::wstring str() const { return std::wstring(text.GetString()); }
 };
 
-inline RECT inkBox(const CImage& cell) {
-    RECT box{10000, 10000, -1, -1};
-    for (int y = 0; y < cell.GetHeight(); ++y)
-        for (int x = 0; x < cell.GetWidth(); ++x)
-            if (*cell.GetPtrXY(x, y) < 128) {
-                box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x);
-                box.bottom = std::max<LONG>(box.bottom, y);
-            }
-    return box;
-}
-
 // drawn[i] is drawn in its own cell (pixelSize, 4 white pixels round it) and read as read[i] (same
-// length); a space in drawn leaves a blank cell whose record spans it. boxOf, when given, names for each
-// place the character whose ink box (drawn alone at the same pen position) the record takes instead, e.g.
-// the 'C' of a 'Ç' read without its cedilla; a space there keeps the true box. gap white columns lie
-// between the cells, lead before the first and tail after the last. False when the font is missing.
+// length); a space in drawn leaves a blank cell as wide as an 'x' whose record spans the x's columns over
+// the cell's rows inside its margin. boxOf, when given, names for each place the character whose ink box
+// (drawn alone at the same pen position) the record takes instead, e.g. the 'C' of a 'Ç' read without its
+// cedilla; a space there keeps the true box. gap white columns lie between the cells, lead before the
+// first and tail after the last. False when the font is missing.
 inline bool render(const std::wstring& drawn, const std::wstring& read, Field& f, int pixelSize = 40,
                    const std::wstring& boxOf = L"", int gap = 0, int lead = 0, int tail = 0) {
-    const size_t n = drawn.size();
-    std::vector<CImage> cells(n);
-    std::vector<RECT> boxes(n);
-    int width = lead + tail, height = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t one[2] = {drawn[i] == L' ' ? L'x' : drawn[i], 0};
-        if (!RenderText(one, kDejaVuSansFont, pixelSize, cells[i], 4))
+    std::vector<RECT> cells;
+    if (!glyph_cells::drawRow(drawn, pixelSize, f.image, cells, lead, gap, tail, true))
+        return false;
+    // The ink box of c drawn alone, placed in cell.
+    const auto aloneBox = [&](wchar_t c, const RECT& cell, RECT& box) {
+        CImage alone;
+        const wchar_t one[2] = {c, 0};
+        if (!RenderText(one, kDejaVuSansFont, pixelSize, alone, 4))
             return false;
-        boxes[i] = inkBox(cells[i]);
-        if (drawn[i] == L' ') {
-            cells[i].Set(255);
-            boxes[i].top = 4;
-            boxes[i].bottom = cells[i].GetHeight() - 5;
-        }
-        if (i < boxOf.size() && boxOf[i] != L' ') {
-            CImage alone;
-            const wchar_t b[2] = {boxOf[i], 0};
-            if (!RenderText(b, kDejaVuSansFont, pixelSize, alone, 4))
-                return false;
-            boxes[i] = inkBox(alone);
-        }
-        width += cells[i].GetWidth() + (i ? gap : 0);
-        height = std::max(height, cells[i].GetHeight());
-    }
-    f.image = CImage(width, height, 8);
-    f.image.Set(255);
+        box = glyph_cells::inkBox(alone, RECT{0, 0, alone.GetWidth() - 1, alone.GetHeight() - 1});
+        box.left += cell.left;
+        box.right += cell.left;
+        return true;
+    };
     f.text = CString(read.c_str());
-    f.n = static_cast<int>(n);
-    int x = lead;
-    for (size_t i = 0; i < n; ++i) {
-        for (int y = 0; y < cells[i].GetHeight(); ++y)
-            for (int cx = 0; cx < cells[i].GetWidth(); ++cx)
-                *f.image.GetPtrXY(x + cx, y) = *cells[i].GetPtrXY(cx, y);
-        f.glyphs[i] =
-            OCR_RES{static_cast<uint16_t>(read[i]),           0.9f,
-                    static_cast<int16_t>(x + boxes[i].left),  static_cast<int16_t>(boxes[i].top),
-                    static_cast<int16_t>(x + boxes[i].right), static_cast<int16_t>(boxes[i].bottom)};
-        x += cells[i].GetWidth() + gap;
+    f.n = static_cast<int>(drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        RECT box = glyph_cells::inkBox(f.image, cells[i]);
+        if (drawn[i] == L' ') {
+            if (!aloneBox(L'x', cells[i], box))
+                return false;
+            box.top = 4;
+            box.bottom = cells[i].bottom - 4;
+        }
+        if (i < boxOf.size() && boxOf[i] != L' ' && !aloneBox(boxOf[i], cells[i], box))
+            return false;
+        f.glyphs[i] = OCR_RES{static_cast<uint16_t>(read[i]),  0.9f,
+                              static_cast<int16_t>(box.left),  static_cast<int16_t>(box.top),
+                              static_cast<int16_t>(box.right), static_cast<int16_t>(box.bottom)};
     }
     return true;
 }
