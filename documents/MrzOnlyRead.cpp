@@ -40,17 +40,8 @@ void fnQuindle_LocateMRZline(CImage& page, STATES_LIST_ITEM* states, int draw, i
         return;
     g_bTemplateProcess = false;
     g_MRZCardIndex = -1;
-    bool lowRes = false, wasGrey = false;
-    AnalyseImageType(page, lowRes, wasGrey);
-    fnQuindle_SetGliphsScale(1);
-    fnQuindle_InitOcrStatistics();
-    int xDpi = 0, yDpi = 0;
-    page.GetDPI(xDpi, yDpi);
-    bool dpiWas300 = true;
-    if (std::abs(xDpi - 300) > 10 || std::abs(yDpi - 300) > 10) {
-        page.SetDPI(300, 300);
-        dpiWas300 = false;
-    }
+    bool lowRes = false;
+    const bool dpiWas300 = PreparePassportPage(page, lowRes);
     if (states && states[0].nTemplates > 0)
         GlobalIdClass.SetTemplateList(states[0].Templates, states[0].nTemplates);
     ResetLastTemplateInfo(&g_LastTemplateInfo);

@@ -108,6 +108,24 @@ int fnQuindle_PassPorts(wchar_t* path, int draw) {
     });
 }
 
+namespace {
+
+// The MRZ-only road on a 24-bit page: document group 11 at the last passport state, the MRZ state list
+// loaded, the lines located and cut; the page becomes the last image. -9 without MRZ templates.
+int readMrzLines(CImage& page, int draw, int& orient, CStopWatch& watch) {
+    fnQuindle_SetGroupNo_stateNum(11, g_LastPassportState);
+    LoadTemplates_MRZlines(0);
+    fnQuindle_Init_MRZlines();
+    if (!firstStateHasTemplates(g_MRZStates, g_MRZStateCount))
+        return -9;
+    fnQuindle_LocateMRZline(page, g_MRZStates, draw, orient, 0);
+    g_resImg = page;
+    traceTime(watch);
+    return 0;
+}
+
+} // namespace
+
 int fnQuindle_FindMRZlines_Mem(CImage& img, int draw, int& orient) {
     static CStopWatch watch;
     watch.Start();
@@ -116,15 +134,7 @@ int fnQuindle_FindMRZlines_Mem(CImage& img, int draw, int& orient) {
         if (img.GetBitCount() == 8)
             img.DitherTo24Bit();
         fnQuindle_FrameDetection(img, false, true, true, -1, -1);
-        fnQuindle_SetGroupNo_stateNum(11, g_LastPassportState);
-        LoadTemplates_MRZlines(0);
-        fnQuindle_Init_MRZlines();
-        if (!firstStateHasTemplates(g_MRZStates, g_MRZStateCount))
-            return -9;
-        fnQuindle_LocateMRZline(img, g_MRZStates, draw, orient, 0);
-        g_resImg = img;
-        traceTime(watch);
-        return 0;
+        return readMrzLines(img, draw, orient, watch);
     });
 }
 
@@ -139,14 +149,6 @@ int fnQuindle_FindMRZline(wchar_t* path, int draw, int& orient) {
     return guarded([&] {
         if (page.GetBitCount() == 8)
             page.DitherTo24Bit();
-        fnQuindle_SetGroupNo_stateNum(11, g_LastPassportState);
-        LoadTemplates_MRZlines(0);
-        fnQuindle_Init_MRZlines();
-        if (!firstStateHasTemplates(g_MRZStates, g_MRZStateCount))
-            return -9;
-        fnQuindle_LocateMRZline(page, g_MRZStates, draw, orient, 0);
-        g_resImg = page;
-        traceTime(watch);
-        return 0;
+        return readMrzLines(page, draw, orient, watch);
     });
 }

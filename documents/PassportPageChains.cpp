@@ -5,8 +5,12 @@
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"
+#include "QuindleBinarise.h"
 #include "QuindleColour.h"
+#include "QuindleIdentify.h"
+#include "QuindleOcr.h"
 
+#include <cstdlib>
 #include <vector>
 
 void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes) {
@@ -49,4 +53,19 @@ void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes)
     mainContours.FixChainSlops_UsingOcol();
     for (int p = 0; p < 3; ++p)
         mainContours.ReCalcChainsInfo(p, true);
+}
+
+bool PreparePassportPage(CImage& page, bool& lowRes) {
+    bool wasGrey = false;
+    lowRes = false;
+    AnalyseImageType(page, lowRes, wasGrey);
+    fnQuindle_SetGliphsScale(1);
+    fnQuindle_InitOcrStatistics();
+    int xDpi = 0, yDpi = 0;
+    page.GetDPI(xDpi, yDpi);
+    if (std::abs(xDpi - 300) > 10 || std::abs(yDpi - 300) > 10) {
+        page.SetDPI(300, 300);
+        return false;
+    }
+    return true;
 }

@@ -12,3 +12,8 @@ enum class PassportChainRoad { Passport, MrzOnly };
 // of 1500 spots and 1024 chains), locates, joins and filters the character chains and measures the
 // planes' slopes (the store's AvSlope). lowRes lowers the low-contrast population limit from 50 to 10.
 void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes);
+
+// The common start of both locators on a page: the image type (lowRes receives the low-resolution
+// verdict), glyph scale 1, the OCR statistics reset, and a resolution more than 10 from 300 DPI on either
+// axis set to 300. True when the page was already at 300 DPI.
+bool PreparePassportPage(CImage& page, bool& lowRes);

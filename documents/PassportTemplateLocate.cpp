@@ -115,17 +115,8 @@ void DoLocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw, 
     if (page.GetBitCount() != 24 || !states)
         return;
     g_bTemplateProcess = true;
-    bool lowRes = false, wasGrey = false;
-    AnalyseImageType(page, lowRes, wasGrey);
-    fnQuindle_SetGliphsScale(1);
-    fnQuindle_InitOcrStatistics();
-    int xDpi = 0, yDpi = 0;
-    page.GetDPI(xDpi, yDpi);
-    bool dpiWas300 = true;
-    if (std::abs(xDpi - 300) > 10 || std::abs(yDpi - 300) > 10) {
-        page.SetDPI(300, 300);
-        dpiWas300 = false;
-    }
+    bool lowRes = false;
+    const bool dpiWas300 = PreparePassportPage(page, lowRes);
     CImage unchanged(page);
     STATES_LIST_ITEM* item = &states[0];
     useState(item);
