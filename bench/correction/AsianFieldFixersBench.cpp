@@ -4,6 +4,7 @@
 #include "QuindleCorrection.h"
 #include "QuindleOcr.h"
 #include "support/BenchImages.h"
+#include "support/BlockFields.h"
 
 #include "ImageAccess.h"
 
@@ -18,34 +19,11 @@ using bench_images::setPixelsProcessed;
 
 constexpr int kBlocks = 16;
 
-// Hollow blocks 14 wide every 24 columns from column 10, rows 12..47, on a light ground.
-CImage blockField() {
-    CImage f(400, 60, 8);
-    quindle::imaging::RowTable<BYTE> rows(f);
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 400; ++x) {
-            const int k = (x - 10) / 24, dx = (x - 10) % 24;
-            const bool inBlock = x >= 10 && k < kBlocks && dx < 14 && y >= 12 && y < 48;
-            const bool edge = dx < 3 || dx >= 11 || y < 15 || y >= 45;
-            rows[y][x] = static_cast<BYTE>(inBlock && edge ? 30 : 235);
-        }
-    return f;
-}
-
-std::vector<OCR_RES> blockGlyphs(const wchar_t* codes) {
-    std::vector<OCR_RES> g(512);
-    for (int k = 0; k < kBlocks; ++k)
-        g[static_cast<size_t>(k)] =
-            OCR_RES{static_cast<uint16_t>(codes[k]),        0.8f, static_cast<int16_t>(10 + 24 * k), 12,
-                    static_cast<int16_t>(10 + 24 * k + 13), 47};
-    return g;
-}
-
 using Fixer = void (*)(CImage&, wchar_t*, const wchar_t*, CString&, OCR_RES*, int&, AOI_OperationMasks);
 
 void runFixer(benchmark::State& state, Fixer fixer, const wchar_t* fieldName, const wchar_t* codes) {
-    const CImage source = blockField();
-    const std::vector<OCR_RES> glyphs = blockGlyphs(codes);
+    const CImage source = block_fields::blockField(kBlocks);
+    const std::vector<OCR_RES> glyphs = block_fields::blockGlyphs(kBlocks, codes);
     wchar_t name[32];
     std::wcsncpy(name, fieldName, 31);
     name[31] = 0;
