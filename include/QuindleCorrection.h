@@ -266,3 +266,31 @@ QUINDLE_API void fnQuindle_FixTurkey_SexStatus(CImage& img, wchar_t* fldName, co
 QUINDLE_API void fnQuindle_FixThailand_Results(CImage& img, CImage& colour, wchar_t* fldName,
                                                const wchar_t* enChars, CString& text, OCR_RES* res, int& n,
                                                AOI_OperationMasks mask);
+
+// ---- Dutch and Nordic letter fixers
+//
+// Each runs on one field after its country's mark-to-letter pass, on the field image (8-bit grey, ink
+// dark; pixels outside it read as paper, and an image of another depth or without pixels leaves the
+// field as it is). Text character i and glyph record i describe the same glyph and receive the same
+// code; a count other than the text's length changes nothing.
+
+// Dutch fields: an 'n' parted by a column gap becomes "ri" and an "rn" without one 'm'; with mask bit
+// 0x2000 (marks above) an 'O' or 'o' parted in two becomes "ij" (the j not examined again), a round 'O'
+// Ü or Ö, and i, a, H, l, d are re-decided as j/é, ö, "il", i, "rl"/ć; with bit 0x4000 (marks below) y,
+// s, S, g become ş, v, Ş, ç and a dropped leading Ş is inserted before the first glyph; in "LastName" an
+// 'l' starting a word before a small letter is 'J'; a capital after a small letter is lowered. Splits
+// and the insertion need room in glyphs (512 records); fld and enChars are not read.
+QUINDLE_API void fnQuindle_FixHolland_OcrResults(int fld, CImage& img, wchar_t* fldName,
+                                                 const wchar_t* enChars, CString& text, OCR_RES* glyphs,
+                                                 int& n, AOI_OperationMasks mask);
+// Danish (state 10) and Norwegian (state 34) fields, with mask bit 0x2000 only: a Danish K without a
+// straight left stem is Æ; an I or A touching the E after it is one Æ, the later glyphs moving one place
+// left and a space filling the last place (n never changes); a wide A between letters is Æ; an A or R
+// with a ring read into it Å or å; a G, O or U crossed by a slash Ø. x0, y0 and scale are not read.
+QUINDLE_API void fnQuindle_FixNorway_Results(CImage& img, int x0, int y0, CString& text, OCR_RES* glyphs,
+                                             int n, AOI_OperationMasks& mask, float scale, int state);
+// Icelandic fields, with mask bit 0x2000 only: an 'I' or 'i' rising more than 3 rows above an 'h' or 'l'
+// of the field, without a row gap in its box (an acute merged with the stem), is Í. fld and fldName are
+// not read.
+QUINDLE_API void fnQuindle_FixIsland_OcrResults(int fld, CImage& img, wchar_t* fldName, CString& text,
+                                                OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
