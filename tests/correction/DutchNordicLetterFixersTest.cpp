@@ -380,4 +380,120 @@ TEST_F(LetterFixerTest, BoxesPastTheImageBorder) {
     }
 }
 
+// The Danish and Norwegian fixer: Æ read as K (Danish only), as two touching letters or as a wide A;
+// Ø read as O. A join keeps the count: the text moves left and a space fills the last place.
+TEST_F(LetterFixerTest, NorwayAndDenmark) {
+    struct Case {
+        const char* name;
+        const wchar_t* truth;
+        const wchar_t* reading; // one character per glyph of truth, '+' for a glyph split in two
+        int touching;           // the glyph whose two halves touch (-1: the halves 3 columns apart)
+        AOI_OperationMasks mask;
+        int state;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"Danish K for AE", L"LÆT", L"LKT", -1, kAbove, kDenmark, L"LÆT"},
+        {"Norwegian K stays", L"LÆT", L"LKT", -1, kAbove, kNorway, L"LKT"},
+        {"Danish K without marks above", L"LÆT", L"LKT", -1, kBelow, kDenmark, L"LKT"},
+        {"Danish K with its stem stays", L"IKI", L"IKI", -1, kAbove, kDenmark, L"IKI"},
+        {"Danish k with its stem stays", L"iki", L"iki", -1, kAbove, kDenmark, L"iki"},
+        {"I and E touching", L"LÆT", L"L+T", 1, kAbove, kNorway, L"LÆT "},
+        {"I and E touching without marks above", L"LÆT", L"L+T", 1, 0, kNorway, L"LIET"},
+        {"I and E apart", L"LÆT", L"L+T", -1, kAbove, kNorway, L"LIET"},
+        {"O for a slashed O", L"LØB", L"LOB", -1, kAbove, kNorway, L"LØB"},
+        {"O stays O", L"LOB", L"LOB", -1, kAbove, kDenmark, L"LOB"},
+        {"O for a slashed O without marks above", L"LØB", L"LOB", -1, kBelow, kNorway, L"LOB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f;
+        ASSERT_TRUE(f.render(c.truth));
+        for (int k = static_cast<int>(std::wcslen(c.reading)) - 1; k >= 0; --k) {
+            if (c.reading[k] != '+') {
+                f.misread(k, c.reading[k]);
+                continue;
+            }
+            // Æ read as I + E: the I is the left stem, the E the rest.
+            const OCR_RES g = f.glyphs[static_cast<size_t>(k)];
+            const int x = g.left + (g.right - g.left) / 3;
+            split(f, k, x, L'I', L'E');
+            if (c.touching != k)
+                f.glyphs[static_cast<size_t>(k + 1)].left = static_cast<int16_t>(x + 2);
+        }
+        const int n = f.count;
+        const OCR_RES last = f.glyphs[static_cast<size_t>(n - 1)];
+        runNorway(f, c.mask, c.state);
+        EXPECT_EQ(f.str(), c.want);
+        EXPECT_EQ(codes(f), c.want);
+        EXPECT_EQ(f.count, n);
+        if (f.str().back() == L' ') {
+            // The record after the join took the T's box; the last record keeps its box.
+            EXPECT_EQ(f.glyphs[static_cast<size_t>(n - 2)].left, last.left);
+            EXPECT_EQ(f.glyphs[static_cast<size_t>(n - 1)].left, last.left);
+        }
+    }
+}
+
+// A + E touching is one Æ; an A between letters that is wider than tall is Æ, but an A first or last
+// in the field never is.
+TEST_F(LetterFixerTest, NorwayWideAOnlyBetweenLetters) {
+    Field joined;
+    ASSERT_TRUE(joined.render(L"BÆR"));
+    const OCR_RES ae = joined.glyphs[1];
+    split(joined, 1, ae.left + (ae.right - ae.left) / 2, L'A', L'E');
+    joined.glyphs[1].right = static_cast<int16_t>(joined.glyphs[2].left);
+    joined.misread(3, L'T');
+    runNorway(joined, kAbove, kNorway);
+    EXPECT_EQ(joined.str(), L"BÆT ");
+    EXPECT_EQ(joined.count, 4);
+    EXPECT_EQ(joined.glyphs[1].left, ae.left);
+
+    Field f;
+    ASSERT_TRUE(renderLine(L"Æ Æ Æ", f));
+    for (int k : {0, 2, 4})
+        f.misread(k, L'A');
+    runNorway(f, kAbove, kNorway);
+    EXPECT_EQ(f.text[2], L'Æ');
+    EXPECT_NE(f.text[0], L'Æ');
+    EXPECT_NE(f.text[4], L'Æ');
+    EXPECT_EQ(codes(f), f.str());
+}
+
+// The Icelandic fixer: an I whose acute the binarisation merged with the stem rises above the h or l of
+// the field and is Í; a field without h or l, an I with its acute apart, or a field without marks above
+// searched keeps the I.
+TEST_F(LetterFixerTest, IcelandIAcute) {
+    struct Case {
+        const char* name;
+        const wchar_t* truth;
+        bool merged;
+        AOI_OperationMasks mask;
+        wchar_t want;
+    };
+    const Case cases[] = {
+        {"merged acute", L"Ísleif", true, kAbove, L'Í'},
+        {"merged acute without marks above", L"Ísleif", true, kBelow, L'I'},
+        {"acute apart", L"Ísleif", false, kAbove, L'I'},
+        {"no h or l", L"Írisa", true, kAbove, L'I'},
+        {"merged acute beside an h", L"Íshan", true, kAbove, L'Í'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f;
+        ASSERT_TRUE(f.render(c.truth));
+        const OCR_RES g = f.glyphs[0];
+        if (c.merged)
+            for (int x = g.left; x <= g.right; ++x)
+                if (*f.image.GetPtrXY(x, g.bottom) < 128)
+                    for (int y = g.top; y <= g.bottom; ++y)
+                        *f.image.GetPtrXY(x, y) = 0;
+        f.misread(0, L'I');
+        runIceland(f, c.mask);
+        EXPECT_EQ(f.text[0], c.want);
+        EXPECT_EQ(f.glyphs[0].code, c.want);
+        EXPECT_EQ(f.str().substr(1), std::wstring(c.truth).substr(1));
+    }
+}
+
 } // namespace
