@@ -294,3 +294,21 @@ QUINDLE_API void fnQuindle_FixNorway_Results(CImage& img, int x0, int y0, CStrin
 // not read.
 QUINDLE_API void fnQuindle_FixIsland_OcrResults(int fld, CImage& img, wchar_t* fldName, CString& text,
                                                 OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+
+// ---- Spanish and Polish letter fixers
+//
+// Each runs on one field after its country's mark-to-letter pass and changes letters in place (text and
+// record alike; the count never changes), on the field image as the Dutch and Nordic fixers above.
+
+// Spanish fields: with mask bit 0x2000 an 'A' with an E's left stem is É and one under a separate mark,
+// over an O's body, Ó; a 'G' closed on the right is 'Q' with bit 0x400; in a field whose name begins with
+// "Add" a '6' between capitals is Ó (bit 0x2000). fld and enChars are not read.
+QUINDLE_API void fnQuindle_FixSpain_OcrResults(int fld, CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                               CString& text, OCR_RES* glyphs, int& n,
+                                               AOI_OperationMasks mask);
+// Polish fields: outside fields whose name begins with "InfoLine", an 'O' rising more than 5 rows above
+// a capital beside it is Ó and an 'L' or 'C' crossed by a stroke Ł (an arched C stays); in every field a
+// 'Z' under a separate dot is Ż (bit 0x2000). enChars is not read.
+QUINDLE_API void fnQuindle_FixPoland_OcrResults(CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                                CString& text, OCR_RES* glyphs, int& n,
+                                                AOI_OperationMasks mask);

@@ -16,6 +16,11 @@ for want in 'fnQuindle_FixTurkey_MeritalStatus' 'fnQuindle_FixTurkey_SexStatus' 
             'CThaiFunctions::CThaiFunctions(CThaiFunctions const&)' 'CThaiFunctions::operator='; do
     echo "$syms" | grep -qF "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The Dutch, Nordic, Spanish and Polish letter fixers.
+for want in 'fnQuindle_FixHolland_OcrResults' 'fnQuindle_FixNorway_Results' 'fnQuindle_FixIsland_OcrResults' \
+            'fnQuindle_FixSpain_OcrResults' 'fnQuindle_FixPoland_OcrResults'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1
