@@ -437,3 +437,49 @@ QUINDLE_API void fnQuindle_FixPuertoRico_Results(CImage& fieldImage, wchar_t* fi
 QUINDLE_API void fnQuindle_FixDominican_Results(CImage& fieldImage, wchar_t* fieldName,
                                                 const wchar_t* charSet, CString& text, OCR_RES* glyphs,
                                                 int& count, AOI_OperationMasks mask);
+
+// ---- Dutch and Nordic letter fixers
+//
+// Each runs on one field after its country's mark-to-letter pass, on the field image (8-bit grey, ink
+// dark; pixels outside it read as paper, and an image of another depth or without pixels leaves the
+// field as it is). Text character i and glyph record i describe the same glyph and receive the same
+// code; a count other than the text's length changes nothing.
+
+// Dutch fields: an 'n' parted by a column gap becomes "ri" and an "rn" without one 'm'; with mask bit
+// 0x2000 (marks above) an 'O' or 'o' parted in two becomes "ij" (the j not examined again), a round 'O'
+// Ü or Ö, and i, a, H, l, d are re-decided as j/é, ö, "il", i, "rl"/ć; with bit 0x4000 (marks below) y,
+// s, S, g become ş, v, Ş, ç and a dropped leading Ş is inserted before the first glyph; in "LastName" an
+// 'l' starting a word before a small letter is 'J'; a capital after a small letter is lowered. Splits
+// and the insertion need room in glyphs (512 records); fld and enChars are not read.
+QUINDLE_API void fnQuindle_FixHolland_OcrResults(int fld, CImage& img, wchar_t* fldName,
+                                                 const wchar_t* enChars, CString& text, OCR_RES* glyphs,
+                                                 int& n, AOI_OperationMasks mask);
+// Danish (state 10) and Norwegian (state 34) fields, with mask bit 0x2000 only: a Danish K without a
+// straight left stem is Æ; an I or A touching the E after it is one Æ, the later glyphs moving one place
+// left and a space filling the last place (n never changes); a wide A between letters is Æ; an A or R
+// with a ring read into it Å or å; a G, O or U crossed by a slash Ø. x0, y0 and scale are not read.
+QUINDLE_API void fnQuindle_FixNorway_Results(CImage& img, int x0, int y0, CString& text, OCR_RES* glyphs,
+                                             int n, AOI_OperationMasks& mask, float scale, int state);
+// Icelandic fields, with mask bit 0x2000 only: an 'I' or 'i' rising more than 3 rows above an 'h' or 'l'
+// of the field, without a row gap in its box (an acute merged with the stem), is Í. fld and fldName are
+// not read.
+QUINDLE_API void fnQuindle_FixIsland_OcrResults(int fld, CImage& img, wchar_t* fldName, CString& text,
+                                                OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+
+// ---- Spanish and Polish letter fixers
+//
+// Each runs on one field after its country's mark-to-letter pass and changes letters in place (text and
+// record alike; the count never changes), on the field image as the Dutch and Nordic fixers above.
+
+// Spanish fields: with mask bit 0x2000 an 'A' with an E's left stem is É and one under a separate mark,
+// over an O's body, Ó; a 'G' closed on the right is 'Q' with bit 0x400; in a field whose name begins with
+// "Add" a '6' between capitals is Ó (bit 0x2000). fld and enChars are not read.
+QUINDLE_API void fnQuindle_FixSpain_OcrResults(int fld, CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                               CString& text, OCR_RES* glyphs, int& n,
+                                               AOI_OperationMasks mask);
+// Polish fields: outside fields whose name begins with "InfoLine", an 'O' rising more than 5 rows above
+// a capital beside it is Ó and an 'L' or 'C' crossed by a stroke Ł (an arched C stays); in every field a
+// 'Z' under a separate dot is Ż (bit 0x2000). enChars is not read.
+QUINDLE_API void fnQuindle_FixPoland_OcrResults(CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                                CString& text, OCR_RES* glyphs, int& n,
+                                                AOI_OperationMasks mask);
