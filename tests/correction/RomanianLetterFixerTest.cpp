@@ -1,0 +1,215 @@
+// The Romanian letter fixer, called after the Romanian mark-to-letter pass (over an empty tag store), on
+// fields of glyphs drawn in code and read as an engine without the Romanian letters reads them; and its
+// breve test on drawn marks.
+#include "correction/RomanianLetterFixer.h"
+
+#include "QuindleCorrection.h"
+#include "QuindleDiacritics.h"
+
+#include "ocr/OCR_CdetectTags.h"
+
+#include "support/FixerFields.h"
+#include "support/GlyphBitmaps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fixer_fields::Field;
+using glyph_bitmaps::Bitmap;
+
+constexpr AOI_OperationMasks kAbove = 0x2000;
+constexpr AOI_OperationMasks kBelow = 0x4000;
+
+void romania(CImage& img, Field& f, AOI_OperationMasks mask, const wchar_t* fieldName = L"Name") {
+    g_detectTags.ClearTags();
+    RECT r{14, 14, 800, 200};
+    fnQuindle_AddRomaniaTags_2_Results(-1, r, f.text, f.data(), f.n, mask, L"", 1.0f);
+    std::wstring name = fieldName;
+    fnQuindle_FixRomania_OcrResults(img, f.text, f.data(), f.n, mask, 1.0f, name.data());
+}
+
+// A solid block glyph read as code.
+void block(CImage& img, Field& f, wchar_t code, int left, int top, int right, int bottom) {
+    fixer_fields::ink(img, left, top, right, bottom);
+    f.add(code, left, top, right, bottom);
+}
+
+// An S 12 columns wide and 24 rows high with its cedilla hanging from the bottom bar (rows 24 to 27).
+const Bitmap kSCedilla = {
+    "..1111111111", "..1111111111", "11..........", "11..........", "11..........", "11..........",
+    "11..........", "11..........", "11..........", "11..........", "11..........", "111111111111",
+    "111111111111", "..........11", "..........11", "..........11", "..........11", "..........11",
+    "..........11", "..........11", "..........11", "..........11", "11111111111.", "11111111111.",
+    ".....111....", ".....111....", ".....111....", ".....111....",
+};
+
+TEST(RomanianLetterFixerTest, CedillaLettersNeedTheMarkBitsButQ) {
+    struct Case {
+        const char* name;
+        AOI_OperationMasks mask;
+        const wchar_t* want;
+    };
+    // S with a small blob under it, then q and y, all on the line of bottom row 27.
+    for (const Case& c : {Case{"bits clear", 0, L"S\u015Fy"}, Case{"above only", kAbove, L"S\u015Fy"},
+                          Case{"below", kBelow, L"\u015E\u015F\u015F"},
+                          Case{"both", kAbove | kBelow, L"\u015E\u015F\u015F"}}) {
+        SCOPED_TRACE(c.name);
+        CImage img = fixer_fields::whiteField(80, 50);
+        Field f;
+        block(img, f, 'S', 10, 4, 23, 27);
+        fixer_fields::ink(img, 14, 29, 17, 32);
+        block(img, f, 'q', 30, 4, 43, 27);
+        block(img, f, 'y', 50, 4, 63, 27);
+        romania(img, f, c.mask);
+        EXPECT_EQ(f.str(), c.want);
+        EXPECT_EQ(f.codes(), c.want);
+        EXPECT_EQ(f.n, 3);
+    }
+}
+
+TEST(RomanianLetterFixerTest, GlyphWiderThanTallStopsAtTheMarkRuleUnlessLast) {
+    struct Case {
+        const char* name;
+        AOI_OperationMasks mask;
+        bool last;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"marks searched, inside", kAbove, false, L"aqa"},
+        {"marks searched, last", kAbove, true, L"a\u015F"},
+        {"marks not searched, inside", 0, false, L"a\u015Fa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = fixer_fields::whiteField(120, 50);
+        Field f;
+        block(img, f, 'a', 6, 10, 17, 27);
+        block(img, f, 'q', 24, 16, 51, 27); // 28 wide, 12 high
+        if (!c.last)
+            block(img, f, 'a', 58, 10, 69, 27);
+        romania(img, f, c.mask);
+        EXPECT_EQ(f.str(), c.want);
+        EXPECT_EQ(f.codes(), c.want);
+    }
+}
+
+TEST(RomanianLetterFixerTest, DroppedFinalCedillaLetterIsAppended) {
+    for (const AOI_OperationMasks mask : {AOI_OperationMasks{0}, kBelow}) {
+        SCOPED_TRACE(mask);
+        CImage img = fixer_fields::whiteField(120, 60);
+        Field f;
+        block(img, f, 'd', 6, 4, 17, 29);
+        block(img, f, 'e', 22, 14, 33, 29);
+        f.glyphs[1].confidence = 0.8f;
+        glyph_bitmaps::draw(img, kSCedilla, 40, 4); // the engine did not read it
+        romania(img, f, mask);
+        if (mask == 0) {
+            EXPECT_EQ(f.str(), L"de");
+            continue;
+        }
+        ASSERT_EQ(f.n, 3);
+        EXPECT_EQ(f.str(), L"de\u015F");
+        EXPECT_EQ(f.codes(), L"de\u015F");
+        const OCR_RES& s = f.at(2);
+        EXPECT_EQ(s.left, 40);
+        EXPECT_EQ(s.right, 51);
+        EXPECT_EQ(s.top, 4);
+        EXPECT_EQ(s.bottom, 31);
+        EXPECT_FLOAT_EQ(s.confidence, 0.5f);
+    }
+}
+
+TEST(RomanianLetterFixerTest, KAfterASmallLetterSplitsAndTheLIsExaminedNext) {
+    CImage img = fixer_fields::whiteField(60, 40);
+    Field f;
+    block(img, f, 'a', 6, 14, 17, 29);
+    fixer_fields::ink(img, 22, 4, 24, 29); // the i's stem
+    fixer_fields::ink(img, 30, 4, 32, 12); // an l broken in two: a row gap makes it an i
+    fixer_fields::ink(img, 30, 17, 32, 29);
+    f.add('K', 22, 4, 37, 29);
+    f.glyphs[1].confidence = 0.7f;
+    romania(img, f, 0);
+    ASSERT_EQ(f.n, 3);
+    EXPECT_EQ(f.str(), L"aii");
+    EXPECT_EQ(f.codes(), L"aii");
+    EXPECT_EQ(f.at(1).right, 24);
+    EXPECT_EQ(f.at(2).left, 27);
+    EXPECT_EQ(f.at(2).right, 37);
+    EXPECT_FLOAT_EQ(f.at(2).confidence, 0.7f);
+    EXPECT_EQ(f.at(2).top, 4);
+    EXPECT_EQ(f.at(2).bottom, 29);
+}
+
+TEST(RomanianLetterFixerTest, PlaceRepairsOnlyInPlaceFields) {
+    struct Case {
+        const wchar_t* field;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"Address", L"X OXXXXXBxix"},  {L"POB", L"X OXXXXXBxix"},     {L"Name", L"X 0XXXXX8x1x"},
+        {L"LastName", L"X 0XXXXX8x1x"}, {L"address", L"X 0XXXXX8x1x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.field, c.field + wcslen(c.field)));
+        CImage img = fixer_fields::whiteField(300, 50);
+        Field f;
+        const std::wstring read = L"X 0XXXXX8x1x";
+        int x = 6;
+        for (wchar_t ch : read) {
+            if (ch == ' ')
+                f.add(' ', x, 4, x + 7, 27);
+            else if (ch == 'x' || ch == '1')
+                block(img, f, ch, x, 14, x + (ch == '1' ? 3 : 11), 27);
+            else
+                block(img, f, ch, x, 4, x + 11, 27);
+            x += ch == ' ' ? 8 : 18;
+        }
+        romania(img, f, 0, c.field);
+        EXPECT_EQ(f.str(), c.want);
+        EXPECT_EQ(f.codes(), c.want);
+    }
+}
+
+TEST(RomanianLetterFixerTest, FieldsItCannotReadStayAsTheyAre) {
+    CImage img = fixer_fields::whiteField(40, 40);
+    Field f;
+    block(img, f, 'q', 6, 4, 17, 27);
+    CString shorter = L"";
+    int n = 1;
+    AOI_OperationMasks mask = kBelow;
+    wchar_t name[] = L"Name";
+    fnQuindle_FixRomania_OcrResults(img, shorter, f.data(), n, mask, 1.0f, name); // text not in step
+    EXPECT_EQ(f.at(0).code, 'q');
+    n = 0;
+    fnQuindle_FixRomania_OcrResults(img, f.text, f.data(), n, mask, 1.0f, name);
+    EXPECT_EQ(f.at(0).code, 'q');
+    CImage empty;
+    n = 1;
+    fnQuindle_FixRomania_OcrResults(empty, f.text, f.data(), n, mask, 1.0f, name);
+    EXPECT_EQ(f.str(), L"q");
+    EXPECT_EQ(n, 1);
+}
+
+TEST(RomanianLetterFixerTest, BreveArmsAgainstACircumflexApex) {
+    const Bitmap breve = {
+        "..11......11..", "..11......11..", "..11......11..", "...11....11...",
+        "....111111....", "..............", "..............", "..............",
+    };
+    const Bitmap circumflex = {
+        "......11......", ".....1111.....", "....11..11....", "...11....11...",
+        "..11......11..", "..............", "..............", "..............",
+    };
+    CImage b = glyph_bitmaps::field(breve, 4);
+    CImage c = glyph_bitmaps::field(circumflex, 4);
+    EXPECT_EQ(romanian_fixer::bIsBreveMark(b, 4, 17, 4, 9), romanian_fixer::kBreve);
+    EXPECT_NE(romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), romanian_fixer::kBreve);
+    EXPECT_EQ(romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), romanian_fixer::kNotBreve);
+    CImage blank = fixer_fields::whiteField(20, 20);
+    EXPECT_EQ(romanian_fixer::bIsBreveMark(blank, 2, 17, 2, 9), romanian_fixer::kNotBreve);
+}
+
+} // namespace
