@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,48 @@ TEST(RomanianLetterFixerTest, KAfterASmallLetterSplitsAndTheLIsExaminedNext) {
     EXPECT_FLOAT_EQ(f.at(2).confidence, 0.7f);
     EXPECT_EQ(f.at(2).top, 4);
     EXPECT_EQ(f.at(2).bottom, 29);
+}
+
+TEST(RomanianLetterFixerTest, PairsOverAMarkShapeAreJoinedEvenWhenTheLetterStays) {
+    // Four bars down the centre of the first glyph of the pair: three or more runs in the centre columns
+    // but no two strokes below, so the shape test answers without setting a letter.
+    struct Case {
+        const char* name;
+        wchar_t first, second;
+        int secondLeft; // the second glyph spans secondLeft .. secondLeft + 3
+        AOI_OperationMasks mask;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"ci", 'c', 'i', 38, kAbove, true},
+        {"c and i circumflex", 'c', L'\u00EE', 38, kAbove, true},
+        {"el", 'e', 'l', 38, kAbove, true},
+        {"ef", 'e', 'f', 38, kAbove, true},
+        {"ai overlapping", 'a', 'i', 34, kAbove, true},
+        {"ai apart", 'a', 'i', 38, kAbove, false},
+        {"cl is no pair", 'c', 'l', 38, kAbove, false},
+        {"marks not searched", 'c', 'i', 38, kBelow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = fixer_fields::whiteField(60, 40);
+        Field f;
+        block(img, f, 'X', 4, 4, 15, 29);
+        for (const int row : {4, 10, 16})
+            fixer_fields::ink(img, 20, row, 35, row + 1);
+        fixer_fields::ink(img, 20, 24, 35, 29);
+        f.add(c.first, 20, 4, 35, 29);
+        block(img, f, c.second, c.secondLeft, 4, c.secondLeft + 3, 29);
+        romania(img, f, c.mask);
+        const std::wstring want =
+            c.joined ? std::wstring{L'X', c.first} : std::wstring{L'X', c.first, c.second};
+        EXPECT_EQ(f.str(), want);
+        EXPECT_EQ(f.codes(), want);
+        if (c.joined) {
+            EXPECT_EQ(f.at(1).left, 20);
+            EXPECT_EQ(f.at(1).right, std::max(35, c.secondLeft + 3));
+        }
+    }
 }
 
 TEST(RomanianLetterFixerTest, PlaceRepairsOnlyInPlaceFields) {
