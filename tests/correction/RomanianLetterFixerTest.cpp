@@ -237,6 +237,52 @@ TEST(RomanianLetterFixerTest, FieldsItCannotReadStayAsTheyAre) {
     EXPECT_EQ(n, 1);
 }
 
+TEST(RomanianLetterFixerTest, ProfileRunsAndFlatRuns) {
+    using namespace romanian_fixer;
+    // The longest run of non-zero entries, the first of equal length; a one-entry run ends at -1.
+    const int twoRuns[] = {0, 2, 5, 0, 1, 1, 7, 0};
+    int start = 0, end = 0, peak = 0, value = 0;
+    EXPECT_TRUE(LongestInkRun(twoRuns, 8, start, end, peak, value, 9, 0));
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 6);
+    EXPECT_EQ(peak, 6);
+    EXPECT_EQ(value, 7);
+    EXPECT_FALSE(LongestInkRun(twoRuns, 8, start, end, peak, value, 10, 0)); // 3 x 3 < 10
+    EXPECT_TRUE(LongestInkRun(twoRuns, 8, start, end, peak, value, 10, 1));
+    const int single[] = {0, 0, 4, 0};
+    EXPECT_TRUE(LongestInkRun(single, 4, start, end, peak, value, 3, 0));
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, -1);
+    const int none[] = {0, 0, 0};
+    EXPECT_FALSE(LongestInkRun(none, 3, start, end, peak, value, -5, 0));
+
+    // A flat stretch of three followed by a stem more than six times as dense.
+    const int flatThenStem[] = {1, 2, 2, 2, 13, 3};
+    EXPECT_EQ(FindFlatRunBeforeStem(flatThenStem, 6, 0), 2);
+    EXPECT_EQ(FindFlatRunBeforeStem(flatThenStem, 6, 2), 5); // only k > from counts
+    const int flatNoStem[] = {2, 2, 2, 12, 0};
+    EXPECT_EQ(FindFlatRunBeforeStem(flatNoStem, 5, 0), 4);
+    EXPECT_EQ(FindFlatRunBeforeStem(flatNoStem, 2, 0), 1);
+
+    // Column profile of a drawn box: run from entry 1 to the entry before the first empty column.
+    CImage img = fixer_fields::whiteField(20, 20);
+    fixer_fields::ink(img, 3, 2, 3, 9);  // column 3: 8 rows
+    fixer_fields::ink(img, 4, 2, 5, 4);  // columns 4, 5: 3 rows
+    fixer_fields::ink(img, 8, 2, 8, 12); // after an empty column: not in the run
+    int hist[16] = {};
+    int maxVal = -1, maxIdx = -1, runStart = -1, runEnd = -1;
+    InkProfileRun(img, hist, 8, 2, 12, 2, 9, maxVal, maxIdx, runStart, runEnd, true);
+    EXPECT_EQ(runStart, 1);
+    EXPECT_EQ(runEnd, 3);
+    EXPECT_EQ(maxVal, 8);
+    EXPECT_EQ(maxIdx, 1);
+    maxVal = -1;
+    InkProfileRun(img, hist, 8, 5, 5, 2, 9, maxVal, maxIdx, runStart, runEnd, true); // y0 >= y1
+    EXPECT_EQ(maxVal, -1);
+    InkProfileRun(img, hist, 513, 2, 12, 2, 9, maxVal, maxIdx, runStart, runEnd, true);
+    EXPECT_EQ(maxVal, -1);
+}
+
 TEST(RomanianLetterFixerTest, BreveArmsAgainstACircumflexApex) {
     const Bitmap breve = {
         "..11......11..", "..11......11..", "..11......11..", "...11....11...",
