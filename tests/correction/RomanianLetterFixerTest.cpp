@@ -187,6 +187,60 @@ TEST(RomanianLetterFixerTest, PairsOverAMarkShapeAreJoinedEvenWhenTheLetterStays
     }
 }
 
+TEST(RomanianLetterFixerTest, LatinRepairsInEveryField) {
+    struct Ink {
+        int left, top, right, bottom;
+    };
+    struct Case {
+        const char* name;
+        wchar_t read;
+        Ink box;
+        std::vector<Ink> ink;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"t without a cross bar", 't', {20, 4, 31, 29}, {{24, 4, 26, 29}}, L"XlX"},
+        {"t with a cross bar", 't', {20, 4, 31, 29}, {{24, 4, 26, 29}, {20, 10, 31, 12}}, L"XtX"},
+        {"U that is L and I",
+         'U',
+         {20, 4, 50, 29},
+         {{20, 4, 22, 29}, {20, 27, 43, 29}, {47, 4, 50, 29}},
+         L"XLIX"},
+        {"U whose right part is wide",
+         'U',
+         {20, 4, 60, 29},
+         {{20, 4, 22, 29}, {20, 27, 43, 29}, {47, 4, 60, 29}},
+         L"XUX"},
+        {"n much wider than tall", 'n', {20, 14, 55, 29}, {{20, 14, 55, 29}}, L"XriX"},
+        {"n without a right stem", 'n', {20, 14, 31, 29}, {{20, 14, 22, 29}, {20, 14, 31, 16}}, L"XrX"},
+        {"n with its right stem",
+         'n',
+         {20, 14, 31, 29},
+         {{20, 14, 22, 29}, {20, 14, 31, 16}, {29, 14, 31, 29}},
+         L"XnX"},
+        {"l broken in two", 'l', {24, 4, 26, 29}, {{24, 4, 26, 8}, {24, 13, 26, 29}}, L"XiX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage img = fixer_fields::whiteField(120, 50);
+        Field f;
+        block(img, f, 'X', 4, 4, 15, 29);
+        for (const Ink& k : c.ink)
+            fixer_fields::ink(img, k.left, k.top, k.right, k.bottom);
+        f.add(c.read, c.box.left, c.box.top, c.box.right, c.box.bottom);
+        block(img, f, 'X', c.box.right + 6, 4, c.box.right + 17, 29);
+        romania(img, f, 0);
+        EXPECT_EQ(f.str(), c.want);
+        EXPECT_EQ(f.codes(), c.want);
+        EXPECT_EQ(f.n, static_cast<int>(std::wstring(c.want).size()));
+        if (std::wstring(c.want) == L"XLIX") {
+            EXPECT_EQ(f.at(1).right, 43);
+            EXPECT_EQ(f.at(2).left, 44);
+            EXPECT_EQ(f.at(2).right, 50);
+        }
+    }
+}
+
 TEST(RomanianLetterFixerTest, PlaceRepairsOnlyInPlaceFields) {
     struct Case {
         const wchar_t* field;
