@@ -368,3 +368,34 @@ TEST(LithuanianLetterFixerTest, GlyphsOffTheImageOrAFullArrayStay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TurkishBalticLetterFixersTest, ImagesTheyCannotReadChangeNothing) {
+    CImage colour(40, 40, 24);
+    CImage empty;
+    for (CImage* img : {&colour, &empty}) {
+        Field f;
+        f.add('t', 6, 4, 19, 27);
+        f.add('U', 20, 4, 39, 27);
+        f.add('E', 0, 0, 15, 20);
+        wchar_t name[] = L"Name";
+        fnQuindle_FixTurkey_OcrResults(*img, name, L"", f.text, f.data(), f.n, kAbove | kBelow);
+        fnQuindle_FixKosovo_OcrResults(0, *img, name, f.text, f.data(), f.n, kAbove | kBelow);
+        fnQuindle_FixLithuania_OcrResults(0, *img, name, f.text, f.data(), f.n, 0);
+        EXPECT_EQ(f.codes(), L"tUE");
+        EXPECT_EQ(f.str(), L"tUE");
+        EXPECT_EQ(f.n, 3);
+    }
+    CImage img = fixer_fields::whiteField(40, 40);
+    CString text = L"U";
+    int n = 1;
+    wchar_t name[] = L"Name";
+    fnQuindle_FixTurkey_OcrResults(img, name, L"", text, nullptr, 1, 0);
+    fnQuindle_FixKosovo_OcrResults(0, img, name, text, nullptr, n, kAbove);
+    fnQuindle_FixLithuania_OcrResults(0, img, name, text, nullptr, n, 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(std::wstring(text.GetString()), L"U");
+}
+
+} // namespace
