@@ -483,3 +483,38 @@ QUINDLE_API void fnQuindle_FixSpain_OcrResults(int fld, CImage& img, wchar_t* fl
 QUINDLE_API void fnQuindle_FixPoland_OcrResults(CImage& img, wchar_t* fldName, const wchar_t* enChars,
                                                 CString& text, OCR_RES* glyphs, int& n,
                                                 AOI_OperationMasks mask);
+
+// ---- Turkish, Kosovar, Lithuanian and Romanian letter fixers
+//
+// Each runs on one field after its country's mark-to-letter pass, on the field image (8-bit grey, ink
+// dark; another depth or an empty image changes nothing). Text character i and glyph record i describe
+// the same glyph; pixels outside the image read as paper. Returns nothing, never fails.
+
+// Turkey and Cyprus: an S, s, T or t (by the text character) taller than wide and at most 128 rows high
+// with a blob under it (anything not pure white, at least 2 by 2 and no wider than half the letter,
+// within 126 rows below) gets the cedilla letter Ş ş Ţ ţ; a t without a cross bar becomes l. Only the
+// record codes change: the text keeps 'S', 's', 'T', 't'. Field name, character set and mask are not
+// read.
+QUINDLE_API void fnQuindle_FixTurkey_OcrResults(CImage& img, wchar_t* fldName, const wchar_t* enChars,
+                                                CString& text, OCR_RES* glyphs, int n, AOI_OperationMasks mask);
+// Kosovo, with mask bit 0x2000 only: an E (record code) with marks apart above it or two marks side by
+// side over its top (from 15 rows above it to at most its first 6 rows) becomes Ë; a 'd' (text) without
+// a full-height stem in its right part ë; an s rising more than 2 rows above the mean top of the small
+// letters š. Text and records change, n does not. fld and fldName are not read.
+QUINDLE_API void fnQuindle_FixKosovo_OcrResults(int fld, CImage& img, wchar_t* fldName, CString& text,
+                                                OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+// Lithuania: a U with a column gap of 3 becomes the letters L and I; an M with two column gaps becomes
+// I, V, I (not in the field "Sex"). The new records start as copies of the split one (confidence, top and
+// bottom included) and n grows; the array holds 512 records, and splits that do not fit, or a text whose
+// length differs from n, are skipped. fld and mask are not read.
+QUINDLE_API void fnQuindle_FixLithuania_OcrResults(int fld, CImage& img, wchar_t* fldName, CString& text,
+                                                   OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+// Romania and Moldova, after the Romanian mark-to-letter pass: one walk over the glyphs restores ă and â
+// from the shape over a glyph (mask bit 0x2000), Ş ş Ţ ţ from ink below it or from glyphs read as y, p,
+// g or f (bit 0x4000; a q is always ş), letters the engine dropped in a space or at either end, and the
+// l/I/L, t/l, U/LI, K/il and n/ri confusions; in "POB", "Address", "Address1", "Address2" and "POI" also
+// digits and letters (0/O, 1/i, 8/B, rr/nr, S/5, A/4, m/ni). Text and records change together, n grows
+// with splits and shrinks with joins (the array holds 512 records). Nothing happens for a text whose
+// length differs from n. The scale is not read; the mask is not changed.
+QUINDLE_API void fnQuindle_FixRomania_OcrResults(CImage& img, CString& text, OCR_RES* glyphs, int& n,
+                                                 AOI_OperationMasks& mask, float scale, wchar_t* fldName);
