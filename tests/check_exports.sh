@@ -18,7 +18,8 @@ for want in 'fnQuindle_FixTurkey_MeritalStatus' 'fnQuindle_FixTurkey_SexStatus' 
 done
 # The Czech, Slovak and Slovenian field fixers and the exported ring test.
 for want in 'fnQuindle_FixCzech_Results1' 'fnQuindle_FixSlovakia_Results' 'fnQuindle_FixSlovenia_Results' 'bCheck0_Is_O'; do
-
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # The Dutch, Nordic, Spanish and Polish letter fixers.
 for want in 'fnQuindle_FixHolland_OcrResults' 'fnQuindle_FixNorway_Results' 'fnQuindle_FixIsland_OcrResults' \
             'fnQuindle_FixSpain_OcrResults' 'fnQuindle_FixPoland_OcrResults'; do
