@@ -2,6 +2,7 @@
 // scripted OCR engine: the refusals and their order, the dispatchers, the host-state entry, and the work
 // image each kind hands back.
 #include "documents/VehicleEntries.h"
+#include "QuindleBanks.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
@@ -14,10 +15,13 @@
 #include "identify/TemplateReader.h"
 
 #include "contours/TraceCapture.h"
+#include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
 #include "support/VehiclePages.h"
 #include "support/VehicleTemplateFile.h"
+
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,33 @@ protected:
         GlobalIdClass.SetTemplateList(nullptr, 0);
         ResetLastTemplateInfo(&g_LastTemplateInfo);
         fnQuindle_Init_AOIs();
+        if (m_bank) {
+            CompareIDs.ReleaseRotationBank();
+            SetPathBase(m_oldBase.GetString());
+        }
+    }
+
+    // The Latin rotation bank made from a rendered sheet in the scratch folder, as the orientation
+    // search finds it.
+    bool buildRotationBank() {
+        namespace fs = std::filesystem;
+        CImage sheet;
+        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
+            return false;
+        m_bank = true;
+        m_oldBase = GetPathBase();
+        SetPathBase(m_dir.path("").GetString());
+        fs::create_directories(m_dir.path("Fonts").ToUtf8());
+        fs::create_directories(m_dir.path("MyBin").ToUtf8());
+        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+            return false;
+        CompareIDs.ReleaseRotationBank();
+        CString version = L"2, 0, 1, 7";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        CString bank = L"\\MyBin\\EngRotDB.bin";
+        fnQuindle_Set_RotBank_FullName(bank);
+        return m_dir.exists("MyBin/EngRotDB.bin");
     }
 
     // Tesseract (engine type 6) in place of the scripted engine; its driver works in a folder of the
@@ -99,6 +130,8 @@ protected:
 
     ScratchDir m_dir;
     bool m_tesseract = false;
+    bool m_bank = false;
+    CString m_oldBase;
     CString m_file, m_savedName, m_savedFolder;
     std::unique_ptr<ScriptedOcrEngine> m_engine;
     std::unique_ptr<OCR_SEG_RESULTS[]> m_records;
@@ -237,6 +270,37 @@ TEST_F(VehicleEntriesTest, HostStateRunsWithoutPreparation) {
     EXPECT_EQ(g_LastDVLATemplate, 0);
     EXPECT_EQ(g_DVLATemplatesReady, 0);
     EXPECT_EQ(g_DVLAHostState, nullptr);
+}
+
+// An upside-down page with orient: the search turns its work image twice and the full page follows, so
+// the fields are cut from the upright page.
+TEST_F(VehicleEntriesTest, UpsideDownPageIsTurnedBack) {
+    CImage upright;
+    if (!vehicle_pages::ukV5Page(upright))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    if (!buildRotationBank())
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    ASSERT_TRUE(upright.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    CImage page = upright;
+    ASSERT_TRUE(page.Rotate90ClockWise(2));
+    const int n = fnQuindle_DVLA_UK_V5_Mem(page, 0, 1, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    // The work page handed back is upright: its RegNo box holds ink where the drawn page has it.
+    CImage half = upright;
+    ASSERT_TRUE(half.Scale(vehicle_pages::kPageWidth, vehicle_pages::kPageHeight));
+    int ink = 0, kept = 0;
+    for (int y = 80; y <= 130; ++y)
+        for (int x = 100; x <= 400; ++x)
+            if (*half.GetPtrXY(x, y) < 128) {
+                ++ink;
+                kept += *page.GetPtrXY(x, y) < 160;
+            }
+    ASSERT_GT(ink, 500);
+    EXPECT_GT(kept, ink * 8 / 10);
+    CImage glyph;
+    ASSERT_TRUE(glyph.ImportFile(m_dir.path("Address1_0.bmp").GetString()));
+    EXPECT_GT(glyph.GetWidth(), 2 * (560 - 100));
 }
 
 // Rendered pages read by Tesseract: the template is chosen and the values come back as drawn (the UK
