@@ -3,6 +3,7 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
+#include "documents/VehicleEntries.h"
 #include "identify/CStatesId.h"
 #include "identify/RegionTemplates.h"
 #include "identify/TemplateReader.h"
@@ -21,6 +22,8 @@ int g_DVLAStateCount = 0;
 int g_DVLATemplatesReady = 0;
 
 void LoadTemplates_DVLA(int device) {
+    // No template of the new list has been chosen yet.
+    g_LastDVLATemplate = -1;
     LoadRegionSlot0(kRegionVehicleDocs, device, g_DVLAStates, g_DVLAStateCount, g_DVLATemplatesReady);
 }
 

@@ -159,6 +159,50 @@ QUINDLE_API void fnQuindle_RemoveHLines(CImage& img, CVector<CPoint>& lines, flo
 // is painted (only inside the image). Images narrower than 5 pixels are left.
 QUINDLE_API void fnQuindle_SeparateSlash(CImage& img);
 
+// ---- Vehicle documents: entry points
+//
+// Each entry reads one vehicle-document kind (0 UK V5, 1 UK SORN, 2 UK de-registration, 3 German V5,
+// 4 Israeli VE, 5 USA Georgia) from a 24-bit page: the kind's template found (with orient, the page
+// turned upright by quarter turns first), every matched field cut into one glyph image per enabled
+// plane, all fields read at once, the UK V5 and German V5 texts corrected. results (the caller's, room
+// for 2048 records) receives one record per area read. The result is the number of records, or -2 (an
+// exception, the floating-point status cleared), -3 (no template fits), -9 (the state has no
+// templates), -10 (no state for the kind) or -100 (not 24 bits). The page is changed: turned and
+// straightened, and (all kinds but the German) replaced by the work image the search ran on (half size
+// for the UK kinds), with the template drawn on it when draw is set. The _File forms import the file
+// first: -1 when it cannot be read, 0 when an exception reaches them.
+QUINDLE_API int fnQuindle_DVLA_UK_V5_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_UK_SORN_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_UK_DeReg_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_GE_V5_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_ISRAEL_VE_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_USA_GEORGIA_Mem(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_UK_V5_File(wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_UK_SORN_File(wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_UK_DeReg_File(wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_GE_V5_File(wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_ISRAEL_VE_File(wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results);
+QUINDLE_API int fnQuindle_DVLA_USA_GEORGIA_File(wchar_t* path, int draw, int orient,
+                                                OCR_SEG_RESULTS* results);
+// The entries by kind number with draw 0 and orient 1 (another kind reads nothing: 0). templateIndex
+// receives the template chosen by the last run; a record's text becomes its field name padded to 15
+// columns, ": " and the text.
+QUINDLE_API int fnQuindle_DoDVLAdocs_Mem(CImage& image, int kind, OCR_SEG_RESULTS* results,
+                                         int& templateIndex);
+QUINDLE_API int fnQuindle_DoDVLAdocs_Analysis(wchar_t* path, int kind, OCR_SEG_RESULTS* results,
+                                              int& templateIndex);
+// One kind against a state the host supplies (its templates used as they are); kind 5 always searches
+// the orientation. Another kind reads nothing: 0.
+QUINDLE_API int fnQuindle_DVLATemplate(CImage& image, STATES_LIST_ITEM* state, int kind, int draw, int orient,
+                                       OCR_SEG_RESULTS* results);
+// Normalises the templates of the vehicle-document list once after each load. Always 0.
+QUINDLE_API int fnQuindle_Init_DVLA_Docs();
+// The German page's colour clean-up: green, blue, cyan (when little green) and brown print, then dark
+// cyan and dark brown while less than 2 percent was cleaned.
+QUINDLE_API void fnQuindle_DVLA_GE_ColorsFilter_Mem(CImage& image);
+// With draw, the selected template in 0xC020C0 (base field marked) and the segmentation on image.
+QUINDLE_API void DrawDVLATemplate(CImage& image, int draw);
+
 // ---- Business cards and medical cards
 
 class ANALYSE_PARAMS;

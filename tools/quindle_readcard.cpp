@@ -4,8 +4,15 @@
 // card is written with the field boxes drawn on it. Prints the template, then each field's name, text and
 // box; --json prints one JSON object instead.
 //
+// --vehicle reads a vehicle registration document of the kind (0 UK V5, 1 UK SORN, 2 UK de-registration,
+// 3 German V5, 4 Israeli VE, 5 USA Georgia) with the kind's state of the vehicle-document templates
+// (templates/DVLA.dat beside the host, or FILE): the page is turned upright when needed, its fields read
+// all at once, and OUT receives the page the library worked on. Prints the number of fields read and
+// each field's name and text.
+//
 //   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
 //                             [--passport FILE | --mrz FILE]
+//   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
 //
 // --passport reads the page as a passport through the passport template file FILE (its template found
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
@@ -46,7 +53,8 @@ constexpr int kReadCapacity = 256;
 int usage() {
     std::fprintf(stderr,
                  "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
-                 "                        [--passport FILE | --mrz FILE]\n");
+                 "                        [--passport FILE | --mrz FILE]\n"
+                 "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n");
     return 2;
 }
 
@@ -117,6 +125,40 @@ void drawBox(CImage& img, const RECT& r) {
         img.FrameRectangle(r.left - k, r.top - k, r.right + k, r.bottom + k, 0x00C020C0);
 }
 
+constexpr int kVehicleRecords = 2048;
+
+// The vehicle-document mode: the kind's state of the list read, the records printed, the page written.
+int readVehicleDocument(CImage& page, STATES_LIST_ITEM* states, int count, int kind, bool json,
+                        const char* out) {
+    if (kind >= count) {
+        std::fprintf(stderr, "the vehicle-document templates hold no state for kind %d\n", kind);
+        return 1;
+    }
+    // The host's templates are used as they are: normalised here as the library prepares its own.
+    for (int t = 0; t < states[kind].nTemplates; ++t)
+        CTemplateMem().NormalizeFields(&states[kind].Templates[t]);
+    std::vector<OCR_SEG_RESULTS> records(kVehicleRecords);
+    const int n = fnQuindle_DVLATemplate(page, &states[kind], kind, 0, 1, records.data());
+    const bool written = page.ExportFile(CString(out));
+    if (json) {
+        std::printf("{\"kind\": %d, \"result\": %d, \"fields\": [", kind, n);
+        for (int i = 0; i < n; ++i)
+            std::printf("%s{\"name\": %s, \"text\": %s}", i ? ", " : "",
+                        jsonString(utf8(records[i].fieldName)).c_str(),
+                        jsonString(utf8(records[i].text)).c_str());
+        std::printf("]}\n");
+    } else {
+        std::printf(n >= 0 ? "vehicle kind %d: %d fields\n" : "vehicle kind %d: not read (%d)\n", kind, n);
+        for (int i = 0; i < n; ++i)
+            std::printf("%-16s \"%s\"\n", utf8(records[i].fieldName).c_str(), utf8(records[i].text).c_str());
+    }
+    if (!written) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return n >= 0 ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +167,9 @@ int main(int argc, char** argv) {
     bool json = false, frame = false, barcodes = false;
     int passportRegion = 0; // 10 passports, 11 MRZ lines only
     fs::path passportFile;
+    int vehicleKind = -1;
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
-    fs::path templates = host / "templates" / "Cards.dat";
+    fs::path templates;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0)
             json = true;
@@ -140,9 +183,15 @@ int main(int argc, char** argv) {
                  i + 1 < argc) {
             passportRegion = argv[i][2] == 'p' ? 10 : 11;
             passportFile = argv[++i];
-        } else
+        } else if (std::strcmp(argv[i], "--vehicle") == 0 && i + 1 < argc)
+            vehicleKind = std::atoi(argv[++i]);
+        else
             return usage();
     }
+    if (vehicleKind >= 0 && (frame || barcodes || passportRegion != 0 || vehicleKind > 5))
+        return usage();
+    if (templates.empty())
+        templates = host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
     CImage card;
     if (!card.ImportFile(CString(argv[1])) || !card.DitherTo24Bit() || card.GetBitCount() != 24) {
         std::fprintf(stderr, "cannot read %s as a colour image\n", argv[1]);
@@ -170,6 +219,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     fnQuindle_SelectOcrLanguage(0);
+    if (vehicleKind >= 0) {
+        const int code = readVehicleDocument(card, states, count, vehicleKind, json, argv[2]);
+        fnQuindle_CloseOcr();
+        CTemplateMem().FreeStateList(states, count);
+        delete[] states;
+        return code;
+    }
 
     std::string frameLine;
     if (frame)

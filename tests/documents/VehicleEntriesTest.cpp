@@ -1,0 +1,334 @@
+// The vehicle-document entry points on the template file of tests/data loaded for region 9 and a
+// scripted OCR engine: the refusals and their order, the dispatchers, the host-state entry, and the work
+// image each kind hands back.
+#include "documents/VehicleEntries.h"
+#include "QuindleBanks.h"
+#include "QuindleDocuments.h"
+#include "QuindleIdentify.h"
+#include "QuindleOcr.h"
+#include "documents/DocumentTemplates.h"
+#include "identify/AoiTable.h"
+#include "identify/DocumentGlobals.h"
+#include "identify/IdentifyGlobals.h"
+#include "identify/IdentifySettings.h"
+#include "identify/LastTemplateInfo.h"
+#include "identify/TemplateReader.h"
+
+#include "contours/TraceCapture.h"
+#include "support/RotationSheet.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptedOcrEngine.h"
+#include "support/VehiclePages.h"
+#include "support/VehicleTemplateFile.h"
+
+#include "WinPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRecords = 2048;
+
+bool samePixels(const CImage& a, const CImage& b) {
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
+}
+
+class VehicleEntriesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vehicle_templates::writeFile(m_dir, m_file));
+        fnQuindle_Get_IDTemplates_FullName(9, 0, m_savedName, 0);
+        CString empty;
+        fnQuindle_DoSet_IDTemplates_FullName(9, m_file, empty, empty, 0);
+        LoadTemplates_DVLA(0);
+        ASSERT_EQ(g_DVLAStateCount, 6);
+        m_savedFolder = g_resultsFolder;
+        CString folder = m_dir.path("");
+        fnQuindle_Set_Results_Folder(folder);
+        m_engine = std::make_unique<ScriptedOcrEngine>(std::initializer_list<int>{kOcrTesseract});
+        ASSERT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(L"/ocr")));
+        m_records = std::make_unique<OCR_SEG_RESULTS[]>(kRecords);
+    }
+    void TearDown() override {
+        m_records.reset();
+        m_engine.reset();
+        if (m_tesseract)
+            fnQuindle_CloseOcr();
+        fnQuindle_Set_Results_Folder(m_savedFolder);
+        g_TemplateFile.Cleanup();
+        g_DVLAStates = nullptr;
+        g_DVLAStateCount = 0;
+        g_DVLATemplatesReady = 0;
+        CString empty;
+        fnQuindle_DoSet_IDTemplates_FullName(9, m_savedName, empty, empty, 0);
+        GlobalIdClass.SetTemplateList(nullptr, 0);
+        ResetLastTemplateInfo(&g_LastTemplateInfo);
+        fnQuindle_Init_AOIs();
+        if (m_bank) {
+            CompareIDs.ReleaseRotationBank();
+            SetPathBase(m_oldBase.GetString());
+        }
+    }
+
+    // The Latin rotation bank made from a rendered sheet in the scratch folder, as the orientation
+    // search finds it.
+    bool buildRotationBank() {
+        namespace fs = std::filesystem;
+        CImage sheet;
+        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
+            return false;
+        m_bank = true;
+        m_oldBase = GetPathBase();
+        SetPathBase(m_dir.path("").GetString());
+        fs::create_directories(m_dir.path("Fonts").ToUtf8());
+        fs::create_directories(m_dir.path("MyBin").ToUtf8());
+        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+            return false;
+        CompareIDs.ReleaseRotationBank();
+        CString version = L"2, 0, 1, 7";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        CString bank = L"\\MyBin\\EngRotDB.bin";
+        fnQuindle_Set_RotBank_FullName(bank);
+        return m_dir.exists("MyBin/EngRotDB.bin");
+    }
+
+    // Tesseract (engine type 6) in place of the scripted engine; its driver works in a folder of the
+    // scratch folder holding a link to the engines folder's "tesseract.exe".
+    bool useTesseract() {
+        namespace fs = std::filesystem;
+        m_engine.reset();
+        const fs::path root = m_dir.path("").ToUtf8();
+        std::error_code ec;
+        fs::create_directories(root / "tess" / "configs", ec);
+        fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
+                           ec);
+        if (ec || !fnQuindle_InitOcr(6, CString((root / "tess").string().c_str())))
+            return false;
+        fnQuindle_SelectOcrLanguage(0);
+        m_tesseract = true;
+        return true;
+    }
+    // The text of the first record of the field, spaces dropped; empty when there is none.
+    std::wstring textOf(int n, const wchar_t* name) const {
+        for (int i = 0; i < n; ++i)
+            if (m_records[i].fieldName.str() == name) {
+                std::wstring t;
+                for (const wchar_t c : m_records[i].text.str())
+                    if (c != L' ')
+                        t += c;
+                return t;
+            }
+        return L"";
+    }
+
+    ScratchDir m_dir;
+    bool m_tesseract = false;
+    bool m_bank = false;
+    CString m_oldBase;
+    CString m_file, m_savedName, m_savedFolder;
+    std::unique_ptr<ScriptedOcrEngine> m_engine;
+    std::unique_ptr<OCR_SEG_RESULTS[]> m_records;
+};
+
+TEST_F(VehicleEntriesTest, RefusalsComeInTheirOrder) {
+    CImage grey(300, 200, 8);
+    grey.Set(255);
+    // The state check comes before the depth check.
+    STATES_LIST_ITEM* list = g_DVLAStates;
+    g_DVLAStates = nullptr;
+    g_DVLAStateCount = 0;
+    EXPECT_EQ(fnQuindle_DVLA_UK_V5_Mem(grey, 0, 0, m_records.get()), -10);
+    g_DVLAStates = list;
+    g_DVLAStateCount = 6;
+    EXPECT_EQ(fnQuindle_DVLA_UK_V5_Mem(grey, 0, 0, m_records.get()), -100);
+    EXPECT_EQ(fnQuindle_DVLA_GE_V5_Mem(grey, 0, 0, m_records.get()), -100);
+
+    // Kind 4 needs 5 states and kind 5 six; the page is not touched.
+    CImage page(400, 300, 24);
+    page.Set(255);
+    const CImage before = page;
+    g_DVLAStateCount = 4;
+    EXPECT_EQ(fnQuindle_DVLA_ISRAEL_VE_Mem(page, 0, 0, m_records.get()), -10);
+    EXPECT_EQ(fnQuindle_DVLA_GE_V5_Mem(grey, 0, 0, m_records.get()), -100);
+    g_DVLAStateCount = 5;
+    EXPECT_EQ(fnQuindle_DVLA_USA_GEORGIA_Mem(page, 0, 0, m_records.get()), -10);
+    EXPECT_TRUE(samePixels(page, before));
+    g_DVLAStateCount = 6;
+
+    // A blank page fits no template: -3, and no template is recorded.
+    g_LastDVLATemplate = 4;
+    CImage blank(2400, 1700, 24);
+    blank.Set(255);
+    EXPECT_EQ(fnQuindle_DVLA_UK_V5_Mem(blank, 0, 0, m_records.get()), -3);
+    EXPECT_EQ(g_LastDVLATemplate, -1);
+
+    // A host state without templates.
+    STATES_LIST_ITEM none{};
+    EXPECT_EQ(fnQuindle_DVLATemplate(page, &none, 1, 0, 0, m_records.get()), -9);
+    EXPECT_EQ(g_DVLAHostState, nullptr);
+}
+
+TEST_F(VehicleEntriesTest, DispatchersOutsideTheKindsAndUnreadableFiles) {
+    CImage page(400, 300, 24);
+    page.Set(255);
+    int index = -7;
+    g_LastDVLATemplate = 3;
+    EXPECT_EQ(fnQuindle_DoDVLAdocs_Mem(page, 6, m_records.get(), index), 0);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(fnQuindle_DVLATemplate(page, &g_DVLAStates[0], 6, 0, 0, m_records.get()), 0);
+    EXPECT_EQ(g_docGroup, 9);
+    EXPECT_EQ(g_docState, 6);
+
+    // A file that cannot be read: -1, the kind's total time traced.
+    TraceCapture trace;
+    std::wstring missing = m_dir.path("none.bmp").GetString();
+    EXPECT_EQ(fnQuindle_DVLA_UK_SORN_File(missing.data(), 0, 0, m_records.get()), -1);
+    EXPECT_TRUE(trace.contains("Total DVLA_SORN Time Including File Read"));
+    EXPECT_EQ(fnQuindle_DoDVLAdocs_Analysis(missing.data(), 2, m_records.get(), index), -1);
+    EXPECT_TRUE(trace.contains("Running DVLA file: "));
+    EXPECT_TRUE(trace.contains("Total DVLA_DeReg Time Including File Read"));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(fnQuindle_DVLA_UK_V5_File(nullptr, 0, 0, m_records.get()), -1);
+}
+
+// The UK V5 page at 600 DPI (twice the drawn page): searched at half size, read at full size.
+TEST_F(VehicleEntriesTest, UkV5HandsBackTheHalfSizeWorkImage) {
+    CImage page;
+    if (!vehicle_pages::ukV5Page(page))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    ASSERT_TRUE(page.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    for (int p = 0; p < 3; ++p) {
+        const std::wstring path =
+            std::wstring(m_dir.path("").GetString()) + L"RegNo_" + std::to_wstring(p) + L".bmp";
+        m_engine->AnswerFile(
+            path.c_str(),
+            ScriptedReading::Of(L"AB51", {ScriptedGlyph('A', 10, 40), ScriptedGlyph('B', 44, 74),
+                                          ScriptedGlyph('5', 80, 110), ScriptedGlyph('1', 114, 130)}));
+    }
+    TraceCapture trace;
+    int index = -7;
+    const int n = fnQuindle_DoDVLAdocs_Mem(page, 0, m_records.get(), index);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    EXPECT_EQ(g_docGroup, 9);
+    EXPECT_EQ(g_docState, 0);
+    EXPECT_EQ(page.GetWidth(), vehicle_pages::kPageWidth);
+    EXPECT_EQ(page.GetHeight(), vehicle_pages::kPageHeight);
+    EXPECT_TRUE(samePixels(page, g_LastImage));
+    EXPECT_TRUE(trace.contains("Total DVLA_V5 Time"));
+    bool reg = false;
+    for (int i = 0; i < n; ++i)
+        if (m_records[i].fieldName.str() == L"RegNo") {
+            reg = true;
+            EXPECT_EQ(m_records[i].text.str(), L"RegNo          : AB51");
+        }
+    EXPECT_TRUE(reg);
+    // The glyph images were cut from the full-size page.
+    CImage glyph;
+    ASSERT_TRUE(glyph.ImportFile(m_dir.path("RegNo_0.bmp").GetString()));
+    EXPECT_GT(glyph.GetWidth(), 2 * (400 - 100));
+}
+
+TEST_F(VehicleEntriesTest, GermanV5KeepsTheFilteredFullPage) {
+    CImage page;
+    if (!vehicle_pages::germanV5Page(page))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    const CImage drawn = page;
+    const int n = fnQuindle_DVLA_GE_V5_Mem(page, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    EXPECT_EQ(page.GetWidth(), vehicle_pages::kPageWidth);
+    EXPECT_EQ(page.GetHeight(), vehicle_pages::kPageHeight);
+    EXPECT_FALSE(samePixels(page, drawn));
+    EXPECT_TRUE(samePixels(page, g_LastImage));
+    // A second run prepares nothing again and finds the same template.
+    EXPECT_EQ(g_DVLATemplatesReady, 1);
+    EXPECT_TRUE(g_DVLAFloatTrapsRequested);
+}
+
+TEST_F(VehicleEntriesTest, HostStateRunsWithoutPreparation) {
+    CImage page;
+    if (!vehicle_pages::ukV5Page(page))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    ASSERT_TRUE(page.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    template_fixtures::OwnedList own;
+    ASSERT_TRUE(vehicle_templates::readStates(m_file, own));
+    g_DVLATemplatesReady = 0;
+    // The host's state stands in for the list entry, which is made useless here.
+    g_DVLAStates[0].nTemplates = 0;
+    const int n = fnQuindle_DVLATemplate(page, &own.get()[0], 0, 0, 0, m_records.get());
+    g_DVLAStates[0].nTemplates = 1;
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    EXPECT_EQ(g_DVLATemplatesReady, 0);
+    EXPECT_EQ(g_DVLAHostState, nullptr);
+}
+
+// An upside-down page with orient: the search turns its work image twice and the full page follows, so
+// the fields are cut from the upright page.
+TEST_F(VehicleEntriesTest, UpsideDownPageIsTurnedBack) {
+    CImage upright;
+    if (!vehicle_pages::ukV5Page(upright))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    if (!buildRotationBank())
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    ASSERT_TRUE(upright.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    CImage page = upright;
+    ASSERT_TRUE(page.Rotate90ClockWise(2));
+    const int n = fnQuindle_DVLA_UK_V5_Mem(page, 0, 1, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    // The work page handed back is upright: its RegNo box holds ink where the drawn page has it.
+    CImage half = upright;
+    ASSERT_TRUE(half.Scale(vehicle_pages::kPageWidth, vehicle_pages::kPageHeight));
+    int ink = 0, kept = 0;
+    for (int y = 80; y <= 130; ++y)
+        for (int x = 100; x <= 400; ++x)
+            if (*half.GetPtrXY(x, y) < 128) {
+                ++ink;
+                kept += *page.GetPtrXY(x, y) < 160;
+            }
+    ASSERT_GT(ink, 500);
+    EXPECT_GT(kept, ink * 8 / 10);
+    CImage glyph;
+    ASSERT_TRUE(glyph.ImportFile(m_dir.path("Address1_0.bmp").GetString()));
+    EXPECT_GT(glyph.GetWidth(), 2 * (560 - 100));
+}
+
+// Rendered pages read by Tesseract: the template is chosen and the values come back as drawn (the UK
+// page's paired fields joined: RegNo with VIN, Address1 with Address2, Address3 with the tyre size).
+TEST_F(VehicleEntriesTest, RenderedPagesAreReadByTesseract) {
+    CImage uk, german;
+    if (!vehicle_pages::ukV5Page(uk) || !vehicle_pages::germanV5Page(german))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    ASSERT_TRUE(useTesseract());
+    ASSERT_TRUE(uk.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    int n = fnQuindle_DVLA_UK_V5_Mem(uk, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    const std::wstring reg = textOf(n, L"RegNo"), address = textOf(n, L"Address1"),
+                       tyre = textOf(n, L"Address3");
+    EXPECT_NE(reg.find(L"AB51ABC"), std::wstring::npos) << std::string(reg.begin(), reg.end());
+    EXPECT_NE(address.find(L"HIGHSTREET"), std::wstring::npos) << std::string(address.begin(), address.end());
+    EXPECT_NE(address.find(L"SOUTHKENSINGTON"), std::wstring::npos);
+    EXPECT_NE(tyre.find(L"205/55R16"), std::wstring::npos) << std::string(tyre.begin(), tyre.end());
+
+    n = fnQuindle_DVLA_GE_V5_Mem(german, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    const std::wstring gReg = textOf(n, L"RegNo"), street = textOf(n, L"Address1"),
+                       gTyre = textOf(n, L"FrontTiers1");
+    EXPECT_EQ(gReg, L"M-AB1234") << std::string(gReg.begin(), gReg.end());
+    EXPECT_NE(street.find(L"Hauptstr"), std::wstring::npos) << std::string(street.begin(), street.end());
+    EXPECT_NE(gTyre.find(L"205/55R16"), std::wstring::npos) << std::string(gTyre.begin(), gTyre.end());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// The vehicle-document template file of the tests: written into a scratch folder from the description in
+// tests/data/dvla_templates.txt (six states in kind order, one template each), optionally changed field
+// by field first, and read back as a state list owned by the fixture.
+#pragma once
+
+#include "QuindleTemplates.h"
+#include "identify/CStatesId.h"
+#include "identify/TemplateReader.h"
+#include "tools/TemplateText.h"
+
+#include "identify/TemplateFixtures.h"
+#include "support/ScratchDir.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace vehicle_templates {
+
+inline std::string descriptionText() {
+    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + "dvla_templates.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes dir/DVLA.dat (edit may change the built list first); true when written.
+inline bool writeFile(const ScratchDir& dir, CString& file,
+                      const std::function<void(STATES_LIST_ITEM*, int)>& edit = {}) {
+    quindle_tools::TemplateDescription d;
+    std::string error;
+    if (!quindle_tools::parseTemplateDescription(descriptionText(), d, error))
+        return false;
+    int count = 0;
+    STATES_LIST_ITEM* list = d.buildList(count);
+    template_fixtures::OwnedList built(list, count);
+    if (edit)
+        edit(built.get(), count);
+    CString version(d.version.c_str());
+    file = dir.path("DVLA.dat");
+    return CTemplateFile().WriteTemplateFile(file, version, built.get(), count, 0) == 1;
+}
+
+// Reads file into states and normalises every template as the entry points prepare them.
+inline bool readStates(const CString& file, template_fixtures::OwnedList& states) {
+    CString read;
+    if (!CTemplateFile().ReadTemplateFile(file, read, states.out(), states.count()))
+        return false;
+    for (int s = 0; s < states.count(); ++s)
+        for (int t = 0; t < states.get()[s].nTemplates; ++t)
+            GlobalIdClass.NormalizeFields(&states.get()[s].Templates[t]);
+    return true;
+}
+
+// The field of the first template of state s named name; null when there is none.
+inline FIELD_INFO* field(STATES_LIST_ITEM* list, int s, const wchar_t* name) {
+    STATE_INFO& t = list[s].Templates[0];
+    for (int k = 0; k < t.nFields; ++k)
+        if (t.Fields[k].Name && std::wstring(t.Fields[k].Name) == name)
+            return &t.Fields[k];
+    return nullptr;
+}
+
+} // namespace vehicle_templates
