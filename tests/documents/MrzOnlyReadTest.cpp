@@ -14,6 +14,7 @@
 #include "identify/CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/ScratchDir.h"
+#include "support/TesseractFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,9 @@ struct MrzRoad {
     CString saved = g_resultsFolder;
     bool ok = false;
     MrzRoad() {
-        const fs::path root = dir.path("").ToUtf8();
-        std::error_code ec;
-        fs::create_directories(root / "tess" / "configs", ec);
-        fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
-                           ec);
         CString results = dir.path("") + L"/";
         fnQuindle_Set_Results_Folder(results);
-        ok = !ec && fnQuindle_InitOcr(6, CString((root / "tess").string().c_str()));
-        fnQuindle_SelectOcrLanguage(0);
+        ok = StartTesseractIn(dir);
     }
     ~MrzRoad() {
         fnQuindle_CloseOcr();

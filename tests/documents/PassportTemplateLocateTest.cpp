@@ -17,6 +17,7 @@
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
 #include "support/ScratchDir.h"
+#include "support/TesseractFolder.h"
 #include "tools/TemplateText.h"
 
 #include "CImage.h"
@@ -89,15 +90,10 @@ TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
     ASSERT_EQ(g_PassportStateCount, 3);
     fnQuindle_Init_PassPorts();
 
-    const fs::path root = dir.path("").ToUtf8();
-    std::error_code ec;
-    fs::create_directories(root / "tess" / "configs", ec);
-    fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe", ec);
     const CString savedFolder = g_resultsFolder;
     CString results = dir.path("") + L"/";
     fnQuindle_Set_Results_Folder(results);
-    ASSERT_TRUE(fnQuindle_InitOcr(6, CString((root / "tess").string().c_str())));
-    fnQuindle_SelectOcrLanguage(0);
+    ASSERT_TRUE(StartTesseractIn(dir));
 
     CImage page;
     ASSERT_TRUE(page.ImportFile(CString(file.string().c_str())));

@@ -18,6 +18,7 @@
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
+#include "support/TesseractFolder.h"
 #include "support/VehiclePages.h"
 #include "support/VehicleTemplateFile.h"
 
@@ -102,16 +103,9 @@ protected:
     // Tesseract (engine type 6) in place of the scripted engine; its driver works in a folder of the
     // scratch folder holding a link to the engines folder's "tesseract.exe".
     bool useTesseract() {
-        namespace fs = std::filesystem;
         m_engine.reset();
-        const fs::path root = m_dir.path("").ToUtf8();
-        std::error_code ec;
-        fs::create_directories(root / "tess" / "configs", ec);
-        fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
-                           ec);
-        if (ec || !fnQuindle_InitOcr(6, CString((root / "tess").string().c_str())))
+        if (!StartTesseractIn(m_dir))
             return false;
-        fnQuindle_SelectOcrLanguage(0);
         m_tesseract = true;
         return true;
     }
