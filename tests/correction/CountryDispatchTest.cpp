@@ -13,8 +13,10 @@
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "ocr/OCR_CdetectTags.h"
+#include "support/RenderedField.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
+#include "tools/render/TextRender.h"
 
 #include "CImage.h"
 
@@ -33,6 +35,7 @@ void recordCall(const char* fixer) {
 }
 
 constexpr int kTocr = 1, kAbbyy = 3, kTesseract = 6;
+const wchar_t kCapitals[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The globals a dispatch reads, put back after each test; the recorder is installed for its duration.
 struct RowScope {
@@ -71,6 +74,21 @@ struct RowScope {
     }
 };
 
+// Adds an area for the field image (the mask the ABBYY-or-Tesseract path takes from the area; the field
+// at (40, 30) of the document) and corrects the field through the dispatcher.
+void correctThrough(RowScope& s, const CImage& image, const wchar_t* name, CString& text, OCR_RES* glyphs,
+                    int& count, AOI_OperationMasks mask, unsigned short options, unsigned char* extra,
+                    const wchar_t* enChars) {
+    CImage field(image), colour(image.GetWidth(), image.GetHeight(), 24);
+    const RECT rect{40, 30, 40 + image.GetWidth() - 1, 30 + image.GetHeight() - 1};
+    const std::string file = CString(name).ToUtf8() + ".bmp";
+    fnQuindle_Add_AOI(rect, 0, mask, s.dir.path(file), name, enChars, 0, 0, 0.0f, field, colour, 1.0f, 0,
+                      nullptr);
+    std::wstring n(name);
+    fnQuindle_FixFldText_AddDiacritics(g_nAoiCount - 1, n.data(), text, enChars, glyphs, count, rect, mask,
+                                       options, extra);
+}
+
 // A white field of 12 x 20 cells, one per glyph, the glyph's ink a filled block in its cell, read as
 // text (glyph i over columns 12 i + 2 .. 12 i + 9).
 struct DrawnField {
@@ -94,16 +112,8 @@ struct DrawnField {
     // Adds the field's area (its image, the mask the ABBYY-or-Tesseract path takes from the area) and
     // corrects the field through the dispatcher.
     void correct(RowScope& s, const wchar_t* name, AOI_OperationMasks mask, unsigned short options,
-                 unsigned char* extra = nullptr) {
-        CImage field(image), colour(image.GetWidth(), image.GetHeight(), 24);
-        const std::wstring file = std::wstring(name) + L".bmp";
-        fnQuindle_Add_AOI(RECT{40, 30, 40 + image.GetWidth() - 1, 30 + image.GetHeight() - 1}, 0, mask,
-                          s.dir.path(CString(file.c_str()).ToUtf8().c_str()), name,
-                          L"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 0, 0.0f, field, colour, 1.0f, 0, nullptr);
-        std::wstring n(name);
-        fnQuindle_FixFldText_AddDiacritics(g_nAoiCount - 1, n.data(), text, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                                           glyphs, count, RECT{40, 30, 40 + image.GetWidth() - 1, 53}, mask,
-                                           options, extra);
+                 unsigned char* extra = nullptr, const wchar_t* enChars = kCapitals) {
+        correctThrough(s, image, name, text, glyphs, count, mask, options, extra, enChars);
     }
     std::wstring str() const { return text.GetString(); }
 };
@@ -493,4 +503,42 @@ TEST(CountryDispatchTest, RowsCorrectTheFieldTheyRun) {
     single.correct(s, L"MeritalStatus", 0, 0);
     EXPECT_EQ(single.str(), L"BEKAR");
     EXPECT_TRUE(g_calls.empty());
+}
+
+// The exceptions of the argument passing reach their fixers: the Maldivian fixer gets the field's set as
+// its last argument (a capital after a small letter is lowered only when the set holds the small letter),
+// the Danish and Norwegian one the dispatch state (a passport's country: only a Danish K may be an AE).
+TEST(CountryDispatchTest, FixersGetTheSetAndTheStateTheyAskFor) {
+    RowScope s;
+    s.useEngine(kTocr);
+    SetLastPassportTemplateName(L"");
+    g_docGroup = 5;
+    g_docState = 48;
+    for (const wchar_t* set : {L"ABab", L"ABa"}) {
+        SCOPED_TRACE(CString(set).ToUtf8());
+        DrawnField f(L"aB");
+        f.correct(s, L"Name", 0, 0, nullptr, set);
+        EXPECT_EQ(f.str(), set[3] ? L"ab" : L"aB");
+        EXPECT_EQ(f.glyphs[1].code, set[3] ? L'b' : L'B');
+    }
+
+    if (!FontAvailable(kDejaVuSansFont))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    g_docGroup = 10;
+    struct Case {
+        const wchar_t* passport;
+        const wchar_t* want;
+    } cases[] = {{L"PASS_DENMARK_1", L"L\u00c6T"}, {L"PASS_NORWAY_1", L"LKT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.passport).ToUtf8());
+        SetLastPassportTemplateName(c.passport);
+        rendered_field::Field f;
+        ASSERT_TRUE(f.render(L"L\u00c6T"));
+        f.misread(1, L'K');
+        g_calls.clear();
+        correctThrough(s, f.image, L"Name", f.text, f.glyphs.data(), f.count, kAoiOpMarksAbove, 0, nullptr,
+                       kCapitals);
+        EXPECT_EQ(f.str(), std::wstring(c.want));
+        EXPECT_EQ(g_calls, (Calls{"fnQuindle_AddNorwayChars_2_Results", "fnQuindle_FixNorway_Results"}));
+    }
 }
