@@ -410,6 +410,35 @@ TEST(CountryDispatchTest, PhilippineLicenceNumberOrFieldFixer) {
     });
 }
 
+// The rows share the dispatcher's mask variable: a bit set by an earlier row is read by the Philippine
+// row's test after its mark pass.
+TEST(CountryDispatchTest, AMaskBitSetByAnEarlierRowIsReadByALaterOne) {
+    RowScope s;
+    const std::vector<CountryDispatchRow> rows = CountryDispatchRows();
+    std::vector<CountryDispatchRow>& table = CountryDispatchRows();
+    auto philippine = table.begin();
+    while (philippine != table.end() &&
+           !(philippine->groups == std::vector<int>{5} && philippine->states == std::vector<int>{30}))
+        ++philippine;
+    ASSERT_NE(philippine, table.end());
+    table.insert(philippine,
+                 CountryDispatchRow{DispatchEngine::Tocr, {5}, {30}, nullptr, [](FieldUnderCorrection& f) {
+                                        recordCall("digit shapes on");
+                                        f.mask |= 0x800;
+                                        return -1;
+                                    }});
+    s.useEngine(kTocr);
+    g_docGroup = 5;
+    g_docState = 30;
+    SetLastPassportTemplateName(L"");
+    g_LastTemplateInfo.name = L"PHL_ID_2019";
+    DrawnField f(L"AB");
+    f.correct(s, L"Name", 0, 0);
+    EXPECT_EQ(g_calls, (Calls{"digit shapes on", "fnQuindle_AddPhilippinesTags_2_Results",
+                              "fnQuindle_FixPhilippines_Results"}));
+    table = rows;
+}
+
 // Under ABBYY or Tesseract the Israeli fixer runs for its states; the dispatcher's second space
 // adjustment follows when the option word is set and the fixer was not called or answered true.
 TEST(CountryDispatchTest, IsraeliFixerAndTheSecondSpaceAdjustment) {
