@@ -571,3 +571,60 @@ TEST(CountryDispatchTest, FixersGetTheSetAndTheStateTheyAskFor) {
         EXPECT_EQ(g_calls, (Calls{"fnQuindle_AddNorwayChars_2_Results", "fnQuindle_FixNorway_Results"}));
     }
 }
+
+// The Thai row hands the fixer the field's colour image from the results folder: an "rn" whose top band
+// is joined in the grey image becomes 'm' unless the colour image shows the light gap between the two
+// letters.
+TEST(CountryDispatchTest, ThaiFixerSeesTheColourImageOfTheField) {
+    // r: stem 10..13 and arm to 20; n: legs 24..27 and 30..33; one joined band over rows 5..12 in grey.
+    CImage grey(44, 42, 8);
+    grey.Set(255);
+    auto paint = [&grey](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                *grey.GetPtrXY(x, y) = 0;
+    };
+    paint(10, 33, 5, 12);
+    paint(10, 13, 13, 36);
+    paint(24, 27, 13, 36);
+    paint(30, 33, 13, 36);
+    // The colour image: the grey one, with the light gap (grey 150) at columns 21..23 of the band and the
+    // uneven ink of a print (grey 40 at columns 12 and 31).
+    CImage colour(44, 42, 24);
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 44; ++x) {
+            const bool band = y >= 5 && y <= 12;
+            BYTE v = *grey.GetPtrXY(x, y);
+            if (band && x >= 21 && x <= 23)
+                v = 150;
+            else if (band && (x == 12 || x == 31))
+                v = 40;
+            BYTE* p = colour.GetPtrXY(x, y);
+            p[0] = p[1] = p[2] = v;
+        }
+    for (bool withColour : {false, true}) {
+        SCOPED_TRACE(withColour ? "colour image with the gap" : "no colour image");
+        RowScope s;
+        s.useEngine(kTocr);
+        g_docGroup = 5;
+        g_docState = 34;
+        SetLastPassportTemplateName(L"");
+        if (withColour) {
+            ASSERT_TRUE(colour.ExportFile(s.dir.path("Name_color.bmp")));
+        }
+        CString text(L"rn");
+        OCR_RES glyphs[512] = {ScriptedGlyph('r', 10, 20, 0.8f, 5, 36),
+                               ScriptedGlyph('n', 21, 33, 0.8f, 5, 36)};
+        int count = 2;
+        correctThrough(s, grey, L"Name", text, glyphs, count, 0x400, 0, nullptr, L"mnrt");
+        EXPECT_EQ(g_calls, Calls{"fnQuindle_FixThailand_Results"});
+        if (withColour) {
+            EXPECT_EQ(std::wstring(text.GetString()), L"rn");
+            EXPECT_EQ(count, 2);
+        } else {
+            EXPECT_EQ(std::wstring(text.GetString()), L"m");
+            ASSERT_EQ(count, 1);
+            EXPECT_EQ(glyphs[0].right, 33);
+        }
+    }
+}
