@@ -1,15 +1,23 @@
-// The rows of the country dispatch. No country fixer is part of the library yet, so the table starts
-// empty and a field runs no country fixer.
+// The table of country rows that the field-correction dispatcher runs, and its call recorder.
 #include "correction/CountryDispatch.h"
 
 #include "InitOrder.h"
 
+CountryDispatchRecorder g_countryDispatchRecorder = nullptr;
+
 namespace {
 
-std::vector<CountryDispatchRow> g_rows QUINDLE_INIT_ORDER(QUINDLE_ORDER_CORRECTION + 3);
+std::vector<CountryDispatchRow> g_rows QUINDLE_INIT_ORDER(QUINDLE_ORDER_CORRECTION +
+                                                          3) = BuildCountryDispatchRows();
 
 } // namespace
 
 std::vector<CountryDispatchRow>& CountryDispatchRows() {
     return g_rows;
+}
+
+CountryDispatchRecorder SetCountryDispatchRecorder(CountryDispatchRecorder recorder) {
+    const CountryDispatchRecorder before = g_countryDispatchRecorder;
+    g_countryDispatchRecorder = recorder;
+    return before;
 }

@@ -1,5 +1,5 @@
 // The country dispatch of the field correction: rows naming, for an engine flag, document groups and
-// states, the fixers to run on a field in order. The rows are data; the country fixers fill them.
+// states, the fixers to run on a field in order, and the recorder through which a test sees the calls.
 #pragma once
 
 #include "QuindleCorrection.h"
@@ -39,5 +39,22 @@ struct CountryDispatchRow {
     int (*run)(FieldUnderCorrection&) = nullptr;
 };
 
-// The rows in the order they run; every row whose engine flag, group and state match runs.
+// The rows in the order they run; every row whose engine flag, group and state match runs. At load they
+// are the library's own rows (BuildCountryDispatchRows).
 std::vector<CountryDispatchRow>& CountryDispatchRows();
+// The library's country rows, in their order: under ABBYY or Tesseract the Israeli fixer; under TOCR the
+// US states, the American, European, Australian, Asian and African countries, the operator card and the
+// machine-readable lines of group 11.
+std::vector<CountryDispatchRow> BuildCountryDispatchRows();
+
+// Sees each fixer, mark pass and shape test a row calls, by its exported name, just before the call.
+using CountryDispatchRecorder = void (*)(const char* fixer);
+// Installs recorder (null: none, the state at load) and answers the one installed before.
+CountryDispatchRecorder SetCountryDispatchRecorder(CountryDispatchRecorder recorder);
+
+extern CountryDispatchRecorder g_countryDispatchRecorder;
+// One test of a pointer per call when no recorder is installed.
+inline void NoteCountryDispatchCall(const char* fixer) {
+    if (g_countryDispatchRecorder)
+        g_countryDispatchRecorder(fixer);
+}

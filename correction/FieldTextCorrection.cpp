@@ -244,8 +244,10 @@ void correctField(int area, wchar_t* fieldName, CString& text, const wchar_t* en
                 israeliResult = r;
         }
 
-    if (f.options != 0 && flags.abbyyOrTesseract && israeliResult != 0)
+    if (f.options != 0 && flags.abbyyOrTesseract && israeliResult != 0) {
+        NoteCountryDispatchCall("fnQuindle_AdjustSpace_Results");
         fnQuindle_AdjustSpace_Results(f.text, f.glyphs, f.count, kFieldRecords, f.options, f.extra);
+    }
 
     RecordLinkedField(name, f.text, f.glyphs, f.count);
     heapCheck("Heap ChkErr -> After fnQuindle_FixFldText_AddDiacritics  - field=%s\n", name);

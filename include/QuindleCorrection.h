@@ -45,7 +45,8 @@ QUINDLE_API float fnQuindle_fNeedReDoOcr(OCR_RES* glyphs, int count, int buffer,
 // final reading is recorded as the field's pending linked field. A re-reading keeps the reading the field
 // had when its OCR call fails, and leaves the stacked-copies count at 1 and the template-process flag set,
 // also when the call throws; without one the flag is left as it is. About 2 us for a 24-character field
-// without OCR (FieldCorrectionBench).
+// without OCR (FieldCorrectionBench); a 16-glyph field under TOCR takes 1.2 us without a country row and
+// 1.3 to 13 us with one, the Czech, Romanian and Philippine rows the slowest (CountryDispatchBench).
 QUINDLE_API void fnQuindle_FixFldText_AddDiacritics(int area, wchar_t* fieldName, CString& text,
                                                     const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                                     RECT fieldRect, AOI_OperationMasks mask,

@@ -30,12 +30,14 @@ using quindle::imaging::RowTable;
 std::vector<std::string> g_ran;
 int g_rowState = -2;
 
-// The dispatcher's globals, put back after each test.
+// The dispatcher's globals, put back after each test. The library's country rows are set aside, so
+// that only the rows a test adds run.
 struct DispatchScope {
     ScratchDir dir;
     ScriptedOcrEngine engine;
     int group = g_docGroup, state = g_docState;
     CString folder = g_resultsFolder;
+    std::vector<CountryDispatchRow> rows = CountryDispatchRows();
     DispatchScope() {
         fnQuindle_Init_AOIs();
         ClearLinkedFieldList();
@@ -48,7 +50,7 @@ struct DispatchScope {
     ~DispatchScope() {
         fnQuindle_Init_AOIs();
         ClearLinkedFieldList();
-        CountryDispatchRows().clear();
+        CountryDispatchRows() = rows;
         g_docGroup = group;
         g_docState = state;
         g_resultsFolder = folder;
