@@ -8,9 +8,9 @@
 // engines folder beside the host) or "tocr" (engine type 1: TOCR inside the OCR server
 // "Drumvale32.exe" beside the library, which loads the TOCR library of the engines folder). Under TOCR
 // the country rows of the correction run for the document's group and state; --group and --state name
-// them (the location then searches the marks the way that country's fixers expect), for example
-// --engine tocr --group 3 --state 15 for a German card. After every field is read, each is handed back
-// through the linked-field pass, which completes the fields of an Israeli document from one another.
+// them for a card (the location then searches the marks the way that country's fixers expect), for
+// example --engine tocr --group 3 --state 15 for a German card. After every field is read, each is handed
+// back through the linked-field pass, which completes the fields of an Israeli document from one another.
 //
 // --vehicle reads a vehicle registration document of the kind (0 UK V5, 1 UK SORN, 2 UK de-registration,
 // 3 German V5, 4 Israeli VE, 5 USA Georgia) with the kind's state of the vehicle-document templates
@@ -227,8 +227,11 @@ int main(int argc, char** argv) {
         } else
             return usage();
     }
-    if (vehicleKind >= 0 && (frame || barcodes || passportRegion != 0 || vehicleKind > 5 ||
-                             engine != kEngineTesseract || group >= 0 || state >= 0))
+    // A vehicle document is read with Tesseract; passports and vehicle documents set their own group.
+    if (vehicleKind >= 0 &&
+        (frame || barcodes || passportRegion != 0 || vehicleKind > 5 || engine != kEngineTesseract))
+        return usage();
+    if ((vehicleKind >= 0 || passportRegion != 0) && (group >= 0 || state >= 0))
         return usage();
     if (templates.empty())
         templates = host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
