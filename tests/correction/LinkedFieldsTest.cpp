@@ -222,3 +222,27 @@ TEST(LinkedFieldsTest, ClearingEmptiesTheListAndTheIsraeliStore) {
         fnQuindle_FixLinkedFields(0, field.data(), text, L"", glyphs.data(), count, RECT{}, 0, 0, nullptr));
     EXPECT_STREQ(text.GetString(), misreadHebrewDate().GetString());
 }
+
+TEST(LinkedFieldsTest, TheDispatchersFinalReadingIsTheOneHandedBack) {
+    LinkedScope scope;
+    g_docGroup = 1; // a group without country rows, whatever the engine
+    // Read twice: the second reading replaces the first.
+    for (const wchar_t* read : {L"FIRST", L"SECOND"}) {
+        CString text(read);
+        std::vector<OCR_RES> glyphs = records(512, 'r', 0);
+        for (int i = 0; read[i]; ++i)
+            glyphs[size_t(i)].code = read[i];
+        int count = text.GetLength();
+        std::wstring name(L"Name");
+        fnQuindle_FixFldText_AddDiacritics(-1, name.data(), text, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                           glyphs.data(), count, RECT{0, 0, 100, 30}, 0, 0, nullptr);
+    }
+    ASSERT_EQ(LinkedFieldCount(), 1);
+    Request r(L"Name");
+    EXPECT_STREQ(r.text.GetString(), L"SECOND");
+    EXPECT_EQ(r.count, 6);
+    EXPECT_EQ(r.glyphs[0].code, 'S');
+    EXPECT_EQ(r.glyphs[5].code, 'D');
+    EXPECT_EQ(r.glyphs[6].code, 'c');
+    EXPECT_EQ(LinkedFieldCount(), 0);
+}
