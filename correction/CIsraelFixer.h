@@ -49,6 +49,9 @@ public:
                                        OCR_RES* res, int& n, AOI_OperationMasks mask);
     // Empties the linked-field store between documents; lists, city list, database and candidates stay.
     void ClearLinkedFields();
+    // Closes the ID-number database; the next ID field opens it again from the data folder and the
+    // registered source as they are then (a host or a test that changed them).
+    void ReopenIdDatabase() { m_idDatabase.reset(); }
 
     bool MatchList(const std::vector<CString>& list, CString& text, OCR_RES* res, int& n, double threshold);
 

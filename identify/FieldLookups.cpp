@@ -2,6 +2,7 @@
 // field of the vehicle-document results.
 #include "QuindleCorrection.h"
 #include "QuindleIdentify.h"
+#include "correction/LinkedFieldList.h"
 #include "identify/AoiTable.h"
 
 #include "CSimpleFile.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,7 @@ int fnQuindle_GetFieldEnableChars(int field, CString& chars) {
     });
 }
 
-int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int /*capacity*/, CString charSet,
+int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int capacity, CString charSet,
                                CRect& rect) {
     return QUINDLE_GUARDED_ENTRY("Fix_Linked_Field", 0, [&] {
         const wchar_t* name = fieldName(field);
@@ -63,9 +65,17 @@ int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int /*c
             return 0;
         wchar_t nameBuffer[kTemplateStringChars];
         CTemplateMem().CopyText(nameBuffer, name, kTemplateStringChars);
+        // A pending reading may hold more records than the caller has room for: the pass works in a
+        // buffer of the list's own size and the caller receives what its capacity takes.
+        const int room = chars ? std::max(capacity, 0) : 0;
+        std::vector<OCR_RES> records(LINKED_FIELD_ENTRY::kMaxGlyphs);
+        std::copy(chars, chars + std::min(room, LINKED_FIELD_ENTRY::kMaxGlyphs), records.begin());
         int count = 0;
-        const bool fixed = fnQuindle_FixLinkedFields(index, nameBuffer, text, enChars, chars, count,
+        const bool fixed = fnQuindle_FixLinkedFields(index, nameBuffer, text, enChars, records.data(), count,
                                                      area.rect, area.opMask, area.flags4, area.params);
+        std::copy(records.begin(),
+                  records.begin() + std::clamp(count, 0, std::min(room, LINKED_FIELD_ENTRY::kMaxGlyphs)),
+                  chars);
         area.lineText = text;
         return fixed ? 1 : 0;
     });

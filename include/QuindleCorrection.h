@@ -9,14 +9,23 @@
 
 class CImage;
 
-// The linked-field pass over one area's reading, with the parameter list of the field-correction
-// dispatcher: area index, field name, text, character set, glyph records, glyph count, field rectangle,
-// operation mask, option word and the area's 16 extra bytes. Answers whether the pass changed the
-// reading. Text, glyphs and count are the caller's reading and are kept as given.
+// ---- Linked-field hand-back
+
+// Gives back the pending reading of a field once, with the parameter list of the field-correction
+// dispatcher (area index, field name, text, character set, glyph records, glyph count, field rectangle,
+// operation mask, option word and the area's 16 extra bytes; area, rectangle, option word and extra bytes
+// are not used). The entry named fieldName (exact comparison) sets text and count, and for a count of 1 to
+// 4999 its glyph records (glyphs needs room for them), and is dropped; without one, text, glyphs and
+// count stay as given. On an Israeli document (group 3 or 5, state 6 to 25) the answer is that of the
+// Israeli linked-field pass, which may complete the reading from the other fields (names, ID number,
+// dates); otherwise false.
 QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString& text,
                                            const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                            RECT fieldRect, AOI_OperationMasks mask, unsigned short options,
                                            unsigned char* extra);
+// Drops every pending reading and empties the Israeli linked-field store (ID matches, stored names and
+// dates); a host calls it between documents.
+QUINDLE_API void fnQuindle_ClearLinkedFields();
 
 // How much of a text line its reading leaves uncovered, in characters: the spots of chain `chain` of
 // contour-store buffer `buffer` (the contour store's spot list is refilled with them) are compared with
@@ -257,7 +266,8 @@ QUINDLE_API void fnQuindle_FixTurkey_MeritalStatus(CImage& img, wchar_t* fldName
 // all its pixels, "F" otherwise and for an image of any other depth; count 1, record 0 takes the letter
 // (its box is kept, or copied as above when no record was given).
 QUINDLE_API void fnQuindle_FixTurkey_SexStatus(CImage& img, wchar_t* fldName, const wchar_t* enChars,
-                                               CString& text, OCR_RES* glyphs, int& n, AOI_OperationMasks mask);
+                                               CString& text, OCR_RES* glyphs, int& n,
+                                               AOI_OperationMasks mask);
 // The Latin text of a Thai-issued document's field (field image 8-bit grey, colour image 24-bit centred on
 // it), with mask bit 0x400 only: letter case by glyph height among A, C, M, S, W (when the character set
 // holds both cases), then "rn" to 'm', an open 'd' to "ri", i/l/t, "cl" to 'd', r to t, h to k and O to Q
@@ -497,7 +507,8 @@ QUINDLE_API void fnQuindle_FixPoland_OcrResults(CImage& img, wchar_t* fldName, c
 // record codes change: the text keeps 'S', 's', 'T', 't'. Field name, character set and mask are not
 // read.
 QUINDLE_API void fnQuindle_FixTurkey_OcrResults(CImage& img, wchar_t* fldName, const wchar_t* enChars,
-                                                CString& text, OCR_RES* glyphs, int n, AOI_OperationMasks mask);
+                                                CString& text, OCR_RES* glyphs, int n,
+                                                AOI_OperationMasks mask);
 // Kosovo, with mask bit 0x2000 only: an E (record code) with marks apart above it or two marks side by
 // side over its top (from 15 rows above it to at most its first 6 rows) becomes Ë; a 'd' (text) without
 // a full-height stem in its right part ë; an s rising more than 2 rows above the mean top of the small

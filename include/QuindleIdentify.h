@@ -224,8 +224,9 @@ QUINDLE_API extern const wchar_t* const g_fieldNames[kFieldNameCount];
 // or 0 with chars unchanged when field is out of range or no area matches.
 QUINDLE_API int fnQuindle_GetFieldEnableChars(int field, CString& chars);
 // For the area of field (found as above): rect := its rectangle; with charSet, when not empty, in place
-// of the area's own, and when the area's image file opens, runs the linked-field pass on the area's
-// reading and answers its result (0 or 1); 0 otherwise. capacity is the room of chars.
+// of the area's own, and when the area's image file opens, runs the linked-field pass
+// (fnQuindle_FixLinkedFields) and answers its result (0 or 1); 0 otherwise. The field's pending reading,
+// when there is one, comes back once in text and chars (at most capacity records, the room of chars).
 QUINDLE_API int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int capacity,
                                            CString charSet, CRect& rect);
 

@@ -25,6 +25,10 @@ for want in 'fnQuindle_FixHolland_OcrResults' 'fnQuindle_FixNorway_Results' 'fnQ
             'fnQuindle_FixSpain_OcrResults' 'fnQuindle_FixPoland_OcrResults'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The linked-field hand-back.
+for want in 'fnQuindle_FixLinkedFields' 'fnQuindle_ClearLinkedFields' 'fnQuindle_Fix_Linked_Field'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1

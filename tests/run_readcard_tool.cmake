@@ -1,6 +1,7 @@
 # Runs the card-read host on the shipped card with --json: it must print one valid JSON object naming the
 # card's template and the fields it read, and write the card with the field boxes; unreadable input and
-# bad arguments must fail cleanly.
+# bad arguments must fail cleanly. The same card read with TOCR through the OCR server, with a German
+# card's group and state, gives the same template and its fields.
 file(REMOVE_RECURSE ${OUTDIR})
 file(MAKE_DIRECTORY ${OUTDIR})
 execute_process(COMMAND ${TOOL} ${INPUT} ${OUTDIR}/card-fields.png --json RESULT_VARIABLE rc OUTPUT_VARIABLE out)
@@ -35,6 +36,41 @@ string(JSON symbols ERROR_VARIABLE json_error LENGTH "${out}" barcodes)
 if(NOT rc EQUAL 0 OR json_error)
     message(FATAL_ERROR "--barcodes gave no barcode list (${rc}): ${json_error}")
 endif()
+
+# --engine tocr: TOCR inside the OCR server beside the library reads the fields, and the German
+# country row corrects them.
+execute_process(COMMAND ${TOOL} ${INPUT} ${OUTDIR}/card-fields-tocr.png --json --engine tocr --group 3 --state 15
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "quindle_readcard --engine tocr failed: ${rc} ${err}")
+endif()
+string(JSON template ERROR_VARIABLE json_error GET "${out}" template)
+if(json_error OR NOT template STREQUAL "id_card_td1_a_front")
+    message(FATAL_ERROR "--engine tocr: the template found is '${template}' ${json_error}")
+endif()
+string(JSON fields LENGTH "${out}" fields)
+if(fields LESS 4)
+    message(FATAL_ERROR "--engine tocr: only ${fields} fields read")
+endif()
+set(texts "")
+math(EXPR last "${fields} - 1")
+foreach(i RANGE ${last})
+    string(JSON name GET "${out}" fields ${i} name)
+    string(JSON text GET "${out}" fields ${i} text)
+    if(name STREQUAL "DocumentNumber")
+        set(texts "${text}")
+    endif()
+endforeach()
+if(NOT texts MATCHES "NUMBER")
+    message(FATAL_ERROR "--engine tocr: the document number field reads '${texts}'")
+endif()
+foreach(bad "--engine;ocrad" "--engine" "--group;x" "--state;-1" "--group;3;--vehicle;0" "--vehicle;0;--engine;tocr"
+        "--state;2;--mrz;lines.dat")
+    execute_process(COMMAND ${TOOL} ${INPUT} ${OUTDIR}/never.png ${bad} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT rc EQUAL 2)
+        message(FATAL_ERROR "'${bad}' did not give the usage (${rc})")
+    endif()
+endforeach()
 
 execute_process(COMMAND ${TOOL} ${OUTDIR}/no_such_card.jpg ${OUTDIR}/never.png
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)

@@ -1,8 +1,16 @@
 // Command-line host: reads an identity card end to end through the library's exported interface. The
 // general-cards templates (templates/Cards.dat beside the host) are located on the card, each text field
-// the location wrote is read by Tesseract (engine type 6, the engines folder beside the host) and the
-// card is written with the field boxes drawn on it. Prints the template, then each field's name, text and
-// box; --json prints one JSON object instead.
+// the location wrote is read by an OCR engine and corrected, and the card is written with the field boxes
+// drawn on it. Prints the template, then each field's name, corrected text and box; --json prints one
+// JSON object instead.
+//
+// --engine chooses the OCR engine: "tesseract" (the default: engine type 6, "tesseract.exe" of the
+// engines folder beside the host) or "tocr" (engine type 1: TOCR inside the OCR server
+// "Drumvale32.exe" beside the library, which loads the TOCR library of the engines folder). Under TOCR
+// the country rows of the correction run for the document's group and state; --group and --state name
+// them for a card (the location then searches the marks the way that country's fixers expect), for
+// example --engine tocr --group 3 --state 15 for a German card. After every field is read, each is handed
+// back through the linked-field pass, which completes the fields of an Israeli document from one another.
 //
 // --vehicle reads a vehicle registration document of the kind (0 UK V5, 1 UK SORN, 2 UK de-registration,
 // 3 German V5, 4 Israeli VE, 5 USA Georgia) with the kind's state of the vehicle-document templates
@@ -11,7 +19,8 @@
 // each field's name and text.
 //
 //   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
-//                             [--passport FILE | --mrz FILE]
+//                             [--passport FILE | --mrz FILE] [--engine tesseract|tocr]
+//                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
 //
 // --passport reads the page as a passport through the passport template file FILE (its template found
@@ -25,6 +34,7 @@
 // Tesseract driver writes its files into its engines folder, so that folder is a working one too,
 // holding a link to the "tesseract.exe" of the engines folder.
 #include "QuindleBarcodes.h"
+#include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
@@ -49,11 +59,22 @@ namespace fs = std::filesystem;
 // AOI mask bit of picture, signature and barcode areas.
 constexpr AOI_OperationMasks kPictureArea = 0x4000000;
 constexpr int kReadCapacity = 256;
+// Engine types of the OCR front.
+constexpr int kEngineTocrServer = 1;
+constexpr int kEngineTesseract = 6;
+
+// A non-negative decimal number, or -1.
+int indexArgument(const char* s) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    return end != s && *end == 0 && v >= 0 && v < 100000 ? static_cast<int>(v) : -1;
+}
 
 int usage() {
     std::fprintf(stderr,
                  "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
-                 "                        [--passport FILE | --mrz FILE]\n"
+                 "                        [--passport FILE | --mrz FILE] [--engine tesseract|tocr]\n"
+                 "                        [--group N] [--state N]\n"
                  "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n");
     return 2;
 }
@@ -89,6 +110,7 @@ int fieldIndexOf(const CString& name) {
 struct FieldRead {
     std::string name, text;
     RECT box;
+    int index; // in g_fieldNames
 };
 
 struct BarcodeRead {
@@ -168,6 +190,8 @@ int main(int argc, char** argv) {
     int passportRegion = 0; // 10 passports, 11 MRZ lines only
     fs::path passportFile;
     int vehicleKind = -1;
+    int engine = kEngineTesseract;
+    int group = -1, state = -1;
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
     fs::path templates;
     for (int i = 3; i < argc; ++i) {
@@ -185,10 +209,29 @@ int main(int argc, char** argv) {
             passportFile = argv[++i];
         } else if (std::strcmp(argv[i], "--vehicle") == 0 && i + 1 < argc)
             vehicleKind = std::atoi(argv[++i]);
-        else
+        else if (std::strcmp(argv[i], "--engine") == 0 && i + 1 < argc) {
+            const char* name = argv[++i];
+            if (std::strcmp(name, "tesseract") == 0)
+                engine = kEngineTesseract;
+            else if (std::strcmp(name, "tocr") == 0)
+                engine = kEngineTocrServer;
+            else
+                return usage();
+        } else if ((std::strcmp(argv[i], "--group") == 0 || std::strcmp(argv[i], "--state") == 0) &&
+                   i + 1 < argc) {
+            const int v = indexArgument(argv[i + 1]);
+            if (v < 0)
+                return usage();
+            (argv[i][2] == 'g' ? group : state) = v;
+            ++i;
+        } else
             return usage();
     }
-    if (vehicleKind >= 0 && (frame || barcodes || passportRegion != 0 || vehicleKind > 5))
+    // A vehicle document is read with Tesseract; passports and vehicle documents set their own group.
+    if (vehicleKind >= 0 &&
+        (frame || barcodes || passportRegion != 0 || vehicleKind > 5 || engine != kEngineTesseract))
+        return usage();
+    if ((vehicleKind >= 0 || passportRegion != 0) && (group >= 0 || state >= 0))
         return usage();
     if (templates.empty())
         templates = host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
@@ -214,8 +257,12 @@ int main(int argc, char** argv) {
     CString results((work.dir / "results").string().c_str());
     results += L"/";
     fnQuindle_Set_Results_Folder(results);
-    if (!fnQuindle_InitOcr(6, CString((work.dir / "tess").string().c_str()))) {
-        std::fprintf(stderr, "the Tesseract engine is not available in %s\n", (host / "engines").c_str());
+    // Tesseract works in the host's folder (its link to "tesseract.exe"); TOCR reads the field image
+    // files where the location wrote them and is loaded from the engines folder itself.
+    const fs::path engineFolder = engine == kEngineTesseract ? work.dir / "tess" : host / "engines";
+    if (!fnQuindle_InitOcr(engine, CString(engineFolder.string().c_str()))) {
+        std::fprintf(stderr, "the %s engine is not available in %s\n",
+                     engine == kEngineTesseract ? "Tesseract" : "TOCR", (host / "engines").c_str());
         return 1;
     }
     fnQuindle_SelectOcrLanguage(0);
@@ -245,6 +292,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else {
+        // The document's group and state choose how marks are searched during the location and which
+        // country rows correct the fields.
+        fnQuindle_SetGroupNo_stateNum(group, state);
         fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
     }
     std::vector<BarcodeRead> symbols;
@@ -277,9 +327,21 @@ int main(int argc, char** argv) {
         CRect box;
         fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
         text.Trim();
-        fields.push_back(FieldRead{utf8(name), utf8(text), rect});
+        fields.push_back(FieldRead{utf8(name), utf8(text), rect, index});
         drawBox(card, rect);
     }
+    // Every field is read: each is taken back once, completed from the others where its document's
+    // rules do that, and the pending readings are dropped before the next document.
+    for (FieldRead& f : fields) {
+        CString text;
+        std::vector<OCR_RES> records(kReadCapacity);
+        CRect box;
+        fnQuindle_Fix_Linked_Field(f.index, text, records.data(), kReadCapacity, CString(), box);
+        text.Trim();
+        if (!text.IsEmpty())
+            f.text = utf8(text);
+    }
+    fnQuindle_ClearLinkedFields();
     fnQuindle_CloseOcr();
     CTemplateMem().FreeStateList(states, count);
     delete[] states;

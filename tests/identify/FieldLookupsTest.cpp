@@ -1,6 +1,8 @@
 // Fields asked for by name: the field-name table, the character set and linked-field pass of a field's
 // area, and a field of the vehicle-document results.
+#include "QuindleCorrection.h"
 #include "QuindleIdentify.h"
+#include "correction/LinkedFieldList.h"
 #include "identify/AoiTable.h"
 
 #include "identify/TemplateFixtures.h"
@@ -10,6 +12,7 @@
 #include <cwchar>
 #include <fstream>
 #include <set>
+#include <vector>
 
 using namespace template_fixtures;
 
@@ -30,8 +33,14 @@ void addArea(const CString& path, const wchar_t* fieldName, const wchar_t* charS
 
 class FieldLookupsTest : public testing::Test {
 protected:
-    void SetUp() override { fnQuindle_Init_AOIs(); }
-    void TearDown() override { fnQuindle_Init_AOIs(); }
+    void SetUp() override {
+        fnQuindle_Init_AOIs();
+        fnQuindle_ClearLinkedFields();
+    }
+    void TearDown() override {
+        fnQuindle_Init_AOIs();
+        fnQuindle_ClearLinkedFields();
+    }
     ScratchDir m_dir;
 };
 
@@ -89,7 +98,8 @@ TEST_F(FieldLookupsTest, TheLinkedFieldPassRunsOnAnAreaWithACharacterSetAndAnIma
             g_aoiTable[i].lineText = L"old";
         CRect rect(-7, -7, -7, -7);
         CString text(L"JOHN");
-        // No fixer completes a field from others yet: the pass answers 0 and keeps the reading.
+        // No pending reading of the field and no Israeli document: the pass answers 0 and keeps the
+        // caller's reading.
         EXPECT_EQ(fnQuindle_Fix_Linked_Field(fieldIndex(c.field), text, chars, 4, CString(c.charSet), rect),
                   0);
         EXPECT_EQ(text, CString(L"JOHN"));
@@ -102,6 +112,41 @@ TEST_F(FieldLookupsTest, TheLinkedFieldPassRunsOnAnAreaWithACharacterSetAndAnIma
     CString text;
     EXPECT_EQ(fnQuindle_Fix_Linked_Field(369, text, chars, 4, CString(), rect), 0);
     EXPECT_EQ(rect.left, -7);
+}
+
+TEST_F(FieldLookupsTest, APendingReadingComesBackOnceWithinTheCallersRoom) {
+    std::ofstream(WideToUtf8(m_dir.path("Name.bmp").str())) << "x";
+    addArea(m_dir.path("Name.bmp"), L"Name", L"ABC", RECT{10, 20, 30, 40});
+    std::vector<OCR_RES> stored(10);
+    for (int i = 0; i < 10; ++i)
+        stored[size_t(i)] = OCR_RES{uint16_t('A' + i), 0.9f, int16_t(10 * i), 0, int16_t(10 * i + 8), 20};
+    RecordLinkedField(L"Name", CString(L"ABCDEFGHIJ"), stored.data(), 10);
+    // Room for four records, guarded by four more the pass must not reach.
+    OCR_RES chars[8];
+    for (OCR_RES& c : chars)
+        c = OCR_RES{'#', 0.0f, -1, -1, -1, -1};
+    CRect rect;
+    CString text(L"JOHN");
+    EXPECT_EQ(fnQuindle_Fix_Linked_Field(fieldIndex(L"Name"), text, chars, 4, CString(), rect), 0);
+    EXPECT_EQ(text, CString(L"ABCDEFGHIJ"));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(chars[i].code, 'A' + i);
+        EXPECT_EQ(chars[i].left, 10 * i);
+    }
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(chars[i].code, '#') << i;
+    EXPECT_EQ(g_aoiTable[0].lineText, CString(L"ABCDEFGHIJ"));
+    EXPECT_EQ(LinkedFieldCount(), 0);
+    // The second request finds nothing: the caller's text and records stay.
+    text = L"JOHN";
+    chars[0].code = '#';
+    EXPECT_EQ(fnQuindle_Fix_Linked_Field(fieldIndex(L"Name"), text, chars, 4, CString(), rect), 0);
+    EXPECT_EQ(text, CString(L"JOHN"));
+    EXPECT_EQ(chars[0].code, '#');
+    // No records at all: the text still comes back.
+    RecordLinkedField(L"Name", CString(L"ANA"), stored.data(), 3);
+    EXPECT_EQ(fnQuindle_Fix_Linked_Field(fieldIndex(L"Name"), text, nullptr, 4, CString(), rect), 0);
+    EXPECT_EQ(text, CString(L"ANA"));
 }
 
 TEST(FieldLookupsDvlaTest, AFieldOfTheVehicleDocumentResults) {
