@@ -10,11 +10,15 @@
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/edges/FindImageTilt.h"
+#include "ocr/CChecksOCR.h"
 #include "ocr/EngineFixtures.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
+#include "support/EditDistance.h"
+#include "tools/sheets/OcrSheets.h"
 
 #include "CImage.h"
+#include "TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,42 @@ bool drawCheck(drawn_card::Card& card) {
         return false;
     card.img.SetDPI(300, 300);
     return true;
+}
+
+// The security tint of a check: small rings of a slightly darker grey over the whole paper, in rows of
+// staggered dots 24 pixels apart. Their weak edges make the many low-gradient spots that the check's
+// gradient spot filter measures its threshold on, as the printed background of a real check does.
+void tintCheck(CImage& img) {
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int gy = 0, row = 0; gy < h; gy += 12, ++row)
+        for (int gx = (row & 1) * 12; gx < w; gx += 24)
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const int x = gx + dx, y = gy + dy;
+                    if (dx * dx + dy * dy > 9 || x < 0 || y < 0 || x >= w || y >= h)
+                        continue;
+                    BYTE* p = img.GetPtrXY(x, y);
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = static_cast<BYTE>(p[k] * 200 / 228);
+                }
+}
+
+// A magnetic-ink line (8-bit, white paper) printed onto the check with its top-left corner at (x, y);
+// ink box receives the box of its pixels below 128.
+void printMicrLine(CImage& check, const CImage& line, int x, int y, drawn_card::Box& ink) {
+    ink = {check.GetWidth(), check.GetHeight(), -1, -1};
+    for (int j = 0; j < line.GetHeight(); ++j)
+        for (int i = 0; i < line.GetWidth(); ++i) {
+            BYTE* p = check.GetPtrXY(x + i, y + j);
+            const int g = *line.GetPtrXY(i, j);
+            if (!p)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<BYTE>(p[k] * g / 255);
+            if (g < 128)
+                ink = {std::min(ink.left, x + i), std::min(ink.top, y + j), std::max(ink.right, x + i),
+                       std::max(ink.bottom, y + j)};
+        }
 }
 
 // Results folder set for a test, put back after it.
@@ -227,6 +267,74 @@ TEST_F(BankChecksTest, SegmentVariantWritesSortedFieldMasks) {
             EXPECT_TRUE(sameLine || (r.top + r.bottom) / 2 >= (p.top + p.bottom) / 2);
         }
     }
+}
+
+// A shared E-13B line printed low on a tinted check comes out of the line variant as one record per band
+// that spans the whole line, and the record's own image, on white paper where it was placed, reads as
+// the line's text. The lines hold digits with transit or on-us symbols at their ends: the parts of the
+// smaller symbols (amount, dash) are lower than the chain search's least character height on the
+// half-size image, so such a symbol at a line end is no member of the line's chain.
+TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no shared E-13B lines";
+    CImage sheet;
+    std::vector<std::string> used;
+    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(dir, sheet, used));
+    ASSERT_TRUE(g_checksOCR.BuildFromSheet(sheet));
+    ResultsFolder results;
+    const char* names[] = {"tesseract_e13b_font_generator_00001079", "tesseract_e13b_font_generator_00001859",
+                           "tesseract_e13b_font_generator_00002159",
+                           "tesseract_e13b_font_generator_00002519"};
+    int errors = 0, total = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // The templates come from other lines than the ones read.
+        ASSERT_EQ(std::find(used.begin(), used.end(), name), used.end());
+        CImage line;
+        ASSERT_TRUE(line.ImportFile(Utf8ToWide(dir + "/" + name + ".tif").c_str()));
+        std::wstring truth;
+        for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir))
+            if (l.name == name)
+                truth = ocr_sheets::ComparableMicrText(l.text);
+        ASSERT_FALSE(truth.empty());
+        drawn_card::Card card;
+        ASSERT_TRUE(drawCheck(card));
+        tintCheck(card.img);
+        drawn_card::Box ink{};
+        printMicrLine(card.img, line, 200, 560, ink);
+        CImage img(card.img), full;
+        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        for (int b = 0; b < 3; ++b) {
+            SCOPED_TRACE(b);
+            std::vector<int> onLine;
+            for (int i = 0; i < g_nAoiCount - 3; ++i) {
+                const RECT& r = g_aoiTable[i].lineRect;
+                if (g_aoiTable[i].plane == b && r.bottom >= ink.top && r.top <= ink.bottom &&
+                    r.right >= ink.left && r.left <= ink.right)
+                    onLine.push_back(i);
+            }
+            ASSERT_EQ(onLine.size(), 1u);
+            const AOI_INFO& a = g_aoiTable[onLine[0]];
+            // The record spans the ink (within a few pixels of its anti-aliased edge).
+            EXPECT_LE(a.lineRect.left, ink.left + 4);
+            EXPECT_GE(a.lineRect.right, ink.right - 4);
+            CImage page(full.GetWidth(), full.GetHeight(), 8);
+            page.Set(255);
+            for (int y = 0; y < a.fieldImage.GetHeight(); ++y)
+                for (int x = 0; x < a.fieldImage.GetWidth(); ++x)
+                    if (BYTE* p = page.GetPtrXY(a.lineRect.left + x, a.lineRect.top + y))
+                        *p = *a.fieldImage.GetPtrXY(x, y);
+            wchar_t text[257];
+            const int n = fnOCR_Read_Micr(page, a.rect, 0, text, 256);
+            const std::wstring read = n > 0 ? std::wstring(text, size_t(n)) : std::wstring();
+            errors += int(text_distance::editDistance(truth, ocr_sheets::ComparableMicrText(read)));
+            total += int(truth.size());
+        }
+    }
+    EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
 }
 
 } // namespace
