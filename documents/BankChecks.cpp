@@ -185,18 +185,10 @@ void drawChains(CImage& img) {
     g_resImg = img;
 }
 
-// The line variant after the preparation.
-int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
-    CStopWatch watch;
-    watch.Start();
-    keepCardResolution(img);
-    g_bTemplateProcess = false;
-    g_bReceiptLayout = false;
-    const int prepared = PrepareCheck(img, full, params);
-    if (prepared != 0)
-        return prepared;
-    const DocumentRunOptions options = ReadRunOptions(params);
+} // namespace
 
+void RecordCheckLines(CImage& img, CImage& full, const ANALYSE_PARAMS* params) {
+    const DocumentRunOptions options = ReadRunOptions(params);
     fnQuindle_Init_AOIs();
     fnQuindle_SetGliphsScale(2);
     Split_Image_RGB(full, g_bandImg[0], g_bandImg[1], g_bandImg[2]);
@@ -277,7 +269,22 @@ int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
             mapComposed[b].ExportFile(mapName);
         }
     }
-    if (options.drawResults)
+}
+
+namespace {
+
+// The line variant after the preparation.
+int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
+    CStopWatch watch;
+    watch.Start();
+    keepCardResolution(img);
+    g_bTemplateProcess = false;
+    g_bReceiptLayout = false;
+    const int prepared = PrepareCheck(img, full, params);
+    if (prepared != 0)
+        return prepared;
+    RecordCheckLines(img, full, params);
+    if (ReadRunOptions(params).drawResults)
         drawChains(img);
     Trace("Checks Analysis Time = %8.1f\n", msSince(watch));
     return 0;

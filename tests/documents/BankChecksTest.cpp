@@ -337,4 +337,76 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
 }
 
+// More small lines than the table holds: the line records stop at 2044 and the three band records follow
+// them. The half-size page is a grid of 750 ink words per band, each with its chain, so 2250 lines could
+// be cut; the records are those of the first lines in band order.
+TEST_F(BankChecksTest, LineRecordsStopAt2044BeforeTheBandRecords) {
+    ResultsFolder results;
+    constexpr int kCols = 30, kRows = 25, kCellW = 40, kCellH = 24;
+    const int w = kCols * kCellW, h = kRows * kCellH;
+    CImage full(2 * w, 2 * h, 24);
+    full.Set(236);
+    full.SetDPI(300, 300);
+    CImage img(w, h, 24);
+    img.SetDPI(150, 150);
+    // A word: two ink bars 8 x 20 at full resolution, 4 apart, in the cell's top-left part.
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (x < 8 || x >= 12)
+                        std::fill_n(full.GetPtrXY(2 * (c * kCellW + 8) + x, 2 * (r * kCellH + 6) + y), 3,
+                                    BYTE(30));
+    mainContours.ReInitializMem(3000, 1024);
+    g_fCheckAngle = 0.0f;
+    g_fCheckAngleSin = 0.0f;
+    g_fCheckAngleCos = 1.0f;
+    for (int b = 0; b < 3; ++b) {
+        mainContours.nChains[b] = kRows * kCols;
+        for (int i = 0; i < kRows * kCols; ++i) {
+            CHAIN_INFO& chain = mainContours.pChains[b][i];
+            chain = CHAIN_INFO{};
+            const int left = (i % kCols) * kCellW + 8, top = (i / kCols) * kCellH + 6;
+            chain.Stat = kChainValid;
+            chain.Left = INT16(left);
+            chain.Right = INT16(left + 10);
+            chain.Top = INT16(top);
+            chain.Bottom = INT16(top + 10);
+            chain.TopIntercept = float(top);
+            chain.BotIntercept = float(top + 10);
+            chain.TopYAtCenter = float(top);
+            chain.BotYAtCenter = float(top + 10);
+            chain.avTopY = INT16(top);
+            chain.avBotY = INT16(top + 10);
+            chain.nChars = 2;
+            chain.ColorClass = i;
+        }
+    }
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    RecordCheckLines(img, full, &o);
+    ASSERT_EQ(g_nAoiCount, kMaxCheckLineAois + 3);
+    for (int i = 0; i < kMaxCheckLineAois; ++i) {
+        SCOPED_TRACE(i);
+        const AOI_INFO& a = g_aoiTable[i];
+        const int band = i / (kRows * kCols), chain = i % (kRows * kCols);
+        ASSERT_EQ(a.kind, 0);
+        EXPECT_EQ(a.plane, band);
+        EXPECT_EQ(a.chainIndex, chain);
+        // The record lies on its word: the placed rectangle holds the word's ink.
+        const int inkLeft = 2 * ((chain % kCols) * kCellW + 8), inkTop = 2 * ((chain / kCols) * kCellH + 6);
+        EXPECT_LE(a.lineRect.left, inkLeft);
+        EXPECT_GE(a.lineRect.right, inkLeft + 20);
+        EXPECT_LE(a.lineRect.top, inkTop);
+        EXPECT_GE(a.lineRect.bottom, inkTop + 20);
+    }
+    for (int b = 0; b < 3; ++b) {
+        const AOI_INFO& band = g_aoiTable[kMaxCheckLineAois + b];
+        EXPECT_EQ(band.kind, 2);
+        EXPECT_EQ(band.plane, b);
+        EXPECT_EQ(band.chainIndex, -1);
+        EXPECT_EQ(band.fieldImage.GetWidth(), full.GetWidth());
+        EXPECT_TRUE(std::filesystem::exists(results.file("all_col" + std::to_string(b) + ".bmp")));
+    }
+}
+
 } // namespace
