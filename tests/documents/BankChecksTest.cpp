@@ -3,6 +3,8 @@
 // the line variant's records and band images, and the segment variant's files and reading order.
 #include "QuindleDocuments.h"
 
+#include "QuindleBanks.h"
+#include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleOcrReaders.h"
 #include "contours/CContours.h"
@@ -15,10 +17,13 @@
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
 #include "support/EditDistance.h"
+#include "support/RotationSheet.h"
+#include "support/ScratchDir.h"
 #include "tools/sheets/OcrSheets.h"
 
 #include "CImage.h"
 #include "TextCodec.h"
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +204,71 @@ TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     EXPECT_NEAR(full.GetWidth(), 1500, 2);
     EXPECT_NEAR(full.GetHeight(), 680, 2);
     // Turned back upright: the full copy shows the check as drawn.
+    int same = 0, all = 0;
+    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
+        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
+            ++all;
+            same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
+        }
+    EXPECT_GT(same, all * 9 / 10);
+}
+
+// The Latin rotation bank built from a rendered sheet in a scratch folder and named in the settings for
+// one test; the path base, the bank name and the loaded bank are put back after it.
+class RotationBankFolder {
+public:
+    RotationBankFolder() : m_oldBase(GetPathBase()) { fnQuindle_Get_RotBank_FullName(m_oldName, m_language); }
+    ~RotationBankFolder() {
+        CompareIDs.ReleaseRotationBank();
+        fnQuindle_Set_RotBank_FullName(m_oldName);
+        SetPathBase(m_oldBase.GetString());
+    }
+    bool build() {
+        namespace fs = std::filesystem;
+        CImage sheet;
+        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
+            return false;
+        SetPathBase(m_dir.path("").GetString());
+        fs::create_directories(m_dir.path("Fonts").ToUtf8());
+        fs::create_directories(m_dir.path("MyBin").ToUtf8());
+        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+            return false;
+        CompareIDs.ReleaseRotationBank();
+        CString version = L"2, 0, 1, 7";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        CString bank = L"\\MyBin\\EngRotDB.bin";
+        fnQuindle_Set_RotBank_FullName(bank);
+        return m_dir.exists("MyBin/EngRotDB.bin");
+    }
+
+private:
+    ScratchDir m_dir;
+    CString m_oldBase, m_oldName;
+    int m_language = 0;
+};
+
+// With the automatic orientation a portrait scan of an upside-down check is turned once to landscape and
+// then found upside down: the orientation result reads 3 and the full copy shows the check as drawn.
+TEST_F(BankChecksTest, UpsideDownPortraitScanReadsThree) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    RotationBankFolder bank;
+    if (!bank.build())
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage scan(card.img);
+    // Upside down, then lying on its side: one quarter turn clockwise brings it upside down again.
+    ASSERT_TRUE(scan.Rotate90ClockWise(2));
+    ASSERT_TRUE(scan.Rotate90ClockWise(3));
+    CImage full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[3] = true;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(scan, full, &o), 0);
+    EXPECT_EQ(o.value2, 3);
+    ASSERT_NEAR(full.GetWidth(), 1500, 2);
+    ASSERT_NEAR(full.GetHeight(), 680, 2);
     int same = 0, all = 0;
     for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
         for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
