@@ -190,6 +190,51 @@ TEST_F(BankChecksTest, LineVariantRecordsTheSmallLines) {
     }
 }
 
+// With the diagnostic images the threshold maps of the cut lines are composed per band like the lines
+// themselves: "cnt_col<b>.bmp" holds a map under every record of the band and paper elsewhere.
+TEST_F(BankChecksTest, DiagnosticMapsLieUnderTheirRecords) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage img(card.img), full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[1] = true;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+    ASSERT_GE(g_nAoiCount, 4);
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        CImage map;
+        ASSERT_TRUE(map.ImportFile(Utf8ToWide(results.file("cnt_col" + std::to_string(b) + ".bmp")).c_str()));
+        ASSERT_EQ(map.GetWidth(), full.GetWidth());
+        ASSERT_EQ(map.GetBitCount(), 8);
+        std::vector<char> covered(size_t(map.GetWidth()) * size_t(map.GetHeight()), 0);
+        int records = 0;
+        for (int i = 0; i < g_nAoiCount - 3; ++i) {
+            const AOI_INFO& a = g_aoiTable[i];
+            if (a.plane != b)
+                continue;
+            ++records;
+            int mapped = 0;
+            for (int y = std::max<int>(a.lineRect.top, 0);
+                 y < std::min<int>(a.lineRect.bottom, map.GetHeight()); ++y)
+                for (int x = std::max<int>(a.lineRect.left, 0);
+                     x < std::min<int>(a.lineRect.right, map.GetWidth()); ++x) {
+                    covered[size_t(y) * size_t(map.GetWidth()) + size_t(x)] = 1;
+                    mapped += *map.GetPtrXY(x, y) < 250;
+                }
+            EXPECT_GT(mapped, 0) << i;
+        }
+        ASSERT_GT(records, 0);
+        int stray = 0;
+        for (int y = 0; y < map.GetHeight(); ++y)
+            for (int x = 0; x < map.GetWidth(); ++x)
+                stray +=
+                    !covered[size_t(y) * size_t(map.GetWidth()) + size_t(x)] && *map.GetPtrXY(x, y) != 250;
+        EXPECT_EQ(stray, 0);
+    }
+}
+
 TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
     ResultsFolder results;
