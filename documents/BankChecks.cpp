@@ -117,8 +117,9 @@ void setFieldResolution(CImage& img) {
 }
 
 // A field's threshold map along its own contours (weight 20, factor 171, no gradient floor) and its
-// binary image: 250 paper, 0 ink. inverted receives whether the field is light print on dark.
-bool binariseField(CImage& field, int radius, CImage& out, bool& inverted) {
+// binary image: 250 paper, 0 ink. inverted receives whether the field is light print on dark; keptMap,
+// when given, the smoothed threshold map the field was cut with.
+bool binariseField(CImage& field, int radius, CImage& out, bool& inverted, CImage* keptMap = nullptr) {
     const int W = field.GetWidth(), H = field.GetHeight();
     HIST_HILL hills[kMaxHills + 1] = {};
     CMat mat;
@@ -143,6 +144,8 @@ bool binariseField(CImage& field, int radius, CImage& out, bool& inverted) {
     if (inverted)
         fnQuindle_ClearImgEnvalope(map, 0);
     Threshold_By_RefImage(field, map, out, false, inverted ? 10 : 0);
+    if (keptMap)
+        *keptMap = map;
     return out.GetWidth() == W && out.GetHeight() == H && out.GetBitCount() == 8;
 }
 
@@ -185,18 +188,10 @@ void drawChains(CImage& img) {
     g_resImg = img;
 }
 
-// The line variant after the preparation.
-int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
-    CStopWatch watch;
-    watch.Start();
-    keepCardResolution(img);
-    g_bTemplateProcess = false;
-    g_bReceiptLayout = false;
-    const int prepared = PrepareCheck(img, full, params);
-    if (prepared != 0)
-        return prepared;
-    const DocumentRunOptions options = ReadRunOptions(params);
+} // namespace
 
+void RecordCheckLines(CImage& img, CImage& full, const ANALYSE_PARAMS* params) {
+    const DocumentRunOptions options = ReadRunOptions(params);
     fnQuindle_Init_AOIs();
     fnQuindle_SetGliphsScale(2);
     Split_Image_RGB(full, g_bandImg[0], g_bandImg[1], g_bandImg[2]);
@@ -232,9 +227,9 @@ int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
             edges(field, kFieldBuffer, 0);
             mainContours.Calc_Spots_Gvalues(kFieldBuffer, field, -1, -1, -1, -1);
             const int radius = (H & ~1) < 40 ? 20 : H / 2;
-            CImage out;
+            CImage out, map;
             bool inverted = false;
-            if (!binariseField(field, radius, out, inverted))
+            if (!binariseField(field, radius, out, inverted, options.diagnostics ? &map : nullptr))
                 continue;
             if (inverted)
                 chain.ChainFlags |= CF_INVERS;
@@ -255,6 +250,9 @@ int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
             const int Y = static_cast<int>(std::lround(
                 2.0f * ((g.ym - cy) * cosA - (g.xm - cx) * sinA + cy - static_cast<float>(Ho) / 4.0f)));
             fnQuindle_CopyImg2Img(composed[b], X, Y, out, 0, 0, Wo, Ho);
+            // The map goes where its binary image went, cut to the same part of the field.
+            if (options.diagnostics && map.GetWidth() == W && map.GetHeight() == H)
+                fnQuindle_CopyImg2Img(mapComposed[b], X, Y, map, 16, 8, 16 + Wo, 8 + Ho);
             const RECT placed{X, Y, X + Wo, Y + Ho};
             const RECT area{X / 2, Y / 2, (X + Wo) / 2, (Y + Ho) / 2};
             fnQuindle_Add_ChecksOnce_AOI(area, placed, kAoiLine, name.GetString(), kDocumentLineCharSet,
@@ -277,7 +275,22 @@ int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
             mapComposed[b].ExportFile(mapName);
         }
     }
-    if (options.drawResults)
+}
+
+namespace {
+
+// The line variant after the preparation.
+int analyseLines(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
+    CStopWatch watch;
+    watch.Start();
+    keepCardResolution(img);
+    g_bTemplateProcess = false;
+    g_bReceiptLayout = false;
+    const int prepared = PrepareCheck(img, full, params);
+    if (prepared != 0)
+        return prepared;
+    RecordCheckLines(img, full, params);
+    if (ReadRunOptions(params).drawResults)
         drawChains(img);
     Trace("Checks Analysis Time = %8.1f\n", msSince(watch));
     return 0;

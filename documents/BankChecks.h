@@ -28,3 +28,7 @@ bool CheckLineIsCut(float h, int m);
 // and cleans the chains of the three bands and pairs them into check fields. 0, or -100 for an image
 // that is not 24-bit (after the frame detection ran).
 int PrepareCheck(CImage& img, CImage& full, ANALYSE_PARAMS* params);
+// The line variant's records after the preparation: every valid chain of the three bands that is a small
+// line is cut from full (the full-resolution copy of the half-size img) and recorded, at most
+// kMaxCheckLineAois of them, then one record per band of the composed band images.
+void RecordCheckLines(CImage& img, CImage& full, const ANALYSE_PARAMS* params);

@@ -3,6 +3,8 @@
 // the line variant's records and band images, and the segment variant's files and reading order.
 #include "QuindleDocuments.h"
 
+#include "QuindleBanks.h"
+#include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleOcrReaders.h"
 #include "contours/CContours.h"
@@ -10,11 +12,18 @@
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/edges/FindImageTilt.h"
+#include "ocr/CChecksOCR.h"
 #include "ocr/EngineFixtures.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
+#include "support/EditDistance.h"
+#include "support/RotationSheet.h"
+#include "support/ScratchDir.h"
+#include "tools/sheets/OcrSheets.h"
 
 #include "CImage.h"
+#include "TextCodec.h"
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +52,42 @@ bool drawCheck(drawn_card::Card& card) {
         return false;
     card.img.SetDPI(300, 300);
     return true;
+}
+
+// The security tint of a check: small rings of a slightly darker grey over the whole paper, in rows of
+// staggered dots 24 pixels apart. Their weak edges make the many low-gradient spots that the check's
+// gradient spot filter measures its threshold on, as the printed background of a real check does.
+void tintCheck(CImage& img) {
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int gy = 0, row = 0; gy < h; gy += 12, ++row)
+        for (int gx = (row & 1) * 12; gx < w; gx += 24)
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const int x = gx + dx, y = gy + dy;
+                    if (dx * dx + dy * dy > 9 || x < 0 || y < 0 || x >= w || y >= h)
+                        continue;
+                    BYTE* p = img.GetPtrXY(x, y);
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = static_cast<BYTE>(p[k] * 200 / 228);
+                }
+}
+
+// A magnetic-ink line (8-bit, white paper) printed onto the check with its top-left corner at (x, y);
+// ink box receives the box of its pixels below 128.
+void printMicrLine(CImage& check, const CImage& line, int x, int y, drawn_card::Box& ink) {
+    ink = {check.GetWidth(), check.GetHeight(), -1, -1};
+    for (int j = 0; j < line.GetHeight(); ++j)
+        for (int i = 0; i < line.GetWidth(); ++i) {
+            BYTE* p = check.GetPtrXY(x + i, y + j);
+            const int g = *line.GetPtrXY(i, j);
+            if (!p)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<BYTE>(p[k] * g / 255);
+            if (g < 128)
+                ink = {std::min(ink.left, x + i), std::min(ink.top, y + j), std::max(ink.right, x + i),
+                       std::max(ink.bottom, y + j)};
+        }
 }
 
 // Results folder set for a test, put back after it.
@@ -145,6 +190,51 @@ TEST_F(BankChecksTest, LineVariantRecordsTheSmallLines) {
     }
 }
 
+// With the diagnostic images the threshold maps of the cut lines are composed per band like the lines
+// themselves: "cnt_col<b>.bmp" holds a map under every record of the band and paper elsewhere.
+TEST_F(BankChecksTest, DiagnosticMapsLieUnderTheirRecords) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage img(card.img), full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[1] = true;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+    ASSERT_GE(g_nAoiCount, 4);
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        CImage map;
+        ASSERT_TRUE(map.ImportFile(Utf8ToWide(results.file("cnt_col" + std::to_string(b) + ".bmp")).c_str()));
+        ASSERT_EQ(map.GetWidth(), full.GetWidth());
+        ASSERT_EQ(map.GetBitCount(), 8);
+        std::vector<char> covered(size_t(map.GetWidth()) * size_t(map.GetHeight()), 0);
+        int records = 0;
+        for (int i = 0; i < g_nAoiCount - 3; ++i) {
+            const AOI_INFO& a = g_aoiTable[i];
+            if (a.plane != b)
+                continue;
+            ++records;
+            int mapped = 0;
+            for (int y = std::max<int>(a.lineRect.top, 0);
+                 y < std::min<int>(a.lineRect.bottom, map.GetHeight()); ++y)
+                for (int x = std::max<int>(a.lineRect.left, 0);
+                     x < std::min<int>(a.lineRect.right, map.GetWidth()); ++x) {
+                    covered[size_t(y) * size_t(map.GetWidth()) + size_t(x)] = 1;
+                    mapped += *map.GetPtrXY(x, y) < 250;
+                }
+            EXPECT_GT(mapped, 0) << i;
+        }
+        ASSERT_GT(records, 0);
+        int stray = 0;
+        for (int y = 0; y < map.GetHeight(); ++y)
+            for (int x = 0; x < map.GetWidth(); ++x)
+                stray +=
+                    !covered[size_t(y) * size_t(map.GetWidth()) + size_t(x)] && *map.GetPtrXY(x, y) != 250;
+        EXPECT_EQ(stray, 0);
+    }
+}
+
 TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
     ResultsFolder results;
@@ -159,6 +249,71 @@ TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     EXPECT_NEAR(full.GetWidth(), 1500, 2);
     EXPECT_NEAR(full.GetHeight(), 680, 2);
     // Turned back upright: the full copy shows the check as drawn.
+    int same = 0, all = 0;
+    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
+        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
+            ++all;
+            same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
+        }
+    EXPECT_GT(same, all * 9 / 10);
+}
+
+// The Latin rotation bank built from a rendered sheet in a scratch folder and named in the settings for
+// one test; the path base, the bank name and the loaded bank are put back after it.
+class RotationBankFolder {
+public:
+    RotationBankFolder() : m_oldBase(GetPathBase()) { fnQuindle_Get_RotBank_FullName(m_oldName, m_language); }
+    ~RotationBankFolder() {
+        CompareIDs.ReleaseRotationBank();
+        fnQuindle_Set_RotBank_FullName(m_oldName);
+        SetPathBase(m_oldBase.GetString());
+    }
+    bool build() {
+        namespace fs = std::filesystem;
+        CImage sheet;
+        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
+            return false;
+        SetPathBase(m_dir.path("").GetString());
+        fs::create_directories(m_dir.path("Fonts").ToUtf8());
+        fs::create_directories(m_dir.path("MyBin").ToUtf8());
+        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+            return false;
+        CompareIDs.ReleaseRotationBank();
+        CString version = L"2, 0, 1, 7";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        CString bank = L"\\MyBin\\EngRotDB.bin";
+        fnQuindle_Set_RotBank_FullName(bank);
+        return m_dir.exists("MyBin/EngRotDB.bin");
+    }
+
+private:
+    ScratchDir m_dir;
+    CString m_oldBase, m_oldName;
+    int m_language = 0;
+};
+
+// With the automatic orientation a portrait scan of an upside-down check is turned once to landscape and
+// then found upside down: the orientation result reads 3 and the full copy shows the check as drawn.
+TEST_F(BankChecksTest, UpsideDownPortraitScanReadsThree) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    ResultsFolder results;
+    RotationBankFolder bank;
+    if (!bank.build())
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    CImage scan(card.img);
+    // Upside down, then lying on its side: one quarter turn clockwise brings it upside down again.
+    ASSERT_TRUE(scan.Rotate90ClockWise(2));
+    ASSERT_TRUE(scan.Rotate90ClockWise(3));
+    CImage full;
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    o.flags[3] = true;
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(scan, full, &o), 0);
+    EXPECT_EQ(o.value2, 3);
+    ASSERT_NEAR(full.GetWidth(), 1500, 2);
+    ASSERT_NEAR(full.GetHeight(), 680, 2);
     int same = 0, all = 0;
     for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
         for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
@@ -226,6 +381,146 @@ TEST_F(BankChecksTest, SegmentVariantWritesSortedFieldMasks) {
             const bool sameLine = std::min(p.bottom, r.bottom) >= std::max(p.top, r.top);
             EXPECT_TRUE(sameLine || (r.top + r.bottom) / 2 >= (p.top + p.bottom) / 2);
         }
+    }
+}
+
+// A shared E-13B line printed low on a tinted check comes out of the line variant as one record per band
+// that spans the whole line, and the record's own image, on white paper where it was placed, reads as
+// the line's text. The lines hold digits with transit or on-us symbols at their ends: the parts of the
+// smaller symbols (amount, dash) are lower than the chain search's least character height on the
+// half-size image, so such a symbol at a line end is no member of the line's chain.
+TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no shared E-13B lines";
+    CImage sheet;
+    std::vector<std::string> used;
+    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(dir, sheet, used));
+    ASSERT_TRUE(g_checksOCR.BuildFromSheet(sheet));
+    ResultsFolder results;
+    const char* names[] = {"tesseract_e13b_font_generator_00001079", "tesseract_e13b_font_generator_00001859",
+                           "tesseract_e13b_font_generator_00002159",
+                           "tesseract_e13b_font_generator_00002519"};
+    int errors = 0, total = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // The templates come from other lines than the ones read.
+        ASSERT_EQ(std::find(used.begin(), used.end(), name), used.end());
+        CImage line;
+        ASSERT_TRUE(line.ImportFile(Utf8ToWide(dir + "/" + name + ".tif").c_str()));
+        std::wstring truth;
+        for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir))
+            if (l.name == name)
+                truth = ocr_sheets::ComparableMicrText(l.text);
+        ASSERT_FALSE(truth.empty());
+        drawn_card::Card card;
+        ASSERT_TRUE(drawCheck(card));
+        tintCheck(card.img);
+        drawn_card::Box ink{};
+        printMicrLine(card.img, line, 200, 560, ink);
+        CImage img(card.img), full;
+        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        for (int b = 0; b < 3; ++b) {
+            SCOPED_TRACE(b);
+            std::vector<int> onLine;
+            for (int i = 0; i < g_nAoiCount - 3; ++i) {
+                const RECT& r = g_aoiTable[i].lineRect;
+                if (g_aoiTable[i].plane == b && r.bottom >= ink.top && r.top <= ink.bottom &&
+                    r.right >= ink.left && r.left <= ink.right)
+                    onLine.push_back(i);
+            }
+            ASSERT_EQ(onLine.size(), 1u);
+            const AOI_INFO& a = g_aoiTable[onLine[0]];
+            // The record spans the ink (within a few pixels of its anti-aliased edge).
+            EXPECT_LE(a.lineRect.left, ink.left + 4);
+            EXPECT_GE(a.lineRect.right, ink.right - 4);
+            CImage page(full.GetWidth(), full.GetHeight(), 8);
+            page.Set(255);
+            for (int y = 0; y < a.fieldImage.GetHeight(); ++y)
+                for (int x = 0; x < a.fieldImage.GetWidth(); ++x)
+                    if (BYTE* p = page.GetPtrXY(a.lineRect.left + x, a.lineRect.top + y))
+                        *p = *a.fieldImage.GetPtrXY(x, y);
+            wchar_t text[257];
+            const int n = fnOCR_Read_Micr(page, a.rect, 0, text, 256);
+            const std::wstring read = n > 0 ? std::wstring(text, size_t(n)) : std::wstring();
+            errors += int(text_distance::editDistance(truth, ocr_sheets::ComparableMicrText(read)));
+            total += int(truth.size());
+        }
+    }
+    EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
+}
+
+// More small lines than the table holds: the line records stop at 2044 and the three band records follow
+// them. The half-size page is a grid of 750 ink words per band, each with its chain, so 2250 lines could
+// be cut; the records are those of the first lines in band order.
+TEST_F(BankChecksTest, LineRecordsStopAt2044BeforeTheBandRecords) {
+    ResultsFolder results;
+    constexpr int kCols = 30, kRows = 25, kCellW = 40, kCellH = 24;
+    const int w = kCols * kCellW, h = kRows * kCellH;
+    CImage full(2 * w, 2 * h, 24);
+    full.Set(236);
+    full.SetDPI(300, 300);
+    CImage img(w, h, 24);
+    img.SetDPI(150, 150);
+    // A word: two ink bars 8 x 20 at full resolution, 4 apart, in the cell's top-left part.
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (x < 8 || x >= 12)
+                        std::fill_n(full.GetPtrXY(2 * (c * kCellW + 8) + x, 2 * (r * kCellH + 6) + y), 3,
+                                    BYTE(30));
+    mainContours.ReInitializMem(3000, 1024);
+    g_fCheckAngle = 0.0f;
+    g_fCheckAngleSin = 0.0f;
+    g_fCheckAngleCos = 1.0f;
+    for (int b = 0; b < 3; ++b) {
+        mainContours.nChains[b] = kRows * kCols;
+        for (int i = 0; i < kRows * kCols; ++i) {
+            CHAIN_INFO& chain = mainContours.pChains[b][i];
+            chain = CHAIN_INFO{};
+            const int left = (i % kCols) * kCellW + 8, top = (i / kCols) * kCellH + 6;
+            chain.Stat = kChainValid;
+            chain.Left = INT16(left);
+            chain.Right = INT16(left + 10);
+            chain.Top = INT16(top);
+            chain.Bottom = INT16(top + 10);
+            chain.TopIntercept = float(top);
+            chain.BotIntercept = float(top + 10);
+            chain.TopYAtCenter = float(top);
+            chain.BotYAtCenter = float(top + 10);
+            chain.avTopY = INT16(top);
+            chain.avBotY = INT16(top + 10);
+            chain.nChars = 2;
+            chain.ColorClass = i;
+        }
+    }
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    RecordCheckLines(img, full, &o);
+    ASSERT_EQ(g_nAoiCount, kMaxCheckLineAois + 3);
+    for (int i = 0; i < kMaxCheckLineAois; ++i) {
+        SCOPED_TRACE(i);
+        const AOI_INFO& a = g_aoiTable[i];
+        const int band = i / (kRows * kCols), chain = i % (kRows * kCols);
+        ASSERT_EQ(a.kind, 0);
+        EXPECT_EQ(a.plane, band);
+        EXPECT_EQ(a.chainIndex, chain);
+        // The record lies on its word: the placed rectangle holds the word's ink.
+        const int inkLeft = 2 * ((chain % kCols) * kCellW + 8), inkTop = 2 * ((chain / kCols) * kCellH + 6);
+        EXPECT_LE(a.lineRect.left, inkLeft);
+        EXPECT_GE(a.lineRect.right, inkLeft + 20);
+        EXPECT_LE(a.lineRect.top, inkTop);
+        EXPECT_GE(a.lineRect.bottom, inkTop + 20);
+    }
+    for (int b = 0; b < 3; ++b) {
+        const AOI_INFO& band = g_aoiTable[kMaxCheckLineAois + b];
+        EXPECT_EQ(band.kind, 2);
+        EXPECT_EQ(band.plane, b);
+        EXPECT_EQ(band.chainIndex, -1);
+        EXPECT_EQ(band.fieldImage.GetWidth(), full.GetWidth());
+        EXPECT_TRUE(std::filesystem::exists(results.file("all_col" + std::to_string(b) + ".bmp")));
     }
 }
 

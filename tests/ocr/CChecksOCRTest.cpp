@@ -626,9 +626,11 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 // columns on each side, as a check gives it) and read on its box. The reader suits E-13B print at 300 DPI,
 // whose characters fill most of their pitch. These lines have the standard pitch but print three quarters
 // that size, with glyphs placed up to 3 or more columns off any fixed pitch. A cell centred on its glyph
-// reads every character right; the errors left (11.0 %) come from cells that the one pitch and phase of a
-// word put more than the templates' slack away from their glyphs, and from words broken where the thin
-// bars of a small glyph leave fewer than 10 ink pixels in its columns.
+// reads every character right; the errors left (11.0 %, 214 in 1947 characters) come from cells that the
+// one pitch and phase of a word put more than the templates' slack (about 4 columns either way) away from
+// their glyphs (127), from three long lines with wide blank stretches whose column ink level stays at 10,
+// below the 11 a band needs to be read at all (66), and from words broken where the thin bars of a small
+// glyph leave fewer than 10 ink pixels in its columns (21).
 TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir))
