@@ -1,5 +1,5 @@
 // The vehicle-document template search on rendered pages: the template file written from the description
-// of tests/data, the UK V5 and German V5 pages finding their template and fields, the straightening by
+// of tests/data, the rendered pages of four kinds finding their template and fields, the straightening by
 // the text slope, the orientation by quarter turns, the resolution relabelling and the refusals.
 #include "documents/VehicleTemplateSearch.h"
 
@@ -38,6 +38,7 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr int kUkV5 = 0;
 constexpr int kGermanV5 = 3;
 constexpr int kIsraeliVE = 4;
+constexpr int kUsaGeorgia = 5;
 
 std::string readText(const char* file) {
     std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
@@ -173,12 +174,14 @@ TEST_F(VehicleTemplateSearchTest, RenderedPagesChooseTheirTemplateAndFields) {
     } cases[] = {
         {"UK V5", kUkV5, vehicle_pages::ukV5Page, {L"RegNo", L"Address1", L"Address2", L"FrontTiers1"}},
         {"German V5", kGermanV5, vehicle_pages::germanV5Page, {L"RegNo", L"CarHolder", L"FrontTiers1"}},
+        {"Israeli VE", kIsraeliVE, vehicle_pages::israeliVEPage, {L"RegNo", L"Owner"}},
+        {"USA Georgia", kUsaGeorgia, vehicle_pages::usaGeorgiaPage, {L"VIN", L"Owner"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImage page;
         if (!c.draw(page))
-            GTEST_SKIP() << "DejaVu Sans not installed";
+            GTEST_SKIP() << "DejaVu Sans or the Culmus face not installed";
         const Search r = search(page, c.kind);
         EXPECT_EQ(r.selected, 0);
         EXPECT_EQ(r.turns, 0);
