@@ -185,4 +185,20 @@ inline bool usaGeorgiaPage(CImage& page) {
     return drawPage(usaGeorgiaFields(), false, page);
 }
 
+// A sheet for slope readings: 2400 x 1700 at 300 DPI, ten text lines each filling 2160 x 61 pixels. The
+// mean chain slope of such long lines follows a turn of the sheet to about 0.015 degree, where the short
+// fields of the document pages read level or wobble by 0.15 degree.
+inline bool longLinesSheet(CImage& page) {
+    if (!FontAvailable(kDejaVuSansFont))
+        return false;
+    page = CImage(2 * kPageWidth, 2 * kPageHeight, 24);
+    page.Set(255);
+    page.SetDPI(300, 300);
+    for (int k = 0; k < 10; ++k)
+        if (!drawFitted(page, L"REGISTERED KEEPER DETAILS AND VEHICLE RECORD 2010", 120, 160 + 150 * k, 2280,
+                        220 + 150 * k))
+            return false;
+    return true;
+}
+
 } // namespace vehicle_pages
