@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,22 @@ public:
 private:
     unsigned m_old = GetAnsiCodePage();
 };
+
+// The median of the lowest ink rows (below 128) of the columns from x0 to x1 of an 8-bit image, within
+// rows 7 to h - 8 (what is left of a ruling at the cut's edges does not count); -1 without ink.
+int medianInkBottom(const CImage& img, int x0, int x1) {
+    std::vector<int> bottoms;
+    for (int x = std::max(x0, 0); x <= std::min(x1, img.GetWidth() - 1); ++x)
+        for (int y = img.GetHeight() - 8; y >= 7; --y)
+            if (*img.GetPtrXY(x, y) < 128) {
+                bottoms.push_back(y);
+                break;
+            }
+    if (bottoms.empty())
+        return -1;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
 
 bool samePixels(const CImage& a, const CImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
@@ -290,6 +308,53 @@ TEST_F(VehicleEntriesTest, ExceptionsReturnMinusTwoWithTheFloatStatusCleared) {
         EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
         EXPECT_TRUE(trace.contains("Total DVLA_V5 Time Including File Read"));
         EXPECT_EQ(fnQuindle_DoDVLAdocs_Analysis(path.data(), 1, m_records.get(), index), 0);
+    }
+}
+
+// A page turned by 0.6 degree: the search straightens its work image, the caller's image is turned by the
+// same angle before the fields are cut (their text comes out level), and the Israeli and Georgia kinds
+// publish the angle in radians.
+TEST_F(VehicleEntriesTest, TurnedCardKindPagesAreCutLevelAndPublishTheirAngle) {
+    using Mem = int (*)(CImage&, int, int, OCR_SEG_RESULTS*);
+    struct Case {
+        const char* name;
+        Mem entry;
+        bool (*draw)(CImage&);
+        const wchar_t* field;
+    } cases[] = {
+        {"Israeli VE", fnQuindle_DVLA_ISRAEL_VE_Mem, vehicle_pages::israeliVEPage, L"RegNo_0.bmp"},
+        {"USA Georgia", fnQuindle_DVLA_USA_GEORGIA_Mem, vehicle_pages::usaGeorgiaPage, L"VIN_0.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage page;
+        if (!c.draw(page))
+            GTEST_SKIP() << "DejaVu Sans or the Culmus face not installed";
+        // The baseline's rise from the field's first quarter to its last, the level page's first (its
+        // glyph shapes make it not quite 0). Left unturned, a field of width w would rise by a further
+        // 0.75 w tan 0.6 degree (2 pixels on the Israeli number, 4 on the VIN).
+        int levelRise = 0;
+        for (const float turn : {0.0f, 0.6f, -0.6f}) {
+            SCOPED_TRACE(turn);
+            CImage turned = page;
+            ASSERT_TRUE(turned.Rotate(turn));
+            g_fIdFineAngle = 9.0f;
+            ASSERT_GT(c.entry(turned, 0, 0, m_records.get()), 0);
+            EXPECT_EQ(g_LastDVLATemplate, 0);
+            EXPECT_NEAR(g_fIdFineAngle, -turn * 0.017453292f, 0.2f * 0.017453292f);
+            EXPECT_EQ(g_fIdFineAngle == 0.0f, turn == 0.0f);
+            CImage glyph;
+            ASSERT_TRUE(glyph.ImportFile((m_dir.path("").GetString() + std::wstring(c.field)).c_str()));
+            const int w = glyph.GetWidth();
+            const int left = medianInkBottom(glyph, 0, w / 4),
+                      right = medianInkBottom(glyph, 3 * w / 4, w - 1);
+            ASSERT_GE(left, 0);
+            ASSERT_GE(right, 0);
+            if (turn == 0.0f)
+                levelRise = left - right;
+            else
+                EXPECT_LE(std::abs(left - right - levelRise), 1) << left << " " << right;
+        }
     }
 }
 
