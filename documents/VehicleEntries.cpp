@@ -28,6 +28,7 @@
 STATES_LIST_ITEM* g_DVLAHostState = nullptr;
 int g_LastDVLATemplate = -1;
 bool g_DVLAFloatTrapsRequested = false;
+void (*g_DVLAFailurePoint)(int, bool) = nullptr;
 
 namespace {
 
@@ -59,6 +60,8 @@ void quarterTurn(CImage& img) {
 // Steps 4 to 16 of one run; exceptions reach the caller.
 int runKind(CImage& image, int draw, int orient, OCR_SEG_RESULTS* results, int kind, CImage& work,
             STATES_LIST_ITEM* state) {
+    if (g_DVLAFailurePoint)
+        g_DVLAFailurePoint(kind, false);
     g_docGroup = kVehicleGroup;
     g_docState = kind;
     int scale = 2;
@@ -188,6 +191,8 @@ int runFile(const wchar_t* path, int draw, int orient, OCR_SEG_RESULTS* results,
         CImage image(1, 1, 24);
         g_docGroup = kVehicleGroup;
         g_docState = kind;
+        if (g_DVLAFailurePoint)
+            g_DVLAFailurePoint(kind, true);
         // An unreadable file is reported as the identity-card entries report it.
         if (!path || !image.ImportFile(path))
             n = -1;

@@ -14,3 +14,7 @@ extern int g_LastDVLATemplate;
 // inexact to trap. The request is only recorded: a trapped fault would be a signal that none of the
 // entries' catch blocks sees, so the calling thread's traps are left as they are.
 extern bool g_DVLAFloatTrapsRequested;
+// A failure point for tests, null in normal runs: when set, it is called as a run of a _Mem entry starts
+// its work (after the refusals, fileRead false) and as a _File entry starts reading its file (fileRead
+// true), so that whatever it throws takes the entries' exception road.
+extern void (*g_DVLAFailurePoint)(int kind, bool fileRead);

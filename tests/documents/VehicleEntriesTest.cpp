@@ -22,18 +22,80 @@
 #include "support/VehiclePages.h"
 #include "support/VehicleTemplateFile.h"
 
+#include "AnsiCodePage.h"
 #include "WinPath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRecords = 2048;
+
+// The failure point of the runs: raises the floating-point status flags a faulty computation would leave,
+// then throws what the run and the read are set to throw (nothing where the mode is 0).
+int g_throwInRun = 0, g_throwInRead = 0;
+void failurePoint(int, bool fileRead) {
+    const int mode = fileRead ? g_throwInRead : g_throwInRun;
+    if (!mode)
+        return;
+    std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+    if (mode == 1)
+        throw std::runtime_error("injected");
+    if (mode == 2)
+        throw std::bad_alloc();
+    throw 7;
+}
+
+// Sets the failure point for one scope.
+class FailurePoint {
+public:
+    FailurePoint(int run, int read) {
+        g_throwInRun = run;
+        g_throwInRead = read;
+        g_DVLAFailurePoint = failurePoint;
+    }
+    ~FailurePoint() {
+        g_DVLAFailurePoint = nullptr;
+        g_throwInRun = g_throwInRead = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+};
+
+// Windows-1255 as the code page of the template strings while in scope.
+class HebrewCodePage {
+public:
+    bool set() { return SetAnsiCodePage(1255); }
+    ~HebrewCodePage() { SetAnsiCodePage(m_old); }
+
+private:
+    unsigned m_old = GetAnsiCodePage();
+};
+
+// The median of the lowest ink rows (below 128) of the columns from x0 to x1 of an 8-bit image, within
+// rows 7 to h - 8 (what is left of a ruling at the cut's edges does not count); -1 without ink.
+int medianInkBottom(const CImage& img, int x0, int x1) {
+    std::vector<int> bottoms;
+    for (int x = std::max(x0, 0); x <= std::min(x1, img.GetWidth() - 1); ++x)
+        for (int y = img.GetHeight() - 8; y >= 7; --y)
+            if (*img.GetPtrXY(x, y) < 128) {
+                bottoms.push_back(y);
+                break;
+            }
+    if (bottoms.empty())
+        return -1;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
 
 bool samePixels(const CImage& a, const CImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
@@ -192,6 +254,110 @@ TEST_F(VehicleEntriesTest, DispatchersOutsideTheKindsAndUnreadableFiles) {
     EXPECT_EQ(fnQuindle_DVLA_UK_V5_File(nullptr, 0, 0, m_records.get()), -1);
 }
 
+// A run that throws returns -2 with the floating-point status cleared and the kind's trace, whatever is
+// thrown; the dispatchers and the host-state entry pass the code on. An exception while a _File entry
+// reads its file gives 0 after its total time.
+TEST_F(VehicleEntriesTest, ExceptionsReturnMinusTwoWithTheFloatStatusCleared) {
+    const char* general = "!!!Proccess has been trough due to General Exception!!!\n";
+    const char* german = "!!!Proccess has been trough due to DVLA_GE_V5 General Exception!!!\n";
+    using Mem = int (*)(CImage&, int, int, OCR_SEG_RESULTS*);
+    struct Case {
+        int kind;
+        Mem entry;
+        int thrown;
+        const char* trace;
+    } cases[] = {
+        {0, fnQuindle_DVLA_UK_V5_Mem, 1, general},     {1, fnQuindle_DVLA_UK_SORN_Mem, 2, general},
+        {2, fnQuindle_DVLA_UK_DeReg_Mem, 3, general},  {3, fnQuindle_DVLA_GE_V5_Mem, 1, german},
+        {4, fnQuindle_DVLA_ISRAEL_VE_Mem, 2, general}, {5, fnQuindle_DVLA_USA_GEORGIA_Mem, 3, general},
+    };
+    CImage page(400, 300, 24);
+    page.Set(255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FailurePoint fail(c.thrown, 0);
+        TraceCapture trace;
+        EXPECT_EQ(c.entry(page, 0, 0, m_records.get()), -2);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+        EXPECT_TRUE(trace.contains(c.trace)) << trace.text();
+        EXPECT_FALSE(trace.contains(c.trace == general ? german : general));
+        // No total time after an exception.
+        EXPECT_FALSE(trace.contains("Time")) << trace.text();
+    }
+
+    FailurePoint fail(1, 0);
+    int index = -7;
+    g_LastDVLATemplate = 2;
+    EXPECT_EQ(fnQuindle_DoDVLAdocs_Mem(page, 4, m_records.get(), index), -2);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    g_DVLATemplatesReady = 0;
+    EXPECT_EQ(fnQuindle_DVLATemplate(page, &g_DVLAStates[5], 5, 0, 0, m_records.get()), -2);
+    EXPECT_EQ(g_DVLAHostState, nullptr);
+    EXPECT_EQ(g_DVLATemplatesReady, 0);
+
+    // Through the _File entries: the run's -2 comes back; an exception while reading gives 0.
+    ASSERT_TRUE(page.ExportFile(m_dir.path("page.bmp").GetString()));
+    std::wstring path = m_dir.path("page.bmp").GetString();
+    EXPECT_EQ(fnQuindle_DVLA_USA_GEORGIA_File(path.data(), 0, 0, m_records.get()), -2);
+    for (const int thrown : {1, 2, 3}) {
+        FailurePoint read(0, thrown);
+        TraceCapture trace;
+        EXPECT_EQ(fnQuindle_DVLA_GE_V5_File(path.data(), 0, 0, m_records.get()), 0);
+        // The timing after the clearing may leave the inexact flag; the faults are gone.
+        EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
+        EXPECT_TRUE(trace.contains("Total DVLA_V5 Time Including File Read"));
+        EXPECT_EQ(fnQuindle_DoDVLAdocs_Analysis(path.data(), 1, m_records.get(), index), 0);
+    }
+}
+
+// A page turned by 0.6 degree: the search straightens its work image, the caller's image is turned by the
+// same angle before the fields are cut (their text comes out level), and the Israeli and Georgia kinds
+// publish the angle in radians.
+TEST_F(VehicleEntriesTest, TurnedCardKindPagesAreCutLevelAndPublishTheirAngle) {
+    using Mem = int (*)(CImage&, int, int, OCR_SEG_RESULTS*);
+    struct Case {
+        const char* name;
+        Mem entry;
+        bool (*draw)(CImage&);
+        const wchar_t* field;
+    } cases[] = {
+        {"Israeli VE", fnQuindle_DVLA_ISRAEL_VE_Mem, vehicle_pages::israeliVEPage, L"RegNo_0.bmp"},
+        {"USA Georgia", fnQuindle_DVLA_USA_GEORGIA_Mem, vehicle_pages::usaGeorgiaPage, L"VIN_0.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage page;
+        if (!c.draw(page))
+            GTEST_SKIP() << "DejaVu Sans or the Culmus face not installed";
+        // The baseline's rise from the field's first quarter to its last, the level page's first (its
+        // glyph shapes make it not quite 0). Left unturned, a field of width w would rise by a further
+        // 0.75 w tan 0.6 degree (2 pixels on the Israeli number, 4 on the VIN).
+        int levelRise = 0;
+        for (const float turn : {0.0f, 0.6f, -0.6f}) {
+            SCOPED_TRACE(turn);
+            CImage turned = page;
+            ASSERT_TRUE(turned.Rotate(turn));
+            g_fIdFineAngle = 9.0f;
+            ASSERT_GT(c.entry(turned, 0, 0, m_records.get()), 0);
+            EXPECT_EQ(g_LastDVLATemplate, 0);
+            EXPECT_NEAR(g_fIdFineAngle, -turn * 0.017453292f, 0.2f * 0.017453292f);
+            EXPECT_EQ(g_fIdFineAngle == 0.0f, turn == 0.0f);
+            CImage glyph;
+            ASSERT_TRUE(glyph.ImportFile((m_dir.path("").GetString() + std::wstring(c.field)).c_str()));
+            const int w = glyph.GetWidth();
+            const int left = medianInkBottom(glyph, 0, w / 4),
+                      right = medianInkBottom(glyph, 3 * w / 4, w - 1);
+            ASSERT_GE(left, 0);
+            ASSERT_GE(right, 0);
+            if (turn == 0.0f)
+                levelRise = left - right;
+            else
+                EXPECT_LE(std::abs(left - right - levelRise), 1) << left << " " << right;
+        }
+    }
+}
+
 // The UK V5 page at 600 DPI (twice the drawn page): searched at half size, read at full size.
 TEST_F(VehicleEntriesTest, UkV5HandsBackTheHalfSizeWorkImage) {
     CImage page;
@@ -323,6 +489,73 @@ TEST_F(VehicleEntriesTest, RenderedPagesAreReadByTesseract) {
     EXPECT_EQ(gReg, L"M-AB1234") << std::string(gReg.begin(), gReg.end());
     EXPECT_NE(street.find(L"Hauptstr"), std::wstring::npos) << std::string(street.begin(), street.end());
     EXPECT_NE(gTyre.find(L"205/55R16"), std::wstring::npos) << std::string(gTyre.begin(), gTyre.end());
+}
+
+// The Israeli and Georgia pages read by Tesseract: each kind chooses its template; the Israeli number is
+// read in Latin and its owner in Hebrew through the read by language, the Georgia VIN and owner through
+// the field-by-field read.
+TEST_F(VehicleEntriesTest, IsraeliAndGeorgiaPagesAreReadByTesseract) {
+    CImage israeli, georgia;
+    if (!vehicle_pages::israeliVEPage(israeli) || !vehicle_pages::usaGeorgiaPage(georgia))
+        GTEST_SKIP() << "DejaVu Sans or the Culmus face not installed";
+    ASSERT_TRUE(useTesseract());
+    // The Hebrew character set of the Israeli owner is stored in the Hebrew code page, as a host of
+    // Hebrew templates writes and reads them.
+    HebrewCodePage hebrew;
+    ASSERT_TRUE(hebrew.set());
+    ASSERT_TRUE(vehicle_templates::writeFile(m_dir, m_file));
+    g_TemplateFile.Cleanup(); // the list read at set-up is kept by file name
+    LoadTemplates_DVLA(0);
+    ASSERT_EQ(g_DVLAStateCount, 6);
+    int n = fnQuindle_DVLA_ISRAEL_VE_Mem(israeli, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    const std::wstring reg = textOf(n, L"RegNo"), owner = textOf(n, L"Owner");
+    EXPECT_EQ(reg, L"12-345-67") << CString(reg.c_str()).ToUtf8();
+    EXPECT_EQ(owner, L"\x05DF\x05D4\x05DB\x05DC\x05D0\x05E8\x05E9\x05D9") << CString(owner.c_str()).ToUtf8();
+
+    n = fnQuindle_DVLA_USA_GEORGIA_Mem(georgia, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    const std::wstring vin = textOf(n, L"VIN"), gaOwner = textOf(n, L"Owner");
+    EXPECT_EQ(vin, L"1HGCM82633A004352") << CString(vin.c_str()).ToUtf8();
+    EXPECT_EQ(gaOwner, L"JOHNASMITH") << CString(gaOwner.c_str()).ToUtf8();
+    // A level page: no fine angle, and the one published is 0; the page handed back is the full-size
+    // work copy.
+    EXPECT_EQ(g_fIdFineAngle, 0.0f);
+    EXPECT_NEAR(georgia.GetWidth(), vehicle_pages::kPageWidth, 1);
+    EXPECT_TRUE(samePixels(georgia, g_LastImage));
+}
+
+// A Georgia page above 4.5 megapixels (the drawn page at twice its size, on a sheet 200 rows longer) is
+// searched at half size and cut from the full page at scale 2.
+TEST_F(VehicleEntriesTest, LargeGeorgiaPageIsSearchedAtHalfSize) {
+    CImage drawn;
+    if (!vehicle_pages::usaGeorgiaPage(drawn))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    ASSERT_TRUE(useTesseract());
+    ASSERT_TRUE(drawn.Scale(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight));
+    CImage page(2 * vehicle_pages::kPageWidth, 2 * vehicle_pages::kPageHeight + 200, 24); // 4.56 MP
+    page.Set(255);
+    page.SetDPI(600, 600);
+    for (int y = 0; y < drawn.GetHeight(); ++y)
+        std::memcpy(page.GetPtrXY(0, y), drawn.GetPtrXY(0, y), 3 * static_cast<size_t>(drawn.GetWidth()));
+    const int n = fnQuindle_DVLA_USA_GEORGIA_Mem(page, 0, 0, m_records.get());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(g_LastDVLATemplate, 0);
+    // The half-size work image comes back (the card frame search keeps the whole sheet, one column and
+    // row wider: it takes the frame's right and bottom edges inclusively at the sheet's width and height).
+    EXPECT_NEAR(page.GetWidth(), vehicle_pages::kPageWidth, 1);
+    EXPECT_NEAR(page.GetHeight(), vehicle_pages::kPageHeight + 100, 1);
+    const std::wstring vin = textOf(n, L"VIN"), owner = textOf(n, L"Owner");
+    // At twice the size the cut's margin of 7 pixels is narrow for the first glyph, which Tesseract may
+    // take for a letter ("1" as "L"); the rest comes back as drawn.
+    ASSERT_EQ(vin.size(), 17u) << CString(vin.c_str()).ToUtf8();
+    EXPECT_EQ(vin.substr(1), L"HGCM82633A004352") << CString(vin.c_str()).ToUtf8();
+    EXPECT_EQ(owner, L"JOHNASMITH") << CString(owner.c_str()).ToUtf8();
+    CImage glyph;
+    ASSERT_TRUE(glyph.ImportFile(m_dir.path("VIN_0.bmp").GetString()));
+    EXPECT_GT(glyph.GetWidth(), 2 * (600 - 100));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The vehicle-document template search on rendered pages: the template file written from the description
-// of tests/data, the UK V5 and German V5 pages finding their template and fields, the straightening by
+// of tests/data, the rendered pages of four kinds finding their template and fields, the straightening by
 // the text slope, the orientation by quarter turns, the resolution relabelling and the refusals.
 #include "documents/VehicleTemplateSearch.h"
 
@@ -13,6 +13,7 @@
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"
 
+#include "contours/TraceCapture.h"
 #include "identify/TemplateFixtures.h"
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,7 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr int kUkV5 = 0;
 constexpr int kGermanV5 = 3;
 constexpr int kIsraeliVE = 4;
+constexpr int kUsaGeorgia = 5;
 
 std::string readText(const char* file) {
     std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
@@ -173,12 +176,14 @@ TEST_F(VehicleTemplateSearchTest, RenderedPagesChooseTheirTemplateAndFields) {
     } cases[] = {
         {"UK V5", kUkV5, vehicle_pages::ukV5Page, {L"RegNo", L"Address1", L"Address2", L"FrontTiers1"}},
         {"German V5", kGermanV5, vehicle_pages::germanV5Page, {L"RegNo", L"CarHolder", L"FrontTiers1"}},
+        {"Israeli VE", kIsraeliVE, vehicle_pages::israeliVEPage, {L"RegNo", L"Owner"}},
+        {"USA Georgia", kUsaGeorgia, vehicle_pages::usaGeorgiaPage, {L"VIN", L"Owner"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImage page;
         if (!c.draw(page))
-            GTEST_SKIP() << "DejaVu Sans not installed";
+            GTEST_SKIP() << "DejaVu Sans or the Culmus face not installed";
         const Search r = search(page, c.kind);
         EXPECT_EQ(r.selected, 0);
         EXPECT_EQ(r.turns, 0);
@@ -237,6 +242,59 @@ TEST_F(VehicleTemplateSearchTest, SlopedPagesAreStraightenedOnceBeyondTheLimit) 
             EXPECT_EQ(r.fine, 0.0f);
         }
     }
+}
+
+// The number of straightenings a search traced.
+int straightenings(const TraceCapture& trace) {
+    int n = 0;
+    for (size_t at = trace.text().find("Fine Rotate Image Angle: "); at != std::string::npos;
+         at = trace.text().find("Fine Rotate Image Angle: ", at + 1))
+        ++n;
+    return n;
+}
+
+// On a sheet of long text lines, which reads its slope to about 0.015 degree, the 0.25-degree limit is
+// met as it stands: a turn of 0.2 degree is left, one of 0.3 is straightened once, back by about the
+// turn. At the limit itself: a page whose measured angle equals the limit is left, one just above it is
+// straightened by exactly the measured angle, and the second pass never straightens again.
+TEST_F(VehicleTemplateSearchTest, LongTextLinesMeetTheStraighteningLimit) {
+    CImage sheet;
+    if (!vehicle_pages::longLinesSheet(sheet))
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    struct Case {
+        float turnDeg; // counter-clockwise on the page
+        bool straightened;
+    } cases[] = {{0.2f, false}, {-0.2f, false}, {0.3f, true}, {-0.3f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnDeg);
+        CImage page = sheet;
+        ASSERT_TRUE(page.Rotate(c.turnDeg));
+        TraceCapture trace;
+        const Search r = search(page, kUkV5);
+        EXPECT_EQ(straightenings(trace), c.straightened ? 1 : 0);
+        if (c.straightened)
+            EXPECT_NEAR(r.fine, -c.turnDeg, 0.03f);
+        else
+            EXPECT_EQ(r.fine, 0.0f);
+    }
+
+    CImage turned = sheet;
+    ASSERT_TRUE(turned.Rotate(0.3f));
+    CImage page = turned;
+    EXPECT_EQ(search(page, kUkV5, 0, -1, 10.0f).fine, 0.0f);
+    const float measured = static_cast<float>(std::atan(mainContours.m_AvSlope) * 57.29578);
+    ASSERT_GT(std::fabs(measured), 0.2f);
+    page = turned;
+    EXPECT_EQ(search(page, kUkV5, 0, -1, std::fabs(measured)).fine, 0.0f);
+    page = turned;
+    TraceCapture trace;
+    EXPECT_EQ(search(page, kUkV5, 0, -1, std::nextafter(std::fabs(measured), 0.0f)).fine, measured);
+    EXPECT_EQ(straightenings(trace), 1);
+    // A limit far below what is left after the turn back: still once.
+    page = turned;
+    trace.clear();
+    search(page, kUkV5, 0, -1, 1e-6f);
+    EXPECT_EQ(straightenings(trace), 1);
 }
 
 TEST_F(VehicleTemplateSearchTest, QuarterTurnsByKind) {

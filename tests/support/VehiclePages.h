@@ -1,8 +1,9 @@
 // Rendered vehicle-document pages for the template search: 24-bit, 1200 x 850 at 300 DPI, white paper,
-// each field's text drawn with FreeType (DejaVu Sans) and stretched to fill its field box less 2 pixels
-// on every side, a ruled box 8 pixels outside every field and, on the German page, the registration
-// number in fixed-pitch boxes. The field boxes are those of tests/data/dvla_templates.txt. Shared by the
-// tests and the benchmarks.
+// each field's text drawn with FreeType (DejaVu Sans; a Culmus face for Hebrew) and stretched to fill its
+// field box less 2 pixels on every side, a ruled box 8 pixels outside every field (on the Israeli page
+// the row lines of a table instead) and, on the German page, the registration number in fixed-pitch
+// boxes. The field boxes are those of tests/data/dvla_templates.txt. Shared by the tests and the
+// benchmarks.
 #pragma once
 
 #include "CImage.h"
@@ -20,6 +21,7 @@ struct PageField {
     const wchar_t* name;
     const wchar_t* text;
     int left, top, right, bottom; // inclusive
+    const char* font = kDejaVuSansFont;
 };
 
 inline const std::vector<PageField>& ukV5Fields() {
@@ -45,6 +47,25 @@ inline const std::vector<PageField>& germanV5Fields() {
         {L"Address1", L"Hauptstrasse 7", 100, 260, 560, 300},
         {L"Address2", L"80331 Muenchen", 100, 320, 560, 360},
         {L"Make", L"VOLKSWAGEN", 700, 320, 1000, 360},
+    };
+    return f;
+}
+
+// The Israeli vehicle licence: the number in Latin digits, the owner's name in Hebrew. Hebrew texts are
+// given in visual order (as they stand on the page, left to right): the owner "ישראל כהן" is drawn
+// "ןהכ לארשי", in a box of about the name's own proportions.
+inline const std::vector<PageField>& israeliVEFields() {
+    static const std::vector<PageField> f = {
+        {L"RegNo", L"12-345-67", 800, 100, 1000, 140},
+        {L"Owner", L"\x05DF\x05D4\x05DB \x05DC\x05D0\x05E8\x05E9\x05D9", 850, 200, 1000, 240, kHebrewFont},
+    };
+    return f;
+}
+
+inline const std::vector<PageField>& usaGeorgiaFields() {
+    static const std::vector<PageField> f = {
+        {L"VIN", L"1HGCM82633A004352", 100, 100, 600, 140},
+        {L"Owner", L"JOHN A SMITH", 100, 200, 560, 240},
     };
     return f;
 }
@@ -99,9 +120,10 @@ inline bool inkBox(const CImage& img, RECT& box) {
 }
 
 // Draws the text so that its ink fills the box l..r, t..b (inclusive).
-inline bool drawFitted(CImage& page, const wchar_t* text, int l, int t, int r, int b) {
+inline bool drawFitted(CImage& page, const wchar_t* text, int l, int t, int r, int b,
+                       const char* font = kDejaVuSansFont) {
     CImage line;
-    if (!RenderText(text, kDejaVuSansFont, 48, line, 4))
+    if (!RenderText(text, font, 48, line, 4))
         return false;
     RECT box;
     if (!inkBox(line, box) || !line.Crop(box, 255))
@@ -112,16 +134,29 @@ inline bool drawFitted(CImage& page, const wchar_t* text, int l, int t, int r, i
     return true;
 }
 
-inline bool drawPage(const std::vector<PageField>& fields, bool pitchBoxes, CImage& page) {
-    if (!FontAvailable(kDejaVuSansFont))
-        return false;
+// Two 2-pixel rules 3 pixels above and below a field, running 30 pixels past it on either side: the row
+// lines of a ruled table.
+inline void rowRules(CImage& page, int l, int t, int r, int b) {
+    fillRect(page, l - 30, t - 4, r + 30, t - 3, 0);
+    fillRect(page, l - 30, b + 3, r + 30, b + 4, 0);
+}
+
+// rowLines: each field between the row lines of a table in place of a ruled box.
+inline bool drawPage(const std::vector<PageField>& fields, bool pitchBoxes, CImage& page,
+                     bool rowLines = false) {
+    for (const PageField& f : fields)
+        if (!FontAvailable(f.font))
+            return false;
     page = CImage(kPageWidth, kPageHeight, 24);
     page.Set(255);
     page.SetDPI(300, 300);
     for (const PageField& f : fields) {
-        if (!drawFitted(page, f.text, f.left + 2, f.top + 2, f.right - 2, f.bottom - 2))
+        if (!drawFitted(page, f.text, f.left + 2, f.top + 2, f.right - 2, f.bottom - 2, f.font))
             return false;
-        ruledBox(page, f.left - 8, f.top - 8, f.right + 8, f.bottom + 8);
+        if (rowLines)
+            rowRules(page, f.left, f.top, f.right, f.bottom);
+        else
+            ruledBox(page, f.left - 8, f.top - 8, f.right + 8, f.bottom + 8);
     }
     if (pitchBoxes) {
         // The registration number's boxes: one cell of 33 pixels per character.
@@ -138,6 +173,32 @@ inline bool ukV5Page(CImage& page) {
 
 inline bool germanV5Page(CImage& page) {
     return drawPage(germanV5Fields(), true, page);
+}
+
+// The Israeli page stands its fields between the row lines of a table, close enough to lie inside the
+// cut of each field, where the glyph cutting's ruling-line removal takes them off.
+inline bool israeliVEPage(CImage& page) {
+    return drawPage(israeliVEFields(), false, page, true);
+}
+
+inline bool usaGeorgiaPage(CImage& page) {
+    return drawPage(usaGeorgiaFields(), false, page);
+}
+
+// A sheet for slope readings: 2400 x 1700 at 300 DPI, ten text lines each filling 2160 x 61 pixels. The
+// mean chain slope of such long lines follows a turn of the sheet to about 0.015 degree, where the short
+// fields of the document pages read level or wobble by 0.15 degree.
+inline bool longLinesSheet(CImage& page) {
+    if (!FontAvailable(kDejaVuSansFont))
+        return false;
+    page = CImage(2 * kPageWidth, 2 * kPageHeight, 24);
+    page.Set(255);
+    page.SetDPI(300, 300);
+    for (int k = 0; k < 10; ++k)
+        if (!drawFitted(page, L"REGISTERED KEEPER DETAILS AND VEHICLE RECORD 2010", 120, 160 + 150 * k, 2280,
+                        220 + 150 * k))
+            return false;
+    return true;
 }
 
 } // namespace vehicle_pages
