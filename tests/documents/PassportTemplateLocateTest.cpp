@@ -1,6 +1,6 @@
 // The passport template search on the TD3 specimen: the MRZ read names the "P<UTO" state, whose template
-// is fitted in colour and cut into the table of areas of interest, and the two lines read by Tesseract
-// through the field analysis. Skipped without ../shared/data.
+// is fitted in colour and cut into the table of areas of interest, and its fields and the two lines read
+// by Tesseract through the field analysis. Skipped without ../shared/data.
 #include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
@@ -24,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -72,6 +74,37 @@ std::wstring lineOf(const fs::path& p, int k) {
     return std::wstring(s.begin(), s.end());
 }
 
+// The visual-zone fields of the specimen as the page prints them, with their position on the page.
+struct PrintedField {
+    const wchar_t* name;
+    const wchar_t* text;
+    int left, top; // where the text starts on the page
+};
+constexpr PrintedField kPrinted[] = {
+    {L"PassportNo", L"L898902C3", 955, 175},
+    {L"LastName", L"ERIKSSON", 479, 239},
+    {L"Name", L"ANNA MARIA", 481, 302},
+    {L"Nationality", L"UTOPIAN", 481, 363},
+    {L"Birthdate", L"12 AUGUST/AOUT 74", 481, 421},
+    {L"PlaceOfBirth", L"ZENITH", 742, 480},
+    {L"Issued", L"16 APR/AVR 07", 481, 541},
+    {L"Authority", L"PASSPORT OFFICE", 918, 541},
+};
+
+int areaOf(const wchar_t* name) {
+    for (int i = 0; i < g_nAoiCount; ++i)
+        if (g_aoiTable[i].fieldName.Compare(name) == 0)
+            return i;
+    return -1;
+}
+
+std::wstring readField(const wchar_t* name) {
+    CString text;
+    OCR_RES chars[512] = {};
+    fnQuindle_Analyse_Field(fieldIndex(name), text, chars, 512, CString());
+    return text.GetString();
+}
+
 } // namespace
 
 TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
@@ -103,17 +136,29 @@ TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
     const int state = g_docState;
     const int areas = g_nAoiCount;
     const std::wstring code(g_StateCode, 3);
+    const std::wstring chosen = g_lastPassportTemplateName.GetString();
+    const int dx = GlobalIdClass.m_dx, dy = GlobalIdClass.m_dy;
+    const bool picture = fs::exists(dir.path("Picture.bmp").ToUtf8());
+    struct Read {
+        std::wstring text;
+        RECT rect{};
+        bool cut = false;
+    };
+    Read printed[std::size(kPrinted)];
+    for (size_t i = 0; i < std::size(kPrinted); ++i) {
+        const int a = areaOf(kPrinted[i].name);
+        printed[i].cut = a >= 0;
+        if (a >= 0)
+            printed[i].rect = g_aoiTable[a].rect;
+        printed[i].text = readField(kPrinted[i].name);
+    }
     std::wstring lines[2];
     for (int k = 0; k < 2; ++k) {
-        CString text;
-        OCR_RES chars[512] = {};
-        fnQuindle_Analyse_Field(fieldIndex(k == 0 ? L"InfoLine1" : L"InfoLine2"), text, chars, 512,
-                                CString(L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<"));
-        text.Remove(L' ');
-        lines[k] = text.GetString();
+        lines[k] = readField(k == 0 ? L"InfoLine1" : L"InfoLine2");
+        lines[k].erase(std::remove(lines[k].begin(), lines[k].end(), L' '), lines[k].end());
     }
-    std::printf("state %d code %ls areas %d template %ls\n%ls\n%ls\n", state, code.c_str(), areas,
-                g_lastPassportTemplateName.GetString(), lines[0].c_str(), lines[1].c_str());
+    std::printf("state %d code %ls areas %d template %ls offset %d %d\n%ls\n%ls\n", state, code.c_str(),
+                areas, chosen.c_str(), dx, dy, lines[0].c_str(), lines[1].c_str());
     fnQuindle_CloseOcr();
     fnQuindle_Set_Results_Folder(const_cast<CString&>(savedFolder));
     fnQuindle_Init_AOIs();
@@ -124,14 +169,26 @@ TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
         fnQuindle_DoSet_IDTemplates_FullName(region, saved[region - 10], empty, empty, 0);
     mainContours.ReInitializMem(CContours::kDefaultSpots, CContours::kDefaultChains);
 
-    // The MRZ names the specimen's state. The colour fit of the described "P<UTO" template does not yet
-    // take the page: the search falls back to the built-in MRZ template under the last passport state,
-    // and its two lines are cut and read.
+    // The MRZ names the specimen's state and its template is fitted in colour: the field box starts at
+    // the left end of the first MRZ line and the top of the passport number.
     EXPECT_EQ(code, L"UTO");
-    EXPECT_TRUE(state == 1 || state == g_LastPassportState) << state;
-    EXPECT_GE(areas, 3); // InfoLine1 to 3 and the picture
-    EXPECT_EQ(lines[0].size(), 44u);
-    EXPECT_EQ(lines[1].size(), 44u);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(chosen, L"UTO Passport");
+    EXPECT_NEAR(dx, 116, 3);
+    EXPECT_NEAR(dy, 171, 3);
+    // Every text field of the template and the picture.
+    EXPECT_EQ(areas, 13);
+    EXPECT_TRUE(picture);
+    for (size_t i = 0; i < std::size(kPrinted); ++i) {
+        SCOPED_TRACE(testing::Message() << CString(kPrinted[i].name).ToUtf8());
+        ASSERT_TRUE(printed[i].cut);
+        // The area lies on the printed text: the line stretched to its field's edge, 10 pixels of margin
+        // and the 15 by which the record is moved.
+        EXPECT_NEAR(printed[i].rect.left, kPrinted[i].left, 8);
+        EXPECT_NEAR((printed[i].rect.top + printed[i].rect.bottom) / 2, kPrinted[i].top + 10, 6);
+        EXPECT_EQ(printed[i].text, kPrinted[i].text);
+    }
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
-    EXPECT_EQ(lines[1].substr(0, 13), lineOf(truth, 1).substr(0, 13));
+    EXPECT_EQ(lines[1], lineOf(truth, 1));
+    EXPECT_EQ(lines[0].size(), 44u);
 }
