@@ -14,11 +14,10 @@
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
 #include "identify/IdentifySettings.h"
+#include "support/RenderedTd3Page.h"
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
-#include "tools/render/GlyphCells.h"
-#include "tools/render/TextRender.h"
 
 #include "QuindleBanks.h"
 #include "WinPath.h"
@@ -102,7 +101,6 @@ struct MrzRoad {
     }
 };
 
-constexpr const char* kOcrBFont = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // The Latin rotation bank, made from a rendered sheet in a scratch folder that stands for the
@@ -134,33 +132,6 @@ struct RotationBank {
         SetPathBase(oldBase.GetString());
     }
 };
-
-// A TD3 data page at 300 DPI (125 x 88 mm): a few printed lines above and the two MRZ lines of 44
-// OCR-B characters at the 2.54 mm pitch near its foot, grey ink on a light page.
-// The first line has no letter O, which this road's alphabet lacks.
-const std::wstring kTd3Line1 = L"P<UTAHANSEN<<KARL<MIKAEL" + std::wstring(20, L'<');
-const std::wstring kTd3Line2 = L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
-
-bool renderTd3Page(CImage& page) {
-    CellFont font;
-    if (!FitFontToCell(kOcrBFont, L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<", 22, 30, 300, 300, font))
-        return false;
-    page = CImage(1476, 1039, 8);
-    page.Set(235);
-    const wchar_t* printed[] = {L"PASSPORT UTOPIA", L"ERIKSSON", L"ANNA MARIA", L"UTOPIAN", L"12 AUG 74"};
-    for (int k = 0; k < 5; ++k)
-        if (!DrawGlyphCells(font, 300, 300, printed[k], L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 480,
-                            120 + 90 * k, 30, 22, page))
-            return false;
-    const int tops[2] = {850, 920};
-    for (int k = 0; k < 2; ++k)
-        if (!DrawGlyphCells(font, 300, 300, (k == 0 ? kTd3Line1 : kTd3Line2).c_str(),
-                            L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 60, tops[k], 30, 22, page))
-            return false;
-    page.DitherTo24Bit();
-    page.SetDPI(300, 300);
-    return true;
-}
 
 } // namespace
 
@@ -213,10 +184,10 @@ TEST(MrzOnlyReadTest, TheTd2SpecimenIsFoundAndCut) {
 }
 
 TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
-    if (!FontAvailable(kOcrBFont) || !FontAvailable(kBoldFont))
+    if (!FontAvailable(td3_page::kOcrBFont) || !FontAvailable(kBoldFont))
         GTEST_SKIP() << "no OCR-B or DejaVu font";
     CImage upright;
-    ASSERT_TRUE(renderTd3Page(upright));
+    ASSERT_TRUE(td3_page::render(upright));
     RotationBank bank;
     ASSERT_TRUE(bank.ok);
     MrzRoad road;
@@ -247,12 +218,12 @@ TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
         EXPECT_EQ(orient, c.found);
         if (c.reads) {
             EXPECT_GE(areas, 2);
-            EXPECT_EQ(lines[0], withoutO(kTd3Line1));
-            EXPECT_EQ(lines[1], withoutO(kTd3Line2));
+            EXPECT_EQ(lines[0], withoutO(td3_page::line1()));
+            EXPECT_EQ(lines[1], withoutO(td3_page::line2()));
             // The page is left upright.
             EXPECT_EQ(page.GetWidth(), upright.GetWidth());
         } else {
-            EXPECT_NE(lines[1], withoutO(kTd3Line2));
+            EXPECT_NE(lines[1], withoutO(td3_page::line2()));
         }
     }
     for (int turned : {1, 3}) {
