@@ -89,7 +89,8 @@ bool writeDescribed(const ScratchDir& dir, const char* description, const std::s
     if (!quindle_tools::parseTemplateDescription(describedText(description), d, error))
         return false;
     int count = 0;
-    template_fixtures::OwnedList list(d.buildList(count), count);
+    STATES_LIST_ITEM* built = d.buildList(count); // sets count, so before the owner takes it
+    template_fixtures::OwnedList list(built, count);
     CString version(d.version.c_str());
     return CTemplateFile().WriteTemplateFile(dir.path(file), version, list.get(), count, 0) == 1;
 }
