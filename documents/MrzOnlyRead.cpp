@@ -10,9 +10,11 @@
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
 #include "identify/IdentifyGlobals.h"
+#include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "imaging/edges/KeptImages.h"
 
+#include "QuindleBanks.h"
 #include "QuindleBinarise.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
@@ -28,8 +30,31 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTurnAngle = 0.0043633; // 0.25 degrees
 
+// A machine-readable zone stands upright or upside down on every document that carries one: the vote
+// chooses between those two only.
+constexpr int kUprightOrUpsideDown[4] = {1, 0, 1, 0};
+
 void releaseWorkImage() {
     g_PassportWorkImage = CImage(1, 1, 8);
+}
+
+// The character chains of the page's planes; with the search asked for, the quarter turns of its text
+// voted by the rotation bank on their spots, and a page found turned is turned back (and its work copy
+// with it) and its chains located again. The turns found, 0 when none.
+int locateUpright(CImage& page, bool search) {
+    LocatePassportPageCharacters(page, PassportChainRoad::MrzOnly);
+    if (!search)
+        return 0;
+    CompareIDs.m_imgWidth = page.GetWidth();
+    CompareIDs.m_imgHeight = page.GetHeight();
+    CompareIDs.m_maxPerimeter = page.GetWidth() + page.GetHeight();
+    const int turns = CompareIDs.FindTextOrientation(3, kUprightOrUpsideDown, 0, nullptr);
+    if (turns == 0)
+        return 0;
+    page.Rotate90ClockWise(4 - turns);
+    g_PassportWorkImage = page;
+    LocatePassportPageCharacters(page, PassportChainRoad::MrzOnly);
+    return turns;
 }
 
 } // namespace
@@ -46,10 +71,11 @@ void fnQuindle_LocateMRZline(CImage& page, STATES_LIST_ITEM* states, int draw, i
         GlobalIdClass.SetTemplateList(states[0].Templates, states[0].nTemplates);
     ResetLastTemplateInfo(&g_LastTemplateInfo);
     g_PassportWorkImage = page;
-    // The orientation search is not made: the page is taken as it stands.
-    orient = 0;
-
-    LocatePassportPageChains(page, PassportChainRoad::MrzOnly, lowRes);
+    if (orient)
+        CompareIDs.LoadRotationBank(g_engRotBankPath, 0);
+    const int turns = locateUpright(page, orient != 0);
+    orient = turns;
+    JoinPassportPageChains(PassportChainRoad::MrzOnly, lowRes);
     const float slope = (mainContours.AvSlope[0] + mainContours.AvSlope[1] + mainContours.AvSlope[2]) / 3.0f;
     const double angle = std::atan(slope);
     g_PassportAngle = static_cast<float>(angle * 180.0 / kPi);

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes) {
+void LocatePassportPageCharacters(CImage& page, PassportChainRoad road) {
     if (page.GetBitCount() != 24)
         return;
     const bool passport = road == PassportChainRoad::Passport;
@@ -33,6 +33,10 @@ void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes)
         mainContours.Locate_Characters_Chains_Optimized(p, 1, 0, 1.0f, 0.0f, 0.2f);
         mainContours.Cancel_Internal_Chains_Enhanced(p, false);
     }
+}
+
+void JoinPassportPageChains(PassportChainRoad road, bool lowRes) {
+    const bool passport = road == PassportChainRoad::Passport;
     for (int p = 0; p < 3; ++p)
         for (int pass = 0; pass < 4; ++pass) {
             const bool joined = passport ? mainContours.ConnectChains_OfSameLine_Pass(p, 1, 3.5f, 0.7f)
@@ -53,6 +57,13 @@ void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes)
     mainContours.FixChainSlops_UsingOcol();
     for (int p = 0; p < 3; ++p)
         mainContours.ReCalcChainsInfo(p, true);
+}
+
+void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes) {
+    if (page.GetBitCount() != 24)
+        return;
+    LocatePassportPageCharacters(page, road);
+    JoinPassportPageChains(road, lowRes);
 }
 
 bool PreparePassportPage(CImage& page, bool& lowRes) {

@@ -12,6 +12,11 @@ enum class PassportChainRoad { Passport, MrzOnly };
 // of 1500 spots and 1024 chains), locates, joins and filters the character chains and measures the
 // planes' slopes (the store's AvSlope). lowRes lowers the low-contrast population limit from 50 to 10.
 void LocatePassportPageChains(CImage& page, PassportChainRoad road, bool lowRes);
+// The two stages of it: the edges and character chains of each plane with internal chains cancelled
+// (the spots then carry the direction functions that the orientation vote reads), and the joining,
+// filtering and slope measuring of those chains.
+void LocatePassportPageCharacters(CImage& page, PassportChainRoad road);
+void JoinPassportPageChains(PassportChainRoad road, bool lowRes);
 
 // The common start of both locators on a page: the image type (lowRes receives the low-resolution
 // verdict), glyph scale 1, the OCR statistics reset, and a resolution more than 10 from 300 DPI on either

@@ -131,6 +131,9 @@ void DoLocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw, 
     float slope = 0.0f;
     const int stateCount = g_PassportStates == states ? g_PassportStateCount : 1;
     for (;;) {
+        // The slopes of the page's lines are weighted by the area of their characters while the chains
+        // are located, and no longer once the page's angle is taken from them.
+        mainContours.bInnerAreaWeight = 1;
         LocatePassportPageChains(page, PassportChainRoad::Passport, lowRes);
         slope = (mainContours.AvSlope[0] + mainContours.AvSlope[1] + mainContours.AvSlope[2]) / 3.0f;
         const double angle = std::atan(slope);
@@ -146,6 +149,7 @@ void DoLocateTemplate4Pasport(CImage& page, STATES_LIST_ITEM* states, int draw, 
                 uv->Rotate(g_PassportAngle);
             slope = mainContours.Rotate_Chains_Info(static_cast<float>(-angle), width / 2, height / 2);
         }
+        mainContours.bInnerAreaWeight = 0;
         const int lines = FindMRZLineCandidates(width, height, 1, 2, dpiWas300);
         int stateIndex = -1;
         bool visa = false;

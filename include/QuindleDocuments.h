@@ -38,8 +38,11 @@ QUINDLE_API void fnQuindle_FixMRZ_Results(wchar_t* field, CString& text, OCR_RES
 // found among the text chains of its three planes, fitted to the built-in template "MRZ_Template"
 // (InfoLine1 to 3 and Picture) and cut with the page's other fields into the table of areas of interest
 // ("InfoLine1.bmp" and so on in the results folder). No lines, or no fit: "MRZ Not Found" traced and the
-// table left empty. states' first state becomes the matcher's list before the search; orient is set to 0
-// (the page is read as it stands); draw frames the template and the chains on the page.
+// table left empty. states' first state becomes the matcher's list before the search. orient non-zero
+// asks for the text orientation first: the default rotation bank votes between upright and upside down
+// on the character spots of the planes, a page found upside down is turned back in place, and orient
+// receives the quarter turns found (0 or 2); orient 0 reads the page as it stands. draw frames the
+// template and the chains on the page.
 // The passport template search on a 24-bit page (another depth is left untouched): the text chains of
 // the three planes, the page straightened by their mean slope (from 0.25 degrees, ir and uv with it), the
 // machine-readable lines read and the issuing state they name; that state's templates (the "NonMRZ"

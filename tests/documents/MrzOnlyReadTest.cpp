@@ -1,6 +1,7 @@
 // The MRZ-only road on real pages: the lines found among the text chains, fitted to the built-in
 // template and cut into the table of areas of interest, then read by Tesseract through the field
-// analysis. Skipped without ../shared/data.
+// analysis (skipped without ../shared/data); and the orientation search on a rendered page turned by
+// quarter turns.
 #include "documents/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 
@@ -13,8 +14,13 @@
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
 #include "identify/IdentifySettings.h"
+#include "support/RenderedTd3Page.h"
+#include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
+
+#include "QuindleBanks.h"
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +83,10 @@ struct MrzRoad {
         if (page.GetBitCount() != 24)
             page.DitherTo24Bit();
         int orient = 0;
+        return read(page, orient, lines);
+    }
+    int read(CImage& page, int& orient, std::wstring (&lines)[2]) {
+        fnQuindle_Init_AOIs();
         fnQuindle_SetGroupNo_stateNum(11, 0);
         fnQuindle_LocateMRZline(page, GetMRZTemplateState(), 0, orient, 0);
         for (int k = 0; k < 2; ++k) {
@@ -88,6 +98,38 @@ struct MrzRoad {
             lines[k] = text.GetString();
         }
         return g_nAoiCount;
+    }
+};
+
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The Latin rotation bank, made from a rendered sheet in a scratch folder that stands for the
+// library's own folder while it lives.
+struct RotationBank {
+    ScratchDir dir;
+    CString oldBase = GetPathBase();
+    CString oldBank = g_engRotBankPath;
+    bool ok = false;
+    RotationBank() {
+        CImage sheet;
+        if (!FontAvailable(kBoldFont) || !RenderText(latinSheetText().c_str(), kBoldFont, 40, sheet, 20))
+            return;
+        SetPathBase(dir.path("").GetString());
+        fs::create_directories(dir.path("Fonts").ToUtf8());
+        fs::create_directories(dir.path("MyBin").ToUtf8());
+        if (!sheet.ExportFile(dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+            return;
+        CompareIDs.ReleaseRotationBank();
+        CString version = L"2, 0, 1, 7";
+        fnQuindle_Create_Rotation_Bank(version, 0);
+        CString path = L"\\MyBin\\EngRotDB.bin";
+        fnQuindle_Set_RotBank_FullName(path);
+        ok = dir.exists("MyBin/EngRotDB.bin");
+    }
+    ~RotationBank() {
+        CompareIDs.ReleaseRotationBank();
+        g_engRotBankPath = oldBank;
+        SetPathBase(oldBase.GetString());
     }
 };
 
@@ -139,4 +181,59 @@ TEST(MrzOnlyReadTest, TheTd2SpecimenIsFoundAndCut) {
     EXPECT_EQ(lines[0].size(), 36u);
     EXPECT_EQ(lines[1].size(), 36u);
     EXPECT_EQ(lines[1].substr(0, 27), withoutO(L"D231458907UTO7408122F120415"));
+}
+
+TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
+    if (!FontAvailable(td3_page::kOcrBFont) || !FontAvailable(kBoldFont))
+        GTEST_SKIP() << "no OCR-B or DejaVu font";
+    CImage upright;
+    ASSERT_TRUE(td3_page::render(upright));
+    RotationBank bank;
+    ASSERT_TRUE(bank.ok);
+    MrzRoad road;
+    ASSERT_TRUE(road.ok);
+    // Turns of the page clockwise; the search asked for or not; the turns it must report and whether
+    // the lines are then read. Only upright and upside down are voted between: a page on its side is
+    // never reported turned by a quarter.
+    struct Case {
+        const char* name;
+        int turned;
+        int ask;
+        int found;
+        bool reads;
+    } cases[] = {
+        {"upright, searched", 0, 1, 0, true},
+        {"upside down, searched", 2, 1, 2, true},
+        {"upside down, not searched", 2, 0, 0, false},
+        {"upright, not searched", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage page(upright);
+        if (c.turned)
+            ASSERT_TRUE(page.Rotate90ClockWise(c.turned));
+        int orient = c.ask;
+        std::wstring lines[2];
+        const int areas = road.read(page, orient, lines);
+        EXPECT_EQ(orient, c.found);
+        if (c.reads) {
+            EXPECT_GE(areas, 2);
+            EXPECT_EQ(lines[0], withoutO(td3_page::line1()));
+            EXPECT_EQ(lines[1], withoutO(td3_page::line2()));
+            // The page is left upright.
+            EXPECT_EQ(page.GetWidth(), upright.GetWidth());
+        } else {
+            EXPECT_NE(lines[1], withoutO(td3_page::line2()));
+        }
+    }
+    for (int turned : {1, 3}) {
+        SCOPED_TRACE(turned);
+        CImage page(upright);
+        ASSERT_TRUE(page.Rotate90ClockWise(turned));
+        int orient = 1;
+        std::wstring lines[2];
+        road.read(page, orient, lines);
+        EXPECT_TRUE(orient == 0 || orient == 2) << orient;
+        EXPECT_EQ(page.GetWidth(), upright.GetHeight());
+    }
 }
