@@ -113,6 +113,8 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
         op == ElementOp::InkTouchingBackground   ? quindle::simd::MorphFinish::InkTouchingBackground
         : op == ElementOp::BackgroundTouchingInk ? quindle::simd::MorphFinish::BackgroundTouchingInk
                                                  : quindle::simd::MorphFinish::Value;
+    std::vector<BYTE> scratch(finish == quindle::simd::MorphFinish::Value ? 0
+                                                                          : 2 * (static_cast<size_t>(n) + 4));
     for (int y = lastRow; y >= m; --y) {
         std::memcpy(kept(y), rows[y], static_cast<size_t>(W));
         const BYTE* around[5];
@@ -120,7 +122,10 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
             const int r = std::clamp(y - 2 + k, 0, H - 1); // the rows the element reaches lie inside
             around[k] = original(r, y) + m;
         }
-        quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
+        if (finish == quindle::simd::MorphFinish::Value)
+            quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
+        else
+            quindle::simd::morphRowTwoLevel(around, e.size, finish, rows[y] + m, n, scratch.data());
     }
 }
 

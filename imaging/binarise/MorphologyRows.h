@@ -24,6 +24,11 @@ enum class MorphFinish : int {
 void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
               int n);
 
+// The same as morphRow with a two-level finish (not Value), the element folded in two passes through
+// scratch, 2 * (n + 4) bytes apart from every row.
+void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
+                      uint8_t* scratch);
+
 // True when the 8-bit image of h rows of w bytes (row y at first + y step) holds more than two distinct
 // values.
 bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h);
