@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using quindle::imaging::hasByteRows;
@@ -105,6 +106,25 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int n = W - 2 * m;
     const int ringRows = m + 1;
     const int lastRow = H - m - 1;
+    if (e.size == 2 && op != ElementOp::Min && op != ElementOp::Max) {
+        // The two-level marks of the ring need no copy of a row: each row carries the fold of itself
+        // and the original row below it up to the next, read before either is written.
+        const bool ink = op == ElementOp::InkTouchingBackground;
+        std::vector<BYTE> pairs(2 * (static_cast<size_t>(W) + 2)), v3(static_cast<size_t>(W));
+        BYTE* pairIn = pairs.data();
+        BYTE* pairOut = pairs.data() + W + 2;
+        for (int c = -1; c <= n; ++c) {
+            const BYTE a = rows[lastRow][m + c], b = rows[lastRow + 1][m + c];
+            pairIn[c + 1] = ink ? std::max(a, b) : std::min(a, b);
+        }
+        for (int y = lastRow; y >= m; --y) {
+            quindle::simd::twoLevelRingRow(rows[y - 1] + m, rows[y] + m, pairIn, pairOut, v3.data(), n,
+                                           ink ? quindle::simd::MorphFinish::InkTouchingBackground
+                                               : quindle::simd::MorphFinish::BackgroundTouchingInk);
+            std::swap(pairIn, pairOut);
+        }
+        return;
+    }
     std::vector<BYTE> ring(static_cast<size_t>(ringRows) * W);
     auto kept = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * W; };
     auto original = [&](int r, int y) -> const BYTE* { return r >= y && r <= lastRow ? kept(r) : rows[r]; };
