@@ -1,0 +1,61 @@
+// The seed search of a Canny row with Highway: a vector of columns is passed by one test of its edge
+// bytes and magnitudes when it holds no seed (most of them); the others are gathered without a branch.
+// The portable fallback gathers every column so.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "imaging/edges/CannySeedRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "imaging/edges/CannySeedRows.h"
+
+#include <algorithm>
+
+HWY_BEFORE_NAMESPACE();
+namespace quindle::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+int CannyRowSeeds(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RESTRICT m, int width, int threshold,
+                  uint8_t candidate, int* HWY_RESTRICT found) {
+    if (threshold > 0xFFFF)
+        return 0; // no magnitude reaches it
+    const uint16_t t = static_cast<uint16_t>(std::max(threshold, 0));
+    int n = 0;
+    int x = 0;
+    auto gather = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            found[n] = k;
+            n += (e[k] == candidate) & (m[k] >= t);
+        }
+    };
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<uint16_t> d;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto vc = hn::Set(d, candidate), vt = hn::Set(d, t);
+    for (; x + lanes <= width; x += lanes) {
+        const auto isCandidate = hn::Eq(hn::PromoteTo(d, hn::LoadU(d8, e + x)), vc);
+        const auto strong = hn::Not(hn::Lt(hn::LoadU(d, m + x), vt));
+        if (!hn::AllFalse(d, hn::And(isCandidate, strong)))
+            gather(x, x + lanes);
+    }
+#endif
+    gather(x, width);
+    return n;
+}
+
+} // namespace quindle::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace quindle::simd {
+
+HWY_EXPORT(CannyRowSeeds);
+
+int cannyRowSeeds(const uint8_t* e, const uint16_t* m, int width, int threshold, uint8_t candidate,
+                  int* found) {
+    return HWY_DYNAMIC_DISPATCH(CannyRowSeeds)(e, m, width, threshold, candidate, found);
+}
+
+} // namespace quindle::simd
+#endif
