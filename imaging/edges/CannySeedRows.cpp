@@ -1,6 +1,6 @@
-// The seed search of a Canny row with Highway: a vector of columns is passed by one test of its edge
-// bytes and magnitudes when it holds no seed (most of them); the others are gathered without a branch.
-// The portable fallback gathers every column so.
+// The seed search and the candidate histogram of a Canny row with Highway: a vector of columns is passed by
+// one test of its edge bytes and magnitudes when it holds no seed (most of them); the others are gathered
+// without a branch. The portable fallback gathers every column so.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "imaging/edges/CannySeedRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -44,6 +44,30 @@ int CannyRowSeeds(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RESTRICT m,
     return n;
 }
 
+void CannyCandidateCounts(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RESTRICT m, int width,
+                          uint8_t candidate, uint32_t* HWY_RESTRICT counts, int bins) {
+    // Four interleaved tables take neighbouring pixels, so that neighbours of equal magnitude do not
+    // wait on each other; every pixel of a block with a candidate adds 0 or 1, without a branch.
+    auto count = [&](int from, int to) {
+        int k = from;
+        for (; k + 4 <= to; k += 4)
+            for (int t = 0; t < 4; ++t)
+                counts[t * bins + std::min<int>(m[k + t], bins - 1)] += e[k + t] == candidate;
+        for (; k < to; ++k)
+            counts[std::min<int>(m[k], bins - 1)] += e[k] == candidate;
+    };
+    int x = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<uint8_t> d8;
+    const int lanes = static_cast<int>(hn::Lanes(d8));
+    const auto vc = hn::Set(d8, candidate);
+    for (; x + lanes <= width; x += lanes)
+        if (!hn::AllFalse(d8, hn::Eq(hn::LoadU(d8, e + x), vc)))
+            count(x, x + lanes);
+#endif
+    count(x, width);
+}
+
 } // namespace quindle::simd::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -51,10 +75,16 @@ HWY_AFTER_NAMESPACE();
 namespace quindle::simd {
 
 HWY_EXPORT(CannyRowSeeds);
+HWY_EXPORT(CannyCandidateCounts);
 
 int cannyRowSeeds(const uint8_t* e, const uint16_t* m, int width, int threshold, uint8_t candidate,
                   int* found) {
     return HWY_DYNAMIC_DISPATCH(CannyRowSeeds)(e, m, width, threshold, candidate, found);
+}
+
+void cannyCandidateCounts(const uint8_t* e, const uint16_t* m, int width, uint8_t candidate, uint32_t* counts,
+                          int bins) {
+    HWY_DYNAMIC_DISPATCH(CannyCandidateCounts)(e, m, width, candidate, counts, bins);
 }
 
 } // namespace quindle::simd

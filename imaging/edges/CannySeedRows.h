@@ -1,4 +1,4 @@
-// The seed search of a Canny row in SIMD, dispatched at run time. Not exported.
+// The seed search and the candidate histogram of a Canny row in SIMD, dispatched at run time. Not exported.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +9,10 @@ namespace quindle::simd {
 // width + 1); returns their number.
 int cannyRowSeeds(const uint8_t* e, const uint16_t* m, int width, int threshold, uint8_t candidate,
                   int* found);
+
+// Adds the candidates of a row (e[x] == candidate) to the histogram of their magnitudes, held to
+// bins - 1, kept as four tables of bins counters (counts[t * bins + v]) to be summed by the caller.
+void cannyCandidateCounts(const uint8_t* e, const uint16_t* m, int width, uint8_t candidate, uint32_t* counts,
+                          int bins);
 
 } // namespace quindle::simd

@@ -85,26 +85,10 @@ inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
     constexpr int kTables = 4;
     std::unique_ptr<uint32_t[]> counts(new uint32_t[kTables * Canny::kHistBins]());
     uint32_t* __restrict c = counts.get();
-    for (int r = 0; r < maps.height; ++r) {
-        const BYTE* __restrict e = maps.edgeRow(r);
-        const uint16_t* __restrict m = maps.magRow(r);
-        // Blocks without a candidate (most of a page) are passed by one vectorised test.
-        constexpr int kBlock = 32;
-        int x = 0;
-        for (; x + kBlock <= maps.width; x += kBlock) {
-            int any = 0;
-            for (int k = 0; k < kBlock; ++k)
-                any |= e[x + k] == Canny::kCandidate;
-            if (!any)
-                continue;
-            for (int k = 0; k < kBlock; k += kTables)
-                for (int t = 0; t < kTables; ++t)
-                    c[t * Canny::kHistBins + std::min<int>(m[x + k + t], Canny::kHistBins - 1)] +=
-                        e[x + k + t] == Canny::kCandidate;
-        }
-        for (; x < maps.width; ++x)
-            c[std::min<int>(m[x], Canny::kHistBins - 1)] += e[x] == Canny::kCandidate;
-    }
+    // Vectors of pixels without a candidate (most of a page) are passed by one SIMD test.
+    for (int r = 0; r < maps.height; ++r)
+        quindle::simd::cannyCandidateCounts(maps.edgeRow(r), maps.magRow(r), maps.width, Canny::kCandidate, c,
+                                            Canny::kHistBins);
     for (int i = 0; i < Canny::kHistBins; ++i)
         hist[i] = c[i] + c[Canny::kHistBins + i] + c[2 * Canny::kHistBins + i] + c[3 * Canny::kHistBins + i];
 }
