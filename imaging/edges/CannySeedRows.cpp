@@ -1,6 +1,6 @@
-// The seed search and the candidate histogram of a Canny row with Highway: a vector of columns is passed by
-// one test of its edge bytes and magnitudes when it holds no seed (most of them); the others are gathered
-// without a branch. The portable fallback gathers every column so.
+// The seed search and the candidate histogram of a Canny row with Highway: the seeds (candidates) of a
+// vector of columns are the set bits of one mask, visited one by one, so that the columns between them
+// cost nothing. The portable fallback takes every column without a branch.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "imaging/edges/CannySeedRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -14,6 +14,14 @@
 HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
+
+// The mask bits of lanes 0 .. 63 as one word, lane i at bit i.
+HWY_INLINE uint64_t maskWord(const uint8_t bytes[8]) {
+    uint64_t word = 0;
+    for (int j = 0; j < 8; ++j)
+        word |= static_cast<uint64_t>(bytes[j]) << (8 * j);
+    return word;
+}
 
 int CannyRowSeeds(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RESTRICT m, int width, int threshold,
                   uint8_t candidate, int* HWY_RESTRICT found) {
@@ -29,15 +37,21 @@ int CannyRowSeeds(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RESTRICT m,
         }
     };
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<uint16_t> d;
+    // The seeds of a vector of up to 64 lanes are the set bits of its mask, taken in order.
+    const hn::CappedTag<uint16_t, 64> d;
     const hn::Rebind<uint8_t, decltype(d)> d8;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const auto vc = hn::Set(d, candidate), vt = hn::Set(d, t);
     for (; x + lanes <= width; x += lanes) {
         const auto isCandidate = hn::Eq(hn::PromoteTo(d, hn::LoadU(d8, e + x)), vc);
         const auto strong = hn::Not(hn::Lt(hn::LoadU(d, m + x), vt));
-        if (!hn::AllFalse(d, hn::And(isCandidate, strong)))
-            gather(x, x + lanes);
+        uint8_t maskBytes[8] = {};
+        hn::StoreMaskBits(d, hn::And(isCandidate, strong), maskBytes);
+        uint64_t bits = maskWord(maskBytes);
+        while (bits) {
+            found[n++] = x + __builtin_ctzll(bits);
+            bits &= bits - 1;
+        }
     }
 #endif
     gather(x, width);
@@ -58,12 +72,24 @@ void CannyCandidateCounts(const uint8_t* HWY_RESTRICT e, const uint16_t* HWY_RES
     };
     int x = 0;
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<uint8_t> d8;
+    // Vectors of up to 64 lanes: the candidates of one are the set bits of its mask, counted one by
+    // one into the tables in turn.
+    const hn::CappedTag<uint8_t, 64> d8;
     const int lanes = static_cast<int>(hn::Lanes(d8));
     const auto vc = hn::Set(d8, candidate);
-    for (; x + lanes <= width; x += lanes)
-        if (!hn::AllFalse(d8, hn::Eq(hn::LoadU(d8, e + x), vc)))
-            count(x, x + lanes);
+    unsigned table = 0;
+    for (; x + lanes <= width; x += lanes) {
+        uint8_t maskBytes[8] = {};
+        hn::StoreMaskBits(d8, hn::Eq(hn::LoadU(d8, e + x), vc), maskBytes);
+        uint64_t bits = maskWord(maskBytes);
+        while (bits) {
+            const int k = x + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            ++counts[(table & 3) * static_cast<unsigned>(bins) +
+                     static_cast<unsigned>(std::min<int>(m[k], bins - 1))];
+            ++table;
+        }
+    }
 #endif
     count(x, width);
 }

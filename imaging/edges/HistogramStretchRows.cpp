@@ -1,7 +1,7 @@
-// The stretch mapping with Highway: each byte's offset above the low end, held to the range, is scaled in
-// single-precision lanes. With a = p - low and d = high - low, floor((250 a + 1/2) / d) is floor(250 a / d):
-// the quotient lies at least 1/(2d) >= 1/500 from an integer, far beyond the two roundings of the product
-// with the rounded reciprocal. The portable fallback maps pixel by pixel by the same formula.
+// The stretch mapping with Highway, in 16-bit lanes: with a = p - low held to 0 .. d (d = high - low),
+// 250 a < 2^16 and q = (250 a * floor(2^16 / d)) >> 16 falls short of floor(250 a / d) by at most one (by
+// less than 250 a / 2^16 before the floor), which the remainder against d puts right. The portable
+// fallback maps pixel by pixel by the same formula.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "imaging/edges/HistogramStretchRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -20,18 +20,21 @@ void StretchRow(uint8_t* HWY_RESTRICT p, size_t n, int low, int high) {
     const int spread = high - low;
     size_t x = 0;
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<int32_t> di;
-    const hn::RebindToFloat<decltype(di)> df;
-    const hn::Rebind<uint8_t, decltype(di)> d8;
-    const size_t lanes = hn::Lanes(di);
-    const auto vLow = hn::Set(di, low), vSpread = hn::Set(di, spread), zero = hn::Zero(di);
-    const auto scale = hn::Set(df, 250.0f), half = hn::Set(df, 0.5f);
-    const auto reciprocal = hn::Set(df, 1.0f / static_cast<float>(spread));
+    const hn::ScalableTag<uint16_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const size_t lanes = hn::Lanes(d);
+    const auto vLow = hn::Set(d, static_cast<uint16_t>(low));
+    const auto vSpread = hn::Set(d, static_cast<uint16_t>(spread));
+    const auto vScale = hn::Set(d, uint16_t{250});
+    const auto vInverse = hn::Set(d, static_cast<uint16_t>(spread == 1 ? 65535 : 65536 / spread));
     for (; x + lanes <= n; x += lanes) {
-        const auto a =
-            hn::Min(hn::Max(hn::Sub(hn::PromoteTo(di, hn::LoadU(d8, p + x)), vLow), zero), vSpread);
-        const auto q = hn::Mul(hn::Add(hn::Mul(hn::ConvertTo(df, a), scale), half), reciprocal);
-        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, q)), d8, p + x);
+        const auto a = hn::Min(hn::SaturatedSub(hn::PromoteTo(d, hn::LoadU(d8, p + x)), vLow), vSpread);
+        const auto scaled = hn::Mul(a, vScale);
+        const auto q = hn::MulHigh(scaled, vInverse);
+        const auto rest = hn::Sub(scaled, hn::Mul(q, vSpread));
+        const auto fixed = hn::Sub(q, hn::VecFromMask(d, hn::Not(hn::Lt(rest, vSpread))));
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, fixed)), d8, p + x);
     }
 #endif
     for (; x < n; ++x) {
