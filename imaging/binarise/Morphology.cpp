@@ -107,21 +107,23 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int ringRows = m + 1;
     const int lastRow = H - m - 1;
     if (e.size == 2 && op != ElementOp::Min && op != ElementOp::Max) {
-        // The two-level marks of the ring need no copy of a row: each row carries the fold of itself
-        // and the original row below it up to the next, read before either is written.
+        // The two-level marks of the ring need no copy of a row: the row fold of three columns of each
+        // original row is kept, in a ring of three, from before the row is written.
         const bool ink = op == ElementOp::InkTouchingBackground;
-        std::vector<BYTE> pairs(2 * (static_cast<size_t>(W) + 2)), v3(static_cast<size_t>(W));
-        BYTE* pairIn = pairs.data();
-        BYTE* pairOut = pairs.data() + W + 2;
-        for (int c = -1; c <= n; ++c) {
-            const BYTE a = rows[lastRow][m + c], b = rows[lastRow + 1][m + c];
-            pairIn[c + 1] = ink ? std::max(a, b) : std::min(a, b);
-        }
+        std::vector<BYTE> folds(3 * static_cast<size_t>(n));
+        BYTE* h[3] = {folds.data(), folds.data() + n, folds.data() + 2 * n};
+        auto rowFold = [&](const BYTE* r, BYTE* out) {
+            for (int x = 0; x < n; ++x)
+                out[x] = ink ? std::max({r[x - 1], r[x], r[x + 1]}) : std::min({r[x - 1], r[x], r[x + 1]});
+        };
+        rowFold(rows[lastRow + 1] + m, h[0]); // below
+        rowFold(rows[lastRow] + m, h[1]);     // the row
         for (int y = lastRow; y >= m; --y) {
-            quindle::simd::twoLevelRingRow(rows[y - 1] + m, rows[y] + m, pairIn, pairOut, v3.data(), n,
+            quindle::simd::twoLevelRingRow(rows[y - 1] + m, rows[y] + m, h[1], h[0], h[2], n,
                                            ink ? quindle::simd::MorphFinish::InkTouchingBackground
                                                : quindle::simd::MorphFinish::BackgroundTouchingInk);
-            std::swap(pairIn, pairOut);
+            std::swap(h[0], h[1]); // the row becomes the one below
+            std::swap(h[1], h[2]); // the row above becomes the row
         }
         return;
     }

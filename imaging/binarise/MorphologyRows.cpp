@@ -165,71 +165,61 @@ void twoLevelRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, in
     });
 }
 
-// The two-level marks of the 3 x 3 ring on a row written in place, no row copied first. pairIn holds
-// fold(row, row below) of the original rows for columns -1 .. n (column c at c + 1); pairOut receives
-// fold(row above, row) for the next row up. The column fold is fold(row above, pairIn); the row pass
-// reads the centre from the row it writes, which a lane computed twice may find already marked: a marked
-// pixel lies on the other side of 128 from the ones that get marked, so it is left as it is, as the first
-// time.
+// The two-level marks of the 3 x 3 ring on a row written in place, no row copied first: the element is
+// the row fold of three columns (h) of three rows, and every original row's h is formed once, while the
+// row is still as it was, into a ring of three kept by the caller. One pass forms hAbove from the row
+// above and marks the row from the three h; the centre is read from the row it writes, which a lane
+// computed twice may find already marked: a marked pixel lies on the other side of 128 from the ones
+// that get marked, so it is left as it is, as the first time.
 template <MorphFinish Finish>
 void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRICT row,
-                         const uint8_t* HWY_RESTRICT pairIn, uint8_t* HWY_RESTRICT pairOut,
-                         uint8_t* HWY_RESTRICT v3, int n) {
+                         const uint8_t* HWY_RESTRICT hRow, const uint8_t* HWY_RESTRICT hBelow,
+                         uint8_t* HWY_RESTRICT hAbove, int n) {
     constexpr bool kMax = Finish == MorphFinish::InkTouchingBackground;
     constexpr uint8_t kMark = kMax ? 250 : 10;
     const hn::ScalableTag<uint8_t> d;
     const hn::RebindToSigned<decltype(d)> di;
     using V = hn::Vec<decltype(d)>;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const int len = n + 2;
     auto fold = [](V a, V b) HWY_ATTR { return kMax ? hn::Max(a, b) : hn::Min(a, b); };
     auto fold1 = [](uint8_t a, uint8_t b) { return kMax ? std::max(a, b) : std::min(a, b); };
-    auto finish1 = [](uint8_t c, uint8_t acc) -> uint8_t {
-        if constexpr (kMax)
-            return c < 128 && acc > 128 ? kMark : c;
-        else
-            return c > 128 && acc < 128 ? kMark : c;
-    };
     if (n < lanes) {
-        for (int i = 0; i < len; ++i) {
-            v3[i] = fold1(above[i - 1], pairIn[i]);
-            pairOut[i] = fold1(above[i - 1], row[i - 1]);
+        for (int x = 0; x < n; ++x) {
+            const uint8_t h = fold1(fold1(above[x - 1], above[x]), above[x + 1]);
+            hAbove[x] = h;
+            const uint8_t acc = fold1(fold1(h, hRow[x]), hBelow[x]);
+            const uint8_t c = row[x];
+            if constexpr (kMax)
+                row[x] = c < 128 && acc > 128 ? kMark : c;
+            else
+                row[x] = c > 128 && acc < 128 ? kMark : c;
         }
-        for (int x = 0; x < n; ++x)
-            row[x] = finish1(row[x], fold1(fold1(v3[x], v3[x + 1]), v3[x + 2]));
         return;
     }
-    auto each = [](int count, int step, auto&& body) HWY_ATTR {
-        for (int x = 0;; x = std::min(x + step, count - step)) {
-            body(x);
-            if (x == count - step)
-                return;
-        }
-    };
-    each(len, lanes, [&](int i) HWY_ATTR {
-        const V a = hn::LoadU(d, above + i - 1);
-        hn::StoreU(fold(a, hn::LoadU(d, pairIn + i)), d, v3 + i);
-        hn::StoreU(fold(a, hn::LoadU(d, row + i - 1)), d, pairOut + i);
-    });
     const auto mid = hn::Set(d, 128);
-    each(n, lanes, [&](int x) HWY_ATTR {
-        const V acc = fold(fold(hn::LoadU(d, v3 + x), hn::LoadU(d, v3 + x + 1)), hn::LoadU(d, v3 + x + 2));
+    const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
+    for (int x = 0;; x = std::min(x + lanes, n - lanes)) {
+        const V h =
+            fold(fold(hn::LoadU(d, above + x - 1), hn::LoadU(d, above + x)), hn::LoadU(d, above + x + 1));
+        hn::StoreU(h, d, hAbove + x);
+        const V acc = fold(fold(h, hn::LoadU(d, hRow + x)), hn::LoadU(d, hBelow + x));
         const auto c = hn::LoadU(d, row + x);
         const auto sc = hn::BitCast(di, c), sacc = hn::BitCast(di, acc);
-        const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
         auto over = [&](auto v) HWY_ATTR { return hn::Gt(hn::Xor(v, hn::BitCast(di, mid)), zero); };
         const auto mark =
             kMax ? hn::And(hn::Gt(sc, minusOne), over(sacc)) : hn::And(over(sc), hn::Gt(sacc, minusOne));
         hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, kMark), c), d, row + x);
-    });
+        if (x == n - lanes)
+            return;
+    }
 }
 
-void TwoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* pairIn, uint8_t* pairOut, uint8_t* v3,
-                     int n, MorphFinish finish) {
+void TwoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish) {
     if (finish == MorphFinish::InkTouchingBackground)
-        twoLevelRingInPlace<MorphFinish::InkTouchingBackground>(above, row, pairIn, pairOut, v3, n);
+        twoLevelRingInPlace<MorphFinish::InkTouchingBackground>(above, row, hRow, hBelow, hAbove, n);
     else
-        twoLevelRingInPlace<MorphFinish::BackgroundTouchingInk>(above, row, pairIn, pairOut, v3, n);
+        twoLevelRingInPlace<MorphFinish::BackgroundTouchingInk>(above, row, hRow, hBelow, hAbove, n);
 }
 
 void MorphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
@@ -354,9 +344,9 @@ void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish fin
     HWY_DYNAMIC_DISPATCH(MorphRowTwoLevel)(rows, element, finish, out, n, scratch);
 }
 
-void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* pairIn, uint8_t* pairOut, uint8_t* v3,
-                     int n, MorphFinish finish) {
-    HWY_DYNAMIC_DISPATCH(TwoLevelRingRow)(above, row, pairIn, pairOut, v3, n, finish);
+void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish) {
+    HWY_DYNAMIC_DISPATCH(TwoLevelRingRow)(above, row, hRow, hBelow, hAbove, n, finish);
 }
 
 } // namespace quindle::simd

@@ -29,13 +29,12 @@ void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinis
 void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
                       uint8_t* scratch);
 
-// The two-level finish of element 2 on row (from the first output column) in place, with above the
-// original row above it. pairIn holds the fold (maximum for ink touching background, else minimum) of
-// the original row and the one below it over columns -1 .. n, column c at pairIn[c + 1]; pairOut (apart
-// from pairIn) receives the fold of above and the original row, the same way, for the row above; v3 is
-// scratch of n + 2 bytes.
-void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* pairIn, uint8_t* pairOut, uint8_t* v3,
-                     int n, MorphFinish finish);
+// The two-level finish of element 2 on row (from the first output column, n columns) in place, with
+// above the original row above it (read over columns -1 .. n). hRow and hBelow hold the row fold of three
+// columns (maximum for ink touching background, else minimum) of the original row and the original row
+// below it, hAbove (apart from both) receives that of above.
+void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish);
 
 // True when the 8-bit image of h rows of w bytes (row y at first + y step) holds more than two distinct
 // values.
