@@ -56,6 +56,10 @@ template <typename T> ptrdiff_t rowStride(CImage& img) {
     return -static_cast<ptrdiff_t>(img.GetSpan() / static_cast<int>(sizeof(T)));
 }
 
+// Integral images of at least this many bytes (a page at 300 DPI; not a card) are written around the
+// cache.
+constexpr size_t kStreamedIntegralBytes = size_t{8} << 20;
+
 } // namespace
 
 void CContours::IntegralImage(CImage& src, CImage& integral) {
@@ -75,8 +79,17 @@ void CContours::IntegralImage(CImage& src, CImage& integral) {
     RowTable<const BYTE> in(*source);
     RowTable<uint32_t> out(integral);
     const size_t n = static_cast<size_t>(w);
+    if (static_cast<size_t>(h) * n * sizeof(uint32_t) < kStreamedIntegralBytes) {
+        for (int y = 0; y < h; ++y)
+            quindle::simd::integralRow(in[y], y ? out[y - 1] : nullptr, out[y], n);
+        return;
+    }
+    // Larger than the cache: the running row stays in a buffer of its own and the image is written
+    // around the cache (the same sums, in the same order).
+    std::vector<uint32_t> running(n);
     for (int y = 0; y < h; ++y)
-        quindle::simd::integralRow(in[y], y ? out[y - 1] : nullptr, out[y], n);
+        quindle::simd::integralRowStreamed(in[y], running.data(), out[y], n, y == 0);
+    quindle::simd::flushStreams();
 }
 
 void CContours::AvlImage(CImage& integral, CImage& mean, int size) {

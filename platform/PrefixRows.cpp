@@ -5,9 +5,12 @@
 #define HWY_TARGET_INCLUDE "platform/PrefixRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "PrefixRows.h"
+
+#include <algorithm>
 
 HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
@@ -58,6 +61,57 @@ void IntegralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_
     runningSum(src, above, out, n);
 }
 
+// One integral row kept in the cache-resident buffer rows (the row above on entry, this row on return)
+// and copied to out by stores that go around the cache: an image larger than the cache would otherwise
+// read every destination line in before writing it, and push the row buffer out.
+void IntegralRowStreamed(const uint8_t* HWY_RESTRICT src, uint32_t* HWY_RESTRICT rows,
+                         uint32_t* HWY_RESTRICT out, size_t n, bool first) {
+    size_t x = 0;
+    uint32_t run = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<uint32_t, 4> d;
+    // Pixels one by one up to the first destination aligned for the vector stores.
+    const size_t misaligned = (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) & 3;
+    const size_t head = std::min(n, misaligned ? 4 - misaligned : size_t{0});
+    for (; x < head; ++x) {
+        run += src[x];
+        rows[x] = first ? run : rows[x] + run;
+        out[x] = rows[x];
+    }
+    auto prefix = [&](size_t i) HWY_ATTR {
+        auto v = hn::PromoteTo(d, hn::LoadU(hn::FixedTag<uint8_t, 4>(), src + i));
+        v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
+        return hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
+    };
+    auto carry = hn::Set(d, run);
+    for (; x + 8 <= n; x += 8) {
+        auto a = prefix(x);
+        auto b = hn::Add(prefix(x + 4), hn::Broadcast<3>(a));
+        a = hn::Add(a, carry);
+        b = hn::Add(b, carry);
+        carry = hn::Broadcast<3>(b);
+        if (!first) {
+            a = hn::Add(a, hn::LoadU(d, rows + x));
+            b = hn::Add(b, hn::LoadU(d, rows + x + 4));
+        }
+        hn::StoreU(a, d, rows + x);
+        hn::StoreU(b, d, rows + x + 4);
+        hn::Stream(a, d, out + x);
+        hn::Stream(b, d, out + x + 4);
+    }
+    run = hn::GetLane(carry);
+#endif
+    for (; x < n; ++x) {
+        run += src[x];
+        rows[x] = first ? run : rows[x] + run;
+        out[x] = rows[x];
+    }
+}
+
+void FlushStreams() {
+    hwy::FlushStream();
+}
+
 void PrefixSums32(const uint32_t* v, uint32_t* out, size_t n) {
     runningSum<uint32_t>(v, nullptr, out, n);
 }
@@ -87,12 +141,22 @@ HWY_AFTER_NAMESPACE();
 namespace quindle::simd {
 
 HWY_EXPORT(IntegralRow);
+HWY_EXPORT(IntegralRowStreamed);
+HWY_EXPORT(FlushStreams);
 HWY_EXPORT(PrefixSums32);
 
 HWY_EXPORT(SlideColumnSums);
 
 void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n) {
     HWY_DYNAMIC_DISPATCH(IntegralRow)(src, above, out, n);
+}
+
+void integralRowStreamed(const uint8_t* src, uint32_t* rows, uint32_t* out, size_t n, bool first) {
+    HWY_DYNAMIC_DISPATCH(IntegralRowStreamed)(src, rows, out, n, first);
+}
+
+void flushStreams() {
+    HWY_DYNAMIC_DISPATCH(FlushStreams)();
 }
 
 void prefixSums32(const uint32_t* v, uint32_t* out, size_t n) {

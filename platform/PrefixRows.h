@@ -10,6 +10,12 @@ namespace quindle::simd {
 // arithmetic modulo 2^32.
 void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_t n);
 
+// The same row for an image larger than the cache: rows holds the row above on entry (ignored when first)
+// and this row on return, and out receives it through stores that bypass the cache. flushStreams()
+// orders those stores before the image is read.
+void integralRowStreamed(const uint8_t* src, uint32_t* rows, uint32_t* out, size_t n, bool first);
+void flushStreams();
+
 // out[x] = v[0] + ... + v[x] for x < n, modulo 2^32 (out and v apart).
 void prefixSums32(const uint32_t* v, uint32_t* out, size_t n);
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using quindle::imaging::hasByteRows;
@@ -105,6 +106,27 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int n = W - 2 * m;
     const int ringRows = m + 1;
     const int lastRow = H - m - 1;
+    if (e.size == 2 && op != ElementOp::Min && op != ElementOp::Max) {
+        // The two-level marks of the ring need no copy of a row: the row fold of three columns of each
+        // original row is kept, in a ring of three, from before the row is written.
+        const bool ink = op == ElementOp::InkTouchingBackground;
+        std::vector<BYTE> folds(3 * static_cast<size_t>(n));
+        BYTE* h[3] = {folds.data(), folds.data() + n, folds.data() + 2 * n};
+        auto rowFold = [&](const BYTE* r, BYTE* out) {
+            for (int x = 0; x < n; ++x)
+                out[x] = ink ? std::max({r[x - 1], r[x], r[x + 1]}) : std::min({r[x - 1], r[x], r[x + 1]});
+        };
+        rowFold(rows[lastRow + 1] + m, h[0]); // below
+        rowFold(rows[lastRow] + m, h[1]);     // the row
+        for (int y = lastRow; y >= m; --y) {
+            quindle::simd::twoLevelRingRow(rows[y - 1] + m, rows[y] + m, h[1], h[0], h[2], n,
+                                           ink ? quindle::simd::MorphFinish::InkTouchingBackground
+                                               : quindle::simd::MorphFinish::BackgroundTouchingInk);
+            std::swap(h[0], h[1]); // the row becomes the one below
+            std::swap(h[1], h[2]); // the row above becomes the row
+        }
+        return;
+    }
     std::vector<BYTE> ring(static_cast<size_t>(ringRows) * W);
     auto kept = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * W; };
     auto original = [&](int r, int y) -> const BYTE* { return r >= y && r <= lastRow ? kept(r) : rows[r]; };
@@ -113,6 +135,8 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
         op == ElementOp::InkTouchingBackground   ? quindle::simd::MorphFinish::InkTouchingBackground
         : op == ElementOp::BackgroundTouchingInk ? quindle::simd::MorphFinish::BackgroundTouchingInk
                                                  : quindle::simd::MorphFinish::Value;
+    std::vector<BYTE> scratch(finish == quindle::simd::MorphFinish::Value ? 0
+                                                                          : 2 * (static_cast<size_t>(n) + 4));
     for (int y = lastRow; y >= m; --y) {
         std::memcpy(kept(y), rows[y], static_cast<size_t>(W));
         const BYTE* around[5];
@@ -120,7 +144,10 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
             const int r = std::clamp(y - 2 + k, 0, H - 1); // the rows the element reaches lie inside
             around[k] = original(r, y) + m;
         }
-        quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
+        if (finish == quindle::simd::MorphFinish::Value)
+            quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
+        else
+            quindle::simd::morphRowTwoLevel(around, e.size, finish, rows[y] + m, n, scratch.data());
     }
 }
 

@@ -97,6 +97,150 @@ void morphRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, int n
     }
 }
 
+// The two-level marks with the element folded in two passes. The centre may join the fold: a marked
+// pixel lies on the far side of 128 from what it is looking for, so it cannot make the mark. With it, the
+// 3 x 3 ring is a column fold of three rows followed by a row fold of three, the round 5 x 5 element is
+// the 5 x 3 and the 3 x 5 boxes, and the ring with the axis pixels two out is the 3 x 3 box and those four.
+// The column folds go to scratch (two rows of n + 4), the row folds read them back.
+template <int Element, MorphFinish Finish>
+void twoLevelRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, int n,
+                   uint8_t* HWY_RESTRICT scratch) {
+    constexpr bool kMax = Finish == MorphFinish::InkTouchingBackground;
+    constexpr int m = Element == 2 ? 1 : 2; // the reach along a row
+    const uint8_t* HWY_RESTRICT r0 = rowsIn[0];
+    const uint8_t* HWY_RESTRICT r1 = rowsIn[1];
+    const uint8_t* HWY_RESTRICT r2 = rowsIn[2];
+    const uint8_t* HWY_RESTRICT r3 = rowsIn[3];
+    const uint8_t* HWY_RESTRICT r4 = rowsIn[4];
+    const hn::ScalableTag<uint8_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    using V = hn::Vec<decltype(d)>;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int len = n + 2 * m; // columns -m .. n + m - 1; column c at index c + m
+    if (n < lanes) {
+        const uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+        return morphRowOf<Element, kMax, Finish>(rows, out, n);
+    }
+    auto fold = [](V a, V b) HWY_ATTR { return kMax ? hn::Max(a, b) : hn::Min(a, b); };
+    uint8_t* HWY_RESTRICT v3 = scratch;
+    uint8_t* HWY_RESTRICT v5 = scratch + len;
+    // Overlapping last vectors end the passes at their ends: a lane computed twice gets the same value.
+    auto each = [](int count, int step, auto&& body) HWY_ATTR {
+        for (int x = 0;; x = std::min(x + step, count - step)) {
+            body(x);
+            if (x == count - step)
+                return;
+        }
+    };
+    each(len, lanes, [&](int i) HWY_ATTR {
+        const int c = i - m;
+        const V v = fold(fold(hn::LoadU(d, r1 + c), hn::LoadU(d, r2 + c)), hn::LoadU(d, r3 + c));
+        hn::StoreU(v, d, v3 + i);
+        if constexpr (Element == 4)
+            hn::StoreU(fold(v, fold(hn::LoadU(d, r0 + c), hn::LoadU(d, r4 + c))), d, v5 + i);
+    });
+    const auto mid = hn::Set(d, 128);
+    each(n, lanes, [&](int x) HWY_ATTR {
+        const int i = x + m;
+        V acc = fold(fold(hn::LoadU(d, v3 + i - 1), hn::LoadU(d, v3 + i)), hn::LoadU(d, v3 + i + 1));
+        if constexpr (Element == 3) {
+            acc = fold(acc, fold(hn::LoadU(d, r2 + x - 2), hn::LoadU(d, r2 + x + 2)));
+            acc = fold(acc, fold(hn::LoadU(d, r0 + x), hn::LoadU(d, r4 + x)));
+        } else if constexpr (Element == 4) {
+            acc = fold(fold(acc, hn::LoadU(d, v3 + i - 2)), hn::LoadU(d, v3 + i + 2));
+            acc = fold(fold(acc, hn::LoadU(d, v5 + i - 1)),
+                       fold(hn::LoadU(d, v5 + i), hn::LoadU(d, v5 + i + 1)));
+        }
+        const auto c = hn::LoadU(d, r2 + x);
+        const auto sc = hn::BitCast(di, c), sacc = hn::BitCast(di, acc);
+        const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
+        auto above = [&](auto v) HWY_ATTR { return hn::Gt(hn::Xor(v, hn::BitCast(di, mid)), zero); };
+        if constexpr (kMax) {
+            const auto mark = hn::And(hn::Gt(sc, minusOne), above(sacc));
+            hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, 250), c), d, out + x);
+        } else {
+            const auto mark = hn::And(above(sc), hn::Gt(sacc, minusOne));
+            hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, 10), c), d, out + x);
+        }
+    });
+}
+
+// The two-level marks of the 3 x 3 ring on a row written in place, no row copied first: the element is
+// the row fold of three columns (h) of three rows, and every original row's h is formed once, while the
+// row is still as it was, into a ring of three kept by the caller. One pass forms hAbove from the row
+// above and marks the row from the three h; the centre is read from the row it writes, which a lane
+// computed twice may find already marked: a marked pixel lies on the other side of 128 from the ones
+// that get marked, so it is left as it is, as the first time.
+template <MorphFinish Finish>
+void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRICT row,
+                         const uint8_t* HWY_RESTRICT hRow, const uint8_t* HWY_RESTRICT hBelow,
+                         uint8_t* HWY_RESTRICT hAbove, int n) {
+    constexpr bool kMax = Finish == MorphFinish::InkTouchingBackground;
+    constexpr uint8_t kMark = kMax ? 250 : 10;
+    const hn::ScalableTag<uint8_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    using V = hn::Vec<decltype(d)>;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    auto fold = [](V a, V b) HWY_ATTR { return kMax ? hn::Max(a, b) : hn::Min(a, b); };
+    auto fold1 = [](uint8_t a, uint8_t b) { return kMax ? std::max(a, b) : std::min(a, b); };
+    if (n < lanes) {
+        for (int x = 0; x < n; ++x) {
+            const uint8_t h = fold1(fold1(above[x - 1], above[x]), above[x + 1]);
+            hAbove[x] = h;
+            const uint8_t acc = fold1(fold1(h, hRow[x]), hBelow[x]);
+            const uint8_t c = row[x];
+            if constexpr (kMax)
+                row[x] = c < 128 && acc > 128 ? kMark : c;
+            else
+                row[x] = c > 128 && acc < 128 ? kMark : c;
+        }
+        return;
+    }
+    const auto mid = hn::Set(d, 128);
+    const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
+    for (int x = 0;; x = std::min(x + lanes, n - lanes)) {
+        const V h =
+            fold(fold(hn::LoadU(d, above + x - 1), hn::LoadU(d, above + x)), hn::LoadU(d, above + x + 1));
+        hn::StoreU(h, d, hAbove + x);
+        const V acc = fold(fold(h, hn::LoadU(d, hRow + x)), hn::LoadU(d, hBelow + x));
+        const auto c = hn::LoadU(d, row + x);
+        const auto sc = hn::BitCast(di, c), sacc = hn::BitCast(di, acc);
+        auto over = [&](auto v) HWY_ATTR { return hn::Gt(hn::Xor(v, hn::BitCast(di, mid)), zero); };
+        const auto mark =
+            kMax ? hn::And(hn::Gt(sc, minusOne), over(sacc)) : hn::And(over(sc), hn::Gt(sacc, minusOne));
+        hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, kMark), c), d, row + x);
+        if (x == n - lanes)
+            return;
+    }
+}
+
+void TwoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish) {
+    if (finish == MorphFinish::InkTouchingBackground)
+        twoLevelRingInPlace<MorphFinish::InkTouchingBackground>(above, row, hRow, hBelow, hAbove, n);
+    else
+        twoLevelRingInPlace<MorphFinish::BackgroundTouchingInk>(above, row, hRow, hBelow, hAbove, n);
+}
+
+void MorphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
+                      uint8_t* scratch) {
+    const bool ink = finish == MorphFinish::InkTouchingBackground;
+    switch (element) {
+    case 2:
+        return ink ? twoLevelRowOf<2, MorphFinish::InkTouchingBackground>(rows, out, n, scratch)
+                   : twoLevelRowOf<2, MorphFinish::BackgroundTouchingInk>(rows, out, n, scratch);
+    case 3:
+        return ink ? twoLevelRowOf<3, MorphFinish::InkTouchingBackground>(rows, out, n, scratch)
+                   : twoLevelRowOf<3, MorphFinish::BackgroundTouchingInk>(rows, out, n, scratch);
+    case 4:
+        return ink ? twoLevelRowOf<4, MorphFinish::InkTouchingBackground>(rows, out, n, scratch)
+                   : twoLevelRowOf<4, MorphFinish::BackgroundTouchingInk>(rows, out, n, scratch);
+    default:
+        return ink ? morphRowOf<1, true, MorphFinish::InkTouchingBackground>(rows, out, n)
+                   : morphRowOf<1, false, MorphFinish::BackgroundTouchingInk>(rows, out, n);
+    }
+}
+
 template <int Element>
 void morphRowElement(const uint8_t* const rows[5], bool useMax, MorphFinish finish, uint8_t* out, int n) {
     // The two-level marks pair ink touching background with the maximum and the reverse with the minimum.
@@ -182,6 +326,8 @@ HWY_AFTER_NAMESPACE();
 namespace quindle::simd {
 
 HWY_EXPORT(MorphRow);
+HWY_EXPORT(MorphRowTwoLevel);
+HWY_EXPORT(TwoLevelRingRow);
 HWY_EXPORT(MoreThanTwoLevels);
 
 bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
@@ -191,6 +337,16 @@ bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
 void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
               int n) {
     HWY_DYNAMIC_DISPATCH(MorphRow)(rows, element, useMax, finish, out, n);
+}
+
+void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
+                      uint8_t* scratch) {
+    HWY_DYNAMIC_DISPATCH(MorphRowTwoLevel)(rows, element, finish, out, n, scratch);
+}
+
+void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish) {
+    HWY_DYNAMIC_DISPATCH(TwoLevelRingRow)(above, row, hRow, hBelow, hAbove, n, finish);
 }
 
 } // namespace quindle::simd

@@ -24,6 +24,18 @@ enum class MorphFinish : int {
 void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
               int n);
 
+// The same as morphRow with a two-level finish (not Value), the element folded in two passes through
+// scratch, 2 * (n + 4) bytes apart from every row.
+void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
+                      uint8_t* scratch);
+
+// The two-level finish of element 2 on row (from the first output column, n columns) in place, with
+// above the original row above it (read over columns -1 .. n). hRow and hBelow hold the row fold of three
+// columns (maximum for ink touching background, else minimum) of the original row and the original row
+// below it, hAbove (apart from both) receives that of above.
+void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish);
+
 // True when the 8-bit image of h rows of w bytes (row y at first + y step) holds more than two distinct
 // values.
 bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h);

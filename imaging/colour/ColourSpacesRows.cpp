@@ -121,8 +121,10 @@ size_t RgbToHsvRow(uint8_t* p, size_t n) {
     });
 }
 
+// Every channel is the value, low or low + chroma * f with f in [0, 1]; chroma = V * S / 255 is at most
+// V, so all lie in [0, V] up to one rounding of the last sum: no clamp.
 size_t HsvToRgbRow(uint8_t* p, size_t n) {
-    return convertRow(p, n, [](VF value, VF sat, VF hue, VF& blue, VF& green, VF& red) HWY_ATTR {
+    return convertRow<true>(p, n, [](VF value, VF sat, VF hue, VF& blue, VF& green, VF& red) HWY_ATTR {
         const DF df;
         const VF x = hn::Mul(hue, k(0.02347418f));
         // Hues 0..255 give sectors 0..5 (floor of x, held to 0..5).

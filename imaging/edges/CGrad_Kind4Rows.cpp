@@ -226,15 +226,23 @@ void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8
     int x = x0;
     while (x + lanes - 1 <= x1) {
         const int n = std::min(kBlock, (x1 - x + 1) / lanes * lanes);
+        V16 any = hn::Zero(d); // the bits of every component of the block
         for (int i = 0; i < n; i += lanes) {
             V16 dx, dy;
             components(d, u, c, dn, e, x + i, dx, dy);
             hn::Store(dx, d, bx + i);
             hn::Store(dy, d, by + i);
+            any = hn::Or(any, hn::Or(dx, dy));
         }
-        for (int i = 0; i < n; i += lanes) {
-            const V16 dx = hn::Load(d, bx + i), dy = hn::Load(d, by + i);
-            storeRow(d, magnitude(d, dx, dy), direction(d, dx, dy, oct), mag, dir, x + i);
+        if (hn::AllTrue(d, hn::Eq(any, hn::Zero(d)))) {
+            // A blank stretch (paper): length 0 and no direction throughout, no root taken.
+            for (int i = 0; i < n; i += lanes)
+                storeRow(d, hn::Zero(d), hn::Set(d, CGrad::kNoDirection), mag, dir, x + i);
+        } else {
+            for (int i = 0; i < n; i += lanes) {
+                const V16 dx = hn::Load(d, bx + i), dy = hn::Load(d, by + i);
+                storeRow(d, magnitude(d, dx, dy), direction(d, dx, dy, oct), mag, dir, x + i);
+            }
         }
         x += n;
     }

@@ -6,6 +6,7 @@
 #include "Canny.h"
 
 #include "ImageAccess.h"
+#include "imaging/edges/CannySeedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,55 +85,21 @@ inline void candidateHistogram(const EdgeMaps& maps, uint32_t* hist) {
     constexpr int kTables = 4;
     std::unique_ptr<uint32_t[]> counts(new uint32_t[kTables * Canny::kHistBins]());
     uint32_t* __restrict c = counts.get();
-    for (int r = 0; r < maps.height; ++r) {
-        const BYTE* __restrict e = maps.edgeRow(r);
-        const uint16_t* __restrict m = maps.magRow(r);
-        // Blocks without a candidate (most of a page) are passed by one vectorised test.
-        constexpr int kBlock = 32;
-        int x = 0;
-        for (; x + kBlock <= maps.width; x += kBlock) {
-            int any = 0;
-            for (int k = 0; k < kBlock; ++k)
-                any |= e[x + k] == Canny::kCandidate;
-            if (!any)
-                continue;
-            for (int k = 0; k < kBlock; k += kTables)
-                for (int t = 0; t < kTables; ++t)
-                    c[t * Canny::kHistBins + std::min<int>(m[x + k + t], Canny::kHistBins - 1)] +=
-                        e[x + k + t] == Canny::kCandidate;
-        }
-        for (; x < maps.width; ++x)
-            c[std::min<int>(m[x], Canny::kHistBins - 1)] += e[x] == Canny::kCandidate;
-    }
+    // Vectors of pixels without a candidate (most of a page) are passed by one SIMD test.
+    for (int r = 0; r < maps.height; ++r)
+        quindle::simd::cannyCandidateCounts(maps.edgeRow(r), maps.magRow(r), maps.width, Canny::kCandidate, c,
+                                            Canny::kHistBins);
     for (int i = 0; i < Canny::kHistBins; ++i)
         hist[i] = c[i] + c[Canny::kHistBins + i] + c[2 * Canny::kHistBins + i] + c[3 * Canny::kHistBins + i];
 }
 
 // The seeds of one row, in order: the columns x < width whose edge byte is a candidate and whose
-// magnitude is at least threshold, into found (room for width + 1); returns their number. Blocks of 16
-// pixels without a seed (most of them) are passed by one vectorised test; the others are gathered without
-// a branch.
+// magnitude is at least threshold, into found (room for width + 1); returns their number. Vectors of
+// columns without a seed (most of them) are passed by one SIMD test; the others are gathered without a
+// branch.
 inline int rowSeeds(const BYTE* __restrict e, const uint16_t* __restrict m, int width, int threshold,
                     int* __restrict found) {
-    int n = 0;
-    constexpr int kBlock = 16;
-    int x = 0;
-    for (; x + kBlock <= width; x += kBlock) {
-        int any = 0;
-        for (int k = 0; k < kBlock; ++k)
-            any |= (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
-        if (!any)
-            continue;
-        for (int k = 0; k < kBlock; ++k) {
-            found[n] = x + k;
-            n += (e[x + k] == Canny::kCandidate) & (m[x + k] >= threshold);
-        }
-    }
-    for (; x < width; ++x) {
-        found[n] = x;
-        n += (e[x] == Canny::kCandidate) & (m[x] >= threshold);
-    }
-    return n;
+    return quindle::simd::cannyRowSeeds(e, m, width, threshold, Canny::kCandidate, found);
 }
 
 // Every candidate not taken by a walk becomes 0, and the chain marks get their colours.

@@ -1,6 +1,7 @@
 // The library's grey-level stretch: the ends of the central window's histogram are cut at a share of
 // its pixels and the range between them is mapped onto 0..250 through a 256-entry table.
 #include "HistogramStretch.h"
+#include "HistogramStretchRows.h"
 
 #include "CGrad.h"
 #include "CStopWatch.h"
@@ -17,7 +18,9 @@ namespace {
 // The stretched maximum; 251..255 are the overlay entries of the palette.
 constexpr int kTop = 250;
 
-void buildStretchTable(const uint32_t hist[256], float frac, int level, BYTE table[256]) {
+// Builds the table and gives its ends: values below low map to 0, from high on to kTop.
+void buildStretchTable(const uint32_t hist[256], float frac, int level, BYTE table[256], int& lowEnd,
+                       int& highEnd) {
     // Values 250..255 are overlay colours: left out of the total, though the upper search counts them.
     int64_t total = 0;
     for (int v = 0; v < kTop; ++v)
@@ -62,6 +65,20 @@ void buildStretchTable(const uint32_t hist[256], float frac, int level, BYTE tab
         else
             table[v] = static_cast<BYTE>(static_cast<int>((v - low) * 250.0 / (high - low)));
     }
+    lowEnd = low;
+    highEnd = high;
+}
+
+// True when the computed mapping gives the table for every value (it always should: then the rows are
+// mapped in SIMD).
+bool computedMappingIsTheTable(const BYTE table[256], int low, int high) {
+    if (low < 0 || high <= low || high > kTop)
+        return false;
+    BYTE all[256];
+    for (int v = 0; v < 256; ++v)
+        all[v] = static_cast<BYTE>(v);
+    quindle::simd::stretchRow(all, 256, low, high);
+    return std::equal(all, all + 256, table);
 }
 
 // The histogram of one band over columns x0..x1 and rows y0..y1. Four interleaved tables take
@@ -99,8 +116,14 @@ void Stretch_Band_Histogram(CImage& img, int byteOffset, int step, float frac, i
     centralHistogram(rows, byteOffset, step, mx, w - mx - 1, my, h - my - 1, hist);
 
     BYTE table[256];
-    buildStretchTable(hist, frac, level, table);
+    int low = 0, high = 0;
+    buildStretchTable(hist, frac, level, table, low, high);
 
+    if (step == 1 && computedMappingIsTheTable(table, low, high)) {
+        for (int y = 0; y < h; ++y)
+            quindle::simd::stretchRow(rows[y], static_cast<size_t>(w), low, high);
+        return;
+    }
     for (int y = 0; y < h; ++y) {
         BYTE* __restrict p = rows[y] + byteOffset;
         if (step == 1) {

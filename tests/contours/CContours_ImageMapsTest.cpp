@@ -5,6 +5,10 @@
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"
 #include "support/BoxMeanReference.h"
+#include "support/EqualityImages.h"
+#include "support/SimdTargets.h"
+
+#include "PrefixRows.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,72 @@ TEST(CContoursImageMapsTest, IntegralImageMatchesRunningSums) {
                 ASSERT_EQ(pxU(integral, x, y), sum) << x << "," << y;
             }
     }
+}
+
+// Images too large for the cache take the streamed rows: a page-sized one (odd width, so rows start at
+// every alignment) against the sums built row on row, on every SIMD target.
+TEST(CContoursImageMapsTest, PageSizedIntegralImageMatchesRowOnRowSums) {
+    CContours store;
+    const int w = 2051, h = 1103; // 9 MB of sums
+    const CImage src = equality::randomImage(w, h, 8, 2051);
+    std::vector<uint32_t> expect(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        uint32_t run = 0;
+        for (int x = 0; x < w; ++x) {
+            run += px8(src, x, y);
+            const size_t i = static_cast<size_t>(y) * w + x;
+            expect[i] = (y ? expect[i - static_cast<size_t>(w)] : 0u) + run;
+        }
+    }
+    simd_targets::forEachSimdTarget([&] {
+        CImage integral;
+        CImage copy(src);
+        store.IntegralImage(copy, integral);
+        ASSERT_EQ(integral.GetWidth(), w);
+        ASSERT_EQ(integral.GetHeight(), h);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = expect.data() + static_cast<size_t>(y) * w;
+            if (std::memcmp(integral.GetPtrXY(0, y), row, static_cast<size_t>(w) * 4) == 0)
+                continue;
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(pxU(integral, x, y), row[x]) << x << "," << y;
+        }
+        // In place too: the source rows are copied before the sums overwrite them.
+        store.IntegralImage(copy, copy);
+        ASSERT_EQ(pxU(copy, w - 1, h - 1), expect.back());
+    });
+}
+
+// The streamed row against the cached row at every width up to 67 and every start alignment of the
+// destination, first row and later rows, with sums near the 32-bit wrap.
+TEST(CContoursImageMapsTest, StreamedIntegralRowEqualsTheCachedRow) {
+    simd_targets::forEachSimdTarget([&] {
+        for (int n = 1; n <= 67; ++n)
+            for (int shift = 0; shift < 4; ++shift)
+                for (const bool first : {true, false}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << n << " wide, shift " << shift << (first ? ", first" : ""));
+                    std::vector<uint8_t> src(static_cast<size_t>(n));
+                    std::vector<uint32_t> above(static_cast<size_t>(n)), expect(static_cast<size_t>(n));
+                    for (int x = 0; x < n; ++x) {
+                        src[static_cast<size_t>(x)] = static_cast<uint8_t>((x * 97 + n * 13 + shift) & 255);
+                        above[static_cast<size_t>(x)] = 0xFFFFF000u + static_cast<uint32_t>(x * 31);
+                    }
+                    quindle::simd::integralRow(src.data(), first ? nullptr : above.data(), expect.data(),
+                                               static_cast<size_t>(n));
+                    std::vector<uint32_t> running(above), outBuf(static_cast<size_t>(n) + 8, 0u);
+                    uint32_t* out = outBuf.data() + shift;
+                    quindle::simd::integralRowStreamed(src.data(), running.data(), out,
+                                                       static_cast<size_t>(n), first);
+                    quindle::simd::flushStreams();
+                    for (int x = 0; x < n; ++x) {
+                        ASSERT_EQ(out[x], expect[static_cast<size_t>(x)]) << x;
+                        ASSERT_EQ(running[static_cast<size_t>(x)], expect[static_cast<size_t>(x)]) << x;
+                    }
+                    for (int x = n; x < n + 8 - shift; ++x)
+                        ASSERT_EQ(out[x], 0u) << "written past the row at " << x;
+                }
+    });
 }
 
 TEST(CContoursImageMapsTest, IntegralImageIgnoresOtherDepthsAndWorksInPlace) {

@@ -178,3 +178,40 @@ TEST(CGradKind4RowsTest, KindFourFormsEqualTheTableLoopOnAwkwardSizesAndTheCard)
 }
 
 } // namespace
+
+namespace {
+
+// Blank paper with a few marks: stretches of columns with no gradient at all beside ones with a
+// stroke, a faint step of one level, or noise, at the block edges and away from them.
+TEST(CGradKind4RowsTest, BlankStretchesBesideMarksEqualTheTableLoop) {
+    CGrad g;
+    const int w = 1100, h = 21;
+    CImage paper(w, h, 8);
+    for (int y = 0; y < h; ++y) {
+        BYTE* p = paper.GetPtrXY(0, y);
+        for (int x = 0; x < w; ++x)
+            p[x] = 230;
+        for (int x = 300; x < 306; ++x) // a stroke
+            p[x] = 40;
+        if (y > 10)
+            for (int x = 515; x < w; ++x) // a step of one level: the shift leaves a tiny gradient or none
+                p[x] = 229;
+        for (int x = 1000; x < w; ++x) // noise at the right edge
+            p[x] = static_cast<BYTE>(200 + ((x * 7919 + y * 104729) % 41));
+    }
+    paper.GetPtrXY(0, h / 2)[767] = 0; // one dark pixel
+    simd_targets::forEachSimdTarget([&] {
+        for (const bool bright : {false, true}) {
+            CImage a(paper), b(paper), ma, da, mb, db;
+            if (bright)
+                g.GradMagDir4x4Bright(a, ma, da);
+            else
+                g.GradMagDir4x4(a, ma, da);
+            referenceGrey(g, b, mb, db, bright);
+            ASSERT_TRUE(equality::sameImage(ma, mb)) << "magnitude, bright " << bright;
+            ASSERT_TRUE(equality::sameImage(da, db)) << "direction, bright " << bright;
+        }
+    });
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // suppression verdicts in SIMD rows (both rules), the stretch histogram in four tables, and whole driver
 // runs that keep their work images across calls, on random images of awkward sizes and the shared card.
 #include "imaging/edges/Canny.h"
+#include "imaging/edges/CannySeedRows.h"
 #include "imaging/edges/CannyWalk.h"
 
 #include "ImageAccess.h"
@@ -336,34 +337,84 @@ int referenceRowSeeds(const BYTE* e, const uint16_t* m, int width, int threshold
 }
 
 // Rows of widths 1 to 67 and a card-wide row, with candidates sparse, dense and in runs, magnitudes on
-// both sides of the threshold and edge bytes that are not candidates.
+// both sides of the threshold (small ones, and ones above 32767 where a signed compare would go wrong),
+// edge bytes that are not candidates, and thresholds below 0 and above every magnitude; every SIMD target.
 TEST(CannyRoadEqualityTest, RowSeedsEqualThePixelLoop) {
-    std::mt19937 rng(26);
     std::vector<int> widths;
     for (int w = 1; w <= 67; ++w)
         widths.push_back(w);
     widths.push_back(1000);
-    for (const int w : widths)
+    simd_targets::forEachSimdTarget([&] {
+        std::mt19937 rng(26);
+        for (const int w : widths)
+            for (const int density : {0, 1, 8, 16})
+                for (const bool large : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "width " << w << " density " << density << " large " << large);
+                    std::vector<BYTE> e(static_cast<size_t>(w));
+                    std::vector<uint16_t> m(static_cast<size_t>(w));
+                    for (int x = 0; x < w; ++x) {
+                        const unsigned r = rng() % 16;
+                        e[static_cast<size_t>(x)] = r < static_cast<unsigned>(density)
+                                                        ? Canny::kCandidate
+                                                        : static_cast<BYTE>(rng() % 256);
+                        m[static_cast<size_t>(x)] =
+                            static_cast<uint16_t>(large ? 32700 + rng() % 32836 : rng() % 120);
+                    }
+                    for (const int threshold : {-5, 0, 45, 119, 200, 32768, 65535, 65536}) {
+                        std::vector<int> got(static_cast<size_t>(w) + 1), want(static_cast<size_t>(w) + 1);
+                        const int n = quindle::imaging::canny_detail::rowSeeds(e.data(), m.data(), w,
+                                                                               threshold, got.data());
+                        const int nWant = referenceRowSeeds(e.data(), m.data(), w, threshold, want.data());
+                        ASSERT_EQ(n, nWant) << "threshold " << threshold;
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ(got[static_cast<size_t>(i)], want[static_cast<size_t>(i)])
+                                << "seed " << i;
+                    }
+                }
+    });
+}
+
+// The candidate histogram of rows as the follower counted it, one pixel at a time into one table,
+// against the four tables summed: widths 1 to 67 and a card-wide row, candidates sparse to dense,
+// magnitudes inside the bins and beyond the last; every SIMD target.
+TEST(CannyRoadEqualityTest, CandidateCountsEqualThePixelLoop) {
+    constexpr int kBins = Canny::kHistBins;
+    std::vector<int> widths;
+    for (int w = 1; w <= 67; ++w)
+        widths.push_back(w);
+    widths.push_back(1000);
+    simd_targets::forEachSimdTarget([&] {
+        std::mt19937 rng(27);
+        std::vector<uint32_t> tables(4 * kBins), want(kBins);
         for (const int density : {0, 1, 8, 16}) {
-            SCOPED_TRACE(testing::Message() << "width " << w << " density " << density);
-            std::vector<BYTE> e(static_cast<size_t>(w));
-            std::vector<uint16_t> m(static_cast<size_t>(w));
-            for (int x = 0; x < w; ++x) {
-                const unsigned r = rng() % 16;
-                e[static_cast<size_t>(x)] =
-                    r < static_cast<unsigned>(density) ? Canny::kCandidate : static_cast<BYTE>(rng() % 256);
-                m[static_cast<size_t>(x)] = static_cast<uint16_t>(rng() % 120);
+            SCOPED_TRACE(testing::Message() << "density " << density);
+            std::fill(tables.begin(), tables.end(), 0u);
+            std::fill(want.begin(), want.end(), 0u);
+            // All the rows go into one histogram, as the rows of an image do.
+            for (const int w : widths) {
+                std::vector<BYTE> e(static_cast<size_t>(w));
+                std::vector<uint16_t> m(static_cast<size_t>(w));
+                for (int x = 0; x < w; ++x) {
+                    e[static_cast<size_t>(x)] = rng() % 16 < static_cast<unsigned>(density)
+                                                    ? Canny::kCandidate
+                                                    : static_cast<BYTE>(rng() % 256);
+                    m[static_cast<size_t>(x)] =
+                        static_cast<uint16_t>(rng() % 4 ? rng() % 400 : kBins - 3 + rng() % 60000);
+                    if (e[static_cast<size_t>(x)] == Canny::kCandidate)
+                        ++want[static_cast<size_t>(std::min<int>(m[static_cast<size_t>(x)], kBins - 1))];
+                }
+                quindle::simd::cannyCandidateCounts(e.data(), m.data(), w, Canny::kCandidate, tables.data(),
+                                                    kBins);
             }
-            for (const int threshold : {0, 45, 119, 200}) {
-                std::vector<int> got(static_cast<size_t>(w) + 1), want(static_cast<size_t>(w) + 1);
-                const int n =
-                    quindle::imaging::canny_detail::rowSeeds(e.data(), m.data(), w, threshold, got.data());
-                const int nWant = referenceRowSeeds(e.data(), m.data(), w, threshold, want.data());
-                ASSERT_EQ(n, nWant) << "threshold " << threshold;
-                for (int i = 0; i < n; ++i)
-                    ASSERT_EQ(got[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << "seed " << i;
+            for (int i = 0; i < kBins; ++i) {
+                const uint32_t got = tables[static_cast<size_t>(i)] + tables[static_cast<size_t>(kBins + i)] +
+                                     tables[static_cast<size_t>(2 * kBins + i)] +
+                                     tables[static_cast<size_t>(3 * kBins + i)];
+                ASSERT_EQ(got, want[static_cast<size_t>(i)]) << "bin " << i;
             }
         }
+    });
 }
 
 // What a driver run leaves: the images, the threshold, the histogram and the spots with their paths.
