@@ -235,6 +235,18 @@ TEST_F(BankChecksTest, DiagnosticMapsLieUnderTheirRecords) {
     }
 }
 
+// The full copy shows the check as drawn (1500 x 680): nine tenths of a sampling grid within 40 grey
+// levels.
+bool showsTheDrawnCheck(const CImage& full, const CImage& drawn) {
+    int same = 0, all = 0;
+    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
+        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
+            ++all;
+            same += std::abs(*full.GetPtrXY(x, y) - *drawn.GetPtrXY(x, y)) < 40;
+        }
+    return same > all * 9 / 10;
+}
+
 TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
     ResultsFolder results;
@@ -249,13 +261,7 @@ TEST_F(BankChecksTest, PortraitScanIsTurnedOnce) {
     EXPECT_NEAR(full.GetWidth(), 1500, 2);
     EXPECT_NEAR(full.GetHeight(), 680, 2);
     // Turned back upright: the full copy shows the check as drawn.
-    int same = 0, all = 0;
-    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
-        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
-            ++all;
-            same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
-        }
-    EXPECT_GT(same, all * 9 / 10);
+    EXPECT_TRUE(showsTheDrawnCheck(full, card.img));
 }
 
 // The Latin rotation bank built from a rendered sheet in a scratch folder and named in the settings for
@@ -314,13 +320,7 @@ TEST_F(BankChecksTest, UpsideDownPortraitScanReadsThree) {
     EXPECT_EQ(o.value2, 3);
     ASSERT_NEAR(full.GetWidth(), 1500, 2);
     ASSERT_NEAR(full.GetHeight(), 680, 2);
-    int same = 0, all = 0;
-    for (int y = 0; y < std::min(680, full.GetHeight()); y += 7)
-        for (int x = 0; x < std::min(1500, full.GetWidth()); x += 7) {
-            ++all;
-            same += std::abs(*full.GetPtrXY(x, y) - *card.img.GetPtrXY(x, y)) < 40;
-        }
-    EXPECT_GT(same, all * 9 / 10);
+    EXPECT_TRUE(showsTheDrawnCheck(full, card.img));
 }
 
 // A check lying tilted on a dark scanner lid comes back straight on both the work image and the

@@ -210,8 +210,9 @@ TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImage page(upright);
-        if (c.turned)
+        if (c.turned) {
             ASSERT_TRUE(page.Rotate90ClockWise(c.turned));
+        }
         int orient = c.ask;
         std::wstring lines[2];
         const int areas = road.read(page, orient, lines);

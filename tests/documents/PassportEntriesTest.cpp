@@ -18,6 +18,7 @@
 #include "identify/IdentifySettings.h"
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
+#include "support/DescribedTemplateFile.h"
 #include "support/RenderedTd3Page.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
@@ -76,24 +77,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string describedText(const char* file) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool writeDescribed(const ScratchDir& dir, const char* description, const std::string& file) {
-    quindle_tools::TemplateDescription d;
-    std::string error;
-    if (!quindle_tools::parseTemplateDescription(describedText(description), d, error))
-        return false;
-    int count = 0;
-    STATES_LIST_ITEM* built = d.buildList(count); // sets count, so before the owner takes it
-    template_fixtures::OwnedList list(built, count);
-    CString version(d.version.c_str());
-    return CTemplateFile().WriteTemplateFile(dir.path(file), version, list.get(), count, 0) == 1;
-}
+using described_templates::writeDescribed;
 
 int fieldIndex(const wchar_t* name) {
     for (int i = 0; i < kFieldNameCount; ++i)

@@ -17,6 +17,7 @@
 #include "identify/LastTemplateInfo.h"
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
+#include "support/DescribedTemplateFile.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
 #include "support/TraceLog.h"
@@ -40,27 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const char* file) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using described_templates::writeDescribed;
 
 bool writeDescription(const ScratchDir& dir, const std::string& text, const std::string& file) {
-    quindle_tools::TemplateDescription d;
-    std::string error;
-    if (!quindle_tools::parseTemplateDescription(text, d, error))
-        return false;
-    int count = 0;
-    STATES_LIST_ITEM* built = d.buildList(count);
-    OwnedList list(built, count);
-    CString version(d.version.c_str());
-    return CTemplateFile().WriteTemplateFile(dir.path(file), version, list.get(), count, 0) == 1;
-}
-
-bool writeDescribed(const ScratchDir& dir, const char* description, const std::string& file) {
-    return writeDescription(dir, readText(description), file);
+    return described_templates::writeText(text, dir.path(file));
 }
 
 // The text with every occurrence of from replaced by to; empty when there is none.
@@ -259,7 +243,7 @@ TEST(PassportTemplateLocateTest, ATemplateWhoseMrzFieldsMissTheLinesGivesWayToTh
         GTEST_SKIP() << "no shared MRZ pages";
     // The Utopia template placed by its surname (an anchor field is within a few pixels of its text's
     // size), its MRZ fields covering only the left half of the lines.
-    std::string text = readText("passport_templates.txt");
+    std::string text = described_templates::dataText("passport_templates.txt");
     text = replaced(text, "rect 472 235 628 265 planes 1 1 1 kind",
                     "rect 477 237 622 262 planes 1 1 1 anchor 1 kind");
     text = replaced(text, "rect 116 670 1177 697 planes 1 1 1 anchor 1", "rect 116 670 600 697 planes 1 1 1");
@@ -290,7 +274,7 @@ TEST(PassportTemplateLocateTest, APageWithoutMrzLinesIsFittedAgainstTheNonMrzSta
     if (!fs::exists(file))
         GTEST_SKIP() << "no shared MRZ pages";
     // The NonMRZ template holds the specimen's surname and given names, placed by the surname.
-    std::string text = readText("passport_templates.txt");
+    std::string text = described_templates::dataText("passport_templates.txt");
     text = replaced(
         text,
         "field \"Surname\" chars \"ABCDEFGHIJKLMNOPQRSTUVWXYZ -'\" rect 345 156 475 186 planes 1 1 1 kind 3 "

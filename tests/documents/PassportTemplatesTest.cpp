@@ -9,6 +9,7 @@
 #include "tools/TemplateText.h"
 
 #include "identify/TemplateFixtures.h"
+#include "support/DescribedTemplateFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,7 @@ using namespace template_fixtures;
 
 namespace {
 
-std::string readText(const char* file) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Writes the description of tests/data as a template file in dir.
-bool writeDescribed(const ScratchDir& dir, const char* description, const std::string& file) {
-    quindle_tools::TemplateDescription d;
-    std::string error;
-    if (!quindle_tools::parseTemplateDescription(readText(description), d, error)) {
-        ADD_FAILURE() << error;
-        return false;
-    }
-    int count = 0;
-    STATES_LIST_ITEM* built = d.buildList(count);
-    OwnedList list(built, count);
-    CString version(d.version.c_str());
-    return CTemplateFile().WriteTemplateFile(dir.path(file), version, list.get(), count, 0) == 1;
-}
+using described_templates::writeDescribed;
 
 class PassportTemplatesTest : public testing::Test {
 protected:
