@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <vector>
 
@@ -167,6 +168,238 @@ void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, cons
     }
 }
 
+// The ink of one glyph cell, row by row.
+struct CellInk {
+    int width = 0, height = 0, ink = 0;
+    std::vector<unsigned char> bits;
+};
+
+CellInk cellInk(const RowTable<const BYTE>& rows, const Blob& b) {
+    CellInk c;
+    c.width = b.right - b.left + 1;
+    c.height = b.bottom - b.top + 1;
+    c.bits.assign(static_cast<size_t>(c.width) * c.height, 0);
+    for (int y = 0; y < c.height; ++y) {
+        const BYTE* row = rows[b.top + y];
+        unsigned char* out = c.bits.data() + static_cast<size_t>(y) * c.width;
+        for (int x = 0; x < c.width; ++x) {
+            out[x] = row[b.left + x] < 128;
+            c.ink += out[x];
+        }
+    }
+    return c;
+}
+
+// The share of the two cells' ink that differs, at the best shift of up to 2 pixels either way; the
+// search stops at limit. On the shared OCR-B line crops two prints of one character differ by 0.06 at
+// most, two different characters (the nearest: 'B' and 'E', 'P' and 'R') by 0.15 at least.
+double inkDistance(const CellInk& a, const CellInk& b, double limit) {
+    const int total = a.ink + b.ink;
+    if (total == 0)
+        return 1.0;
+    int best = total;
+    for (int sy = -2; sy <= 2; ++sy)
+        for (int sx = -2; sx <= 2; ++sx) {
+            int common = 0;
+            for (int y = 0; y < a.height; ++y) {
+                const int by = y + sy;
+                if (by < 0 || by >= b.height)
+                    continue;
+                const unsigned char* ra = a.bits.data() + static_cast<size_t>(y) * a.width;
+                const unsigned char* rb = b.bits.data() + static_cast<size_t>(by) * b.width;
+                const int x0 = std::max(0, -sx), x1 = std::min(a.width, b.width - sx);
+                for (int x = x0; x < x1; ++x)
+                    common += ra[x] & rb[x + sx];
+            }
+            best = std::min(best, total - 2 * common);
+        }
+    const double d = static_cast<double>(best) / total;
+    return d < limit ? d : limit;
+}
+
+int findRoot(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i)
+        i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    return i;
+}
+
+// One line is printed in one face at one size, so the glyph cells of one character are near copies of
+// each other while those of two characters differ clearly: cells whose ink lies within 0.1 (between the
+// two figures above) form a group. The group of each cell (-1 for fillers and cells without ink).
+std::vector<int> likeCellGroups(const RowTable<const BYTE>& rows, const std::vector<Cell>& cells) {
+    constexpr double kSameGlyph = 0.10;
+    const int m = static_cast<int>(cells.size());
+    std::vector<int> glyphCells;
+    std::vector<CellInk> inks;
+    for (int j = 0; j < m; ++j)
+        if (!cells[j].filler && cells[j].box.area > 0) {
+            glyphCells.push_back(j);
+            inks.push_back(cellInk(rows, cells[j].box));
+        }
+    const int g = static_cast<int>(glyphCells.size());
+    std::vector<int> parent(static_cast<size_t>(g));
+    for (int i = 0; i < g; ++i)
+        parent[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < g; ++i)
+        for (int k = i + 1; k < g; ++k) {
+            const CellInk &a = inks[static_cast<size_t>(i)], &b = inks[static_cast<size_t>(k)];
+            if (std::abs(a.width - b.width) > 3 || std::abs(a.height - b.height) > 3)
+                continue;
+            if (inkDistance(a, b, 1.0) < kSameGlyph)
+                parent[static_cast<size_t>(findRoot(parent, i))] = findRoot(parent, k);
+        }
+    std::vector<int> group(static_cast<size_t>(m), -1);
+    for (int i = 0; i < g; ++i)
+        group[static_cast<size_t>(glyphCells[static_cast<size_t>(i)])] = findRoot(parent, i);
+    return group;
+}
+
+// The reading most read cells of each group of two or more give, where one reading leads (0 for none),
+// per cell.
+std::vector<wchar_t> groupReadings(const std::vector<int>& group, const CString& text,
+                                   const std::vector<OCR_RES>& records) {
+    const int m = static_cast<int>(group.size());
+    std::vector<wchar_t> reading(static_cast<size_t>(m), 0);
+    std::vector<bool> done(static_cast<size_t>(m), false);
+    for (int j = 0; j < m; ++j) {
+        const int id = group[static_cast<size_t>(j)];
+        if (id < 0 || done[static_cast<size_t>(j)])
+            continue;
+        wchar_t codes[64];
+        int votes[64], kinds = 0, members = 0;
+        for (int k = j; k < m; ++k) {
+            if (group[static_cast<size_t>(k)] != id)
+                continue;
+            done[static_cast<size_t>(k)] = true;
+            ++members;
+            const wchar_t c = text[k];
+            if (records[static_cast<size_t>(k)].confidence == 0.0f || c == L'<')
+                continue;
+            int v = 0;
+            while (v < kinds && codes[v] != c)
+                ++v;
+            if (v == kinds && kinds < 64)
+                codes[kinds] = c, votes[kinds++] = 0;
+            if (v < kinds)
+                ++votes[v];
+        }
+        if (members < 2 || kinds == 0)
+            continue;
+        int lead = 0, second = 0;
+        for (int v = 1; v < kinds; ++v)
+            if (votes[v] > votes[lead])
+                lead = v;
+        for (int v = 0; v < kinds; ++v)
+            if (v != lead)
+                second = std::max(second, votes[v]);
+        if (votes[lead] <= second)
+            continue;
+        for (int k = j; k < m; ++k)
+            if (group[static_cast<size_t>(k)] == id)
+                reading[static_cast<size_t>(k)] = codes[lead];
+    }
+    return reading;
+}
+
+// Each cell of a group takes the group's reading; an unread one counts as read then.
+void settleByLikeCells(const std::vector<wchar_t>& groupReading, CString& text,
+                       std::vector<OCR_RES>& records) {
+    for (size_t j = 0; j < groupReading.size(); ++j) {
+        if (!groupReading[j])
+            continue;
+        text.SetAt(static_cast<int>(j), groupReading[j]);
+        OCR_RES& r = records[j];
+        r.code = groupReading[j];
+        if (r.confidence == 0.0f)
+            r.confidence = 1.0f;
+    }
+}
+
+// Aligns the reading to the cells (one character a cell): out and records take the aligned reading.
+void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const std::vector<Cell>& cells,
+                  const std::vector<wchar_t>& hints, CString& out, std::vector<OCR_RES>& records) {
+    // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
+    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
+    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
+    // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
+    // its count), an unread filler cell 1 (the engine drops fillers). Where the
+    // reading holds
+    // more characters than the cells, the engine's usual inventions (a 'K' or 'E' for a filler, a 'Z'
+    // beside a '2', an 'I' beside a '1', an 'S' beside a '3') are dropped first: they cost 3.
+    const int n = text.GetLength(), m = static_cast<int>(cells.size());
+    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
+    auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
+    auto mismatch = [&](int i, int j) {
+        if ((text[i] == L'<') != cells[j].filler)
+            return cells[j].filler ? 6 : 4;
+        const wchar_t c = text[i];
+        const int kindCost =
+            (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
+        return kindCost + (hints[static_cast<size_t>(j)] && hints[static_cast<size_t>(j)] != c ? 2 : 0);
+    };
+    auto drop = [&](int i) {
+        const wchar_t c = text[i];
+        const wchar_t before = i > 0 ? text[i - 1] : 0, after = i + 1 < n ? text[i + 1] : 0;
+        auto beside = [&](wchar_t d) { return before == d || after == d; };
+        const bool fillerRun = beside(L'<') || beside(L'K') || beside(L'E') || after == 0;
+        const bool invention = ((c == L'K' || c == L'E') && fillerRun) || (c == L'Z' && beside(L'2')) ||
+                               (c == L'I' && beside(L'1')) || (c == L'S' && beside(L'3'));
+        return invention ? 3 : 4;
+    };
+    auto skip = [&](int j) {
+        if (cells[j].filler)
+            return 1;
+        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
+        return besideFiller ? 3 : 4;
+    };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0)
+                at(i, j) = j == 0 ? 0 : at(0, j - 1) + skip(j - 1);
+            else if (j == 0)
+                at(i, j) = at(i - 1, 0) + drop(i - 1);
+            else
+                at(i, j) = std::min({at(i - 1, j - 1) + mismatch(i - 1, j - 1), at(i - 1, j) + drop(i - 1),
+                                     at(i, j - 1) + skip(j - 1)});
+        }
+    std::vector<int> reading(static_cast<size_t>(m), -1);
+    for (int i = n, j = m; i > 0 && j > 0;) {
+        if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
+            reading[static_cast<size_t>(j - 1)] = i - 1;
+            --i, --j;
+        } else if (at(i, j) == at(i - 1, j) + drop(i - 1))
+            --i;
+        else
+            --j;
+    }
+    out.Empty();
+    records.assign(static_cast<size_t>(m), OCR_RES{});
+    for (int j = 0; j < m; ++j) {
+        const int i = reading[static_cast<size_t>(j)];
+        wchar_t c = L'<';
+        float confidence = 1.0f;
+        if (!cells[j].filler && i >= 0 && text[i] != L'<') {
+            c = text[i];
+            if (i < count)
+                confidence = glyphs[i].confidence;
+        } else if (!cells[j].filler) {
+            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
+            // its confidence 0 marks it unread.
+            c = i >= 0 ? text[i] : L'<';
+            confidence = 0.0f;
+        }
+        out += c;
+        OCR_RES& r = records[static_cast<size_t>(j)];
+        r = OCR_RES{};
+        r.code = c;
+        r.confidence = confidence;
+        r.left = static_cast<int16_t>(cells[j].box.left);
+        r.top = static_cast<int16_t>(cells[j].box.top);
+        r.right = static_cast<int16_t>(cells[j].box.right);
+        r.bottom = static_cast<int16_t>(cells[j].box.bottom);
+    }
+}
+
 } // namespace
 
 int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs) {
@@ -257,78 +490,19 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
         if (c.box.area > 0)
             c.filler = isFiller(rows, c.box, capHeight);
     classifyHeights(cells);
-    // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
-    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
-    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
-    // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
-    // its count), an unread filler cell 1 (the engine drops fillers). Where the
-    // reading holds
-    // more characters than the cells, the engine's usual inventions (a 'K' or 'E' for a filler, a 'Z'
-    // beside a '2', an 'I' beside a '1', an 'S' beside a '3') are dropped first: they cost 3.
-    const int n = text.GetLength(), m = static_cast<int>(cells.size());
-    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
-    auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
-    auto mismatch = [&](int i, int j) {
-        if ((text[i] == L'<') != cells[j].filler)
-            return cells[j].filler ? 6 : 4;
-        const wchar_t c = text[i];
-        return (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
-    };
-    auto drop = [&](int i) { return std::wcschr(L"KEZIS", text[i]) ? 3 : 4; };
-    auto skip = [&](int j) {
-        if (cells[j].filler)
-            return 1;
-        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
-        return besideFiller ? 3 : 4;
-    };
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            if (i == 0)
-                at(i, j) = j == 0 ? 0 : at(0, j - 1) + skip(j - 1);
-            else if (j == 0)
-                at(i, j) = at(i - 1, 0) + drop(i - 1);
-            else
-                at(i, j) = std::min({at(i - 1, j - 1) + mismatch(i - 1, j - 1), at(i - 1, j) + drop(i - 1),
-                                     at(i, j - 1) + skip(j - 1)});
-        }
-    std::vector<int> reading(static_cast<size_t>(m), -1);
-    for (int i = n, j = m; i > 0 && j > 0;) {
-        if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
-            reading[static_cast<size_t>(j - 1)] = i - 1;
-            --i, --j;
-        } else if (at(i, j) == at(i - 1, j) + drop(i - 1))
-            --i;
-        else
-            --j;
-    }
+    std::vector<wchar_t> hints(cells.size(), 0);
     CString out;
-    std::vector<OCR_RES> records(static_cast<size_t>(m));
-    for (int j = 0; j < m; ++j) {
-        const int i = reading[static_cast<size_t>(j)];
-        wchar_t c = L'<';
-        float confidence = 1.0f;
-        if (!cells[j].filler && i >= 0 && text[i] != L'<') {
-            c = text[i];
-            if (i < count)
-                confidence = glyphs[i].confidence;
-        } else if (!cells[j].filler) {
-            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
-            // its confidence 0 marks it unread.
-            c = i >= 0 ? text[i] : L'<';
-            confidence = 0.0f;
-        }
-        out += c;
-        OCR_RES& r = records[static_cast<size_t>(j)];
-        r = OCR_RES{};
-        r.code = c;
-        r.confidence = confidence;
-        r.left = static_cast<int16_t>(cells[j].box.left);
-        r.top = static_cast<int16_t>(cells[j].box.top);
-        r.right = static_cast<int16_t>(cells[j].box.right);
-        r.bottom = static_cast<int16_t>(cells[j].box.bottom);
-    }
+    std::vector<OCR_RES> records;
+    alignToCells(text, glyphs, count, cells, hints, out, records);
     settleLookAlikesByHeight(out, records, cells);
+    // The groups of like cells then say which character most of them hold; a second alignment that
+    // holds to those readings puts letters the engine added or lost in the right place.
+    const std::vector<int> group = likeCellGroups(rows, cells);
+    hints = groupReadings(group, out, records);
+    alignToCells(text, glyphs, count, cells, hints, out, records);
+    settleLookAlikesByHeight(out, records, cells);
+    settleByLikeCells(groupReadings(group, out, records), out, records);
     text = out;
     std::copy(records.begin(), records.end(), glyphs);
-    return m;
+    return static_cast<int>(cells.size());
 }
