@@ -148,7 +148,8 @@ void classifyHeights(std::vector<Cell>& cells) {
 
 // A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'Z', 'B', 'G',
 // 'S' for a capital, '0', '2', '8', '6', '5' for a digit ('I' and '1' differ too little in height).
-void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells) {
+void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells,
+                              std::vector<unsigned char>& changed) {
     const int m = static_cast<int>(cells.size());
     for (int j = 0; j < m; ++j) {
         if (cells[j].kind == 0)
@@ -162,6 +163,7 @@ void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, cons
         else if (digit && cells[j].kind == 1)
             settled = kLookAlikeLetters[digit - kLookAlikeDigits];
         if (settled != c) {
+            changed[static_cast<size_t>(j)] = 1;
             text.SetAt(j, settled);
             records[static_cast<size_t>(j)].code = settled;
         }
@@ -254,8 +256,7 @@ std::vector<int> likeCellGroups(const RowTable<const BYTE>& rows, const std::vec
     return group;
 }
 
-// The reading most read cells of each group of two or more give, where one reading leads (0 for none),
-// per cell.
+// The reading that two thirds of the read cells of each group of two or more give (0 for none), per cell.
 std::vector<wchar_t> groupReadings(const std::vector<int>& group, const CString& text,
                                    const std::vector<OCR_RES>& records) {
     const int m = static_cast<int>(group.size());
@@ -273,7 +274,9 @@ std::vector<wchar_t> groupReadings(const std::vector<int>& group, const CString&
             done[static_cast<size_t>(k)] = true;
             ++members;
             const wchar_t c = text[k];
-            if (records[static_cast<size_t>(k)].confidence == 0.0f || c == L'<')
+            // A filler counts even where the alignment left the cell unread: it is a glyph cell only
+            // because its shape was not told.
+            if (records[static_cast<size_t>(k)].confidence == 0.0f && c != L'<')
                 continue;
             int v = 0;
             while (v < kinds && codes[v] != c)
@@ -285,14 +288,15 @@ std::vector<wchar_t> groupReadings(const std::vector<int>& group, const CString&
         }
         if (members < 2 || kinds == 0)
             continue;
-        int lead = 0, second = 0;
-        for (int v = 1; v < kinds; ++v)
+        int lead = 0, cast = 0;
+        for (int v = 0; v < kinds; ++v) {
+            cast += votes[v];
             if (votes[v] > votes[lead])
                 lead = v;
-        for (int v = 0; v < kinds; ++v)
-            if (v != lead)
-                second = std::max(second, votes[v]);
-        if (votes[lead] <= second)
+        }
+        // Two thirds of the votes: a reading slipped by one cell along a stretch gives a group the
+        // readings of its neighbours, seldom one of them twice as often as the others.
+        if (3 * votes[lead] < 2 * cast)
             continue;
         for (int k = j; k < m; ++k)
             if (group[static_cast<size_t>(k)] == id)
@@ -315,9 +319,23 @@ void settleByLikeCells(const std::vector<wchar_t>& groupReading, CString& text,
     }
 }
 
+// Whether c and d are a letter and the digit it is taken for ('O' and '0', 'I' and '1', 'S' and '5', 'Z' and
+// '2', 'B' and '8', 'G' and '6'): the engine reads one such glyph as both now and then.
+bool besideTwin(wchar_t c, wchar_t d) {
+    static constexpr wchar_t kTwins[][2] = {{L'O', L'0'}, {L'I', L'1'}, {L'S', L'5'},
+                                            {L'Z', L'2'}, {L'B', L'8'}, {L'G', L'6'}};
+    for (const auto& t : kTwins)
+        if ((c == t[0] && d == t[1]) || (c == t[1] && d == t[0]))
+            return true;
+    return false;
+}
+
 // Aligns the reading to the cells (one character a cell): out and records take the aligned reading.
+// edited marks the glyph cells next to a place where the reading and the cells disagree: a letter or
+// digit dropped there, a glyph cell left unread, a filler read in a glyph cell or the reverse.
 void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const std::vector<Cell>& cells,
-                  const std::vector<wchar_t>& hints, CString& out, std::vector<OCR_RES>& records) {
+                  const std::vector<wchar_t>& hints, CString& out, std::vector<OCR_RES>& records,
+                  std::vector<unsigned char>& edited) {
     // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
     // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
     // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
@@ -343,7 +361,8 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
         auto beside = [&](wchar_t d) { return before == d || after == d; };
         const bool fillerRun = beside(L'<') || beside(L'K') || beside(L'E') || after == 0;
         const bool invention = ((c == L'K' || c == L'E') && fillerRun) || (c == L'Z' && beside(L'2')) ||
-                               (c == L'I' && beside(L'1')) || (c == L'S' && beside(L'3'));
+                               (c == L'I' && beside(L'1')) || (c == L'S' && beside(L'3')) ||
+                               besideTwin(c, before) || besideTwin(c, after);
         return invention ? 3 : 4;
     };
     auto skip = [&](int j) {
@@ -363,14 +382,46 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
                                      at(i, j - 1) + skip(j - 1)});
         }
     std::vector<int> reading(static_cast<size_t>(m), -1);
-    for (int i = n, j = m; i > 0 && j > 0;) {
-        if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
-            reading[static_cast<size_t>(j - 1)] = i - 1;
-            --i, --j;
-        } else if (at(i, j) == at(i - 1, j) + drop(i - 1))
-            --i;
-        else
-            --j;
+    edited.assign(static_cast<size_t>(m), 0);
+    auto mark = [&](int from, int to) {
+        for (int j = std::max(0, from); j <= std::min(m - 1, to); ++j)
+            edited[static_cast<size_t>(j)] = !cells[j].filler;
+    };
+    // A letter or digit dropped between cells j - 1 and j belongs to one of the nearest glyph cells on either
+    // side.
+    constexpr int kDoubtReach = 4;
+    auto markAround = [&](int j) {
+        for (int left = j - 1, taken = 0; left >= 0 && taken < kDoubtReach; --left)
+            if (!cells[left].filler)
+                mark(left, left), ++taken;
+        for (int right = j, taken = 0; right < m && taken < kDoubtReach; ++right)
+            if (!cells[right].filler)
+                mark(right, right), ++taken;
+    };
+    {
+        int i = n, j = m;
+        while (i > 0 && j > 0) {
+            if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
+                if ((text[i - 1] == L'<') != cells[j - 1].filler)
+                    mark(j - 2, j);
+                reading[static_cast<size_t>(j - 1)] = i - 1;
+                --i, --j;
+            } else if (at(i, j) == at(i - 1, j) + drop(i - 1)) {
+                if (text[i - 1] != L'<' && drop(i - 1) > 3)
+                    markAround(j);
+                --i;
+            } else {
+                if (!cells[j - 1].filler)
+                    mark(j - 2, j);
+                --j;
+            }
+        }
+        for (; i > 0; --i)
+            if (text[i - 1] != L'<' && drop(i - 1) > 3)
+                mark(0, 0);
+        for (; j > 0; --j)
+            if (!cells[j - 1].filler)
+                mark(j - 2, j);
     }
     out.Empty();
     records.assign(static_cast<size_t>(m), OCR_RES{});
@@ -402,7 +453,10 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
 
 } // namespace
 
-int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs) {
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs,
+                        std::vector<MRZ_CELL_NOTE>* notes) {
+    if (notes)
+        notes->clear();
     if (glyphImage.GetBitCount() != 8 || !glyphs || maxGlyphs <= 0 || text.IsEmpty())
         return count;
     std::vector<Blob> blobs = findBlobs(glyphImage);
@@ -493,15 +547,30 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     std::vector<wchar_t> hints(cells.size(), 0);
     CString out;
     std::vector<OCR_RES> records;
-    alignToCells(text, glyphs, count, cells, hints, out, records);
-    settleLookAlikesByHeight(out, records, cells);
+    std::vector<unsigned char> doubtful;
+    alignToCells(text, glyphs, count, cells, hints, out, records, doubtful);
+    settleLookAlikesByHeight(out, records, cells, doubtful);
     // The groups of like cells then say which character most of them hold; a second alignment that
     // holds to those readings puts letters the engine added or lost in the right place.
     const std::vector<int> group = likeCellGroups(rows, cells);
     hints = groupReadings(group, out, records);
-    alignToCells(text, glyphs, count, cells, hints, out, records);
-    settleLookAlikesByHeight(out, records, cells);
-    settleByLikeCells(groupReadings(group, out, records), out, records);
+    // A group that reads as fillers is one: on a worn or blurred print the filler's shape is not always
+    // told.
+    for (size_t j = 0; j < cells.size(); ++j)
+        if (hints[j] == L'<') {
+            cells[j].filler = true;
+            hints[j] = 0;
+        }
+    alignToCells(text, glyphs, count, cells, hints, out, records, doubtful);
+    settleLookAlikesByHeight(out, records, cells, doubtful);
+    const std::vector<wchar_t> settled = groupReadings(group, out, records);
+    settleByLikeCells(settled, out, records);
+    if (notes) {
+        // A cell its group settles is not in doubt.
+        notes->assign(cells.size(), MRZ_CELL_NOTE{});
+        for (size_t j = 0; j < cells.size(); ++j)
+            (*notes)[j] = MRZ_CELL_NOTE{doubtful[j] != 0 && !settled[j], cells[j].filler ? 0 : cells[j].kind};
+    }
     text = out;
     std::copy(records.begin(), records.end(), glyphs);
     return static_cast<int>(cells.size());

@@ -7,6 +7,8 @@
 #include "QuindleOcr.h"
 #include "WinTypes.h"
 
+#include <vector>
+
 // One MRZ line: its chain in each colour plane (-1 where the plane has none), centre y and height.
 struct MRZ_LINE {
     int chain[3];
@@ -96,7 +98,21 @@ int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OC
 // (8-bit): one character per cell of the line's fixed pitch, '<' in the cells of the low, centred filler
 // glyphs, the reading's letters and digits in the others. The new count; the reading as it was when the
 // image shows no line of cells. A glyph cell the reading gave no letter or digit for has confidence 0.
-int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs);
+// What the alignment found of each cell: whether its reading is in doubt (next to a place where the
+// reading and the cells disagreed, or a look-alike its height changed, and not settled by like cells) and
+// its height class (0 not telling or a filler, 1 a capital's, 2 a digit's, which 'J' and 'Q' share).
+struct MRZ_CELL_NOTE {
+    bool doubtful = false;
+    int kind = 0;
+};
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs,
+                        std::vector<MRZ_CELL_NOTE>* notes = nullptr);
+// The cell alignment of an MRZ line's reading (AlignMRZLineToCells) followed by the reading of single
+// cells: those left unread and those the alignment holds in doubt are read alone from glyphImage (8-bit),
+// each written as "MRZ_InfoLine<k+1>_cell.bmp" in the results folder, with the letters and digits of chars
+// (kMRZLineChars when null) that the cell's height allows. The new count.
+int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
+                     int count, int maxGlyphs);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);
