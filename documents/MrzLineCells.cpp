@@ -387,16 +387,28 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
         for (int j = std::max(0, from); j <= std::min(m - 1, to); ++j)
             edited[static_cast<size_t>(j)] = !cells[j].filler;
     };
-    // A letter or digit dropped between cells j - 1 and j belongs to one of the nearest glyph cells on either
-    // side.
-    constexpr int kDoubtReach = 4;
+    // A letter or digit dropped (or a glyph cell left unread) between cells j - 1 and j may lie anywhere
+    // in the stretch of glyph cells around the gap: the alignment knows the fillers, not which of the
+    // letters between them the engine added or lost. Between two fillers, the stretches on either side.
+    auto markRun = [&](int from, int step) {
+        for (int c = from; c >= 0 && c < m && !cells[c].filler; c += step)
+            mark(c, c);
+    };
     auto markAround = [&](int j) {
-        for (int left = j - 1, taken = 0; left >= 0 && taken < kDoubtReach; --left)
-            if (!cells[left].filler)
-                mark(left, left), ++taken;
-        for (int right = j, taken = 0; right < m && taken < kDoubtReach; ++right)
-            if (!cells[right].filler)
-                mark(right, right), ++taken;
+        const bool leftGlyph = j > 0 && !cells[j - 1].filler, rightGlyph = j < m && !cells[j].filler;
+        if (leftGlyph)
+            markRun(j - 1, -1);
+        if (rightGlyph)
+            markRun(j, 1);
+        if (leftGlyph || rightGlyph)
+            return;
+        int left = j - 1, right = j;
+        while (left >= 0 && cells[left].filler)
+            --left;
+        while (right < m && cells[right].filler)
+            ++right;
+        markRun(left, -1);
+        markRun(right, 1);
     };
     {
         int i = n, j = m;
@@ -412,16 +424,16 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
                 --i;
             } else {
                 if (!cells[j - 1].filler)
-                    mark(j - 2, j);
+                    markAround(j - 1);
                 --j;
             }
         }
         for (; i > 0; --i)
             if (text[i - 1] != L'<' && drop(i - 1) > 3)
-                mark(0, 0);
+                markAround(0);
         for (; j > 0; --j)
             if (!cells[j - 1].filler)
-                mark(j - 2, j);
+                markAround(j - 1);
     }
     out.Empty();
     records.assign(static_cast<size_t>(m), OCR_RES{});
@@ -556,11 +568,19 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     hints = groupReadings(group, out, records);
     // A group that reads as fillers is one: on a worn or blurred print the filler's shape is not always
     // told.
+    bool newFillers = false;
     for (size_t j = 0; j < cells.size(); ++j)
         if (hints[j] == L'<') {
+            newFillers = newFillers || !cells[j].filler;
             cells[j].filler = true;
             hints[j] = 0;
         }
+    // The heights of the glyph cells alone then.
+    if (newFillers) {
+        for (Cell& c : cells)
+            c.kind = 0;
+        classifyHeights(cells);
+    }
     alignToCells(text, glyphs, count, cells, hints, out, records, doubtful);
     settleLookAlikesByHeight(out, records, cells, doubtful);
     const std::vector<wchar_t> settled = groupReadings(group, out, records);
