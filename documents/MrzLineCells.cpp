@@ -337,13 +337,13 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
                   const std::vector<wchar_t>& hints, CString& out, std::vector<OCR_RES>& records,
                   std::vector<unsigned char>& edited) {
     // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
-    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
-    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
-    // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
-    // its count), an unread filler cell 1 (the engine drops fillers). Where the
-    // reading holds
-    // more characters than the cells, the engine's usual inventions (a 'K' or 'E' for a filler, a 'Z'
-    // beside a '2', an 'I' beside a '1', an 'S' beside a '3') are dropped first: they cost 3.
+    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's, 2 more
+    // for a character other than the cell's hint); a letter or digit in a filler cell costs 6, a filler
+    // in a glyph cell, a dropped character or an unread glyph cell 4 (3 beside a filler, where the engine
+    // loses its count), an unread filler cell 1 (the engine drops fillers). Where the reading holds more
+    // characters than the cells, the engine's usual inventions (a 'K' or 'E' in a run of fillers, a 'Z'
+    // beside a '2', an 'I' beside a '1', an 'S' beside a '3', a letter beside its digit twin) are dropped
+    // first: they cost 3.
     const int n = text.GetLength(), m = static_cast<int>(cells.size());
     std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
     auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
