@@ -43,7 +43,8 @@ bool writePassports(const ScratchDir& dir) {
     if (!quindle_tools::parseTemplateDescription(s.str(), d, error))
         return false;
     int count = 0;
-    OwnedList list(d.buildList(count), count);
+    STATES_LIST_ITEM* built = d.buildList(count); // count is set by the call
+    OwnedList list(built, count);
     CString version(d.version.c_str());
     return CTemplateFile().WriteTemplateFile(dir.path("Passports.dat"), version, list.get(), count, 0) == 1;
 }
