@@ -206,10 +206,15 @@ void correctField(int area, wchar_t* fieldName, CString& text, const wchar_t* en
     const bool infoLine1 = std::wcscmp(name, L"InfoLine1") == 0;
     const bool infoLine2 = std::wcscmp(name, L"InfoLine2") == 0;
     // A machine-readable line of a passport or MRZ-only read: the reading is aligned to the glyph cells
-    // of its field image (one character a cell, the fillers counted from the image).
-    if ((f.group == kGroupPassports || f.group == kGroupMrzLines) &&
-        (infoLine1 || infoLine2 || std::wcscmp(name, L"InfoLine3") == 0))
-        f.count = AlignMRZLineToCells(f.field, f.text, f.glyphs, f.count, kFieldRecords);
+    // of its field image (one character a cell, the fillers counted from the image) and the cells it
+    // leaves in doubt are read alone.
+    const bool infoLine3 = std::wcscmp(name, L"InfoLine3") == 0;
+    if ((f.group == kGroupPassports || f.group == kGroupMrzLines) && (infoLine1 || infoLine2 || infoLine3))
+        f.count = ReadMRZLineCells(f.field,
+                                   infoLine1   ? 0
+                                   : infoLine2 ? 1
+                                               : 2,
+                                   enChars, f.text, f.glyphs, f.count, kFieldRecords);
     if (f.group == kGroupPassports) {
         f.state = GetEuropeCountryIndex(g_lastPassportTemplateName);
         if (infoLine1)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <vector>
 
@@ -147,7 +148,8 @@ void classifyHeights(std::vector<Cell>& cells) {
 
 // A look-alike read in a glyph cell of known height takes the kind its height says: 'O', 'Z', 'B', 'G',
 // 'S' for a capital, '0', '2', '8', '6', '5' for a digit ('I' and '1' differ too little in height).
-void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells) {
+void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, const std::vector<Cell>& cells,
+                              std::vector<unsigned char>& changed) {
     const int m = static_cast<int>(cells.size());
     for (int j = 0; j < m; ++j) {
         if (cells[j].kind == 0)
@@ -161,15 +163,312 @@ void settleLookAlikesByHeight(CString& text, std::vector<OCR_RES>& records, cons
         else if (digit && cells[j].kind == 1)
             settled = kLookAlikeLetters[digit - kLookAlikeDigits];
         if (settled != c) {
+            changed[static_cast<size_t>(j)] = 1;
             text.SetAt(j, settled);
             records[static_cast<size_t>(j)].code = settled;
         }
     }
 }
 
+// The ink of one glyph cell, row by row.
+struct CellInk {
+    int width = 0, height = 0, ink = 0;
+    std::vector<unsigned char> bits;
+};
+
+CellInk cellInk(const RowTable<const BYTE>& rows, const Blob& b) {
+    CellInk c;
+    c.width = b.right - b.left + 1;
+    c.height = b.bottom - b.top + 1;
+    c.bits.assign(static_cast<size_t>(c.width) * c.height, 0);
+    for (int y = 0; y < c.height; ++y) {
+        const BYTE* row = rows[b.top + y];
+        unsigned char* out = c.bits.data() + static_cast<size_t>(y) * c.width;
+        for (int x = 0; x < c.width; ++x) {
+            out[x] = row[b.left + x] < 128;
+            c.ink += out[x];
+        }
+    }
+    return c;
+}
+
+// The share of the two cells' ink that differs, at the best shift of up to 2 pixels either way; the
+// search stops at limit. On the shared OCR-B line crops two prints of one character differ by 0.06 at
+// most, two different characters (the nearest: 'B' and 'E', 'P' and 'R') by 0.15 at least.
+double inkDistance(const CellInk& a, const CellInk& b, double limit) {
+    const int total = a.ink + b.ink;
+    if (total == 0)
+        return 1.0;
+    int best = total;
+    for (int sy = -2; sy <= 2; ++sy)
+        for (int sx = -2; sx <= 2; ++sx) {
+            int common = 0;
+            for (int y = 0; y < a.height; ++y) {
+                const int by = y + sy;
+                if (by < 0 || by >= b.height)
+                    continue;
+                const unsigned char* ra = a.bits.data() + static_cast<size_t>(y) * a.width;
+                const unsigned char* rb = b.bits.data() + static_cast<size_t>(by) * b.width;
+                const int x0 = std::max(0, -sx), x1 = std::min(a.width, b.width - sx);
+                for (int x = x0; x < x1; ++x)
+                    common += ra[x] & rb[x + sx];
+            }
+            best = std::min(best, total - 2 * common);
+        }
+    const double d = static_cast<double>(best) / total;
+    return d < limit ? d : limit;
+}
+
+int findRoot(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i)
+        i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    return i;
+}
+
+// One line is printed in one face at one size, so the glyph cells of one character are near copies of
+// each other while those of two characters differ clearly: cells whose ink lies within 0.1 (between the
+// two figures above) form a group. The group of each cell (-1 for fillers and cells without ink).
+std::vector<int> likeCellGroups(const RowTable<const BYTE>& rows, const std::vector<Cell>& cells) {
+    constexpr double kSameGlyph = 0.10;
+    const int m = static_cast<int>(cells.size());
+    std::vector<int> glyphCells;
+    std::vector<CellInk> inks;
+    for (int j = 0; j < m; ++j)
+        if (!cells[j].filler && cells[j].box.area > 0) {
+            glyphCells.push_back(j);
+            inks.push_back(cellInk(rows, cells[j].box));
+        }
+    const int g = static_cast<int>(glyphCells.size());
+    std::vector<int> parent(static_cast<size_t>(g));
+    for (int i = 0; i < g; ++i)
+        parent[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < g; ++i)
+        for (int k = i + 1; k < g; ++k) {
+            const CellInk &a = inks[static_cast<size_t>(i)], &b = inks[static_cast<size_t>(k)];
+            if (std::abs(a.width - b.width) > 3 || std::abs(a.height - b.height) > 3)
+                continue;
+            if (inkDistance(a, b, 1.0) < kSameGlyph)
+                parent[static_cast<size_t>(findRoot(parent, i))] = findRoot(parent, k);
+        }
+    std::vector<int> group(static_cast<size_t>(m), -1);
+    for (int i = 0; i < g; ++i)
+        group[static_cast<size_t>(glyphCells[static_cast<size_t>(i)])] = findRoot(parent, i);
+    return group;
+}
+
+// The reading that two thirds of the read cells of each group of two or more give (0 for none), per cell.
+std::vector<wchar_t> groupReadings(const std::vector<int>& group, const CString& text,
+                                   const std::vector<OCR_RES>& records) {
+    const int m = static_cast<int>(group.size());
+    std::vector<wchar_t> reading(static_cast<size_t>(m), 0);
+    std::vector<bool> done(static_cast<size_t>(m), false);
+    for (int j = 0; j < m; ++j) {
+        const int id = group[static_cast<size_t>(j)];
+        if (id < 0 || done[static_cast<size_t>(j)])
+            continue;
+        wchar_t codes[64];
+        int votes[64], kinds = 0, members = 0;
+        for (int k = j; k < m; ++k) {
+            if (group[static_cast<size_t>(k)] != id)
+                continue;
+            done[static_cast<size_t>(k)] = true;
+            ++members;
+            const wchar_t c = text[k];
+            // A filler counts even where the alignment left the cell unread: it is a glyph cell only
+            // because its shape was not told.
+            if (records[static_cast<size_t>(k)].confidence == 0.0f && c != L'<')
+                continue;
+            int v = 0;
+            while (v < kinds && codes[v] != c)
+                ++v;
+            if (v == kinds && kinds < 64)
+                codes[kinds] = c, votes[kinds++] = 0;
+            if (v < kinds)
+                ++votes[v];
+        }
+        if (members < 2 || kinds == 0)
+            continue;
+        int lead = 0, cast = 0;
+        for (int v = 0; v < kinds; ++v) {
+            cast += votes[v];
+            if (votes[v] > votes[lead])
+                lead = v;
+        }
+        // Two thirds of the votes: a reading slipped by one cell along a stretch gives a group the
+        // readings of its neighbours, seldom one of them twice as often as the others.
+        if (3 * votes[lead] < 2 * cast)
+            continue;
+        for (int k = j; k < m; ++k)
+            if (group[static_cast<size_t>(k)] == id)
+                reading[static_cast<size_t>(k)] = codes[lead];
+    }
+    return reading;
+}
+
+// Each cell of a group takes the group's reading; an unread one counts as read then.
+void settleByLikeCells(const std::vector<wchar_t>& groupReading, CString& text,
+                       std::vector<OCR_RES>& records) {
+    for (size_t j = 0; j < groupReading.size(); ++j) {
+        if (!groupReading[j])
+            continue;
+        text.SetAt(static_cast<int>(j), groupReading[j]);
+        OCR_RES& r = records[j];
+        r.code = groupReading[j];
+        if (r.confidence == 0.0f)
+            r.confidence = 1.0f;
+    }
+}
+
+// Whether c and d are a letter and the digit it is taken for ('O' and '0', 'I' and '1', 'S' and '5', 'Z' and
+// '2', 'B' and '8', 'G' and '6'): the engine reads one such glyph as both now and then.
+bool besideTwin(wchar_t c, wchar_t d) {
+    static constexpr wchar_t kTwins[][2] = {{L'O', L'0'}, {L'I', L'1'}, {L'S', L'5'},
+                                            {L'Z', L'2'}, {L'B', L'8'}, {L'G', L'6'}};
+    for (const auto& t : kTwins)
+        if ((c == t[0] && d == t[1]) || (c == t[1] && d == t[0]))
+            return true;
+    return false;
+}
+
+// Aligns the reading to the cells (one character a cell): out and records take the aligned reading.
+// edited marks the glyph cells next to a place where the reading and the cells disagree: a letter or
+// digit dropped there, a glyph cell left unread, a filler read in a glyph cell or the reverse.
+void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const std::vector<Cell>& cells,
+                  const std::vector<wchar_t>& hints, CString& out, std::vector<OCR_RES>& records,
+                  std::vector<unsigned char>& edited) {
+    // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
+    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's, 2 more
+    // for a character other than the cell's hint); a letter or digit in a filler cell costs 6, a filler
+    // in a glyph cell, a dropped character or an unread glyph cell 4 (3 beside a filler, where the engine
+    // loses its count), an unread filler cell 1 (the engine drops fillers). Where the reading holds more
+    // characters than the cells, the engine's usual inventions (a 'K' or 'E' in a run of fillers, a 'Z'
+    // beside a '2', an 'I' beside a '1', an 'S' beside a '3', a letter beside its digit twin) are dropped
+    // first: they cost 3.
+    const int n = text.GetLength(), m = static_cast<int>(cells.size());
+    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
+    auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
+    auto mismatch = [&](int i, int j) {
+        if ((text[i] == L'<') != cells[j].filler)
+            return cells[j].filler ? 6 : 4;
+        const wchar_t c = text[i];
+        const int kindCost =
+            (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
+        return kindCost + (hints[static_cast<size_t>(j)] && hints[static_cast<size_t>(j)] != c ? 2 : 0);
+    };
+    auto drop = [&](int i) {
+        const wchar_t c = text[i];
+        const wchar_t before = i > 0 ? text[i - 1] : 0, after = i + 1 < n ? text[i + 1] : 0;
+        auto beside = [&](wchar_t d) { return before == d || after == d; };
+        const bool fillerRun = beside(L'<') || beside(L'K') || beside(L'E') || after == 0;
+        const bool invention = ((c == L'K' || c == L'E') && fillerRun) || (c == L'Z' && beside(L'2')) ||
+                               (c == L'I' && beside(L'1')) || (c == L'S' && beside(L'3')) ||
+                               besideTwin(c, before) || besideTwin(c, after);
+        return invention ? 3 : 4;
+    };
+    auto skip = [&](int j) {
+        if (cells[j].filler)
+            return 1;
+        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
+        return besideFiller ? 3 : 4;
+    };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0)
+                at(i, j) = j == 0 ? 0 : at(0, j - 1) + skip(j - 1);
+            else if (j == 0)
+                at(i, j) = at(i - 1, 0) + drop(i - 1);
+            else
+                at(i, j) = std::min({at(i - 1, j - 1) + mismatch(i - 1, j - 1), at(i - 1, j) + drop(i - 1),
+                                     at(i, j - 1) + skip(j - 1)});
+        }
+    std::vector<int> reading(static_cast<size_t>(m), -1);
+    edited.assign(static_cast<size_t>(m), 0);
+    auto mark = [&](int from, int to) {
+        for (int j = std::max(0, from); j <= std::min(m - 1, to); ++j)
+            edited[static_cast<size_t>(j)] = !cells[j].filler;
+    };
+    // A letter or digit dropped (or a glyph cell left unread) between cells j - 1 and j may lie anywhere
+    // in the stretch of glyph cells around the gap: the alignment knows the fillers, not which of the
+    // letters between them the engine added or lost. Between two fillers, the stretches on either side.
+    auto markRun = [&](int from, int step) {
+        for (int c = from; c >= 0 && c < m && !cells[c].filler; c += step)
+            mark(c, c);
+    };
+    auto markAround = [&](int j) {
+        const bool leftGlyph = j > 0 && !cells[j - 1].filler, rightGlyph = j < m && !cells[j].filler;
+        if (leftGlyph)
+            markRun(j - 1, -1);
+        if (rightGlyph)
+            markRun(j, 1);
+        if (leftGlyph || rightGlyph)
+            return;
+        int left = j - 1, right = j;
+        while (left >= 0 && cells[left].filler)
+            --left;
+        while (right < m && cells[right].filler)
+            ++right;
+        markRun(left, -1);
+        markRun(right, 1);
+    };
+    {
+        int i = n, j = m;
+        while (i > 0 && j > 0) {
+            if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
+                if ((text[i - 1] == L'<') != cells[j - 1].filler)
+                    mark(j - 2, j);
+                reading[static_cast<size_t>(j - 1)] = i - 1;
+                --i, --j;
+            } else if (at(i, j) == at(i - 1, j) + drop(i - 1)) {
+                if (text[i - 1] != L'<' && drop(i - 1) > 3)
+                    markAround(j);
+                --i;
+            } else {
+                if (!cells[j - 1].filler)
+                    markAround(j - 1);
+                --j;
+            }
+        }
+        for (; i > 0; --i)
+            if (text[i - 1] != L'<' && drop(i - 1) > 3)
+                markAround(0);
+        for (; j > 0; --j)
+            if (!cells[j - 1].filler)
+                markAround(j - 1);
+    }
+    out.Empty();
+    records.assign(static_cast<size_t>(m), OCR_RES{});
+    for (int j = 0; j < m; ++j) {
+        const int i = reading[static_cast<size_t>(j)];
+        wchar_t c = L'<';
+        float confidence = 1.0f;
+        if (!cells[j].filler && i >= 0 && text[i] != L'<') {
+            c = text[i];
+            if (i < count)
+                confidence = glyphs[i].confidence;
+        } else if (!cells[j].filler) {
+            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
+            // its confidence 0 marks it unread.
+            c = i >= 0 ? text[i] : L'<';
+            confidence = 0.0f;
+        }
+        out += c;
+        OCR_RES& r = records[static_cast<size_t>(j)];
+        r = OCR_RES{};
+        r.code = c;
+        r.confidence = confidence;
+        r.left = static_cast<int16_t>(cells[j].box.left);
+        r.top = static_cast<int16_t>(cells[j].box.top);
+        r.right = static_cast<int16_t>(cells[j].box.right);
+        r.bottom = static_cast<int16_t>(cells[j].box.bottom);
+    }
+}
+
 } // namespace
 
-int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs) {
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs,
+                        std::vector<MRZ_CELL_NOTE>* notes) {
+    if (notes)
+        notes->clear();
     if (glyphImage.GetBitCount() != 8 || !glyphs || maxGlyphs <= 0 || text.IsEmpty())
         return count;
     std::vector<Blob> blobs = findBlobs(glyphImage);
@@ -257,78 +556,42 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
         if (c.box.area > 0)
             c.filler = isFiller(rows, c.box, capHeight);
     classifyHeights(cells);
-    // Align the reading to the cells: a filler cell takes '<' at no cost, a glyph cell any character but
-    // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's); a letter
-    // or digit in a filler cell costs 6, a filler in a glyph cell, a dropped
-    // character or an unread glyph cell 4 (3 beside a filler, where the engine loses
-    // its count), an unread filler cell 1 (the engine drops fillers). Where the
-    // reading holds
-    // more characters than the cells, the engine's usual inventions (a 'K' or 'E' for a filler, a 'Z'
-    // beside a '2', an 'I' beside a '1', an 'S' beside a '3') are dropped first: they cost 3.
-    const int n = text.GetLength(), m = static_cast<int>(cells.size());
-    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
-    auto at = [&](int i, int j) -> int& { return cost[static_cast<size_t>(i) * (m + 1) + j]; };
-    auto mismatch = [&](int i, int j) {
-        if ((text[i] == L'<') != cells[j].filler)
-            return cells[j].filler ? 6 : 4;
-        const wchar_t c = text[i];
-        return (cells[j].kind == 2 && plainLetter(c)) || (cells[j].kind == 1 && plainDigit(c)) ? 2 : 0;
-    };
-    auto drop = [&](int i) { return std::wcschr(L"KEZIS", text[i]) ? 3 : 4; };
-    auto skip = [&](int j) {
-        if (cells[j].filler)
-            return 1;
-        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
-        return besideFiller ? 3 : 4;
-    };
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            if (i == 0)
-                at(i, j) = j == 0 ? 0 : at(0, j - 1) + skip(j - 1);
-            else if (j == 0)
-                at(i, j) = at(i - 1, 0) + drop(i - 1);
-            else
-                at(i, j) = std::min({at(i - 1, j - 1) + mismatch(i - 1, j - 1), at(i - 1, j) + drop(i - 1),
-                                     at(i, j - 1) + skip(j - 1)});
-        }
-    std::vector<int> reading(static_cast<size_t>(m), -1);
-    for (int i = n, j = m; i > 0 && j > 0;) {
-        if (at(i, j) == at(i - 1, j - 1) + mismatch(i - 1, j - 1)) {
-            reading[static_cast<size_t>(j - 1)] = i - 1;
-            --i, --j;
-        } else if (at(i, j) == at(i - 1, j) + drop(i - 1))
-            --i;
-        else
-            --j;
-    }
+    std::vector<wchar_t> hints(cells.size(), 0);
     CString out;
-    std::vector<OCR_RES> records(static_cast<size_t>(m));
-    for (int j = 0; j < m; ++j) {
-        const int i = reading[static_cast<size_t>(j)];
-        wchar_t c = L'<';
-        float confidence = 1.0f;
-        if (!cells[j].filler && i >= 0 && text[i] != L'<') {
-            c = text[i];
-            if (i < count)
-                confidence = glyphs[i].confidence;
-        } else if (!cells[j].filler) {
-            // A glyph cell the reading has no letter for keeps what the reading gave there, or a filler;
-            // its confidence 0 marks it unread.
-            c = i >= 0 ? text[i] : L'<';
-            confidence = 0.0f;
+    std::vector<OCR_RES> records;
+    std::vector<unsigned char> doubtful;
+    alignToCells(text, glyphs, count, cells, hints, out, records, doubtful);
+    settleLookAlikesByHeight(out, records, cells, doubtful);
+    // The groups of like cells then say which character most of them hold; a second alignment that
+    // holds to those readings puts letters the engine added or lost in the right place.
+    const std::vector<int> group = likeCellGroups(rows, cells);
+    hints = groupReadings(group, out, records);
+    // A group that reads as fillers is one: on a worn or blurred print the filler's shape is not always
+    // told.
+    bool newFillers = false;
+    for (size_t j = 0; j < cells.size(); ++j)
+        if (hints[j] == L'<') {
+            newFillers = newFillers || !cells[j].filler;
+            cells[j].filler = true;
+            hints[j] = 0;
         }
-        out += c;
-        OCR_RES& r = records[static_cast<size_t>(j)];
-        r = OCR_RES{};
-        r.code = c;
-        r.confidence = confidence;
-        r.left = static_cast<int16_t>(cells[j].box.left);
-        r.top = static_cast<int16_t>(cells[j].box.top);
-        r.right = static_cast<int16_t>(cells[j].box.right);
-        r.bottom = static_cast<int16_t>(cells[j].box.bottom);
+    // The heights of the glyph cells alone then.
+    if (newFillers) {
+        for (Cell& c : cells)
+            c.kind = 0;
+        classifyHeights(cells);
     }
-    settleLookAlikesByHeight(out, records, cells);
+    alignToCells(text, glyphs, count, cells, hints, out, records, doubtful);
+    settleLookAlikesByHeight(out, records, cells, doubtful);
+    const std::vector<wchar_t> settled = groupReadings(group, out, records);
+    settleByLikeCells(settled, out, records);
+    if (notes) {
+        // A cell its group settles is not in doubt.
+        notes->assign(cells.size(), MRZ_CELL_NOTE{});
+        for (size_t j = 0; j < cells.size(); ++j)
+            (*notes)[j] = MRZ_CELL_NOTE{doubtful[j] != 0 && !settled[j], cells[j].filler ? 0 : cells[j].kind};
+    }
     text = out;
     std::copy(records.begin(), records.end(), glyphs);
-    return m;
+    return static_cast<int>(cells.size());
 }

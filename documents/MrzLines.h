@@ -7,6 +7,8 @@
 #include "QuindleOcr.h"
 #include "WinTypes.h"
 
+#include <vector>
+
 // One MRZ line: its chain in each colour plane (-1 where the plane has none), centre y and height.
 struct MRZ_LINE {
     int chain[3];
@@ -92,11 +94,29 @@ int ReadMRZLines(CImage& page, float reserved, int reserved2);
 // "MRZ_InfoLine<k+1>_color.bmp", binarised and cleaned into "MRZ_InfoLine<k+1>.bmp" in the results folder,
 // read with chars; '.' and spaces are dropped from the text and the glyph records. Returns the count.
 int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs, int maxGlyphs);
+// What the alignment found of each cell: whether its reading is in doubt (in the stretch of glyph cells
+// around a place where the reading and the cells disagreed, or a look-alike its height changed, and not
+// settled by like cells) and its height class (0 not telling or a filler, 1 a capital's, 2 a digit's,
+// which 'J' and 'Q' share).
+struct MRZ_CELL_NOTE {
+    bool doubtful = false;
+    int kind = 0;
+};
 // Aligns the reading of an MRZ line (text and its records) to the character cells of its glyph image
 // (8-bit): one character per cell of the line's fixed pitch, '<' in the cells of the low, centred filler
-// glyphs, the reading's letters and digits in the others. The new count; the reading as it was when the
-// image shows no line of cells. A glyph cell the reading gave no letter or digit for has confidence 0.
-int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs);
+// glyphs, the reading's letters and digits in the others. Cells of near-identical ink (one character
+// printed twice) form groups; a group most of whose cells read one character gives it to all of them,
+// steers a second alignment and, when that character is '<', makes its cells fillers. The new count; the
+// reading as it was when the image shows no line of cells (notes then empty). A glyph cell the reading
+// gave no letter or digit for has confidence 0. notes, when given, takes one note per cell.
+int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs,
+                        std::vector<MRZ_CELL_NOTE>* notes = nullptr);
+// The cell alignment of an MRZ line's reading (AlignMRZLineToCells) followed by the reading of single
+// cells: those left unread and those the alignment holds in doubt are read alone from glyphImage (8-bit),
+// each written as "MRZ_InfoLine<k+1>_cell.bmp" in the results folder, with the letters and digits of chars
+// (kMRZLineChars when null) that the cell's height allows. The new count.
+int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
+                     int count, int maxGlyphs);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The OCR engine type (ABBYY) for which no tall characters are cut.
+constexpr int kEngineAbbyy = 3;
 
 bool bit(unsigned v, int b) {
     return ((v >> b) & 1u) != 0;
@@ -120,6 +122,26 @@ void bandGlyphs(CImage& fieldImage, CImage& glyphs, FIELD_INFO& f, int i, RECT& 
 
 } // namespace
 
+void ClearPassportFieldMarks(int fieldIndex, const FIELD_INFO& f, CImage& glyphs, const RECT& r,
+                             int templateFlags) {
+    const bool above = bit(f.Flags3, 6), below = bit(f.Flags3, 7);
+    if (!above && !below)
+        return;
+    const bool pairsOnly = (templateFlags & 0x10) != 0;
+    // The marks are mapped into the glyph image at its own scale, doubled for a scale-2 field, below as
+    // above (a scale of 0 would fold every mark below onto the corner pixel).
+    const float markScale = bit(f.Flags2, 7) ? 2.0f : 1.0f;
+    for (int p = 0; p < 3; ++p) {
+        if (!f.PlaneEnable[p])
+            continue;
+        if (above)
+            mainContours.ClearLatinUpperTags2(fieldIndex, glyphs, r.left, r.top, pairsOnly, -1, markScale);
+        if (below)
+            mainContours.ClearLatinLowerTags2(fieldIndex, glyphs, r.left, r.top - 1, pairsOnly, -1,
+                                              markScale);
+    }
+}
+
 AOI_OperationMasks CutPassportTextFields(CImage& page, float meanSlope, float angleDeg,
                                          PassportCutRoad road) {
     AOI_OperationMasks lastMask = 0;
@@ -153,6 +175,19 @@ AOI_OperationMasks CutPassportTextFields(CImage& page, float meanSlope, float an
         if (bit(f.Flags4, 7))
             glyphScale = f.Params[7] * 0.0625f;
         g_fFieldScale = glyphScale;
+        const bool above = bit(f.Flags3, 6), below = bit(f.Flags3, 7);
+        // c. Marks merged with their letters cut off the characters that stand taller than the line,
+        // on every enabled plane that has the field's line, and painted out of the page.
+        if (bit(f.Flags3, 8) && fnQuindle_GetOcrType() != kEngineAbbyy) {
+            mainContours.ClearTagsAOIsVect();
+            for (int p = 0; p < 3; ++p) {
+                CHAIN_INFO* chain = nullptr;
+                if (!f.PlaneEnable[p] || GlobalIdClass.GetMatchedChain(p, &chain) < 0 || !chain)
+                    continue;
+                mainContours.CutTallChars(p, i, page, chain, above, below, true, -1, -1);
+            }
+            mainContours.ClearTagsAOIs(page);
+        }
         // d. The colour cut.
         const bool colourCut = !bit(f.Flags4, 14);
         CImage colour;
@@ -225,6 +260,8 @@ AOI_OperationMasks CutPassportTextFields(CImage& page, float meanSlope, float an
             glyphs = CImage(cut.GetWidth(), cut.GetHeight(), 8);
             Merge_BandMasks_Aligned(masks[0], masks[1], masks[2], glyphs, bands);
         }
+        // k. The marks found above and below the letters, cleared from the glyph image.
+        ClearPassportFieldMarks(i, f, glyphs, r, GlobalIdClass.GetSelectedTemplateFlags());
         // l. The files.
         glyphs.SetXPelsPerMeter(page.GetXPelsPerMeter());
         glyphs.SetYPelsPerMeter(page.GetYPelsPerMeter());

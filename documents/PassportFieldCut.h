@@ -4,6 +4,7 @@
 
 #include "CImage.h"
 #include "QuindleIdentify.h"
+#include "QuindleTemplates.h"
 
 // How a road cuts its fields. The passport search: field height + 11, the colour cut from R widened by 2,
 // all colour filters, long fields (over 800 pixels) turned by their own slope, the full pre-processing
@@ -18,6 +19,11 @@ enum class PassportCutRoad { Passport, MrzOnly };
 // "<results><field>.bmp" and colour cut "<results><field>_color.bmp". meanSlope is the page's mean chain
 // slope, angleDeg the document angle. Returns the operation mask of the last text field cut (0 for none).
 AOI_OperationMasks CutPassportTextFields(CImage& page, float meanSlope, float angleDeg, PassportCutRoad road);
+// The mark clean-up of a cut field's glyph image (8-bit) whose top-left corner lies at (r.left, r.top) of
+// the page: with F3 bit 6 the tag candidates above the letters, with F3 bit 7 those below, cleared once
+// per enabled plane (template flag bit 4: two-dot marks only above), at scale 2 for a field of F2 bit 7.
+void ClearPassportFieldMarks(int fieldIndex, const FIELD_INFO& f, CImage& glyphs, const RECT& r,
+                             int templateFlags);
 // Appends the fields of the working template enabled for no plane, cut from source at the found offset
 // (white where the rectangle leaves it) and written as "<results><field>.bmp", with the given mask.
 void CutPassportNonTextFields(CImage& source, const CImage& page, AOI_OperationMasks mask);

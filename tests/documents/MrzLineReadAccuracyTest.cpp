@@ -56,7 +56,7 @@ struct TesseractReads {
 
 } // namespace
 
-TEST(MrzLineReadAccuracyTest, TheLineCropsReadWithin2PerCent) {
+TEST(MrzLineReadAccuracyTest, TheLineCropsReadWithinHalfAPerCent) {
     const fs::path folder = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz";
     std::vector<fs::path> crops;
     if (fs::exists(folder))
@@ -116,5 +116,5 @@ TEST(MrzLineReadAccuracyTest, TheLineCropsReadWithin2PerCent) {
     const double cer = 100.0 * ours / chars, cerPlain = 100.0 * plain / chars;
     std::printf("MRZ line crops: %zu, %zu characters; CER %.2f %% (Tesseract alone %.2f %%)\n", crops.size(),
                 chars, cer, cerPlain);
-    EXPECT_LE(cer, 2.0);
+    EXPECT_LE(cer, 0.5);
 }
