@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,7 +77,8 @@ BENCHMARK(BM_MrzOpenCvCannyContours)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 // A results folder and a Tesseract folder of the benchmark's own.
 struct TesseractFolder {
-    fs::path root = fs::temp_directory_path() / "quindle_mrz_bench";
+    // One folder per run: a link left by an earlier run may point at an engine that is gone.
+    fs::path root = fs::temp_directory_path() / ("quindle_mrz_bench_" + std::to_string(getpid()));
     bool ok = false;
     TesseractFolder() {
         std::error_code ec;

@@ -9,6 +9,7 @@
 #include "support/RenderedLine.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
+#include "support/TesseractFolder.h"
 #include "tools/render/TextRender.h"
 
 #include "CImage.h"
@@ -366,15 +367,9 @@ TEST(PhilippineLicenceFixerTest, RenderedNumberWithAJoinedDashIsReReadByTesserac
     if (!FontAvailable(kDejaVuSansFont))
         GTEST_SKIP() << "no DejaVu Sans";
     ScratchDir dir;
-    const fs::path root = dir.path("").ToUtf8();
-    std::error_code ec;
-    fs::create_directories(root / "tess" / "configs", ec);
-    fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe", ec);
-    ASSERT_FALSE(ec);
     const CString savedFolder = g_resultsFolder;
     g_resultsFolder = dir.path("");
-    ASSERT_TRUE(fnQuindle_InitOcr(6, CString((root / "tess").string().c_str())));
-    fnQuindle_SelectOcrLanguage(0);
+    ASSERT_TRUE(StartTesseractIn(dir));
 
     const std::wstring truth = L"N01-23-456789";
     CImage img;

@@ -8,6 +8,7 @@
 #include "identify/IdentifySettings.h"
 #include "support/EditDistance.h"
 #include "support/ScratchDir.h"
+#include "support/TesseractFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,10 @@ struct CardRead {
     CardRead() {
         CTemplateFile reader;
         CString version;
-        const fs::path root = dir.path("").ToUtf8();
-        std::error_code ec;
-        fs::create_directories(root / "tess" / "configs", ec);
-        fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
-                           ec);
         CString results = dir.path("") + L"/";
         fnQuindle_Set_Results_Folder(results);
-        ok = !ec && reader.ReadTemplateFile(CString(QUINDLE_CARD_TEMPLATES), version, &states, count) &&
-             count == 1 && fnQuindle_InitOcr(6, CString((root / "tess").string().c_str()));
-        fnQuindle_SelectOcrLanguage(0);
+        ok = reader.ReadTemplateFile(CString(QUINDLE_CARD_TEMPLATES), version, &states, count) &&
+             count == 1 && StartTesseractIn(dir);
     }
     ~CardRead() {
         fnQuindle_CloseOcr();
