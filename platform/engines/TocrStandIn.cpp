@@ -5,6 +5,7 @@
 // QUINDLE_OBJECT_PREFIX.
 #include "TocrStandIn.h"
 
+#include "GlyphInkBoxes.h"
 #include "NamedObjects.h"
 #include "SharedClipboard.h"
 #include "TessBackend.h"
@@ -137,6 +138,9 @@ void runJob(Job& job, const TOCRJOBINFO& info) {
     options.whitelist = s_control.whitelist;
     std::vector<Line> lines;
     Recognise(grey, options, lines);
+    // TOCR answers one item per character, boxed on the glyph's ink in the image's own frame.
+    SplitSymbolsIntoCharacters(lines);
+    FitSymbolsToInk(grey, lines);
     job.items = itemsOf(lines);
 }
 
