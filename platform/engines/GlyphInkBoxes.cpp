@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <limits>
 #include <string>
@@ -208,11 +209,20 @@ private:
             const int guess = run.from + static_cast<int>(width * share / total);
             // Every symbol keeps one column at least.
             const int lowest = left + 1, highest = run.to - static_cast<int>(count - i - 1);
-            const int lo = std::max(lowest, guess - kCutReach), hi = std::min(highest, guess + kCutReach);
+            // The cut may move a third of the narrower neighbour's usual width, kCutReach at least; of the
+            // thinnest columns there, the one nearest the guess.
+            const double narrower =
+                std::min(usualWidth(symbols[at + i].text.empty() ? L'?' : symbols[at + i].text[0]),
+                         usualWidth(symbols[at + i + 1].text.empty() ? L'?' : symbols[at + i + 1].text[0]));
+            const int reach = std::max(kCutReach, static_cast<int>(width * narrower / total / 3));
+            const int lo = std::max(lowest, guess - reach), hi = std::min(highest, guess + reach);
             int cut = std::clamp(guess, lowest, std::max(lowest, highest));
-            for (int x = lo; x <= hi; ++x)
-                if (m_columns[static_cast<size_t>(x - x0)] < m_columns[static_cast<size_t>(cut - x0)])
+            for (int x = lo; x <= hi; ++x) {
+                const int ink = m_columns[static_cast<size_t>(x - x0)],
+                          best = m_columns[static_cast<size_t>(cut - x0)];
+                if (ink < best || (ink == best && std::abs(x - guess) < std::abs(cut - guess)))
                     cut = x;
+            }
             box(symbols[at + i], left, cut - 1);
             left = cut;
         }

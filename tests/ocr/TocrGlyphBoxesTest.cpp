@@ -158,3 +158,57 @@ TEST(TocrGlyphBoxesTest, RecordsFollowTheTextOneACharacterEachBoxedOnItsGlyphsIn
     const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
     EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
 }
+
+// Letters that touch (the ink smeared two or three columns to the right, as a blurred scan gives it) share a
+// run of inked columns: the run is cut between them, each box near its own letter's columns and on its rows.
+TEST(TocrGlyphBoxesTest, TouchingLettersAreCutApartNearTheirOwnInk) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    struct Case {
+        const wchar_t* drawn;
+        int pixelSize;
+        int smear; // columns the ink is smeared to the right
+    } cases[] = {{L"Nationality", 32, 2}, {L"Gultig bis", 30, 3}, {L"Staatsangehorigkeit", 32, 2}};
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocr, Wide(EnginesDir())));
+    fnQuindle_SelectOcrLanguage(0);
+    TempFolder dir;
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.drawn));
+        const CImage drawn = DrawnField(c.drawn, c.pixelSize);
+        const std::vector<Glyph> glyphs = glyphsOf(drawn);
+        CImage smeared = drawn;
+        for (int y = 0; y < smeared.GetHeight(); ++y) {
+            const BYTE* from = drawn.GetPtrXY(0, y);
+            BYTE* to = smeared.GetPtrXY(0, y);
+            for (int x = 0; x < smeared.GetWidth(); ++x)
+                for (int d = 1; d <= c.smear && x - d >= 0; ++d)
+                    to[x] = std::min(to[x], from[x - d]);
+        }
+        ASSERT_LT(glyphsOf(smeared).size(), glyphs.size()) << "no letters touch";
+        const std::string name = "Smeared" + std::to_string(k++) + ".bmp";
+        ASSERT_TRUE(smeared.ExportFile(dir.wideFile(name)));
+        CString text;
+        OCR_RES records[64] = {};
+        CImage unused;
+        const int n = fnQuindle_Analyse_File(dir.wideFile(name), kLabelChars, text, records, unused, false,
+                                             64, false, nullptr);
+        ASSERT_EQ(std::wstring(text.GetString()), std::wstring(c.drawn));
+        ASSERT_EQ(n, text.GetLength());
+        size_t g = 0;
+        for (int i = 0; i < n; ++i) {
+            if (c.drawn[i] == L' ')
+                continue;
+            SCOPED_TRACE(testing::Message() << "record " << i);
+            ASSERT_LT(g, glyphs.size());
+            const Glyph& own = glyphs[g++];
+            const OCR_RES& r = records[i];
+            // Where two letters meet the thinnest column can stand a few columns off the drawn edge (a
+            // crossbar's end against a diagonal): a letter away is what this must never be.
+            EXPECT_NEAR(r.left, own.all.left, 4);
+            EXPECT_NEAR(r.right, own.all.right + c.smear, 4);
+            EXPECT_NEAR(r.top, own.all.top, 1);
+            EXPECT_NEAR(r.bottom, own.all.bottom, 1);
+        }
+    }
+    fnQuindle_CloseOcr();
+}
