@@ -192,8 +192,9 @@ bool Recognise(const GreyImage& image, const Options& options, std::vector<Line>
     for (Line& line : lines) {
         std::erase_if(line.words, [](const Word& w) { return w.symbols.empty(); });
         for (Word& w : line.words)
-            std::stable_sort(w.symbols.begin(), w.symbols.end(),
-                             [](const Symbol& a, const Symbol& b) { return byLeft(a.box, b.box); });
+            if (!options.readingOrderInWords)
+                std::stable_sort(w.symbols.begin(), w.symbols.end(),
+                                 [](const Symbol& a, const Symbol& b) { return byLeft(a.box, b.box); });
         std::stable_sort(line.words.begin(), line.words.end(),
                          [](const Word& a, const Word& b) { return byLeft(a.box, b.box); });
     }

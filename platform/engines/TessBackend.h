@@ -58,6 +58,10 @@ struct Options {
     bool useWhitelist = false;
     std::wstring whitelist;    // characters allowed when useWhitelist; empty then reads nothing
     bool alternatives = false; // fill Symbol::alternatives
+    // Keep each word's symbols in the engine's reading order instead of sorting them by their boxes:
+    // for left-to-right text the two agree, except where the recurrent engine's loose symbol boxes
+    // overlap out of order, which would swap letters in the text.
+    bool readingOrderInWords = false;
     // Further engine variables, as a configuration file gives them.
     std::vector<std::pair<std::string, std::string>> variables;
 };

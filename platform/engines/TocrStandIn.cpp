@@ -5,6 +5,7 @@
 // QUINDLE_OBJECT_PREFIX.
 #include "TocrStandIn.h"
 
+#include "GlyphInkBoxes.h"
 #include "NamedObjects.h"
 #include "SharedClipboard.h"
 #include "TessBackend.h"
@@ -135,8 +136,13 @@ void runJob(Job& job, const TOCRJOBINFO& info) {
     options.pageSegMode = 6;
     options.useWhitelist = true;
     options.whitelist = s_control.whitelist;
+    // The characters TOCR reads are ANSI, left to right: the engine's order is the text's.
+    options.readingOrderInWords = true;
     std::vector<Line> lines;
     Recognise(grey, options, lines);
+    // TOCR answers one item per character, boxed on the glyph's ink in the image's own frame.
+    SplitSymbolsIntoCharacters(lines);
+    FitSymbolsToInk(grey, lines);
     job.items = itemsOf(lines);
 }
 

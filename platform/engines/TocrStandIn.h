@@ -1,8 +1,8 @@
 // Control record of the TOCR engine stand-in ("TOCRRdll.dll"), found by its test entry
 // "TocrStandInControlRecord". Without a script the stand-in recognises a job's image with libtesseract,
 // allowing the characters whose disable flag is clear, and answers one item per character (its ANSI
-// byte, the confidence, its box), a space item between words and a carriage return and a line feed
-// between lines.
+// byte, the confidence, its box on the glyph's ink in the job image's frame, see GlyphInkBoxes.h), a
+// space item between words and a carriage return and a line feed between lines.
 #pragma once
 
 #include "StandInLog.h"
