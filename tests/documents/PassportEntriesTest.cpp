@@ -200,12 +200,8 @@ TEST_F(PassportEntriesPagesTest, TheTd3SpecimenIsReadThroughBothPassportEntries)
     std::printf("%ls\n%ls\n", line1.c_str(), line2.c_str());
     EXPECT_EQ(line2, truthLine("passport-td3.mrz.txt", 1));
     EXPECT_TRUE(td3_page::td3SecondLineValid(line2));
-    // The first line is cut whole, its fillers read as fillers. Its set holds no 'O' (as the built-in
-    // machine-readable template's), so the letter O of the name reads as the digit; the surname's letters
-    // are not all read right yet.
-    EXPECT_EQ(line1.size(), 44u);
-    EXPECT_EQ(line1.substr(0, 4), L"P<UT");
-    EXPECT_NE(line1.find(L"<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"), std::wstring::npos);
+    // The first line as printed: type, state, surname and given names, fillers.
+    EXPECT_EQ(line1, truthLine("passport-td3.mrz.txt", 0));
 
     // The image entry answers the state and leaves the page at 24 bits.
     CImage page;
