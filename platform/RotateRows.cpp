@@ -114,42 +114,52 @@ HWY_INLINE V32 pairedMulAdd(V16 a, V16 b, V32 sum) {
 
 // The source bytes of a vector of samples read block by block: every block's lanes lie 0 to 3 pixels to
 // the right of its first lane, on its row or (where a slanted row crosses a source row) on the next one
-// down (the rows stepped along are monotone, so a block's last lane is its lowest). rows[0] to rows[2]
-// hold the first lanes' row and the two below it; the third only when a lane steps down.
+// down (Up false) or up (Up true: the rows of a run that climbs); the rows stepped along are monotone,
+// so a block's last lane has the farthest row. rows[0] and rows[1] hold the first lanes' row and the one
+// below it; where a lane steps, moved[0] and moved[1] hold the upper and lower rows of the stepping lanes.
 struct ColourBlocks {
-    V8 rows[3];
-    V32 index;
-    hn::Mask<D32> down;
+    V8 rows[2];
+    V8 moved[2];
+    hn::Mask<D32> stepping; // the lanes on another row than their block's first
     bool steps;
 };
 
-HWY_INLINE bool colourBlocks(const RotateSource& src, V32 ix, V32 iy, V32 off0, ColourBlocks& b) {
+template <bool Up>
+HWY_INLINE bool colourBlocks(const RotateSource& src, V32 ix, V32 iy, V32 off0, ColourBlocks& b, V32& index) {
     const D32 d;
     const V32 rel = hn::Sub(ix, hn::Broadcast<0>(ix)), t = hn::Sub(iy, hn::Broadcast<0>(iy));
-    const V32 spread = hn::Or(hn::And(rel, hn::Set(d, ~3)), hn::And(t, hn::Set(d, ~1)));
+    const V32 away = Up ? hn::Neg(t) : t; // 0 or 1 rows from the first lane's
+    const V32 spread = hn::Or(hn::And(rel, hn::Set(d, ~3)), hn::And(away, hn::Set(d, ~1)));
     if (!hn::AllTrue(d, hn::Eq(spread, hn::Zero(d))))
         return false;
     const V32 span = hn::Set(d, static_cast<int32_t>(src.span));
-    b.index = pairIndex(rel);
-    b.down = hn::Eq(t, hn::Set(d, 1));
-    b.steps = !hn::AllFalse(d, b.down);
+    index = pairIndex(rel);
+    b.stepping = hn::Ne(t, hn::Zero(d));
+    b.steps = !hn::AllFalse(d, b.stepping);
     b.rows[0] = loadBlocks(src.bottom, off0);
     b.rows[1] = loadBlocks(src.bottom, hn::Sub(off0, span));
-    // A block whose lanes all keep the first lane's row (its last lane, the lowest, stays on it) reads
-    // its second row again, as the row below may lie outside the image.
-    if (b.steps)
-        b.rows[2] = loadBlocks(src.bottom, hn::Sub(hn::Sub(off0, span), hn::Mul(hn::Broadcast<3>(t), span)));
+    if (b.steps) {
+        // A lane a row down reads rows[1] and the second row below; a lane a row up the row above and
+        // rows[0]. A block that keeps its first lane's row reads its second row again: the rows beyond
+        // may lie outside the image.
+        const V32 last = hn::Broadcast<3>(away);
+        const V32 extra = Up ? hn::Sub(hn::Add(off0, hn::Mul(last, hn::Add(span, span))), span)
+                             : hn::Sub(hn::Sub(off0, span), hn::Mul(last, span));
+        const V8 other = loadBlocks(src.bottom, extra);
+        b.moved[0] = Up ? other : b.rows[1];
+        b.moved[1] = Up ? b.rows[0] : other;
+    }
     return true;
 }
 
 // Channel c's pairs of every lane from its own upper (lower = false) or lower source row.
-HWY_INLINE V16 blockPairs(const ColourBlocks& b, int c, bool lower) {
-    const V16 own = channelPairs(b.rows[lower ? 1 : 0], b.index, c);
+HWY_INLINE V16 blockPairs(const ColourBlocks& b, V32 index, int c, bool lower) {
+    const V16 own = channelPairs(b.rows[lower ? 1 : 0], index, c);
     if (!b.steps)
         return own;
-    const V16 next = channelPairs(b.rows[lower ? 2 : 1], b.index, c);
     const D32 d;
-    return hn::BitCast(D16(), hn::IfThenElse(b.down, hn::BitCast(d, next), hn::BitCast(d, own)));
+    const V16 next = channelPairs(b.moved[lower ? 1 : 0], index, c);
+    return hn::BitCast(D16(), hn::IfThenElse(b.stepping, hn::BitCast(d, next), hn::BitCast(d, own)));
 }
 #endif
 
@@ -189,7 +199,10 @@ int Rotate16Run(const RotateSource& src, int32_t sx, int32_t sy, int32_t dx, int
         V32 result[3];
 #if QUINDLE_ROTATE_COLOUR_BLOCKS
         ColourBlocks blocks;
-        if (src.bpp == 3 && blocksNear && colourBlocks(src, ix, iy, off0, blocks)) {
+        V32 index;
+        if (src.bpp == 3 && blocksNear &&
+            (dy < 0 ? colourBlocks<true>(src, ix, iy, off0, blocks, index)
+                    : colourBlocks<false>(src, ix, iy, off0, blocks, index))) {
             // A weight up to 2^16 splits into its high and low bytes; each part times a byte stays
             // inside the paired products' 16-bit factors.
             const V32 mask8 = hn::Set(d, 255);
@@ -198,7 +211,7 @@ int Rotate16Run(const RotateSource& src, int32_t sx, int32_t sy, int32_t dx, int
             const V16 topLow = weightPair(hn::And(w00, mask8), hn::And(w10, mask8));
             const V16 bottomLow = weightPair(hn::And(w01, mask8), hn::And(w11, mask8));
             for (int c = 0; c < 3; ++c) {
-                const V16 pt = blockPairs(blocks, c, false), pb = blockPairs(blocks, c, true);
+                const V16 pt = blockPairs(blocks, index, c, false), pb = blockPairs(blocks, index, c, true);
                 const V32 high = pairedMulAdd(pb, bottomHigh, pairedMulAdd(pt, topHigh, hn::Zero(d)));
                 const V32 sum = pairedMulAdd(pb, bottomLow, pairedMulAdd(pt, topLow, hn::ShiftLeft<8>(high)));
                 result[c] = hn::ShiftRight<16>(hn::Add(sum, round));
@@ -266,12 +279,15 @@ int Rotate20Run(const RotateSource& src, int32_t bx, int32_t fx0, int32_t by, in
         V32 result[3];
 #if QUINDLE_ROTATE_COLOUR_BLOCKS
         ColourBlocks blocks;
-        if (src.bpp == 3 && blocksNear && colourBlocks(src, ix, iy, off0, blocks)) {
+        V32 index;
+        if (src.bpp == 3 && blocksNear &&
+            (ay < 0 ? colourBlocks<true>(src, ix, iy, off0, blocks, index)
+                    : colourBlocks<false>(src, ix, iy, off0, blocks, index))) {
             // top = p00 (256 - wx) + p01 wx is the first blend; the second keeps the pixel loop's form.
             const V16 weights = weightPair(hn::Sub(hn::Set(d, 256), wx), wx);
             for (int c = 0; c < 3; ++c) {
-                const V32 top = pairedMulAdd(blockPairs(blocks, c, false), weights, hn::Zero(d));
-                const V32 bottom = pairedMulAdd(blockPairs(blocks, c, true), weights, hn::Zero(d));
+                const V32 top = pairedMulAdd(blockPairs(blocks, index, c, false), weights, hn::Zero(d));
+                const V32 bottom = pairedMulAdd(blockPairs(blocks, index, c, true), weights, hn::Zero(d));
                 result[c] = hn::ShiftRight<16>(
                     hn::Add(hn::Add(hn::ShiftLeft<8>(top), hn::Mul(hn::Sub(bottom, top), wy)), round));
             }
