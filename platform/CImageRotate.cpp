@@ -91,7 +91,7 @@ void warpBilinear(const ConstRows& src, const Rows& dst, const Affine& m, const 
     // excluded; their steps stay far inside 32 bits.
     const bool lanes =
         std::llabs(ax) < (int64_t(1) << 27) && std::llabs(ay) < (int64_t(1) << 27) && hMax >= 2 && wMax >= 1;
-    const quindle::simd::RotateSource rs{src[src.height() - 1], -src.step(), src.height(), CH};
+    const quindle::simd::RotateSource rs{src[src.height() - 1], -src.step(), src.height(), CH, src.width()};
     for (int y = 0; y < dst.height(); ++y) {
         BYTE* out = dst[y];
         const int64_t sx = toFixed(m.sx0 + y * m.bx);

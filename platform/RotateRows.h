@@ -48,12 +48,14 @@ inline Run intersect(Run a, Run b) {
 }
 
 // The source: bottom is its lowest stored row (the last row of the picture) and span the bytes of a row;
-// picture row y lies at bottom + (height - 1 - y) span. bpp is 1 or 3.
+// picture row y lies at bottom + (height - 1 - y) span. bpp is 1 or 3; width in pixels (0 when unknown,
+// which keeps the runs from reading past a sample's four bytes).
 struct RotateSource {
     const uint8_t* bottom;
     ptrdiff_t span;
     int height;
     int bpp;
+    int width = 0;
 };
 
 // RotateImage2Image's samples: pixel k of the run at 16.16 position (sx + k dx, sy + k dy), whose pixel

@@ -43,7 +43,7 @@ void rotateRow(const RowTable<const BYTE>& src, int srcW, int srcH, BYTE* __rest
     int x = first;
     // Inside the source the positions are below 2^31 when the source is below 32768 pixels a side.
     if (srcW < 32768 && srcH < 32768) {
-        const quindle::simd::RotateSource rs{src[srcH - 1], -src.step(), srcH, Bpp};
+        const quindle::simd::RotateSource rs{src[srcH - 1], -src.step(), srcH, Bpp, srcW};
         const int done = quindle::simd::rotate16Run(rs, static_cast<int32_t>(sx), static_cast<int32_t>(sy),
                                                     static_cast<int32_t>(dx), static_cast<int32_t>(dy),
                                                     out + Bpp * first, last - first + 1);

@@ -331,4 +331,42 @@ TEST(RotateRowsTest, ImageRotateEqualsThePixelLoop) {
     });
 }
 
+// Turns near the level, where the colour runs read whole blocks of neighbouring source pixels rather than
+// pixel by pixel: whole and half pixel centres (weights of a single pixel, and the largest ones), blocks
+// that cross a source row (also on the image's last rows), narrow sources whose reads end at the image's
+// last bytes, and steep turns beside them; both rotations against their pixel loops on every target.
+TEST(RotateRowsTest, NearlyLevelColourTurnsEqualThePixelLoop) {
+    struct Case {
+        int w, h;
+        float cx, cy, degrees, scale;
+    };
+    const Case cases[] = {{64, 40, 32.0f, 20.0f, 0.0f, 1.0f},  {64, 40, 32.5f, 20.5f, 0.001f, 1.0f},
+                          {61, 33, 30.0f, 16.0f, 0.3f, 1.0f},  {61, 33, 30.25f, 16.75f, -0.7f, 1.0f},
+                          {97, 50, 48.0f, 25.0f, 2.0f, 1.0f},  {97, 50, 48.0f, 25.0f, -2.0f, 1.0f},
+                          {130, 21, 65.0f, 10.5f, 5.0f, 1.0f}, {130, 21, 65.0f, 10.5f, 14.5f, 0.9f},
+                          {2, 5, 1.0f, 2.5f, 1.0f, 1.0f},      {3, 7, 1.5f, 3.0f, -1.5f, 1.0f},
+                          {4, 9, 2.0f, 4.0f, 0.5f, 1.0f},      {5, 6, 2.5f, 3.0f, 3.0f, 1.0f},
+                          {33, 17, 16.0f, 8.0f, 60.0f, 1.0f},  {33, 17, 16.0f, 8.0f, 178.0f, 1.0f},
+                          {300, 12, 150.0f, 6.0f, 1.7f, 1.0f}, {300, 12, 150.0f, 6.0f, -1.7f, 1.0f},
+                          {257, 16, 128.0f, 8.0f, 3.5f, 1.0f}, {257, 16, 128.0f, 8.0f, 0.9f, 1.1f}};
+    simd_targets::forEachSimdTarget([&] {
+        for (const Case& k : cases) {
+            const CImage src = equality::randomImage(k.w, k.h, 24, static_cast<uint32_t>(k.w * 31 + k.h));
+            // An image of the source's size for the turn about a chosen point, and one wider than it
+            // (whose rows run off both sides).
+            for (const int extra : {0, 7}) {
+                CImage a(src), b(src);
+                CImage da(k.w + extra, k.h, 24), db(k.w + extra, k.h, 24);
+                RotateImage2Image(a, k.cx, k.cy, da, k.degrees);
+                referenceRotateImage2Image(b, k.cx, k.cy, db, k.degrees);
+                ASSERT_TRUE(sameImage(da, db)) << k.w << "x" << k.h << " +" << extra << " at " << k.degrees;
+            }
+            CImage a(src), b(src);
+            a.Rotate(k.degrees, 9, k.scale);
+            referenceRotate(b, k.degrees, 9, k.scale);
+            ASSERT_TRUE(sameImage(a, b)) << k.w << "x" << k.h << " turned " << k.degrees;
+        }
+    });
+}
+
 } // namespace
