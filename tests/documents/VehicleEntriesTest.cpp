@@ -35,6 +35,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -556,6 +557,95 @@ TEST_F(VehicleEntriesTest, LargeGeorgiaPageIsSearchedAtHalfSize) {
     CImage glyph;
     ASSERT_TRUE(glyph.ImportFile(m_dir.path("VIN_0.bmp").GetString()));
     EXPECT_GT(glyph.GetWidth(), 2 * (600 - 100));
+}
+
+// The portrait UK SORN and de-registration forms at 600 DPI read by Tesseract through their _Mem and _File
+// entries, upright and handed in landscape (turned a quarter counter-clockwise): a page lower than 7/8 of
+// its width is turned a quarter clockwise with its half-size work image before the search, so both come
+// back as the upright half-size form, each field cut from the full page and read as drawn. Neither kind
+// publishes a fine angle.
+TEST_F(VehicleEntriesTest, UkSornAndDeRegFormsAreReadByTesseract) {
+    using Mem = int (*)(CImage&, int, int, OCR_SEG_RESULTS*);
+    using File = int (*)(wchar_t*, int, int, OCR_SEG_RESULTS*);
+    struct Case {
+        const char* name;
+        Mem mem;
+        File file;
+        bool (*draw)(CImage&);
+        const char* trace;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> fields;
+        const wchar_t* wideGlyph; // a field cut from the full page
+        int wideField;            // its width on the drawn page
+    } cases[] = {
+        {"UK SORN",
+         fnQuindle_DVLA_UK_SORN_Mem,
+         fnQuindle_DVLA_UK_SORN_File,
+         vehicle_pages::ukSornPage,
+         "Total DVLA_SORN Time",
+         {{L"RegNo", L"CD62XYZ"},
+          {L"Address1", L"22PARKROAD"},
+          {L"Address2", L"LEEDSLS14AB"},
+          {L"Make", L"VAUXHALLASTRA"}},
+         L"Address1_0.bmp",
+         610 - 150},
+        {"UK DeReg",
+         fnQuindle_DVLA_UK_DeReg_Mem,
+         fnQuindle_DVLA_UK_DeReg_File,
+         vehicle_pages::ukDeRegPage,
+         "Total DVLA_DEREG Time",
+         {{L"RegNo", L"EF57KLM"},
+          {L"Address1", L"5MILLLANE"},
+          {L"Address2", L"BRISTOLBS12CD"},
+          {L"VIN", L"SAJAA01B2CD345678"}},
+         L"VIN_0.bmp",
+         620 - 120},
+    };
+    ASSERT_TRUE(useTesseract());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage upright;
+        if (!c.draw(upright))
+            GTEST_SKIP() << "DejaVu Sans not installed";
+        ASSERT_TRUE(upright.Scale(2 * vehicle_pages::kFormWidth, 2 * vehicle_pages::kFormHeight));
+        for (const bool landscape : {false, true}) {
+            SCOPED_TRACE(landscape ? "handed in landscape" : "upright");
+            CImage given = upright;
+            if (landscape)
+                ASSERT_TRUE(given.Rotate90ClockWise(3));
+            const std::wstring path = m_dir.path("form.bmp").GetString();
+            ASSERT_TRUE(given.ExportFile(path.c_str()));
+            for (const bool fromFile : {false, true}) {
+                SCOPED_TRACE(fromFile ? "_File" : "_Mem");
+                CImage page = given;
+                g_fIdFineAngle = 9.0f;
+                g_LastDVLATemplate = 7;
+                TraceCapture trace;
+                std::wstring name = path;
+                const int n = fromFile ? c.file(name.data(), 0, 0, m_records.get())
+                                       : c.mem(page, 0, 0, m_records.get());
+                ASSERT_GT(n, 0);
+                EXPECT_EQ(g_LastDVLATemplate, 0);
+                EXPECT_EQ(g_docGroup, 9);
+                EXPECT_TRUE(trace.contains(c.trace)) << trace.text();
+                for (const auto& [field, text] : c.fields) {
+                    const std::wstring read = textOf(n, field);
+                    EXPECT_EQ(read, text)
+                        << CString(field).ToUtf8() << ": " << CString(read.c_str()).ToUtf8();
+                }
+                EXPECT_EQ(g_fIdFineAngle, 9.0f);
+                // The half-size upright work image comes back (in the library's last image too).
+                const CImage& back = fromFile ? g_LastImage : page;
+                EXPECT_EQ(back.GetWidth(), vehicle_pages::kFormWidth);
+                EXPECT_EQ(back.GetHeight(), vehicle_pages::kFormHeight);
+                if (!fromFile)
+                    EXPECT_TRUE(samePixels(page, g_LastImage));
+                CImage glyph;
+                ASSERT_TRUE(
+                    glyph.ImportFile((m_dir.path("").GetString() + std::wstring(c.wideGlyph)).c_str()));
+                EXPECT_GT(glyph.GetWidth(), 2 * c.wideField);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ namespace {
 
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kUkV5 = 0;
+constexpr int kUkSorn = 1;
+constexpr int kUkDeReg = 2;
 constexpr int kGermanV5 = 3;
 constexpr int kIsraeliVE = 4;
 constexpr int kUsaGeorgia = 5;
@@ -175,6 +177,8 @@ TEST_F(VehicleTemplateSearchTest, RenderedPagesChooseTheirTemplateAndFields) {
         std::vector<std::wstring> fields;
     } cases[] = {
         {"UK V5", kUkV5, vehicle_pages::ukV5Page, {L"RegNo", L"Address1", L"Address2", L"FrontTiers1"}},
+        {"UK SORN", kUkSorn, vehicle_pages::ukSornPage, {L"RegNo", L"Address1", L"Address2", L"Make"}},
+        {"UK DeReg", kUkDeReg, vehicle_pages::ukDeRegPage, {L"RegNo", L"Address1", L"Address2", L"VIN"}},
         {"German V5", kGermanV5, vehicle_pages::germanV5Page, {L"RegNo", L"CarHolder", L"FrontTiers1"}},
         {"Israeli VE", kIsraeliVE, vehicle_pages::israeliVEPage, {L"RegNo", L"Owner"}},
         {"USA Georgia", kUsaGeorgia, vehicle_pages::usaGeorgiaPage, {L"VIN", L"Owner"}},

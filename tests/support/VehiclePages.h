@@ -1,4 +1,5 @@
-// Rendered vehicle-document pages for the template search: 24-bit, 1200 x 850 at 300 DPI, white paper,
+// Rendered vehicle-document pages for the template search: 24-bit, 1200 x 850 at 300 DPI (the UK SORN and
+// de-registration forms portrait, 850 x 1200), white paper,
 // each field's text drawn with FreeType (DejaVu Sans; a Culmus face for Hebrew) and stretched to fill its
 // field box less 2 pixels on every side, a ruled box 8 pixels outside every field (on the Israeli page
 // the row lines of a table instead) and, on the German page, the registration number in fixed-pitch
@@ -16,6 +17,9 @@ namespace vehicle_pages {
 
 constexpr int kPageWidth = 1200;
 constexpr int kPageHeight = 850;
+// The portrait UK forms.
+constexpr int kFormWidth = 850;
+constexpr int kFormHeight = 1200;
 
 struct PageField {
     const wchar_t* name;
@@ -66,6 +70,26 @@ inline const std::vector<PageField>& usaGeorgiaFields() {
     static const std::vector<PageField> f = {
         {L"VIN", L"1HGCM82633A004352", 100, 100, 600, 140},
         {L"Owner", L"JOHN A SMITH", 100, 200, 560, 240},
+    };
+    return f;
+}
+
+inline const std::vector<PageField>& ukSornFields() {
+    static const std::vector<PageField> f = {
+        {L"RegNo", L"CD62 XYZ", 150, 100, 450, 150},
+        {L"Address1", L"22 PARK ROAD", 150, 250, 610, 290},
+        {L"Address2", L"LEEDS LS1 4AB", 150, 310, 650, 350},
+        {L"Make", L"VAUXHALL ASTRA", 150, 430, 550, 470},
+    };
+    return f;
+}
+
+inline const std::vector<PageField>& ukDeRegFields() {
+    static const std::vector<PageField> f = {
+        {L"RegNo", L"EF57 KLM", 120, 120, 420, 170},
+        {L"Address1", L"5 MILL LANE", 120, 260, 580, 300},
+        {L"Address2", L"BRISTOL BS1 2CD", 120, 320, 620, 360},
+        {L"VIN", L"SAJAA01B2CD345678", 120, 460, 620, 500},
     };
     return f;
 }
@@ -143,11 +167,11 @@ inline void rowRules(CImage& page, int l, int t, int r, int b) {
 
 // rowLines: each field between the row lines of a table in place of a ruled box.
 inline bool drawPage(const std::vector<PageField>& fields, bool pitchBoxes, CImage& page,
-                     bool rowLines = false) {
+                     bool rowLines = false, int width = kPageWidth, int height = kPageHeight) {
     for (const PageField& f : fields)
         if (!FontAvailable(f.font))
             return false;
-    page = CImage(kPageWidth, kPageHeight, 24);
+    page = CImage(width, height, 24);
     page.Set(255);
     page.SetDPI(300, 300);
     for (const PageField& f : fields) {
@@ -183,6 +207,14 @@ inline bool israeliVEPage(CImage& page) {
 
 inline bool usaGeorgiaPage(CImage& page) {
     return drawPage(usaGeorgiaFields(), false, page);
+}
+
+inline bool ukSornPage(CImage& page) {
+    return drawPage(ukSornFields(), false, page, false, kFormWidth, kFormHeight);
+}
+
+inline bool ukDeRegPage(CImage& page) {
+    return drawPage(ukDeRegFields(), false, page, false, kFormWidth, kFormHeight);
 }
 
 // A sheet for slope readings: 2400 x 1700 at 300 DPI, ten text lines each filling 2160 x 61 pixels. The
