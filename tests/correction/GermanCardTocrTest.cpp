@@ -308,3 +308,57 @@ TEST(GermanCardTocrTest, TheUmlautsOfTheLabelsComeBackUnderTocr) {
     const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
     EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
 }
+
+// Read live: the OCR server's engine recognises the field images with libtesseract (no scripted
+// readings). Over the labels the umlauts come back from the marks above the base letters; the card's own
+// fields keep their l's (a glyph box wider than its ink would turn them into i's).
+TEST(GermanCardTocrTest, TheServersOwnReadingsGetTheirUmlautsBackAndKeepTheirLetters) {
+    const std::string cardFile = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
+    if (!fs::exists(cardFile))
+        GTEST_SKIP() << "no shared card images";
+    if (!hasTocrGermanRow())
+        GTEST_SKIP() << "no country row corrects German cards under TOCR";
+    TocrCardScope scope;
+    std::string description, error;
+    ASSERT_TRUE(frontTemplateWithLabels(description));
+    quindle_tools::TemplateDescription parsed;
+    ASSERT_TRUE(quindle_tools::parseTemplateDescription(description, parsed, error)) << error;
+    scope.list = parsed.buildList(scope.count);
+    ASSERT_EQ(scope.count, 1);
+
+    CImage card;
+    ASSERT_TRUE(card.ImportFile(CString(cardFile.c_str())));
+    fnQuindle_SetGroupNo_stateNum(kGroupEurope, kStateGermany);
+    fnQuindle_LocateTemplate(card, &scope.list[0], 0, 1, 0, nullptr, nullptr);
+    CString name;
+    ASSERT_EQ(fnQuindle_GetLastTemplate(name), 0);
+
+    ASSERT_TRUE(g_ocrClient64.HoldsClientMutex());
+    ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocrServer, CString(QUINDLE_ENGINES_DIR)));
+    fnQuindle_SelectOcrLanguage(0);
+    struct Case {
+        const wchar_t* field;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"Type", L"Staatsangehörigkeit"},
+        {L"Type1", L"Gültig bis"},
+        {L"Nationality", L"Nationality"},
+        {L"LastName", L"Family name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.field));
+        CString text;
+        OCR_RES chars[128] = {};
+        const int n = fnQuindle_Analyse_Field(fieldIndex(c.field), text, chars, 128, CString());
+        ASSERT_GT(n, 0) << "TOCR read nothing";
+        // One record per character of the corrected text, carrying it.
+        ASSERT_EQ(n, text.GetLength()) << text.ToUtf8();
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(chars[i].code, text[i]) << "record " << i << " of " << text.ToUtf8();
+        text.Trim();
+        EXPECT_STREQ(text.GetString(), c.expected) << text.ToUtf8();
+    }
+    fnQuindle_CloseOcr();
+    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
+}

@@ -274,24 +274,7 @@ public:
         fnQuindle_Set_RotBank_FullName(m_oldName);
         SetPathBase(m_oldBase.GetString());
     }
-    bool build() {
-        namespace fs = std::filesystem;
-        CImage sheet;
-        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
-            return false;
-        SetPathBase(m_dir.path("").GetString());
-        fs::create_directories(m_dir.path("Fonts").ToUtf8());
-        fs::create_directories(m_dir.path("MyBin").ToUtf8());
-        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
-            return false;
-        CompareIDs.ReleaseRotationBank();
-        CString version = L"2, 0, 1, 7";
-        fnQuindle_Create_Rotation_Bank(version, 0);
-        CString bank = L"\\MyBin\\EngRotDB.bin";
-        fnQuindle_Set_RotBank_FullName(bank);
-        return m_dir.exists("MyBin/EngRotDB.bin");
-    }
+    bool build() { return BuildLatinRotationBankIn(m_dir); }
 
 private:
     ScratchDir m_dir;

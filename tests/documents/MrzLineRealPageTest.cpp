@@ -15,6 +15,8 @@
 #include "identify/IdentifySettings.h"
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
+#include "support/DescribedTemplateFile.h"
+#include "support/RenderedTd3Page.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
 #include "tools/TemplateText.h"
@@ -34,48 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool writePassports(const ScratchDir& dir) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/passport_templates.txt"), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    quindle_tools::TemplateDescription d;
-    std::string error;
-    if (!quindle_tools::parseTemplateDescription(s.str(), d, error))
-        return false;
-    int count = 0;
-    STATES_LIST_ITEM* built = d.buildList(count); // count is set by the call
-    OwnedList list(built, count);
-    CString version(d.version.c_str());
-    return CTemplateFile().WriteTemplateFile(dir.path("Passports.dat"), version, list.get(), count, 0) == 1;
-}
-
 int fieldIndex(const wchar_t* name) {
     for (int i = 0; i < kFieldNameCount; ++i)
         if (CString(g_fieldNames[i]).Compare(name) == 0)
             return i;
     return -1;
-}
-
-std::wstring lineOf(const fs::path& p, int k) {
-    std::ifstream in(p);
-    std::string s;
-    for (int i = 0; i <= k; ++i)
-        std::getline(in, s);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return std::wstring(s.begin(), s.end());
-}
-
-// ICAO 9303: digits their value, A..Z 10..35, '<' 0, weights 7, 3, 1.
-wchar_t checkDigit(const std::wstring& s) {
-    static const int weights[3] = {7, 3, 1};
-    int sum = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const wchar_t c = s[i];
-        const int v = c >= L'0' && c <= L'9' ? c - L'0' : (c >= L'A' && c <= L'Z' ? c - L'A' + 10 : 0);
-        sum += v * weights[i % 3];
-    }
-    return static_cast<wchar_t>(L'0' + sum % 10);
 }
 
 } // namespace
@@ -85,7 +50,7 @@ TEST(MrzLineRealPageTest, TheTd3SpecimenLinesReadAsPrinted) {
     if (!fs::exists(file))
         GTEST_SKIP() << "no shared MRZ pages";
     ScratchDir dir;
-    ASSERT_TRUE(writePassports(dir));
+    ASSERT_TRUE(described_templates::writeDescribed(dir, "passport_templates.txt", "Passports.dat"));
     CString saved[2];
     for (int region = 10; region <= 11; ++region)
         fnQuindle_Get_IDTemplates_FullName(region, 0, saved[region - 10], 0);
@@ -124,14 +89,8 @@ TEST(MrzLineRealPageTest, TheTd3SpecimenLinesReadAsPrinted) {
     mainContours.ReInitializMem(CContours::kDefaultSpots, CContours::kDefaultChains);
 
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
-    EXPECT_EQ(lines[0], lineOf(truth, 0));
-    EXPECT_EQ(lines[1], lineOf(truth, 1));
+    EXPECT_EQ(lines[0], td3_page::truthLine(truth, 0));
+    EXPECT_EQ(lines[1], td3_page::truthLine(truth, 1));
     // Document number, birth, expiry, personal number and the composite of the second line.
-    const std::wstring& l = lines[1];
-    ASSERT_EQ(l.size(), 44u);
-    EXPECT_EQ(checkDigit(l.substr(0, 9)), l[9]);
-    EXPECT_EQ(checkDigit(l.substr(13, 6)), l[19]);
-    EXPECT_EQ(checkDigit(l.substr(21, 6)), l[27]);
-    EXPECT_EQ(checkDigit(l.substr(28, 14)), l[42]);
-    EXPECT_EQ(checkDigit(l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 22)), l[43]);
+    EXPECT_TRUE(td3_page::td3SecondLineValid(lines[1]));
 }

@@ -48,16 +48,6 @@ std::wstring withoutO(std::wstring s) {
     return s;
 }
 
-std::wstring lineOf(const fs::path& p, int k) {
-    std::ifstream in(p);
-    std::string s;
-    for (int i = 0; i <= k; ++i)
-        std::getline(in, s);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return std::wstring(s.begin(), s.end());
-}
-
 struct MrzRoad {
     ScratchDir dir;
     CString saved = g_resultsFolder;
@@ -110,22 +100,7 @@ struct RotationBank {
     CString oldBase = GetPathBase();
     CString oldBank = g_engRotBankPath;
     bool ok = false;
-    RotationBank() {
-        CImage sheet;
-        if (!FontAvailable(kBoldFont) || !RenderText(latinSheetText().c_str(), kBoldFont, 40, sheet, 20))
-            return;
-        SetPathBase(dir.path("").GetString());
-        fs::create_directories(dir.path("Fonts").ToUtf8());
-        fs::create_directories(dir.path("MyBin").ToUtf8());
-        if (!sheet.ExportFile(dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
-            return;
-        CompareIDs.ReleaseRotationBank();
-        CString version = L"2, 0, 1, 7";
-        fnQuindle_Create_Rotation_Bank(version, 0);
-        CString path = L"\\MyBin\\EngRotDB.bin";
-        fnQuindle_Set_RotBank_FullName(path);
-        ok = dir.exists("MyBin/EngRotDB.bin");
-    }
+    RotationBank() { ok = BuildLatinRotationBankIn(dir); }
     ~RotationBank() {
         CompareIDs.ReleaseRotationBank();
         g_engRotBankPath = oldBank;
@@ -147,7 +122,7 @@ TEST(MrzOnlyReadTest, TheTd3SpecimenReadsItsTwoLines) {
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
     // The second line reads exactly; the first still has its name misaligned by the engine's reading
     // of "ERIKSSON" without the letter O.
-    EXPECT_EQ(lines[1], withoutO(lineOf(truth, 1)));
+    EXPECT_EQ(lines[1], withoutO(td3_page::truthLine(truth, 1)));
     EXPECT_EQ(lines[0].size(), 44u);
     EXPECT_EQ(lines[0].substr(0, 2), L"P<");
     EXPECT_EQ(lines[0].substr(25), std::wstring(19, L'<'));

@@ -87,13 +87,7 @@ int fieldIndex(const wchar_t* name) {
 }
 
 std::wstring truthLine(const char* file, int k) {
-    std::ifstream in(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / file);
-    std::string s;
-    for (int i = 0; i <= k; ++i)
-        std::getline(in, s);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return std::wstring(s.begin(), s.end());
+    return td3_page::truthLine(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / file, k);
 }
 
 std::wstring withoutO(std::wstring s) {

@@ -143,24 +143,9 @@ protected:
     // The Latin rotation bank made from a rendered sheet in the scratch folder, as the orientation
     // search finds it.
     bool buildRotationBank() {
-        namespace fs = std::filesystem;
-        CImage sheet;
-        const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
-            return false;
         m_bank = true;
         m_oldBase = GetPathBase();
-        SetPathBase(m_dir.path("").GetString());
-        fs::create_directories(m_dir.path("Fonts").ToUtf8());
-        fs::create_directories(m_dir.path("MyBin").ToUtf8());
-        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
-            return false;
-        CompareIDs.ReleaseRotationBank();
-        CString version = L"2, 0, 1, 7";
-        fnQuindle_Create_Rotation_Bank(version, 0);
-        CString bank = L"\\MyBin\\EngRotDB.bin";
-        fnQuindle_Set_RotBank_FullName(bank);
-        return m_dir.exists("MyBin/EngRotDB.bin");
+        return BuildLatinRotationBankIn(m_dir);
     }
 
     // Tesseract (engine type 6) in place of the scripted engine; its driver works in a folder of the
@@ -610,8 +595,9 @@ TEST_F(VehicleEntriesTest, UkSornAndDeRegFormsAreReadByTesseract) {
         for (const bool landscape : {false, true}) {
             SCOPED_TRACE(landscape ? "handed in landscape" : "upright");
             CImage given = upright;
-            if (landscape)
+            if (landscape) {
                 ASSERT_TRUE(given.Rotate90ClockWise(3));
+            }
             const std::wstring path = m_dir.path("form.bmp").GetString();
             ASSERT_TRUE(given.ExportFile(path.c_str()));
             for (const bool fromFile : {false, true}) {
@@ -637,8 +623,9 @@ TEST_F(VehicleEntriesTest, UkSornAndDeRegFormsAreReadByTesseract) {
                 const CImage& back = fromFile ? g_LastImage : page;
                 EXPECT_EQ(back.GetWidth(), vehicle_pages::kFormWidth);
                 EXPECT_EQ(back.GetHeight(), vehicle_pages::kFormHeight);
-                if (!fromFile)
+                if (!fromFile) {
                     EXPECT_TRUE(samePixels(page, g_LastImage));
+                }
                 CImage glyph;
                 ASSERT_TRUE(
                     glyph.ImportFile((m_dir.path("").GetString() + std::wstring(c.wideGlyph)).c_str()));

@@ -18,6 +18,7 @@
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 #include "support/VehiclePages.h"
+#include "support/VehicleTemplateFile.h"
 
 #include "WinPath.h"
 
@@ -44,43 +45,15 @@ constexpr int kGermanV5 = 3;
 constexpr int kIsraeliVE = 4;
 constexpr int kUsaGeorgia = 5;
 
-std::string readText(const char* file) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string utf8(const CString& s) {
-    std::string r;
-    for (const wchar_t* w = s.GetString(); *w; ++w)
-        r += char(*w);
-    return r;
-}
-
 // The vehicle-document template file written into a scratch folder from its description, read back with
 // the template reader and normalised as the entry points prepare it; the rotation bank of the Latin
 // sheet beside it on demand.
 class VehicleTemplateSearchTest : public testing::Test {
 protected:
     void SetUp() override {
-        quindle_tools::TemplateDescription d;
-        std::string error;
-        ASSERT_TRUE(quindle_tools::parseTemplateDescription(readText("dvla_templates.txt"), d, error))
-            << error;
-        int count = 0;
-        STATES_LIST_ITEM* list = d.buildList(count);
-        OwnedList built(list, count);
-        CString version(d.version.c_str());
-        m_file = m_dir.path("DVLA.dat");
-        ASSERT_EQ(CTemplateFile().WriteTemplateFile(m_file, version, built.get(), count, 0), 1);
-        CString read;
-        ASSERT_TRUE(CTemplateFile().ReadTemplateFile(m_file, read, m_states.out(), m_states.count()));
-        const int n = m_states.count();
-        m_count = n;
-        for (int s = 0; s < n; ++s)
-            for (int t = 0; t < m_states.get()[s].nTemplates; ++t)
-                GlobalIdClass.NormalizeFields(&m_states.get()[s].Templates[t]);
+        ASSERT_TRUE(vehicle_templates::writeFile(m_dir, m_file));
+        ASSERT_TRUE(vehicle_templates::readStates(m_file, m_states));
+        m_count = m_states.count();
         m_oldBase = GetPathBase();
     }
     void TearDown() override {
@@ -94,21 +67,8 @@ protected:
     STATES_LIST_ITEM* state(int kind) { return kind < m_count ? &m_states.get()[kind] : nullptr; }
 
     bool buildRotationBank() {
-        CImage sheet;
-        if (!FontAvailable(kBoldFont) || !RenderText(latinSheetText().c_str(), kBoldFont, 40, sheet, 20))
-            return false;
         m_bank = true;
-        SetPathBase(m_dir.path("").GetString());
-        std::filesystem::create_directories(utf8(m_dir.path("Fonts")));
-        std::filesystem::create_directories(utf8(m_dir.path("MyBin")));
-        if (!sheet.ExportFile(m_dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
-            return false;
-        CompareIDs.ReleaseRotationBank();
-        CString version = L"2, 0, 1, 7";
-        fnQuindle_Create_Rotation_Bank(version, 0);
-        CString bank = L"\\MyBin\\EngRotDB.bin";
-        fnQuindle_Set_RotBank_FullName(bank);
-        return m_dir.exists("MyBin/EngRotDB.bin");
+        return BuildLatinRotationBankIn(m_dir);
     }
 
     struct Search {

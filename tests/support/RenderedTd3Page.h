@@ -8,6 +8,8 @@
 
 #include "CImage.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace td3_page {
@@ -24,6 +26,17 @@ inline std::wstring line1() {
 // The specimen's second line; its check digits are valid.
 inline std::wstring line2() {
     return L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+}
+
+// Line k (from 0) of a ground-truth text file, without its line end and trailing blanks.
+inline std::wstring truthLine(const std::filesystem::path& file, int k) {
+    std::ifstream in(file);
+    std::string s;
+    for (int i = 0; i <= k; ++i)
+        std::getline(in, s);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return std::wstring(s.begin(), s.end());
 }
 
 // Check digit: digits their value, A..Z 10..35, '<' 0, weights 7, 3, 1, sum modulo 10.

@@ -3,9 +3,16 @@
 #pragma once
 
 #include "QuindleBanks.h"
+#include "QuindleIdentify.h"
 
 #include "identify/RotationAlphabets.h"
+#include "support/ScratchDir.h"
+#include "tools/render/TextRender.h"
 
+#include "CImage.h"
+#include "WinPath.h"
+
+#include <filesystem>
 #include <string>
 
 inline std::wstring latinSheetText() {
@@ -17,4 +24,26 @@ inline std::wstring latinSheetText() {
         text += a[i] == 'i' ? L'\u0131' : a[i] == 'j' ? L'\u0237' : wchar_t(a[i]);
     }
     return text;
+}
+
+// The Latin rotation bank built in dir, which stands for the library's own folder from then on: the sheet
+// rendered in DejaVu Sans Bold as "Fonts/basicABC24_ForRot_Bold.bmp", the bank written as
+// "MyBin/EngRotDB.bin" and named in the settings. The caller puts back the path base and the bank name.
+// False when the font is missing or the bank is not written.
+inline bool BuildLatinRotationBankIn(const ScratchDir& dir) {
+    const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    CImage sheet;
+    if (!FontAvailable(bold) || !RenderText(latinSheetText().c_str(), bold, 40, sheet, 20))
+        return false;
+    SetPathBase(dir.path("").GetString());
+    std::filesystem::create_directories(dir.path("Fonts").ToUtf8());
+    std::filesystem::create_directories(dir.path("MyBin").ToUtf8());
+    if (!sheet.ExportFile(dir.path("Fonts/basicABC24_ForRot_Bold.bmp").GetString()))
+        return false;
+    CompareIDs.ReleaseRotationBank();
+    CString version = L"2, 0, 1, 7";
+    fnQuindle_Create_Rotation_Bank(version, 0);
+    CString bank = L"\\MyBin\\EngRotDB.bin";
+    fnQuindle_Set_RotBank_FullName(bank);
+    return dir.exists("MyBin/EngRotDB.bin");
 }

@@ -9,6 +9,7 @@
 #include "tools/TemplateText.h"
 
 #include "identify/TemplateFixtures.h"
+#include "support/DescribedTemplateFile.h"
 #include "support/ScratchDir.h"
 
 #include <fstream>
@@ -19,27 +20,14 @@
 namespace vehicle_templates {
 
 inline std::string descriptionText() {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + "dvla_templates.txt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return described_templates::dataText("dvla_templates.txt");
 }
 
 // Writes dir/DVLA.dat (edit may change the built list first); true when written.
 inline bool writeFile(const ScratchDir& dir, CString& file,
                       const std::function<void(STATES_LIST_ITEM*, int)>& edit = {}) {
-    quindle_tools::TemplateDescription d;
-    std::string error;
-    if (!quindle_tools::parseTemplateDescription(descriptionText(), d, error))
-        return false;
-    int count = 0;
-    STATES_LIST_ITEM* list = d.buildList(count);
-    template_fixtures::OwnedList built(list, count);
-    if (edit)
-        edit(built.get(), count);
-    CString version(d.version.c_str());
     file = dir.path("DVLA.dat");
-    return CTemplateFile().WriteTemplateFile(file, version, built.get(), count, 0) == 1;
+    return described_templates::writeText(descriptionText(), file, edit);
 }
 
 // Reads file into states and normalises every template as the entry points prepare them.
