@@ -237,28 +237,35 @@ struct TocrCardScope {
 
 } // namespace
 
-TEST(GermanCardTocrTest, TheUmlautsOfTheLabelsComeBackUnderTocr) {
-    const std::string cardFile = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
-    if (!fs::exists(cardFile))
-        GTEST_SKIP() << "no shared card images";
-    if (!hasTocrGermanRow())
-        GTEST_SKIP() << "no country row corrects German cards under TOCR";
+// The shared card front located with the card template and its two label fields under the German
+// state; skipped without the shared cards or without a German row under TOCR.
+class GermanCardTocrTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string cardFile = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
+        if (!fs::exists(cardFile))
+            GTEST_SKIP() << "no shared card images";
+        if (!hasTocrGermanRow())
+            GTEST_SKIP() << "no country row corrects German cards under TOCR";
+        std::string description, error;
+        ASSERT_TRUE(frontTemplateWithLabels(description));
+        quindle_tools::TemplateDescription parsed;
+        ASSERT_TRUE(quindle_tools::parseTemplateDescription(description, parsed, error)) << error;
+        scope.list = parsed.buildList(scope.count);
+        ASSERT_EQ(scope.count, 1);
+
+        CImage card;
+        ASSERT_TRUE(card.ImportFile(CString(cardFile.c_str())));
+        fnQuindle_SetGroupNo_stateNum(kGroupEurope, kStateGermany);
+        fnQuindle_LocateTemplate(card, &scope.list[0], 0, 1, 0, nullptr, nullptr);
+        CString name;
+        ASSERT_EQ(fnQuindle_GetLastTemplate(name), 0);
+        EXPECT_STREQ(name.GetString(), L"id_card_td1_a_front");
+    }
     TocrCardScope scope;
-    std::string description, error;
-    ASSERT_TRUE(frontTemplateWithLabels(description));
-    quindle_tools::TemplateDescription parsed;
-    ASSERT_TRUE(quindle_tools::parseTemplateDescription(description, parsed, error)) << error;
-    scope.list = parsed.buildList(scope.count);
-    ASSERT_EQ(scope.count, 1);
+};
 
-    CImage card;
-    ASSERT_TRUE(card.ImportFile(CString(cardFile.c_str())));
-    fnQuindle_SetGroupNo_stateNum(kGroupEurope, kStateGermany);
-    fnQuindle_LocateTemplate(card, &scope.list[0], 0, 1, 0, nullptr, nullptr);
-    CString name;
-    ASSERT_EQ(fnQuindle_GetLastTemplate(name), 0);
-    EXPECT_STREQ(name.GetString(), L"id_card_td1_a_front");
-
+TEST_F(GermanCardTocrTest, TheUmlautsOfTheLabelsComeBackUnderTocr) {
     struct Case {
         const wchar_t* field;
         std::wstring read; // what TOCR gives: base letters only
@@ -312,26 +319,7 @@ TEST(GermanCardTocrTest, TheUmlautsOfTheLabelsComeBackUnderTocr) {
 // Read live: the OCR server's engine recognises the field images with libtesseract (no scripted
 // readings). Over the labels the umlauts come back from the marks above the base letters; the card's own
 // fields keep their l's (a glyph box wider than its ink would turn them into i's).
-TEST(GermanCardTocrTest, TheServersOwnReadingsGetTheirUmlautsBackAndKeepTheirLetters) {
-    const std::string cardFile = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
-    if (!fs::exists(cardFile))
-        GTEST_SKIP() << "no shared card images";
-    if (!hasTocrGermanRow())
-        GTEST_SKIP() << "no country row corrects German cards under TOCR";
-    TocrCardScope scope;
-    std::string description, error;
-    ASSERT_TRUE(frontTemplateWithLabels(description));
-    quindle_tools::TemplateDescription parsed;
-    ASSERT_TRUE(quindle_tools::parseTemplateDescription(description, parsed, error)) << error;
-    scope.list = parsed.buildList(scope.count);
-    ASSERT_EQ(scope.count, 1);
-
-    CImage card;
-    ASSERT_TRUE(card.ImportFile(CString(cardFile.c_str())));
-    fnQuindle_SetGroupNo_stateNum(kGroupEurope, kStateGermany);
-    fnQuindle_LocateTemplate(card, &scope.list[0], 0, 1, 0, nullptr, nullptr);
-    CString name;
-    ASSERT_EQ(fnQuindle_GetLastTemplate(name), 0);
+TEST_F(GermanCardTocrTest, TheServersOwnReadingsGetTheirUmlautsBackAndKeepTheirLetters) {
 
     ASSERT_TRUE(g_ocrClient64.HoldsClientMutex());
     ASSERT_TRUE(fnQuindle_InitOcr(kOcrTocrServer, CString(QUINDLE_ENGINES_DIR)));
