@@ -16,6 +16,7 @@
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
 #include "support/DescribedTemplateFile.h"
+#include "support/PassportListScope.h"
 #include "support/RenderedTd3Page.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
@@ -49,44 +50,22 @@ TEST(MrzLineRealPageTest, TheTd3SpecimenLinesReadAsPrinted) {
     const fs::path file = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.png";
     if (!fs::exists(file))
         GTEST_SKIP() << "no shared MRZ pages";
-    ScratchDir dir;
-    ASSERT_TRUE(described_templates::writeDescribed(dir, "passport_templates.txt", "Passports.dat"));
-    CString saved[2];
-    for (int region = 10; region <= 11; ++region)
-        fnQuindle_Get_IDTemplates_FullName(region, 0, saved[region - 10], 0);
-    CString empty, passports = dir.path("Passports.dat");
-    fnQuindle_ResetPassportTemplates();
-    fnQuindle_DoSet_IDTemplates_FullName(10, passports, empty, empty, 0);
-    LoadTemplates_Passports(0);
-    fnQuindle_Init_PassPorts();
-    const CString savedFolder = g_resultsFolder;
-    CString results = dir.path("") + L"/";
-    fnQuindle_Set_Results_Folder(results);
-    ASSERT_TRUE(StartTesseractIn(dir));
-
-    CImage page;
-    ASSERT_TRUE(page.ImportFile(CString(file.string().c_str())));
-    fnQuindle_SetGroupNo_stateNum(10, -1);
-    g_docState = -1;
-    fnQuindle_LocateTemplate4Pasport(page, g_PassportStates, 0, 0, 0, nullptr, nullptr);
     std::wstring lines[2];
-    for (int k = 0; k < 2; ++k) {
-        CString text;
-        OCR_RES chars[512] = {};
-        fnQuindle_Analyse_Field(fieldIndex(k == 0 ? L"InfoLine1" : L"InfoLine2"), text, chars, 512,
-                                CString(L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<"));
-        text.Remove(L' ');
-        lines[k] = text.GetString();
+    {
+        PassportList list(described_templates::dataText("passport_templates.txt"));
+        ASSERT_TRUE(list.ok);
+        CImage page;
+        ASSERT_TRUE(page.ImportFile(CString(file.string().c_str())));
+        list.locate(page);
+        for (int k = 0; k < 2; ++k) {
+            CString text;
+            OCR_RES chars[512] = {};
+            fnQuindle_Analyse_Field(fieldIndex(k == 0 ? L"InfoLine1" : L"InfoLine2"), text, chars, 512,
+                                    CString(L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<"));
+            text.Remove(L' ');
+            lines[k] = text.GetString();
+        }
     }
-    fnQuindle_CloseOcr();
-    fnQuindle_Set_Results_Folder(const_cast<CString&>(savedFolder));
-    fnQuindle_Init_AOIs();
-    fnQuindle_SetGroupNo_stateNum(0, 0);
-    GlobalIdClass.SetTemplateList(nullptr, 0);
-    fnQuindle_ResetPassportTemplates();
-    for (int region = 10; region <= 11; ++region)
-        fnQuindle_DoSet_IDTemplates_FullName(region, saved[region - 10], empty, empty, 0);
-    mainContours.ReInitializMem(CContours::kDefaultSpots, CContours::kDefaultChains);
 
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
     EXPECT_EQ(lines[0], td3_page::truthLine(truth, 0));

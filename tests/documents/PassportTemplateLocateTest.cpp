@@ -18,6 +18,8 @@
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
 #include "support/DescribedTemplateFile.h"
+#include "support/PassportListScope.h"
+#include "support/RenderedTd3Page.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
 #include "support/TraceLog.h"
@@ -41,11 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using described_templates::writeDescribed;
-
-bool writeDescription(const ScratchDir& dir, const std::string& text, const std::string& file) {
-    return described_templates::writeText(text, dir.path(file));
-}
 
 // The text with every occurrence of from replaced by to; empty when there is none.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -62,16 +59,6 @@ int fieldIndex(const wchar_t* name) {
         if (CString(g_fieldNames[i]).Compare(name) == 0)
             return i;
     return -1;
-}
-
-std::wstring lineOf(const fs::path& p, int k) {
-    std::ifstream in(p);
-    std::string s;
-    for (int i = 0; i <= k; ++i)
-        std::getline(in, s);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return std::wstring(s.begin(), s.end());
 }
 
 // The visual-zone fields of the specimen as the page prints them, with their position on the page.
@@ -111,63 +98,41 @@ TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
     const fs::path file = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.png";
     if (!fs::exists(file))
         GTEST_SKIP() << "no shared MRZ pages";
-    ScratchDir dir;
-    ASSERT_TRUE(writeDescribed(dir, "passport_templates.txt", "Passports.dat"));
-    CString saved[2];
-    for (int region = 10; region <= 11; ++region)
-        fnQuindle_Get_IDTemplates_FullName(region, 0, saved[region - 10], 0);
-    CString empty, passports = dir.path("Passports.dat");
-    fnQuindle_ResetPassportTemplates();
-    fnQuindle_DoSet_IDTemplates_FullName(10, passports, empty, empty, 0);
-    LoadTemplates_Passports(0);
-    ASSERT_EQ(g_PassportStateCount, 3);
-    fnQuindle_Init_PassPorts();
-
-    const CString savedFolder = g_resultsFolder;
-    CString results = dir.path("") + L"/";
-    fnQuindle_Set_Results_Folder(results);
-    ASSERT_TRUE(StartTesseractIn(dir));
-
-    CImage page;
-    ASSERT_TRUE(page.ImportFile(CString(file.string().c_str())));
-    fnQuindle_SetGroupNo_stateNum(10, -1);
-    g_docState = -1;
-    fnQuindle_LocateTemplate4Pasport(page, g_PassportStates, 0, 0, 0, nullptr, nullptr);
-    const int state = g_docState;
-    const int areas = g_nAoiCount;
-    const std::wstring code(g_StateCode, 3);
-    const std::wstring chosen = g_lastPassportTemplateName.GetString();
-    const int dx = GlobalIdClass.m_dx, dy = GlobalIdClass.m_dy;
-    const bool picture = fs::exists(dir.path("Picture.bmp").ToUtf8());
+    int state = -1, areas = 0, dx = 0, dy = 0;
+    std::wstring code, chosen, lines[2];
+    bool picture = false;
     struct Read {
         std::wstring text;
         RECT rect{};
         bool cut = false;
     };
     Read printed[std::size(kPrinted)];
-    for (size_t i = 0; i < std::size(kPrinted); ++i) {
-        const int a = areaOf(kPrinted[i].name);
-        printed[i].cut = a >= 0;
-        if (a >= 0)
-            printed[i].rect = g_aoiTable[a].rect;
-        printed[i].text = readField(kPrinted[i].name);
+    {
+        PassportList list(described_templates::dataText("passport_templates.txt"));
+        ASSERT_TRUE(list.ok);
+        CImage page;
+        ASSERT_TRUE(page.ImportFile(CString(file.string().c_str())));
+        list.locate(page);
+        state = g_docState;
+        areas = g_nAoiCount;
+        code.assign(g_StateCode, 3);
+        chosen = g_lastPassportTemplateName.GetString();
+        dx = GlobalIdClass.m_dx, dy = GlobalIdClass.m_dy;
+        picture = fs::exists(list.dir.path("Picture.bmp").ToUtf8());
+        for (size_t i = 0; i < std::size(kPrinted); ++i) {
+            const int a = areaOf(kPrinted[i].name);
+            printed[i].cut = a >= 0;
+            if (a >= 0)
+                printed[i].rect = g_aoiTable[a].rect;
+            printed[i].text = readField(kPrinted[i].name);
+        }
+        for (int k = 0; k < 2; ++k) {
+            lines[k] = readField(k == 0 ? L"InfoLine1" : L"InfoLine2");
+            lines[k].erase(std::remove(lines[k].begin(), lines[k].end(), L' '), lines[k].end());
+        }
+        std::printf("state %d code %ls areas %d template %ls offset %d %d\n%ls\n%ls\n", state, code.c_str(),
+                    areas, chosen.c_str(), dx, dy, lines[0].c_str(), lines[1].c_str());
     }
-    std::wstring lines[2];
-    for (int k = 0; k < 2; ++k) {
-        lines[k] = readField(k == 0 ? L"InfoLine1" : L"InfoLine2");
-        lines[k].erase(std::remove(lines[k].begin(), lines[k].end(), L' '), lines[k].end());
-    }
-    std::printf("state %d code %ls areas %d template %ls offset %d %d\n%ls\n%ls\n", state, code.c_str(),
-                areas, chosen.c_str(), dx, dy, lines[0].c_str(), lines[1].c_str());
-    fnQuindle_CloseOcr();
-    fnQuindle_Set_Results_Folder(const_cast<CString&>(savedFolder));
-    fnQuindle_Init_AOIs();
-    fnQuindle_SetGroupNo_stateNum(0, 0);
-    GlobalIdClass.SetTemplateList(nullptr, 0);
-    fnQuindle_ResetPassportTemplates();
-    for (int region = 10; region <= 11; ++region)
-        fnQuindle_DoSet_IDTemplates_FullName(region, saved[region - 10], empty, empty, 0);
-    mainContours.ReInitializMem(CContours::kDefaultSpots, CContours::kDefaultChains);
 
     // The MRZ names the specimen's state and its template is fitted in colour: the field box starts at
     // the left end of the first MRZ line and the top of the passport number.
@@ -189,53 +154,11 @@ TEST(PassportTemplateLocateTest, TheTd3SpecimenIsFittedToItsStateAndCut) {
         EXPECT_EQ(printed[i].text, kPrinted[i].text);
     }
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
-    EXPECT_EQ(lines[1], lineOf(truth, 1));
+    EXPECT_EQ(lines[1], td3_page::truthLine(truth, 1));
     EXPECT_EQ(lines[0].size(), 44u);
 }
 
-namespace {
-
-// The passport list of a description loaded from a scratch folder, Tesseract reading, the results folder
-// in the scratch folder; all put back when it goes.
-struct PassportList {
-    ScratchDir dir;
-    CString saved, savedFolder = g_resultsFolder;
-    bool ok = false;
-    explicit PassportList(const std::string& description) {
-        fnQuindle_Get_IDTemplates_FullName(10, 0, saved, 0);
-        if (!writeDescription(dir, description, "Passports.dat"))
-            return;
-        CString empty, passports = dir.path("Passports.dat");
-        fnQuindle_ResetPassportTemplates();
-        fnQuindle_DoSet_IDTemplates_FullName(10, passports, empty, empty, 0);
-        LoadTemplates_Passports(0);
-        fnQuindle_Init_PassPorts();
-        CString results = dir.path("") + L"/";
-        fnQuindle_Set_Results_Folder(results);
-        ok = g_PassportStateCount == 3 && StartTesseractIn(dir);
-    }
-    ~PassportList() {
-        fnQuindle_CloseOcr();
-        fnQuindle_Set_Results_Folder(savedFolder);
-        fnQuindle_Init_AOIs();
-        fnQuindle_SetGroupNo_stateNum(0, 0);
-        GlobalIdClass.SetTemplateList(nullptr, 0);
-        fnQuindle_ResetPassportTemplates();
-        CString empty;
-        fnQuindle_DoSet_IDTemplates_FullName(10, saved, empty, empty, 0);
-        mainContours.ReInitializMem(CContours::kDefaultSpots, CContours::kDefaultChains);
-    }
-    // The page through the passport search; the trace of the run.
-    std::string locate(CImage& page) {
-        TraceLog log;
-        fnQuindle_SetGroupNo_stateNum(10, -1);
-        g_docState = -1;
-        fnQuindle_LocateTemplate4Pasport(page, g_PassportStates, 0, 0, 0, nullptr, nullptr);
-        return log.text;
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 TEST(PassportTemplateLocateTest, ATemplateWhoseMrzFieldsMissTheLinesGivesWayToTheBuiltInTemplate) {
     const fs::path file = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.png";
@@ -266,7 +189,7 @@ TEST(PassportTemplateLocateTest, ATemplateWhoseMrzFieldsMissTheLinesGivesWayToTh
     EXPECT_GE(areaOf(L"InfoLine2"), 0);
     EXPECT_LT(areaOf(L"LastName"), 0);
     EXPECT_EQ(readField(L"InfoLine2"),
-              lineOf(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt", 1));
+              td3_page::truthLine(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt", 1));
 }
 
 TEST(PassportTemplateLocateTest, APageWithoutMrzLinesIsFittedAgainstTheNonMrzState) {
