@@ -30,12 +30,22 @@
 #include "CStopWatch.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
 namespace quindle::identify {
 
 LOCATE_RUN_REPORT g_lastLocateRun;
+
+void rescaleTo300Dpi(CImage& img, int dpiX, int dpiY) {
+    const int bits = img.GetBitCount();
+    if ((bits != 8 && bits != 24) || img.GetWidth() < 1 || img.GetHeight() < 1 || dpiX <= 0 || dpiY <= 0)
+        return;
+    const int w = std::max(1, static_cast<int>(std::lround(img.GetWidth() * 300.0 / dpiX)));
+    const int h = std::max(1, static_cast<int>(std::lround(img.GetHeight() * 300.0 / dpiY)));
+    img.Scale(w, h);
+}
 
 void rotateImageBy(CImage& img, float angleDeg) {
     const int bits = img.GetBitCount();
@@ -187,6 +197,12 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
     g_nGliphsScale = 1;
     image.GetDPI(g_nInputDpiX, g_nInputDpiY);
     if (resolutionIsReset(g_nInputDpiX) || resolutionIsReset(g_nInputDpiY)) {
+        if (resolutionIsRescaled(g_nInputDpiX, g_nInputDpiY)) {
+            rescaleTo300Dpi(image, g_nInputDpiX, g_nInputDpiY);
+            rescaleTo300Dpi(work, g_nInputDpiX, g_nInputDpiY);
+            if (ir && (state->Flags & kStateIrIntoRed))
+                rescaleTo300Dpi(*ir, g_nInputDpiX, g_nInputDpiY);
+        }
         image.SetDPI(300, 300);
         work.SetDPI(300, 300);
     }
@@ -295,7 +311,11 @@ void fnQuindle_LocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, 
         CTemplateMem mem;
         STATES_LIST_ITEM* copy = nullptr;
         mem.CopyStateList(&copy, state, 1);
+        // The scaled colour search writes the scale it found into the selected template's fields, which
+        // only a copy may take: it runs while the run works on one.
+        GlobalIdClass.m_scaledColour = 1;
         DoLocateTemplate(image, copy, draw, tilt, mode, ir, uv);
+        GlobalIdClass.m_scaledColour = 0;
         // The matcher's list pointed into the copy: point it back at the caller's templates before the
         // copy goes, so that nothing reads freed records through it.
         GlobalIdClass.SetTemplateList(state->Templates, state->nTemplates);

@@ -1,16 +1,22 @@
 // The template location run on the shared card images against the general-cards templates measured on
-// them (data/templates/cards.txt, written into the build by the template tool): each image selects its
-// own template, and a card pasted onto a larger white card and tilted is found at its offset. Skipped
-// without ../shared/data.
+// them by hand (data/templates/cards.txt, written into the build by the template tool): each image
+// selects its own template, a card pasted onto a larger white card and tilted is found at its offset,
+// cards scaled across the scaled colour search's range (no resolution in the file) select their own
+// template at their scale when the run works on a copy of the templates, and a card whose file gives
+// another resolution is resampled to 300 DPI first. Skipped without ../shared/data.
 #include "QuindleIdentify.h"
 
 #include "identify/CStatesId.h"
 #include "identify/IdentifyGlobals.h"
+#include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"
+#include "identify/LocateRunGlobals.h"
+#include "support/CardCopies.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -98,4 +104,78 @@ TEST(RealCardsTest, APastedAndTiltedFrontIsFoundAtItsOffset) {
     EXPECT_NEAR(GlobalIdClass.m_dx, 20, 3);
     EXPECT_NEAR(GlobalIdClass.m_dy, 15, 3);
     EXPECT_NEAR(quindle::identify::g_lastLocateRun.slopeRotationDeg, -1.5f, 0.3f);
+}
+
+// The host's way of locating: the run on a copy of the templates, which lets the colour search scale.
+struct LocateOnACopy {
+    const bool saved = g_bTemplateInMemory;
+    LocateOnACopy() { fnQuindle_SetDeviceProperties(true, false); }
+    ~LocateOnACopy() { g_bTemplateInMemory = saved; }
+};
+
+TEST(RealCardsTest, ScaledCardsSelectTheirTemplateAtTheirScale) {
+    // Scales near both ends of the searched range and between, on a card front and a passport page; the
+    // benchmark runs every shared card at more scales.
+    struct Case {
+        const char* card;
+        double scale;
+    };
+    const Case cases[] = {{"id_card_td1_a_front", 0.82},
+                          {"id_card_td1_a_front", 1.16},
+                          {"pp_td3_a_front", 0.9},
+                          {"rp_card_td1_back", 1.12}};
+    CardTemplates templates;
+    ASSERT_TRUE(templates.ok());
+    LocateOnACopy onACopy;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " at " + std::to_string(c.scale));
+        CImage card, copy;
+        if (!loadCard(c.card, card))
+            GTEST_SKIP() << "no shared card images";
+        ASSERT_TRUE(card_copies::makeCopy(card, {card_copies::Change::Scale, c.scale}, copy));
+        fnQuindle_LocateTemplate(copy, templates.state(), 0, 1, 0, nullptr, nullptr);
+        CString name;
+        ASSERT_GE(fnQuindle_GetLastTemplate(name), 0);
+        EXPECT_EQ(std::wstring(name.GetString()), std::wstring(c.card, c.card + std::strlen(c.card)));
+        // The scale found is the step of the search nearest the card's (steps of 0.025).
+        EXPECT_NEAR(GlobalIdClass.m_scaleX, c.scale, 0.0126);
+        EXPECT_NEAR(GlobalIdClass.m_dx, 0, 4);
+        EXPECT_NEAR(GlobalIdClass.m_dy, 0, 4);
+    }
+    // The caller's templates keep their fields: only the run's copy was scaled.
+    EXPECT_EQ(templates.state()->Templates[0].Fields[1].Left, 700);
+}
+
+TEST(RealCardsTest, ACardOfAnotherResolutionIsResampledTo300Dpi) {
+    CImage card;
+    if (!loadCard("rp_card_td1_front", card))
+        GTEST_SKIP() << "no shared card images";
+    CardTemplates templates;
+    ASSERT_TRUE(templates.ok());
+    struct Case {
+        const char* name;
+        int dpi;
+        int width; // of the image the run hands back, within a pixel (0: the scan's own)
+    };
+    const Case cases[] = {
+        {"600 DPI: halved", 600, 1000},
+        {"200 DPI: enlarged by 1.5", 200, 1000},
+        {"72 DPI, a camera's default: the resolution only is replaced", 72, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage scan(card);
+        ASSERT_TRUE(scan.Scale(card.GetWidth() * c.dpi / 300, card.GetHeight() * c.dpi / 300));
+        scan.SetDPI(c.dpi, c.dpi);
+        const int width = c.width ? c.width : scan.GetWidth();
+        DoLocateTemplate(scan, templates.state(), 0, 1, 0, nullptr, nullptr);
+        EXPECT_NEAR(scan.GetWidth(), width, 1);
+        EXPECT_EQ(scan.GetDPI(), 300);
+        EXPECT_EQ(g_nInputDpiX, c.dpi);
+        if (c.width) {
+            ASSERT_GE(quindle::identify::g_lastLocateRun.selected, 0);
+            EXPECT_EQ(std::wstring(g_LastTemplateInfo.name.GetString()), L"rp_card_td1_front");
+            EXPECT_NEAR(GlobalIdClass.m_dx, 0, 3);
+        }
+    }
 }
