@@ -18,7 +18,7 @@
 // all at once, and OUT receives the page the library worked on. Prints the number of fields read and
 // each field's name and text.
 //
-//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
+//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]
 //                             [--passport FILE | --mrz FILE] [--engine tesseract|tocr]
 //                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
@@ -26,6 +26,11 @@
 // --passport reads the page as a passport through the passport template file FILE (its template found
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
 // the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
+//
+// The card's template is validated: the title words its template names must be read on the card, or the
+// choice is undone and the card reported as of no known template ("template (none)", no fields, exit 3);
+// --no-validate keeps every choice. The location works on a copy of the templates, so that its colour
+// search can also try the card at other scales (0.8 to 1.175).
 //
 // --barcodes arms the barcode reading of the location, and the results of the barcode store follow the
 // fields (as "barcodes" in the JSON object: objects with "format", "text" and "kind").
@@ -71,11 +76,11 @@ int indexArgument(const char* s) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
-                 "                        [--passport FILE | --mrz FILE] [--engine tesseract|tocr]\n"
-                 "                        [--group N] [--state N]\n"
-                 "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n");
+    std::fprintf(stderr, "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate]\n"
+                         "                        [--templates FILE]\n"
+                         "                        [--passport FILE | --mrz FILE] [--engine tesseract|tocr]\n"
+                         "                        [--group N] [--state N]\n"
+                         "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n");
     return 2;
 }
 
@@ -186,7 +191,7 @@ int readVehicleDocument(CImage& page, STATES_LIST_ITEM* states, int count, int k
 int main(int argc, char** argv) {
     if (argc < 3)
         return usage();
-    bool json = false, frame = false, barcodes = false;
+    bool json = false, frame = false, barcodes = false, validate = true;
     int passportRegion = 0; // 10 passports, 11 MRZ lines only
     fs::path passportFile;
     int vehicleKind = -1;
@@ -201,6 +206,8 @@ int main(int argc, char** argv) {
             frame = true;
         else if (std::strcmp(argv[i], "--barcodes") == 0)
             barcodes = true;
+        else if (std::strcmp(argv[i], "--no-validate") == 0)
+            validate = false;
         else if (std::strcmp(argv[i], "--templates") == 0 && i + 1 < argc)
             templates = argv[++i];
         else if ((std::strcmp(argv[i], "--passport") == 0 || std::strcmp(argv[i], "--mrz") == 0) &&
@@ -295,6 +302,8 @@ int main(int argc, char** argv) {
         // The document's group and state choose how marks are searched during the location and which
         // country rows correct the fields.
         fnQuindle_SetGroupNo_stateNum(group, state);
+        fnQuindle_SetDeviceProperties(true, false);
+        fnOCR_SetTemplateValidationParams(validate ? 1 : 0, validate ? 1 : 0);
         fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
     }
     std::vector<BarcodeRead> symbols;
