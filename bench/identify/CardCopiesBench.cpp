@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -172,15 +173,22 @@ void addPrintedEdits(const std::vector<PrintedField>& printed, const HostRead& r
     }
 }
 
+// The copies' files: in a folder of the run's own, removed at its end, or kept in the folder that
+// QUINDLE_CARD_COPIES_DIR names, to be looked at.
 struct Scratch {
     fs::path dir;
+    bool keep = false;
     Scratch() {
-        dir = fs::temp_directory_path() / ("quindle_cardcopies_" + std::to_string(getpid()));
+        const char* named = std::getenv("QUINDLE_CARD_COPIES_DIR");
+        keep = named && *named;
+        dir = keep ? fs::path(named)
+                   : fs::temp_directory_path() / ("quindle_cardcopies_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
     ~Scratch() {
         std::error_code ec;
-        fs::remove_all(dir, ec);
+        if (!keep)
+            fs::remove_all(dir, ec);
     }
     fs::path write(const CImage& img, const std::string& name) const {
         const fs::path p = dir / (name + ".png");
