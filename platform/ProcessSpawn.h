@@ -15,3 +15,9 @@ struct SpawnResult {
 // The child's standard input and output go to /dev/null (it runs without a console of its own); its
 // standard error is the caller's, for the child's own diagnostics.
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args);
+// The same with the child's environment given whole ("NAME=value" each) instead of the caller's.
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment);
+// The caller's environment with each "NAME=value" of set added, replacing a variable of that name,
+// unless keepSet and the caller has that name already.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set, bool keepSet);
