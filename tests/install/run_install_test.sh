@@ -48,7 +48,8 @@ lib=$prefix/$libdir/libQuindle64.so.0.1.0
 [ "$(readlink "$prefix/$libdir/libQuindle64.so.0")" = libQuindle64.so.0.1.0 ] || fail "libQuindle64.so.0 is no link"
 [ "$(readlink "$prefix/$libdir/libQuindle64.so")" = libQuindle64.so.0 ] || fail "libQuindle64.so is no link"
 readelf -d "$lib" | grep -q 'SONAME.*\[libQuindle64.so.0\]' || fail "the library's soname is not libQuindle64.so.0"
-for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe" "$enginesdir/RTK.dll" \
+for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe" "$enginesdir/tesseract-engine.so" \
+    "$enginesdir/RTK.dll" \
     "$enginesdir/limngr32.dll" "$enginesdir/VORNOcr64.dll" "$libdir/pkgconfig/quindle64.pc" \
     "$libdir/cmake/Quindle64/Quindle64Config.cmake" "$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake" \
     "$libdir/cmake/Quindle64/Quindle64Targets.cmake" include/quindle64/QuindleOcr.h \
@@ -131,7 +132,8 @@ else
         usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/contours/CContours.h \
         usr/$libdir/cmake/Quindle64/Quindle64Config.cmake usr/$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake \
         usr/$libdir/cmake/Quindle64/Quindle64Targets.cmake usr/$libdir/pkgconfig/quindle64.pc \
-        "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/RTK.dll" "usr/$enginesdir/configs/"; do
+        "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/tesseract-engine.so" "usr/$enginesdir/RTK.dll" \
+        "usr/$enginesdir/configs/"; do
         echo "$contents" | grep -qx "$f" || fail "the package lacks $f"
     done
     for h in "${host_list[@]}"; do
