@@ -4,7 +4,7 @@
 // copies of tests/support/CardCopies.h, whose figures are the ones that count): the share of copies
 // that name their card's template, the share of unknown cards refused (exit 3, no template), the mean
 // edits per field against the host's read of the upright card, and the CPU seconds of a card read (the
-// host and its Tesseract processes). Beside it the peer on the same copies: Tesseract alone (libtesseract
+// host, its Tesseract processes and the resident recogniser that reads for them). Beside it the peer on the same copies: Tesseract alone (libtesseract
 // in this process, one thread, sparse text over the whole card), its CPU per card and, for each field
 // text the card prints, the fewest edits at which that text stands anywhere in its output (our reads are
 // also measured against the printed texts). And the
@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -63,6 +64,58 @@ double childCpuSeconds() {
     getrusage(RUSAGE_CHILDREN, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Processor ticks of a process and of the children it has reaped (fields 14 to 17 of its stat), 0 when
+// it is gone.
+long long processTicks(int pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')'); // the name may hold blanks
+    long long fields[17] = {};
+    for (int k = 3; p && k <= 17; ++k) {
+        p = std::strchr(p + 1, ' ');
+        if (p)
+            fields[k - 1] = std::atoll(p + 1);
+    }
+    return fields[13] + fields[14] + fields[15] + fields[16];
+}
+
+// Processor seconds of the resident recognisers of "tesseract.exe" (they read the fields of every
+// program after the first, outside the host's children), with the copies they have not reaped yet.
+double residentCpuSeconds() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    long long ticks = 0;
+    for (const std::string base : {std::string(runtime ? runtime : ""), std::string("/tmp")}) {
+        const fs::path dir = fs::path(base) / ("quindle-tesseract-" + std::to_string(getuid()));
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            if (e.path().extension() != ".pid")
+                continue;
+            std::FILE* f = std::fopen(e.path().c_str(), "r");
+            int pid = 0;
+            if (!f || std::fscanf(f, "%d", &pid) != 1)
+                pid = 0;
+            if (f)
+                std::fclose(f);
+            if (pid <= 0)
+                continue;
+            ticks += processTicks(pid);
+            std::FILE* c =
+                std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").c_str(), "r");
+            int child = 0;
+            while (c && std::fscanf(c, "%d", &child) == 1)
+                ticks += processTicks(child);
+            if (c)
+                std::fclose(c);
+        }
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The JSON string that starts at s[i] (a quote), unescaped; i moves past it.
@@ -109,7 +162,7 @@ HostRead runHost(const fs::path& card, const fs::path& work) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, json.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const double before = childCpuSeconds();
+    const double before = childCpuSeconds() + residentCpuSeconds();
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -118,7 +171,7 @@ HostRead runHost(const fs::path& card, const fs::path& work) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    r.cpuSeconds = childCpuSeconds() - before;
+    r.cpuSeconds = childCpuSeconds() + residentCpuSeconds() - before;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::string text;
     if (FILE* f = std::fopen(json.c_str(), "rb")) {
