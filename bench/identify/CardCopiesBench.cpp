@@ -4,13 +4,13 @@
 // copies of tests/support/CardCopies.h, whose figures are the ones that count): the share of copies
 // that name their card's template, the share of unknown cards refused (exit 3, no template), the mean
 // edits per field against the host's read of the upright card, and the CPU seconds of a card read (the
-// host, its Tesseract processes and the resident recogniser that reads for them). Beside it the peer on the same copies: Tesseract alone (libtesseract
-// in this process, one thread, sparse text over the whole card), its CPU per card and, for each field
-// text the card prints, the fewest edits at which that text stands anywhere in its output (our reads are
-// also measured against the printed texts). And the
-// card frame detection on scanner-bed scans of the cards turned by up to 10 degrees, the error of its
-// angle beside OpenCV's document scanner road on the same scans. Each runs its set once per iteration;
-// the table of every copy is printed on standard error.
+// host, its Tesseract processes and the resident recogniser that reads for them). Beside it the peer on the
+// same copies: Tesseract alone (libtesseract in this process, one thread, sparse text over the whole card),
+// its CPU per card and, for each field text the card prints, the fewest edits at which that text stands
+// anywhere in its output (our reads are also measured against the printed texts). And the card frame
+// detection on scanner-bed scans of the cards turned by up to 10 degrees, the error of its angle beside
+// OpenCV's document scanner road on the same scans. Each runs its set once per iteration; the table of every
+// copy is printed on standard error.
 #include "QuindleFrame.h"
 
 #include "support/BenchImages.h"
@@ -106,8 +106,8 @@ double residentCpuSeconds() {
             if (pid <= 0)
                 continue;
             ticks += processTicks(pid);
-            std::FILE* c =
-                std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").c_str(), "r");
+            std::FILE* c = std::fopen(
+                ("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").c_str(), "r");
             int child = 0;
             while (c && std::fscanf(c, "%d", &child) == 1)
                 ticks += processTicks(child);
@@ -399,11 +399,20 @@ void BM_CardCopiesFrame(benchmark::State& state) {
     const bool heldOut = state.range(0) != 0;
     const std::vector<FrameSpec>& specs = heldOut ? heldOutFrames() : tuningFrames();
     std::vector<synthetic_scan::Scan> scans(specs.size());
-    for (size_t i = 0; i < specs.size(); ++i)
+    const char* keep = std::getenv("QUINDLE_CARD_COPIES_DIR");
+    for (size_t i = 0; i < specs.size(); ++i) {
         if (!makeFrameScan(specs[i], scans[i])) {
             state.SkipWithError("no shared cards");
             return;
         }
+        if (keep && *keep) {
+            char name[160];
+            std::snprintf(name, sizeof name, "%s/%s.bed.%g.%d.png", keep, specs[i].card.c_str(),
+                          specs[i].angleDeg, specs[i].margin);
+            fs::create_directories(keep);
+            scans[i].image.ExportFile(fs::path(name).wstring().c_str());
+        }
+    }
     double sumErr = 0.0, worst = 0.0, peerSum = 0.0, peerWorst = 0.0;
     int within = 0, peerWithin = 0;
     bool first = true;
