@@ -212,6 +212,12 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
     const STATE_INFO* first = state->nTemplates > 0 && state->Templates ? &state->Templates[0] : nullptr;
     const UINT32 firstFlags = first ? first->Flags : 0u;
     float angleDeg = 0.0f;
+    const bool slopeRotation = (firstFlags & kTplAllowSlopeRotation) || spanish || g_nConnectedDevice != 0;
+    // The working copy as it comes, for the slope re-rotation, which turns it once by the whole angle
+    // (the measured tilt and the slope of the lines) rather than a copy already turned by the tilt.
+    CImage unturned;
+    if (slopeRotation)
+        unturned = work;
     if (DeviceTiltFlag(tilt) && !spanish) {
         const bool strip = image.GetWidth() > 1400 && image.GetHeight() < 400;
         angleDeg = (firstFlags & kTplTiltBySides) && !strip ? Find_Image_Tilt_BySides(image, 3)
@@ -228,7 +234,6 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
         }
         g_fIdFineAngle = t;
     }
-    const bool slopeRotation = (firstFlags & kTplAllowSlopeRotation) || spanish || g_nConnectedDevice != 0;
 
     CStatesId& m = GlobalIdClass;
     m.SetTemplateList(state->Templates, state->nTemplates);
@@ -244,10 +249,13 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
             const float extra = static_cast<float>(std::atan(mainContours.m_AvSlope) * kRadToDeg);
             angleDeg += extra;
             g_lastLocateRun.slopeRotationDeg = extra;
+            // The image and the working copy end turned by the whole angle: the copy as it came is turned
+            // by it, the infrared image (turned in place by a tilt already) by what the tilt left.
+            work = std::move(unturned);
             rotateImageBy(work, angleDeg);
             image = work;
             if (irInRed) {
-                rotateImageBy(*ir, angleDeg);
+                rotateImageBy(*ir, g_lastLocateRun.tiltRotated ? extra : angleDeg);
                 CopyIrImgIntoRedBand(*ir, image, 0);
             }
             spanishRect = segmentPlanes(image, *state, spanish, !spanishRect, corners) || spanishRect;

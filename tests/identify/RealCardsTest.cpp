@@ -2,8 +2,9 @@
 // them by hand (data/templates/cards.txt, written into the build by the template tool): each image
 // selects its own template, a card pasted onto a larger white card and tilted is found at its offset,
 // cards scaled across the scaled colour search's range (no resolution in the file) select their own
-// template at their scale when the run works on a copy of the templates, and a card whose file gives
-// another resolution is resampled to 300 DPI first. Skipped without ../shared/data.
+// template at their scale when the run works on a copy of the templates, a card whose file gives
+// another resolution is resampled to 300 DPI first, and a card whose print is turned against its edges
+// comes out turned once by the whole angle. Skipped without ../shared/data.
 #include "QuindleIdentify.h"
 
 #include "identify/CStatesId.h"
@@ -178,4 +179,43 @@ TEST(RealCardsTest, ACardOfAnotherResolutionIsResampledTo300Dpi) {
             EXPECT_NEAR(GlobalIdClass.m_dx, 0, 3);
         }
     }
+}
+
+TEST(RealCardsTest, ACardIsTurnedOnceByTheTiltAndTheSlopeOfItsLines) {
+    // The print turned by 2 degrees on a level white card, the card turned by 1 degree on a dark ground:
+    // the tilt measured on the card's edges turns it by 1 degree, the slope of its lines by 2 more, and
+    // the image handed back is the input turned once by the whole angle.
+    CImage front;
+    if (!loadCard("id_card_td1_a_front", front))
+        GTEST_SKIP() << "no shared card images";
+    CardTemplates templates;
+    ASSERT_TRUE(templates.ok());
+    ASSERT_TRUE(templates.state()->Templates[0].Flags & quindle::identify::kTplAllowSlopeRotation);
+    CImage card(front);
+    ASSERT_TRUE(card.Rotate(2.0f, 255, 1.0f));
+    CImage sheet(card.GetWidth() + 60, card.GetHeight() + 60, 24);
+    sheet.Set(20);
+    for (int y = 0; y < card.GetHeight(); ++y)
+        std::memcpy(sheet.GetPtrXY(30, y + 30), card.GetPtrXY(0, y),
+                    static_cast<size_t>(card.GetWidth()) * 3);
+    sheet.SetDPI(300, 300);
+    ASSERT_TRUE(sheet.Rotate(1.0f, 20, 1.0f));
+    const CImage input(sheet);
+    DoLocateTemplate(sheet, templates.state(), 0, 1, 0, nullptr, nullptr);
+    const quindle::identify::LOCATE_RUN_REPORT& run = quindle::identify::g_lastLocateRun;
+    ASSERT_TRUE(run.tiltRotated);
+    EXPECT_NEAR(run.tiltDeg, -1.0f, 0.3f);
+    EXPECT_NEAR(run.slopeRotationDeg, -2.0f, 0.4f);
+    EXPECT_EQ(std::wstring(g_LastTemplateInfo.name.GetString()), L"id_card_td1_a_front");
+    CImage expected(input);
+    quindle::identify::rotateImageBy(expected, run.tiltDeg + run.slopeRotationDeg);
+    ASSERT_EQ(sheet.GetWidth(), expected.GetWidth());
+    double diff = 0.0;
+    for (int y = 0; y < sheet.GetHeight(); ++y) {
+        const BYTE* a = sheet.GetPtrXY(0, y);
+        const BYTE* b = expected.GetPtrXY(0, y);
+        for (int i = 0; i < 3 * sheet.GetWidth(); ++i)
+            diff += std::abs(a[i] - b[i]);
+    }
+    EXPECT_LT(diff / (3.0 * sheet.GetWidth() * sheet.GetHeight()), 0.5) << "mean difference per byte";
 }
