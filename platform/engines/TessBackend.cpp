@@ -45,6 +45,30 @@ std::wstring textAt(const tesseract::ResultIterator& it, tesseract::PageIterator
 bool byLeft(const Box& a, const Box& b) {
     return a.left < b.left;
 }
+
+// Sets variables on an engine and puts back the values they had when it ends.
+class VariablesScope {
+public:
+    VariablesScope(tesseract::TessBaseAPI& api, const std::vector<std::pair<std::string, std::string>>& set)
+        : m_api(api) {
+        for (const auto& [name, value] : set) {
+            std::string old;
+            if (m_api.GetVariableAsString(name.c_str(), &old))
+                m_saved.emplace_back(name, old);
+            m_api.SetVariable(name.c_str(), value.c_str());
+        }
+    }
+    ~VariablesScope() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            m_api.SetVariable(it->first.c_str(), it->second.c_str());
+    }
+    VariablesScope(const VariablesScope&) = delete;
+    VariablesScope& operator=(const VariablesScope&) = delete;
+
+private:
+    tesseract::TessBaseAPI& m_api;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
 } // namespace
 
 bool Recognise(const GreyImage& image, const Options& options, std::vector<Line>& lines) {
@@ -61,8 +85,9 @@ bool Recognise(const GreyImage& image, const Options& options, std::vector<Line>
     api->SetVariable("tessedit_char_whitelist",
                      options.useWhitelist ? EncodeUtf8(options.whitelist).c_str() : "");
     api->SetVariable("lstm_choice_mode", options.alternatives ? "2" : "0");
-    for (const auto& [name, value] : options.variables)
-        api->SetVariable(name.c_str(), value.c_str());
+    // The read's own variables hold for this read only: the engine is kept for later reads (of other
+    // callers, in a resident recogniser), which must not inherit them.
+    const VariablesScope scope(*api, options.variables);
     api->SetPageSegMode(static_cast<tesseract::PageSegMode>(options.pageSegMode));
     api->SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
     api->SetSourceResolution(image.dpi);

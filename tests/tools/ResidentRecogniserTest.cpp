@@ -1,7 +1,8 @@
 // The resident recogniser of "tesseract.exe": its requests and answers read back as written and
 // refused when cut short or when a count exceeds the bytes; its socket lies in a folder of the user's
 // own or nowhere; and the programs run one after another read alike whether the recogniser serves them
-// or each reads with its own engine, the later ones without starting an engine of their own.
+// or each reads with its own engine, the later ones without starting an engine of their own and without
+// the settings of the ones before.
 #include "tools/tesseract_adapter/ResidentRecogniser.h"
 
 #include "ocr/EngineFixtures.h"
@@ -203,9 +204,10 @@ TEST(ResidentRecogniserTest, ProgramsReadAlikeWithAndWithoutTheRecogniser) {
     const CImage field = DrawnField(L"Residence 2031", 40);
     ASSERT_TRUE(field.ExportFile(dir.wideFile("field.bmp")));
     const std::string program = EnginesDir() + "/tesseract.exe";
-    auto read = [&](const std::string& out) {
-        const SpawnResult r = SpawnAndWait(program, {dir.file("field.bmp"), dir.file(out), "-psm", "7"},
-                                           EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
+    auto read = [&](const std::string& out, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {dir.file("field.bmp"), dir.file(out), "-psm", "7"};
+        args.insert(args.end(), more.begin(), more.end());
+        const SpawnResult r = SpawnAndWait(program, args, EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
         EXPECT_EQ(r.exitCode, 0);
         return ReadFile(dir.file(out + ".txt")) + "|" + ReadFile(dir.file(out + ".rects.txt"));
     };
@@ -216,11 +218,16 @@ TEST(ResidentRecogniserTest, ProgramsReadAlikeWithAndWithoutTheRecogniser) {
         EXPECT_EQ(residentPid(runtime), 0) << "no recogniser when it is switched off";
     }
     EXPECT_NE(alone.find("Residence"), std::string::npos) << alone;
-    EXPECT_EQ(read("first"), alone);
+    // The first program reads without the letter e; its engine stays behind as the recogniser.
+    const std::string without = read("first", {"-c", "tessedit_char_blacklist=e"});
+    EXPECT_EQ(without.find("Residence"), std::string::npos) << without;
     const int pid = residentPid(runtime);
     ASSERT_GT(pid, 0) << "the first program stays behind as the recogniser";
     EXPECT_EQ(kill(pid, 0), 0);
+    // A later program reads as a program of its own would: nothing of the first one's settings stays.
     EXPECT_EQ(read("served"), alone);
+    EXPECT_EQ(read("served_without", {"-c", "tessedit_char_blacklist=e"}), without);
+    EXPECT_EQ(read("served_again"), alone);
     EXPECT_EQ(residentPid(runtime), pid) << "the later program is served, it starts no recogniser";
     // A language without a model is refused by the recogniser as by the program's own engine.
     const SpawnResult none = SpawnAndWait(program, {dir.file("field.bmp"), dir.file("none"), "-l", "xx_none"},
