@@ -96,6 +96,28 @@ bool writeOutputs(const std::string& base, const std::vector<Line>& lines) {
     return t.good() && r.good();
 }
 
+bool twoLevels(const GreyImage& grey) {
+    int first = -1, second = -1;
+    for (const uint8_t v : grey.pixels) {
+        if (v == first || v == second)
+            continue;
+        if (first < 0)
+            first = v;
+        else if (second < 0)
+            second = v;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool hasVariable(const Options& options, const char* name) {
+    for (const auto& [n, value] : options.variables)
+        if (n == name)
+            return true;
+    return false;
+}
+
 // The engine module's entry points.
 using RecogniseFn = bool (*)(const GreyImage*, const Options*, std::vector<Line>*);
 using StayResidentFn = void (*)(const char*);
@@ -181,6 +203,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesseract.exe: cannot read image %s\n", image.c_str());
         return 1;
     }
+    // A field of two grey levels (the black-on-white images the location run writes) is not read a
+    // second time inverted when the engine is unsure of a line: that reading is of white print on black,
+    // which such an image never holds. A setting of the caller's own stays.
+    if (twoLevels(grey) && !hasVariable(options, "tessedit_do_invert"))
+        options.variables.emplace_back("tessedit_do_invert", "0");
     std::vector<Line> lines;
     const std::string resident = ResidentSocketPath();
     const ResidentAnswer answer =
