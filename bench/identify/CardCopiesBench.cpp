@@ -204,10 +204,19 @@ size_t editsWithin(const std::wstring& text, const std::wstring& line) {
     return *std::min_element(prev.begin(), prev.end());
 }
 
+// The machine-readable lines (Line1 to Line3), which Tesseract's English model reads unsteadily (runs
+// of '<' partly as K), counted apart as well.
+bool machineReadable(const std::string& field) {
+    return field.rfind("Line", 0) == 0;
+}
+
 // Edits of a copy's read against the upright read, field by field; a field the copy lacks costs its
-// whole upright text.
-void addFieldEdits(const HostRead& upright, const HostRead& copy, double& edits, int& fields) {
+// whole upright text. Without the machine-readable lines when textOnly.
+void addFieldEdits(const HostRead& upright, const HostRead& copy, double& edits, int& fields,
+                   bool textOnly = false) {
     for (const auto& [name, text] : upright.fields) {
+        if (textOnly && machineReadable(name))
+            continue;
         const auto it = copy.fields.find(name);
         edits += static_cast<double>(it == copy.fields.end() ? text.size()
                                                              : text_distance::editDistance(text, it->second));
@@ -288,7 +297,8 @@ struct TesseractAlone {
 
 struct Tally {
     int copies = 0, right = 0, unknown = 0, refused = 0, fields = 0, fieldsRight = 0;
-    double edits = 0.0, editsRight = 0.0, cpu = 0.0, peerEdits = 0.0, peerCpu = 0.0;
+    double edits = 0.0, editsRight = 0.0, editsText = 0.0, cpu = 0.0, peerEdits = 0.0, peerCpu = 0.0;
+    int fieldsText = 0;
     int peerFields = 0, peerCards = 0, reads = 0;
     // Against the printed texts: the upright reads, the copies' reads and the peer's on the copies.
     double printUpright = 0.0, printCopies = 0.0;
@@ -335,6 +345,11 @@ void BM_CardCopiesRead(benchmark::State& state) {
                 double e = 0.0;
                 int n = 0;
                 addFieldEdits(upright, r, e, n);
+                double eText = 0.0;
+                int nText = 0;
+                addFieldEdits(upright, r, eText, nText, true);
+                t.editsText += eText;
+                t.fieldsText += nText;
                 const int nPrinted = static_cast<int>(printed.size());
                 t.edits += e;
                 t.fields += n;
@@ -358,9 +373,12 @@ void BM_CardCopiesRead(benchmark::State& state) {
                 }
                 t.peerEdits += peerE;
 #endif
-                std::fprintf(stderr, "%-44s template %-22s edits/field %5.2f  peer/print %5.2f  cpu %.2f s\n",
-                             copyId.c_str(), r.templateName.empty() ? "(none)" : r.templateName.c_str(),
-                             n ? e / n : 0.0, nPrinted ? peerE / nPrinted : 0.0, r.cpuSeconds);
+                std::fprintf(
+                    stderr,
+                    "%-44s template %-22s edits/field %5.2f  no-mrz %5.2f  peer/print %5.2f  cpu %.2f s\n",
+                    copyId.c_str(), r.templateName.empty() ? "(none)" : r.templateName.c_str(),
+                    n ? e / n : 0.0, nText ? eText / nText : 0.0, nPrinted ? peerE / nPrinted : 0.0,
+                    r.cpuSeconds);
             }
         }
         for (const UnknownCard& u : unknowns) {
@@ -383,6 +401,7 @@ void BM_CardCopiesRead(benchmark::State& state) {
     state.counters["unknown_refused"] = t.unknown ? static_cast<double>(t.refused) / t.unknown : 0.0;
     state.counters["edits_per_field"] = t.fields ? t.edits / t.fields : 0.0;
     state.counters["edits_right_tpl"] = t.fieldsRight ? t.editsRight / t.fieldsRight : 0.0;
+    state.counters["edits_no_mrz"] = t.fieldsText ? t.editsText / t.fieldsText : 0.0;
     state.counters["cpu_s_per_card"] = t.reads ? t.cpu / t.reads : 0.0;
     state.counters["print_edits_upright"] =
         t.printUprightFields ? t.printUpright / t.printUprightFields : 0.0;
