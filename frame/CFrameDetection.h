@@ -85,6 +85,10 @@ inline int nearestCoord(float v) {
 
 // Sides in the detector's order (m_best, m_chosen, m_edgeProfile): left, top, right, bottom.
 constexpr int kSideLeft = 0, kSideTop = 1, kSideRight = 2, kSideBottom = 3;
+// The left and right sides are vertical lines (x = A y + B), the top and bottom horizontal ones.
+inline bool isVerticalSide(int side) {
+    return side == kSideLeft || side == kSideRight;
+}
 constexpr UINT16 kSideMarks[4] = {kMarkLeft, kMarkTop, kMarkRight, kMarkBottom};
 // The side of a side mark, -1 for any other mark.
 inline int sideOfMark(int mark) {

@@ -34,10 +34,6 @@ constexpr int kMinPoints = 12;
 constexpr float kMinShare = 0.5f;
 constexpr float kOutlierPx = 2.0f;
 
-bool verticalSide(int side) {
-    return side == kSideLeft || side == kSideRight;
-}
-
 struct Point {
     double along, across;
 };
@@ -69,7 +65,7 @@ bool CFrameDetection::RefineSideSlope(TABLE_LINE& line, int side, const CImage& 
     if ((image.GetBitCount() != 8 && image.GetBitCount() != 24) || W < 3 || H < 3 || m_reducedW <= 0 ||
         m_reducedH <= 0)
         return false;
-    const bool horizontal = !verticalSide(side);
+    const bool horizontal = !isVerticalSide(side);
     // Reduced pixel o stands for the full pixels about (o + 0.5) step.
     const double step[2] = {static_cast<double>(W) / m_reducedW, static_cast<double>(H) / m_reducedH};
     const double stepAlong = horizontal ? step[0] : step[1], stepAcross = horizontal ? step[1] : step[0];
@@ -157,7 +153,7 @@ void CFrameDetection::RefineChosenSlopes(CContours& store, const CImage& image) 
             continue;
         // The card's turn by this side (a vertical side x = A y + B turns the other way), weighted by the
         // side's length.
-        const double angle = std::atan(l.Slope) * (verticalSide(s) ? -1.0 : 1.0);
+        const double angle = std::atan(l.Slope) * (isVerticalSide(s) ? -1.0 : 1.0);
         const double weight = std::hypot(double(l.X2) - l.X1, double(l.Y2) - l.Y1);
         angleSum += weight * angle;
         weightSum += weight;
@@ -173,7 +169,7 @@ void CFrameDetection::RefineChosenSlopes(CContours& store, const CImage& image) 
         if (i < 0 || i >= lines.count || refined[s])
             continue;
         TABLE_LINE& l = lines[i];
-        const bool vertical = verticalSide(s);
+        const bool vertical = isVerticalSide(s);
         const float slope = static_cast<float>(std::tan(vertical ? -angle : angle));
         const float along = vertical ? lineMiddleY(l) : lineMiddleX(l);
         const float across = l.Slope * along + l.Intercept;

@@ -61,6 +61,17 @@ private:
     bool m_ok = false;
 };
 
+// card pasted at (x, y) onto a 300-DPI sheet of grey ground, wider by addW and higher by addH.
+CImage pasted(const CImage& card, int addW, int addH, int x, int y, BYTE ground) {
+    CImage sheet(card.GetWidth() + addW, card.GetHeight() + addH, 24);
+    sheet.Set(ground);
+    for (int row = 0; row < card.GetHeight(); ++row)
+        std::memcpy(sheet.GetPtrXY(x, row + y), card.GetPtrXY(0, row),
+                    static_cast<size_t>(card.GetWidth()) * 3);
+    sheet.SetDPI(300, 300);
+    return sheet;
+}
+
 } // namespace
 
 TEST(RealCardsTest, EachCardSelectsItsOwnTemplate) {
@@ -89,12 +100,7 @@ TEST(RealCardsTest, APastedAndTiltedFrontIsFoundAtItsOffset) {
         GTEST_SKIP() << "no shared card images";
     CardTemplates templates;
     ASSERT_TRUE(templates.ok());
-    CImage sheet(front.GetWidth() + 100, front.GetHeight() + 80, 24);
-    sheet.Set(255);
-    for (int y = 0; y < front.GetHeight(); ++y)
-        std::memcpy(sheet.GetPtrXY(20, y + 15), front.GetPtrXY(0, y),
-                    static_cast<size_t>(front.GetWidth()) * 3);
-    sheet.SetDPI(300, 300);
+    CImage sheet = pasted(front, 100, 80, 20, 15, 255);
     sheet.Rotate(1.5f);
     // The white sheet gives the card's edges no contrast to measure the tilt by; the slope of the text
     // lines straightens it.
@@ -193,12 +199,7 @@ TEST(RealCardsTest, ACardIsTurnedOnceByTheTiltAndTheSlopeOfItsLines) {
     ASSERT_TRUE(templates.state()->Templates[0].Flags & quindle::identify::kTplAllowSlopeRotation);
     CImage card(front);
     ASSERT_TRUE(card.Rotate(2.0f, 255, 1.0f));
-    CImage sheet(card.GetWidth() + 60, card.GetHeight() + 60, 24);
-    sheet.Set(20);
-    for (int y = 0; y < card.GetHeight(); ++y)
-        std::memcpy(sheet.GetPtrXY(30, y + 30), card.GetPtrXY(0, y),
-                    static_cast<size_t>(card.GetWidth()) * 3);
-    sheet.SetDPI(300, 300);
+    CImage sheet = pasted(card, 60, 60, 30, 30, 20);
     ASSERT_TRUE(sheet.Rotate(1.0f, 20, 1.0f));
     const CImage input(sheet);
     DoLocateTemplate(sheet, templates.state(), 0, 1, 0, nullptr, nullptr);

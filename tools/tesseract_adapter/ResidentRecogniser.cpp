@@ -160,11 +160,13 @@ void setTimeouts(int fd, int seconds) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
+int socketFor(const std::string& path, sockaddr_un& address) {
+    return fillAddress(path, address) ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+}
+
 int connectTo(const std::string& path) {
     sockaddr_un a;
-    if (!fillAddress(path, a))
-        return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socketFor(path, a);
     if (fd < 0)
         return -1;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {

@@ -57,6 +57,8 @@ bool DecodeAnswer(const std::vector<unsigned char>& bytes, bool& haveModel, std:
 // The socket of both sides: a message is its length (4 bytes, little-endian), then its bytes.
 namespace resident_socket {
 bool fillAddress(const std::string& path, sockaddr_un& address);
+// A local stream socket (close-on-exec) with address filled for path; -1 when path does not fit.
+int socketFor(const std::string& path, sockaddr_un& address);
 // Receive and send time limits of a connection.
 void setTimeouts(int fd, int seconds);
 // A connection to the socket at path; -1 when no one answers there.

@@ -29,9 +29,7 @@ constexpr unsigned kReadLimitSeconds = 60;
 // file that no one answers on is a recogniser's that ended without removing it.
 int listenAt(const std::string& path) {
     sockaddr_un a;
-    if (!fillAddress(path, a))
-        return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socketFor(path, a);
     if (fd < 0)
         return -1;
     if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
