@@ -45,7 +45,8 @@ void report(benchmark::State& state, const RenderedPage& p, const std::vector<pa
     state.SetItemsProcessed(state.iterations() * int64_t(p.img.GetWidth()) * p.img.GetHeight());
 }
 
-void BM_PageLines(benchmark::State& state, PageLayout l) {
+// Times one finder on the page and scores the boxes of its last run.
+template <class Finder> void timeFinder(benchmark::State& state, const PageLayout& l, Finder finder) {
     const RenderedPage* p = page(l);
     if (!p) {
         state.SkipWithError("DejaVu fonts not installed");
@@ -53,27 +54,24 @@ void BM_PageLines(benchmark::State& state, PageLayout l) {
     }
     std::vector<page_score::Found> boxes;
     for (auto _ : state) {
-        boxes = typeset_pages::finderBoxes(*p);
+        boxes = finder(*p);
         benchmark::DoNotOptimize(boxes.data());
     }
     report(state, *p, boxes);
 }
 
+void BM_PageLines(benchmark::State& state, PageLayout l) {
+    timeFinder(state, l, [](const RenderedPage& p) { return typeset_pages::finderBoxes(p); });
+}
+
 #if QUINDLE_BENCH_TESSERACT
 void BM_TesseractPageLines(benchmark::State& state, PageLayout l) {
-    const RenderedPage* p = page(l);
-    if (!p) {
-        state.SkipWithError("DejaVu fonts not installed");
-        return;
-    }
-    std::vector<page_score::Found> boxes;
-    for (auto _ : state) {
-        boxes.clear();
-        for (const bench_tesseract::LayoutLine& t : bench_tesseract::layoutLineBoxes(p->img, l.dpi))
+    timeFinder(state, l, [&](const RenderedPage& p) {
+        std::vector<page_score::Found> boxes;
+        for (const bench_tesseract::LayoutLine& t : bench_tesseract::layoutLineBoxes(p.img, l.dpi))
             boxes.push_back({t.left, t.top, t.right, t.bottom});
-        benchmark::DoNotOptimize(boxes.data());
-    }
-    report(state, *p, boxes);
+        return boxes;
+    });
 }
 #endif
 
