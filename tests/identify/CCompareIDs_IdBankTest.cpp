@@ -65,6 +65,7 @@ protected:
     void SetUp() override {
         m_oldFile = g_idBankFile[0];
         m_oldDir = g_idBankNamesDir[0];
+        m_oldCurrent = g_currentIdBankPath;
         std::filesystem::create_directories(std::string(WideToUtf8(m_dir.path("IDs_Names/Usa").GetString())));
         CString file = m_dir.path("UsaIDs.bin");
         fnQuindle_Set_IDbank_FullName(0, file);
@@ -76,6 +77,7 @@ protected:
     void TearDown() override {
         fnQuindle_Set_IDbank_FullName(0, m_oldFile);
         fnQuindle_Set_IDbank_NamesDir(0, m_oldDir);
+        g_currentIdBankPath = m_oldCurrent; // the setter also names the current bank
         CompareIDs.FreeSignatures();
         CompareIDs.m_nIds = 0;
         CompareIDs.m_loadedGroup = -1;
@@ -94,7 +96,7 @@ protected:
         return img.ExportFile(m_dir.path(std::string("IDs_Names/Usa/") + file).GetString()) != 0;
     }
     ScratchDir m_dir;
-    CString m_oldFile, m_oldDir;
+    CString m_oldFile, m_oldDir, m_oldCurrent;
 };
 
 TEST_F(IdBankTest, BuildWriteAndReloadGiveEqualRecords) {
