@@ -62,7 +62,8 @@ cv::Mat morphKernel(int kind) {
         return (cv::Mat_<uchar>(3, 3) << 0, 1, 0, 1, 0, 1, 0, 1, 0);
     if (kind == 2)
         return (cv::Mat_<uchar>(3, 3) << 1, 1, 1, 1, 0, 1, 1, 1, 1);
-    return (cv::Mat_<uchar>(5, 5) << 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0);
+    return (cv::Mat_<uchar>(5, 5) << 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1,
+            0);
 }
 
 // dilate - erode with the kernel of the kind, its centre left out as the library's is.
