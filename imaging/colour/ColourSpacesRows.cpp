@@ -10,6 +10,8 @@
 
 #include "imaging/colour/ColourSpacesRows.h"
 
+#include <algorithm>
+
 HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -220,93 +222,208 @@ size_t HlsToRgbRow(uint8_t* p, size_t n) {
     });
 }
 
-using DD = hn::ScalableTag<double>;
-using VD = hn::Vec<DD>;
+// L*a*b* in single-precision lanes, held to the double-precision pixel function by a margin: every
+// output is formed within 3e-4 of the double value (float sums of positive terms, a cube root to a few
+// units of the last place, differences scaled by at most 500), so where the float value lies farther
+// than the channel's margin from a rounding step, both round alike; a pixel with a channel inside its
+// margin (about one in two hundred) is converted by the pixel function itself.
 
-HWY_INLINE VD kd(double v) {
-    return hn::Set(DD(), v);
+// t^(-1/3) for t in (0.003, 2): from the float bit estimate (within 4%), three Newton steps
+// r (4 - t r^3) / 3.
+HWY_INLINE VF reciprocalCubeRoot(VF t) {
+    const DF df;
+    const auto third = hn::ConvertTo(DI(), hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), t)), k(1.0f / 3.0f)));
+    VF r = hn::BitCast(df, hn::Sub(hn::Set(DI(), 0x54a2fa8c), third));
+    for (int i = 0; i < 3; ++i) {
+        const VF r3 = hn::Mul(hn::Mul(r, r), r);
+        r = hn::Mul(hn::Mul(r, hn::Sub(k(4.0f), hn::Mul(t, r3))), k(1.0f / 3.0f));
+    }
+    return r;
 }
 
-// t^(1/3) for t in (0.008856, 2): the reciprocal cube root from the float bit estimate (within 4%), two
-// float and two double Newton steps r (4 - t r^3) / 3, then t r^2; relative error near 1e-16.
-HWY_INLINE VD cubeRoot(VD t) {
-    const DD dd;
-    const hn::Rebind<float, DD> df;
-    const hn::Rebind<int32_t, DD> di;
-    const auto tf = hn::DemoteTo(df, t);
-    const auto third =
-        hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, tf)), hn::Set(df, 1.0f / 3.0f)));
-    auto rf = hn::BitCast(df, hn::Sub(hn::Set(di, 0x54a2fa8c), third));
-    for (int k = 0; k < 2; ++k) {
-        const auto r3 = hn::Mul(hn::Mul(rf, rf), rf);
-        rf = hn::Mul(hn::Mul(rf, hn::Sub(hn::Set(df, 4.0f), hn::Mul(tf, r3))), hn::Set(df, 1.0f / 3.0f));
-    }
-    VD r = hn::PromoteTo(dd, rf);
-    for (int k = 0; k < 2; ++k) {
-        const VD r3 = hn::Mul(hn::Mul(r, r), r);
-        r = hn::Mul(hn::Mul(r, hn::Sub(kd(4.0), hn::Mul(t, r3))), kd(1.0 / 3.0));
-    }
+// t^(1/3) as t r^2.
+HWY_INLINE VF cubeRoot(VF t) {
+    const VF r = reciprocalCubeRoot(t);
     return hn::Mul(t, hn::Mul(r, r));
 }
 
 // labF of the pixel code: the cube root above 0.008856, the linear part below (computed only when a
-// lane needs it; most colours lie above).
-HWY_INLINE VD labF(VD t) {
-    const auto above = hn::Gt(t, kd(0.008856));
+// lane needs it; most colours lie above). The two parts meet within 3e-7, so a lane that falls on the
+// other side of the bend than the double value stays well inside the margin.
+HWY_INLINE VF labF(VF t) {
+    const DF df;
+    const auto above = hn::Gt(t, k(0.008856f));
     // Lanes below take the linear part; their cube root is of a harmless 1.
-    const VD root = cubeRoot(hn::IfThenElse(above, t, kd(1.0)));
-    if (hn::AllTrue(DD(), above))
+    const VF root = cubeRoot(hn::IfThenElse(above, t, k(1.0f)));
+    if (hn::AllTrue(df, above))
         return root;
-    const VD linear = hn::Div(hn::Add(hn::Mul(kd(903.3), t), kd(16.0)), kd(116.0));
+    const VF linear = hn::Mul(hn::Add(hn::Mul(k(903.3f), t), k(16.0f)), k(1.0f / 116.0f));
     return hn::IfThenElse(above, root, linear);
 }
 
-// floor(v + 0.5) as roundByte clamps it, and whether v + 0.5 lies within 1e-9 of a whole number.
-HWY_INLINE VD roundedByte(VD v, hn::Mask<DD>& near) {
-    const DD dd;
-    const VD u = hn::Add(v, kd(0.5));
-    const VD f = hn::Floor(u);
-    near = hn::Or(near, hn::Or(hn::Lt(hn::Sub(u, f), kd(1e-9)), hn::Gt(hn::Sub(u, f), kd(1.0 - 1e-9))));
-    return hn::IfThenElse(hn::Gt(f, hn::Zero(dd)), hn::Min(f, kd(255.0)), hn::Zero(dd));
+// v + 0.5 for the floor that rounds it, noting in near whether that lies within margin of a whole number.
+HWY_INLINE VF roundingSum(VF v, float margin, hn::Mask<DF>& near) {
+    const VF u = hn::Add(v, k(0.5f));
+    const VF f = hn::Sub(u, hn::Floor(u));
+    near = hn::Or(near, hn::Or(hn::Lt(f, k(margin)), hn::Gt(f, k(1.0f - margin))));
+    return u;
 }
 
-size_t RgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
-    const DD dd;
-    const size_t lanes = hn::Lanes(dd);
-    HWY_ALIGN double lin[3][HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double out[3][HWY_MAX_BYTES / sizeof(double)];
+// Margins per output, twice the largest difference from the double value over all 2^24 colours (1.4e-4
+// for 2.5 L from 290 fy, 2.8e-4 for a from 500 (fx - fy), 1.3e-4 for b from 200 (fy - fz)); every lane
+// operation is an exact IEEE operation, so the float values, and so the margins' sufficiency, are the
+// same on every target.
+constexpr float kMarginL = 3e-4f, kMarginA = 6e-4f, kMarginB = 3e-4f;
+
+// The linear channels through the matrix with the white folded in, labF, and the three stored bytes
+// rounded: l, a, b receive v + 0.5 (the floor of which is the byte), near the lanes too close to call.
+HWY_INLINE void labOf(VF blue, VF green, VF red, VF& l, VF& a, VF& b, hn::Mask<DF>& near) {
+    constexpr double kToX = 100.0 / 95.047, kToZ = 100.0 / 108.883;
+    const VF x = hn::Add(hn::Add(hn::Mul(k(static_cast<float>(0.4124564 * kToX)), red),
+                                 hn::Mul(k(static_cast<float>(0.3575761 * kToX)), green)),
+                         hn::Mul(k(static_cast<float>(0.1804375 * kToX)), blue));
+    const VF y = hn::Add(hn::Add(hn::Mul(k(0.2126729f), red), hn::Mul(k(0.7151522f), green)),
+                         hn::Mul(k(0.072175f), blue));
+    const VF z = hn::Add(hn::Add(hn::Mul(k(static_cast<float>(0.0193339 * kToZ)), red),
+                                 hn::Mul(k(static_cast<float>(0.119192 * kToZ)), green)),
+                         hn::Mul(k(static_cast<float>(0.9503041 * kToZ)), blue));
+    const VF fx = labF(x), fy = labF(y), fz = labF(z);
+    l = roundingSum(hn::Sub(hn::Mul(k(290.0f), fy), k(40.0f)), kMarginL, near);
+    a = roundingSum(hn::Add(hn::Mul(k(500.0f), hn::Sub(fx, fy)), k(127.0f)), kMarginA, near);
+    b = roundingSum(hn::Add(hn::Mul(k(200.0f), hn::Sub(fy, fz)), k(127.0f)), kMarginB, near);
+}
+
+// Stores the floors of the four quarters of three channels (v + 0.5 sums) as the bytes of the block at q,
+// then converts the pixels of the lanes marked near with pixel() from their original bytes.
+HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQuarter, const VF* o0,
+                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, void (*pixel)(uint8_t*)) {
+    const D8 d8;
+    const DF df;
+    const auto anyNear = hn::Or(hn::Or(near[0], near[1]), hn::Or(near[2], near[3]));
+    uint8_t original[3 * HWY_MAX_BYTES];
+    const bool redo = !hn::AllFalse(df, anyNear);
+    if (redo)
+        std::copy(q, q + 3 * lanes, original);
+    hn::StoreInterleaved3(bytes<false>(o0[0], o0[1], o0[2], o0[3]), bytes<false>(o1[0], o1[1], o1[2], o1[3]),
+                          bytes<false>(o2[0], o2[1], o2[2], o2[3]), d8, q);
+    if (!redo)
+        return;
+    for (size_t part = 0; part < 4; ++part) {
+        uint8_t bits[8] = {};
+        hn::StoreMaskBits(df, near[part], bits);
+        for (size_t j = 0; j < perQuarter; ++j)
+            if ((bits[j / 8] >> (j % 8)) & 1) {
+                const size_t at = 3 * (part * perQuarter + j);
+                std::copy(original + at, original + at + 3, q + at);
+                pixel(q + at);
+            }
+    }
+}
+
+template <int Q> HWY_INLINE VF linearOf(hn::Vec<D8> v, const float* HWY_RESTRICT linear) {
+    const hn::Half<D8> dh;
+    const hn::Half<decltype(dh)> dq;
+    const auto h = Q < 2 ? hn::LowerHalf(dh, v) : hn::UpperHalf(dh, v);
+    const auto q = Q % 2 == 0 ? hn::LowerHalf(dq, h) : hn::UpperHalf(dq, h);
+    return hn::GatherIndex(DF(), linear, hn::PromoteTo(DI(), q));
+}
+
+size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+    const D8 d8;
+    const DF df;
+    const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
-        uint8_t* q = p + 3 * i;
-        for (size_t j = 0; j < lanes; ++j)
-            for (int c = 0; c < 3; ++c)
-                lin[c][j] = linear100[q[3 * j + c]];
-        const VD b = hn::Load(dd, lin[0]), g = hn::Load(dd, lin[1]), r = hn::Load(dd, lin[2]);
-        const VD x =
-            hn::Add(hn::Add(hn::Mul(kd(0.4124564), r), hn::Mul(kd(0.3575761), g)), hn::Mul(kd(0.1804375), b));
-        const VD y =
-            hn::Add(hn::Add(hn::Mul(kd(0.2126729), r), hn::Mul(kd(0.7151522), g)), hn::Mul(kd(0.072175), b));
-        const VD z =
-            hn::Add(hn::Add(hn::Mul(kd(0.0193339), r), hn::Mul(kd(0.119192), g)), hn::Mul(kd(0.9503041), b));
-        const VD fx = labF(hn::Div(x, kd(95.047))), fy = labF(hn::Div(y, kd(100.0))),
-                 fz = labF(hn::Div(z, kd(108.883)));
-        const VD l = hn::Sub(hn::Mul(kd(116.0), fy), kd(16.0));
-        const VD a = hn::Mul(kd(500.0), hn::Sub(fx, fy));
-        const VD bb = hn::Mul(kd(200.0), hn::Sub(fy, fz));
-        auto near = hn::FirstN(dd, 0);
-        hn::Store(roundedByte(hn::Mul(kd(2.5), l), near), dd, out[2]);
-        hn::Store(roundedByte(hn::Add(a, kd(127.0)), near), dd, out[1]);
-        hn::Store(roundedByte(hn::Add(bb, kd(127.0)), near), dd, out[0]);
-        uint8_t redo[8] = {};
-        hn::StoreMaskBits(dd, near, redo);
-        for (size_t j = 0; j < lanes; ++j) {
-            if ((redo[j / 8] >> (j % 8)) & 1) {
-                pixel(q + 3 * j);
-                continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                q[3 * j + c] = static_cast<uint8_t>(out[c][j]);
-        }
+        uint8_t* HWY_RESTRICT q = p + 3 * i;
+        hn::Vec<D8> v0, v1, v2;
+        hn::LoadInterleaved3(d8, q, v0, v1, v2);
+        VF o0[4], o1[4], o2[4];
+        hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
+        labOf(linearOf<0>(v0, linear), linearOf<0>(v1, linear), linearOf<0>(v2, linear), o2[0], o1[0], o0[0],
+              near[0]);
+        labOf(linearOf<1>(v0, linear), linearOf<1>(v1, linear), linearOf<1>(v2, linear), o2[1], o1[1], o0[1],
+              near[1]);
+        labOf(linearOf<2>(v0, linear), linearOf<2>(v1, linear), linearOf<2>(v2, linear), o2[2], o1[2], o0[2],
+              near[2]);
+        labOf(linearOf<3>(v0, linear), linearOf<3>(v1, linear), linearOf<3>(v2, linear), o2[3], o1[3], o0[3],
+              near[3]);
+        storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
+    }
+    return i;
+}
+
+// The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
+// margin as the way there is. Each linear channel comes within 3.3e-6 of its spread (the sum of the
+// magnitudes of its three matrix terms) of the double value over all 2^24 inputs; the companded byte
+// 255 compand(c) + 0.5 moves by at most its slope times that, plus the error of the float power (a few
+// units of the last place: below 2e-4 of a byte), and the margin is twice the sum.
+HWY_INLINE VF labFInverseF(VF t) {
+    const DF df;
+    const VF t3 = hn::Mul(hn::Mul(t, t), t);
+    const auto above = hn::Gt(t3, k(0.008856f));
+    if (hn::AllTrue(df, above))
+        return t3;
+    return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
+}
+
+// 255 compand(c) + 0.5 for the floor that gives the byte, noting in near the lanes within their margin of
+// a step that decides a byte (a step beyond either end of the byte range decides nothing).
+HWY_INLINE VF compandedSum(VF c, VF spread, hn::Mask<DF>& near) {
+    const DF df;
+    const auto curve = hn::Gt(c, k(0.0031308f));
+    const VF safe = hn::IfThenElse(curve, c, k(1.0f));
+    // c^(1 / 2.4) = c^(1/4) c^(1/6): two square roots of c times the square root of its cube root.
+    const VF r = reciprocalCubeRoot(safe);
+    const VF quarterPower = hn::Sqrt(hn::Sqrt(safe));
+    const VF power = hn::Mul(quarterPower, hn::Sqrt(hn::Mul(safe, hn::Mul(r, r))));
+    const VF v = hn::IfThenElse(curve, hn::Mul(k(255.0f), hn::Sub(hn::Mul(k(1.055f), power), k(0.055f))),
+                                hn::Mul(k(255.0f * 12.92f), c));
+    // The slope of 255 compand: 255 x 12.92 on the straight part, 255 x 1.055 / 2.4 x c^(-7/12) =
+    // c^(-1/3) c^(-1/4) on the curve (at most the former).
+    const VF slope =
+        hn::Min(hn::Div(hn::Mul(k(255.0f * 1.055f / 2.4f), r), quarterPower), k(255.0f * 12.92f));
+    const VF margin = hn::Mul(k(2.0f), hn::Add(k(2e-4f), hn::Mul(slope, hn::Mul(spread, k(3.3e-6f)))));
+    const VF u = hn::Add(v, k(0.5f));
+    const VF f = hn::Sub(u, hn::Floor(u));
+    const auto inRange = hn::And(hn::Gt(u, k(0.5f)), hn::Lt(u, k(255.5f)));
+    near = hn::Or(near, hn::And(inRange, hn::Or(hn::Lt(f, margin), hn::Gt(f, hn::Sub(k(1.0f), margin)))));
+    return u;
+}
+
+HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& red, hn::Mask<DF>& near) {
+    const VF fy = hn::Mul(hn::Add(hn::Mul(lByte, k(0.4f)), k(16.0f)), k(1.0f / 116.0f));
+    const VF fx = hn::Add(hn::Mul(hn::Sub(aByte, k(127.0f)), k(0.002f)), fy);
+    const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
+    const VF x = hn::Mul(labFInverseF(fx), k(0.95047f)), y = labFInverseF(fy);
+    const VF z = hn::Mul(labFInverseF(fz), k(1.08883f));
+    const VF ax = hn::Abs(x), ay = hn::Abs(y), az = hn::Abs(z);
+    auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
+        const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
+        const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
+                                  hn::Mul(k(std::abs(cz)), az));
+        return compandedSum(c, spread, near);
+    };
+    red = channel(3.2404542f, -1.5371385f, -0.4985314f);
+    green = channel(-0.969266f, 1.8760108f, 0.041556f);
+    blue = channel(0.0556434f, -0.2040259f, 1.0572252f);
+}
+
+size_t LabToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
+    const D8 d8;
+    const DF df;
+    const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        uint8_t* HWY_RESTRICT q = p + 3 * i;
+        hn::Vec<D8> v0, v1, v2;
+        hn::LoadInterleaved3(d8, q, v0, v1, v2);
+        VF o0[4], o1[4], o2[4];
+        hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
+        rgbOfLab(quarter<0>(v0), quarter<0>(v1), quarter<0>(v2), o0[0], o1[0], o2[0], near[0]);
+        rgbOfLab(quarter<1>(v0), quarter<1>(v1), quarter<1>(v2), o0[1], o1[1], o2[1], near[1]);
+        rgbOfLab(quarter<2>(v0), quarter<2>(v1), quarter<2>(v2), o0[2], o1[2], o2[2], near[2]);
+        rgbOfLab(quarter<3>(v0), quarter<3>(v1), quarter<3>(v2), o0[3], o1[3], o2[3], near[3]);
+        storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
     }
     return i;
 }
@@ -331,7 +448,10 @@ size_t RgbToHlsRow(uint8_t*, size_t) {
 size_t HlsToRgbRow(uint8_t*, size_t) {
     return 0;
 }
-size_t RgbToLabRow(uint8_t*, size_t, const double*, void (*)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t*, size_t, const float*, void (*)(uint8_t*)) {
+    return 0;
+}
+size_t LabToRgbRow(uint8_t*, size_t, void (*)(uint8_t*)) {
     return 0;
 }
 
@@ -350,6 +470,7 @@ HWY_EXPORT(HsvToRgbRow);
 HWY_EXPORT(RgbToHlsRow);
 HWY_EXPORT(HlsToRgbRow);
 HWY_EXPORT(RgbToLabRow);
+HWY_EXPORT(LabToRgbRow);
 
 size_t rgbToYCbCrRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(RgbToYCbCrRow)(p, n);
@@ -369,8 +490,11 @@ size_t rgbToHlsRow(uint8_t* p, size_t n) {
 size_t hlsToRgbRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(HlsToRgbRow)(p, n);
 }
-size_t rgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
-    return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear100, pixel);
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear, pixel);
+}
+size_t labToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, pixel);
 }
 
 } // namespace quindle::simd
