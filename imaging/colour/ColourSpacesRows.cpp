@@ -168,19 +168,23 @@ size_t RgbToHlsRow(uint8_t* p, size_t n) {
         const VF d = hn::Sub(mx, mn);
         // Greys divide by one, unselected.
         const VF dSafe = hn::IfThenElse(grey, k(1.0f), d);
+        // Halving is exact, so x / 2 is x * 0.5; each branch's operands are chosen before the one division
+        // it takes, which is the division the pixel code makes.
         const VF rest = hn::Sub(hn::Sub(k(510.0f), mx), mn);
-        const VF satLow = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Div(sum, k(2.0f))),
-                                  hn::IfThenElse(grey, k(1.0f), sum));
-        const VF satHigh = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Div(rest, k(2.0f))),
-                                   hn::IfThenElse(grey, k(1.0f), rest));
-        const VF s = hn::IfThenElse(hn::Le(l, k(127.0f)), satLow, satHigh);
-        const VF halfD = hn::Div(d, k(2.0f));
-        const VF rd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, red), k(42.0f)), halfD), dSafe);
-        const VF gd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, green), k(42.0f)), halfD), dSafe);
-        const VF bd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, blue), k(42.0f)), halfD), dSafe);
-        VF h = hn::IfThenElse(hn::Eq(red, mx), hn::Sub(bd, gd),
-                              hn::IfThenElse(hn::Ne(green, mx), hn::Sub(hn::Add(k(170.0f), gd), rd),
-                                             hn::Sub(hn::Add(k(85.0f), rd), bd)));
+        const VF part = hn::IfThenElse(hn::Le(l, k(127.0f)), sum, rest);
+        const VF s = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Mul(part, k(0.5f))),
+                             hn::IfThenElse(grey, k(1.0f), part));
+        const VF halfD = hn::Mul(d, k(0.5f));
+        // Of rd, gd and bd each sextant takes two: h = base + p / d - q / d, base 0 (where p / d is bd, never
+        // -0, so 0 + bd is bd), 170 or 85.
+        const auto redMax = hn::Eq(red, mx), greenNotMax = hn::Ne(green, mx);
+        const VF cp = hn::IfThenElse(redMax, blue, hn::IfThenElse(greenNotMax, green, red));
+        const VF cq = hn::IfThenElse(redMax, green, hn::IfThenElse(greenNotMax, red, blue));
+        const VF base =
+            hn::IfThenElse(redMax, hn::Zero(df), hn::IfThenElse(greenNotMax, k(170.0f), k(85.0f)));
+        const VF pd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, cp), k(42.0f)), halfD), dSafe);
+        const VF qd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, cq), k(42.0f)), halfD), dSafe);
+        VF h = hn::Sub(hn::Add(base, pd), qd);
         h = hn::IfThenElse(hn::Lt(h, hn::Zero(df)), hn::Add(h, k(255.0f)), h);
         h = hn::IfThenElse(hn::Gt(h, k(255.0f)), hn::Sub(h, k(255.0f)), h);
         light = l;
@@ -194,28 +198,34 @@ HWY_INLINE VF hueToChannel(VF m1, VF m2, VF h) {
     const DF df;
     h = hn::IfThenElse(hn::Lt(h, hn::Zero(df)), hn::Add(h, k(255.0f)), h);
     h = hn::IfThenElse(hn::Gt(h, k(255.0f)), hn::Sub(h, k(255.0f)), h);
+    // The rising and the falling edge differ only in the factor of span: it is chosen first, and one
+    // division serves both.
     const VF span = hn::Sub(m2, m1);
-    const VF rising = hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, h), k(21.0f)), k(42.0f)));
-    const VF falling =
-        hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, hn::Sub(k(170.0f), h)), k(21.0f)), k(42.0f)));
+    const auto risingEdge = hn::Lt(h, k(42.0f));
+    const VF along = hn::IfThenElse(risingEdge, h, hn::Sub(k(170.0f), h));
+    const VF edge = hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, along), k(21.0f)), k(42.0f)));
     return hn::IfThenElse(
-        hn::Lt(h, k(42.0f)), rising,
-        hn::IfThenElse(hn::Lt(h, k(127.0f)), m2, hn::IfThenElse(hn::Lt(h, k(170.0f)), falling, m1)));
+        risingEdge, edge,
+        hn::IfThenElse(hn::Lt(h, k(127.0f)), m2, hn::IfThenElse(hn::Lt(h, k(170.0f)), edge, m1)));
 }
 
 size_t HlsToRgbRow(uint8_t* p, size_t n) {
     return convertRow(p, n, [](VF light, VF sat, VF hue, VF& blue, VF& green, VF& red) HWY_ATTR {
         const DF df;
-        const VF m2 = hn::IfThenElse(
-            hn::Le(light, k(127.0f)),
-            hn::Div(hn::Add(hn::Mul(hn::Add(sat, k(255.0f)), light), k(127.0f)), k(255.0f)),
-            hn::Sub(hn::Add(light, sat), hn::Div(hn::Add(hn::Mul(light, sat), k(127.0f)), k(255.0f))));
+        // Both forms of m2 divide one product by 255: the product is chosen first.
+        const auto dark = hn::Le(light, k(127.0f));
+        const VF q = hn::Div(
+            hn::Add(hn::IfThenElse(dark, hn::Mul(hn::Add(sat, k(255.0f)), light), hn::Mul(light, sat)),
+                    k(127.0f)),
+            k(255.0f));
+        const VF m2 = hn::IfThenElse(dark, q, hn::Sub(hn::Add(light, sat), q));
         const VF m1 = hn::Sub(hn::Mul(k(2.0f), light), m2);
         auto channel = [&](VF h) HWY_ATTR {
             return hn::Div(hn::Add(hn::Mul(hueToChannel(m1, m2, h), k(255.0f)), k(127.0f)), k(255.0f));
         };
         const auto grey = hn::Eq(sat, hn::Zero(df));
-        const VF greyValue = hn::Div(hn::Mul(light, k(255.0f)), k(255.0f));
+        // light x 255 / 255 of a whole light below 256: both steps are exact, and give light.
+        const VF greyValue = light;
         red = hn::IfThenElse(grey, greyValue, channel(hn::Add(hue, k(85.0f))));
         green = hn::IfThenElse(grey, greyValue, channel(hue));
         blue = hn::IfThenElse(grey, greyValue, channel(hn::Sub(hue, k(85.0f))));
