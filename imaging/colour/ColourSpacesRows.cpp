@@ -233,28 +233,31 @@ size_t HlsToRgbRow(uint8_t* p, size_t n) {
 }
 
 // L*a*b* in single-precision lanes, held to the double-precision pixel function by a margin: every
-// output is formed within 3e-4 of the double value (float sums of positive terms, a cube root to a few
+// output is formed within 2e-4 of the double value (float sums of positive terms, a cube root to a few
 // units of the last place, differences scaled by at most 500), so where the float value lies farther
 // than the channel's margin from a rounding step, both round alike; a pixel with a channel inside its
 // margin (about one in two hundred) is converted by the pixel function itself.
 
-// t^(-1/3) for t in (0.003, 2): from the float bit estimate (within 4%), three Newton steps
+// t^(-1/3) for t in (0.003, 2) from the float bit estimate (within 4%) and `steps` Newton steps
 // r (4 - t r^3) / 3.
-HWY_INLINE VF reciprocalCubeRoot(VF t) {
+HWY_INLINE VF reciprocalCubeRoot(VF t, int steps) {
     const DF df;
     const auto third = hn::ConvertTo(DI(), hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), t)), k(1.0f / 3.0f)));
     VF r = hn::BitCast(df, hn::Sub(hn::Set(DI(), 0x54a2fa8c), third));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < steps; ++i) {
         const VF r3 = hn::Mul(hn::Mul(r, r), r);
         r = hn::Mul(hn::Mul(r, hn::Sub(k(4.0f), hn::Mul(t, r3))), k(1.0f / 3.0f));
     }
     return r;
 }
 
-// t^(1/3) as t r^2.
+// t^(1/3) as x = t r^2 after one Newton step, then one Halley step x (x^3 + 2 t) / (2 x^3 + t): within
+// 4e-7 of the root, closer than three Newton steps and fewer operations.
 HWY_INLINE VF cubeRoot(VF t) {
-    const VF r = reciprocalCubeRoot(t);
-    return hn::Mul(t, hn::Mul(r, r));
+    const VF r = reciprocalCubeRoot(t, 1);
+    const VF x = hn::Mul(t, hn::Mul(r, r));
+    const VF x3 = hn::Mul(hn::Mul(x, x), x);
+    return hn::Div(hn::Mul(x, hn::Add(hn::Add(x3, t), t)), hn::Add(hn::Add(x3, x3), t));
 }
 
 // labF of the pixel code: the cube root above 0.008856, the linear part below (computed only when a
@@ -279,11 +282,11 @@ HWY_INLINE VF roundingSum(VF v, float margin, hn::Mask<DF>& near) {
     return u;
 }
 
-// Margins per output, twice the largest difference from the double value over all 2^24 colours (1.4e-4
-// for 2.5 L from 290 fy, 2.8e-4 for a from 500 (fx - fy), 1.3e-4 for b from 200 (fy - fz)); every lane
-// operation is an exact IEEE operation, so the float values, and so the margins' sufficiency, are the
-// same on every target.
-constexpr float kMarginL = 3e-4f, kMarginA = 6e-4f, kMarginB = 3e-4f;
+// Margins per output, over twice the largest difference from the double value over all 2^24 colours
+// (8.5e-5 for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz));
+// every lane operation is an exact IEEE operation, so the float values, and so the margins' sufficiency,
+// are the same on every target.
+constexpr float kMarginL = 2e-4f, kMarginA = 4e-4f, kMarginB = 2e-4f;
 
 // The linear channels through the matrix with the white folded in, labF, and the three stored bytes
 // rounded: l, a, b receive v + 0.5 (the floor of which is the byte), near the lanes too close to call.
@@ -383,7 +386,7 @@ HWY_INLINE VF compandedSum(VF c, VF spread, hn::Mask<DF>& near) {
     const auto curve = hn::Gt(c, k(0.0031308f));
     const VF safe = hn::IfThenElse(curve, c, k(1.0f));
     // c^(1 / 2.4) = c^(1/4) c^(1/6): two square roots of c times the square root of its cube root.
-    const VF r = reciprocalCubeRoot(safe);
+    const VF r = reciprocalCubeRoot(safe, 3);
     const VF quarterPower = hn::Sqrt(hn::Sqrt(safe));
     const VF power = hn::Mul(quarterPower, hn::Sqrt(hn::Mul(safe, hn::Mul(r, r))));
     const VF v = hn::IfThenElse(curve, hn::Mul(k(255.0f), hn::Sub(hn::Mul(k(1.055f), power), k(0.055f))),
