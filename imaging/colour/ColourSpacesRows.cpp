@@ -23,13 +23,17 @@ using DF = hn::Repartition<float, D8>;
 using DI = hn::RebindToSigned<DF>;
 using VF = hn::Vec<DF>;
 
-// The float lanes of quarter q of a byte vector.
-template <int Q> HWY_INLINE VF quarter(hn::Vec<D8> v) {
+// The 32-bit lanes of quarter q of a byte vector, and the same as floats.
+template <int Q> HWY_INLINE hn::Vec<DI> quarterLanes(hn::Vec<D8> v) {
     const hn::Half<D8> dh;
     const hn::Half<decltype(dh)> dq;
     const auto h = Q < 2 ? hn::LowerHalf(dh, v) : hn::UpperHalf(dh, v);
     const auto q = Q % 2 == 0 ? hn::LowerHalf(dq, h) : hn::UpperHalf(dq, h);
-    return hn::ConvertTo(DF(), hn::PromoteTo(DI(), q));
+    return hn::PromoteTo(DI(), q);
+}
+
+template <int Q> HWY_INLINE VF quarter(hn::Vec<D8> v) {
+    return hn::ConvertTo(DF(), quarterLanes<Q>(v));
 }
 
 // A float truncated to a byte: 0 where not above 0 (NaN too: x86 max gives its second operand), 255 from
@@ -333,15 +337,10 @@ HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQua
     }
 }
 
-template <int Q> HWY_INLINE VF linearOf(hn::Vec<D8> v, const float* HWY_RESTRICT linear) {
-    const hn::Half<D8> dh;
-    const hn::Half<decltype(dh)> dq;
-    const auto h = Q < 2 ? hn::LowerHalf(dh, v) : hn::UpperHalf(dh, v);
-    const auto q = Q % 2 == 0 ? hn::LowerHalf(dq, h) : hn::UpperHalf(dq, h);
-    return hn::GatherIndex(DF(), linear, hn::PromoteTo(DI(), q));
-}
-
-size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+// The pixels of a row through f(c0, c1, c2, o0, o1, o2, near) on the 32-bit lanes of the channels in
+// memory order, four quarters at a time, each o the v + 0.5 whose floor is the byte; the pixels of the
+// lanes f marks near are converted by pixel() instead.
+template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void (*pixel)(uint8_t*), F f) {
     const D8 d8;
     const DF df;
     const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
@@ -352,17 +351,23 @@ size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint
         hn::LoadInterleaved3(d8, q, v0, v1, v2);
         VF o0[4], o1[4], o2[4];
         hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
-        labOf(linearOf<0>(v0, linear), linearOf<0>(v1, linear), linearOf<0>(v2, linear), o2[0], o1[0], o0[0],
-              near[0]);
-        labOf(linearOf<1>(v0, linear), linearOf<1>(v1, linear), linearOf<1>(v2, linear), o2[1], o1[1], o0[1],
-              near[1]);
-        labOf(linearOf<2>(v0, linear), linearOf<2>(v1, linear), linearOf<2>(v2, linear), o2[2], o1[2], o0[2],
-              near[2]);
-        labOf(linearOf<3>(v0, linear), linearOf<3>(v1, linear), linearOf<3>(v2, linear), o2[3], o1[3], o0[3],
-              near[3]);
+        f(quarterLanes<0>(v0), quarterLanes<0>(v1), quarterLanes<0>(v2), o0[0], o1[0], o2[0], near[0]);
+        f(quarterLanes<1>(v0), quarterLanes<1>(v1), quarterLanes<1>(v2), o0[1], o1[1], o2[1], near[1]);
+        f(quarterLanes<2>(v0), quarterLanes<2>(v1), quarterLanes<2>(v2), o0[2], o1[2], o2[2], near[2]);
+        f(quarterLanes<3>(v0), quarterLanes<3>(v1), quarterLanes<3>(v2), o0[3], o1[3], o2[3], near[3]);
         storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
     }
     return i;
+}
+
+size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+    return convertRowOrRedo(p, n, pixel,
+                            [linear](hn::Vec<DI> b, hn::Vec<DI> g, hn::Vec<DI> r, VF& o0, VF& o1, VF& o2,
+                                     hn::Mask<DF>& near) HWY_ATTR {
+                                const DF df;
+                                labOf(hn::GatherIndex(df, linear, b), hn::GatherIndex(df, linear, g),
+                                      hn::GatherIndex(df, linear, r), o2, o1, o0, near);
+                            });
 }
 
 // The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
@@ -422,23 +427,12 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& 
 }
 
 size_t LabToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
-    const D8 d8;
-    const DF df;
-    const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
-    size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        uint8_t* HWY_RESTRICT q = p + 3 * i;
-        hn::Vec<D8> v0, v1, v2;
-        hn::LoadInterleaved3(d8, q, v0, v1, v2);
-        VF o0[4], o1[4], o2[4];
-        hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
-        rgbOfLab(quarter<0>(v0), quarter<0>(v1), quarter<0>(v2), o0[0], o1[0], o2[0], near[0]);
-        rgbOfLab(quarter<1>(v0), quarter<1>(v1), quarter<1>(v2), o0[1], o1[1], o2[1], near[1]);
-        rgbOfLab(quarter<2>(v0), quarter<2>(v1), quarter<2>(v2), o0[2], o1[2], o2[2], near[2]);
-        rgbOfLab(quarter<3>(v0), quarter<3>(v1), quarter<3>(v2), o0[3], o1[3], o2[3], near[3]);
-        storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
-    }
-    return i;
+    return convertRowOrRedo(
+        p, n, pixel,
+        [](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2, hn::Mask<DF>& near) HWY_ATTR {
+            const DF df;
+            rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), o0, o1, o2, near);
+        });
 }
 
 #else
