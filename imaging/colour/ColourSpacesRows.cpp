@@ -23,39 +23,83 @@ using DF = hn::Repartition<float, D8>;
 using DI = hn::RebindToSigned<DF>;
 using VF = hn::Vec<DF>;
 
-// The 32-bit lanes of quarter q of a byte vector, and the same as floats.
-template <int Q> HWY_INLINE hn::Vec<DI> quarterLanes(hn::Vec<D8> v) {
+// A byte vector as four vectors of 32-bit lanes (quarters), and back. On x86, where widening by
+// interleaving and narrowing by packing work within 128-bit blocks, the bytes widen through the zips and
+// narrow through the packs that undo them: one instruction a step, no lane crossing. A quarter then holds
+// the pixels of a block order rather than a stretch of the row, which no conversion minds (each lane is
+// one pixel of its own); pixelOfLane says which pixel a lane holds.
+HWY_INLINE void spread(hn::Vec<D8> v, hn::Vec<DI> (&q)[4]) {
+#if HWY_ARCH_X86
+    const hn::Repartition<int16_t, D8> d16;
+    const hn::Half<D8> dh;
+    const auto h0 =
+        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::LowerHalf(dh, v)));
+    const auto h1 =
+        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::UpperHalf(dh, v)));
+    const auto zero = hn::Zero(d16);
+    q[0] = hn::ZipLower(DI(), h0, zero), q[1] = hn::ZipUpper(DI(), h0, zero);
+    q[2] = hn::ZipLower(DI(), h1, zero), q[3] = hn::ZipUpper(DI(), h1, zero);
+#else
     const hn::Half<D8> dh;
     const hn::Half<decltype(dh)> dq;
-    const auto h = Q < 2 ? hn::LowerHalf(dh, v) : hn::UpperHalf(dh, v);
-    const auto q = Q % 2 == 0 ? hn::LowerHalf(dq, h) : hn::UpperHalf(dq, h);
-    return hn::PromoteTo(DI(), q);
+    const auto lo = hn::LowerHalf(dh, v), hi = hn::UpperHalf(dh, v);
+    q[0] = hn::PromoteTo(DI(), hn::LowerHalf(dq, lo)), q[1] = hn::PromoteTo(DI(), hn::UpperHalf(dq, lo));
+    q[2] = hn::PromoteTo(DI(), hn::LowerHalf(dq, hi)), q[3] = hn::PromoteTo(DI(), hn::UpperHalf(dq, hi));
+#endif
 }
 
-template <int Q> HWY_INLINE VF quarter(hn::Vec<D8> v) {
-    return hn::ConvertTo(DF(), quarterLanes<Q>(v));
+// The four quarters of lanes in 0..255 (saturated beyond) back into one byte vector.
+HWY_INLINE hn::Vec<D8> narrow(hn::Vec<DI> q0, hn::Vec<DI> q1, hn::Vec<DI> q2, hn::Vec<DI> q3) {
+    const D8 d8;
+    const hn::Half<D8> dh;
+#if HWY_ARCH_X86
+    const hn::Repartition<int16_t, D8> d16;
+    const auto lo = hn::ReorderDemote2To(d16, q0, q1), hi = hn::ReorderDemote2To(d16, q2, q3);
+    return hn::Combine(d8, hn::DemoteTo(dh, hi), hn::DemoteTo(dh, lo));
+#else
+    const hn::Half<decltype(dh)> dq;
+    return hn::Combine(d8, hn::Combine(dh, hn::DemoteTo(dq, q3), hn::DemoteTo(dq, q2)),
+                       hn::Combine(dh, hn::DemoteTo(dq, q1), hn::DemoteTo(dq, q0)));
+#endif
+}
+
+// The pixel (of the vector's) that lane j of quarter `part` holds.
+HWY_INLINE size_t pixelOfLane(size_t part, size_t j) {
+    const size_t perQuarter = hn::Lanes(DF());
+#if HWY_ARCH_X86
+    // Quarters 0, 1 widen the lower half of the bytes, 2, 3 the upper; within a half, block b of the
+    // 16-bit lanes gives lanes 4b .. 4b + 3 of quarter 0 (its lower four) and of quarter 1 (its upper).
+    return (part / 2) * 2 * perQuarter + (j / 4) * 8 + (part % 2) * 4 + j % 4;
+#else
+    return part * perQuarter + j;
+#endif
 }
 
 // A float truncated to a byte: 0 where not above 0 (NaN too: x86 max gives its second operand), 255 from
-// 255 on (truncByte of the pixel code). The floor of the clamped value plus 1.5 x 2^23 is exact and leaves
-// the byte in the low mantissa bits, with none of the range fix-ups of a float-to-int conversion. A
-// formula whose every value lies in [0, 256) skips the clamp (kInRange).
+// 255 on (truncByte of the pixel code). The floor of the value plus 1.5 x 2^23 is exact below 2^22 and
+// leaves the whole number in the low mantissa bits, with none of the range fix-ups of a float-to-int
+// conversion; above, it stays above 255, where narrowing saturates. A formula whose every value lies in
+// [0, 256) skips the clamp at 0 (kInRange).
 template <bool kInRange> HWY_INLINE hn::Vec<DI> truncated(VF v) {
     const DF df;
     if (!kInRange)
-        v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 255.0f));
+        v = hn::Max(v, hn::Zero(df));
     const auto bits = hn::BitCast(DI(), hn::Add(hn::Floor(v), hn::Set(df, 12582912.0f)));
     return hn::Sub(bits, hn::Set(DI(), 0x4B400000));
 }
 
 // Four quarters of truncated bytes back into one byte vector.
 template <bool kInRange> HWY_INLINE hn::Vec<D8> bytes(VF q0, VF q1, VF q2, VF q3) {
-    const D8 d8;
-    const hn::Half<D8> dh;
-    const hn::Half<decltype(dh)> dq;
-    const auto b0 = hn::DemoteTo(dq, truncated<kInRange>(q0)), b1 = hn::DemoteTo(dq, truncated<kInRange>(q1));
-    const auto b2 = hn::DemoteTo(dq, truncated<kInRange>(q2)), b3 = hn::DemoteTo(dq, truncated<kInRange>(q3));
-    return hn::Combine(d8, hn::Combine(dh, b3, b2), hn::Combine(dh, b1, b0));
+    return narrow(truncated<kInRange>(q0), truncated<kInRange>(q1), truncated<kInRange>(q2),
+                  truncated<kInRange>(q3));
+}
+
+// The float lanes of the four quarters of a byte vector.
+HWY_INLINE void spreadFloat(hn::Vec<D8> v, VF (&f)[4]) {
+    hn::Vec<DI> q[4];
+    spread(v, q);
+    for (int i = 0; i < 4; ++i)
+        f[i] = hn::ConvertTo(DF(), q[i]);
 }
 
 // The pixels of a row through f(c0, c1, c2, o0, o1, o2), channels in memory order (byte 0, 1, 2 of a
@@ -68,11 +112,10 @@ HWY_INLINE size_t convertRow(uint8_t* HWY_RESTRICT p, size_t n, F f) {
     for (; i + lanes <= n; i += lanes) {
         hn::Vec<D8> v0, v1, v2;
         hn::LoadInterleaved3(d8, p + 3 * i, v0, v1, v2);
-        VF o0[4], o1[4], o2[4];
-        f(quarter<0>(v0), quarter<0>(v1), quarter<0>(v2), o0[0], o1[0], o2[0]);
-        f(quarter<1>(v0), quarter<1>(v1), quarter<1>(v2), o0[1], o1[1], o2[1]);
-        f(quarter<2>(v0), quarter<2>(v1), quarter<2>(v2), o0[2], o1[2], o2[2]);
-        f(quarter<3>(v0), quarter<3>(v1), quarter<3>(v2), o0[3], o1[3], o2[3]);
+        VF c0[4], c1[4], c2[4], o0[4], o1[4], o2[4];
+        spreadFloat(v0, c0), spreadFloat(v1, c1), spreadFloat(v2, c2);
+        for (int j = 0; j < 4; ++j)
+            f(c0[j], c1[j], c2[j], o0[j], o1[j], o2[j]);
         hn::StoreInterleaved3(bytes<kInRange>(o0[0], o0[1], o0[2], o0[3]),
                               bytes<kInRange>(o1[0], o1[1], o1[2], o1[3]),
                               bytes<kInRange>(o2[0], o2[1], o2[2], o2[3]), d8, p + 3 * i);
@@ -330,7 +373,7 @@ HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQua
         hn::StoreMaskBits(df, near[part], bits);
         for (size_t j = 0; j < perQuarter; ++j)
             if ((bits[j / 8] >> (j % 8)) & 1) {
-                const size_t at = 3 * (part * perQuarter + j);
+                const size_t at = 3 * pixelOfLane(part, j);
                 std::copy(original + at, original + at + 3, q + at);
                 pixel(q + at);
             }
@@ -351,10 +394,10 @@ template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void
         hn::LoadInterleaved3(d8, q, v0, v1, v2);
         VF o0[4], o1[4], o2[4];
         hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
-        f(quarterLanes<0>(v0), quarterLanes<0>(v1), quarterLanes<0>(v2), o0[0], o1[0], o2[0], near[0]);
-        f(quarterLanes<1>(v0), quarterLanes<1>(v1), quarterLanes<1>(v2), o0[1], o1[1], o2[1], near[1]);
-        f(quarterLanes<2>(v0), quarterLanes<2>(v1), quarterLanes<2>(v2), o0[2], o1[2], o2[2], near[2]);
-        f(quarterLanes<3>(v0), quarterLanes<3>(v1), quarterLanes<3>(v2), o0[3], o1[3], o2[3], near[3]);
+        hn::Vec<DI> c0[4], c1[4], c2[4];
+        spread(v0, c0), spread(v1, c1), spread(v2, c2);
+        for (int j = 0; j < 4; ++j)
+            f(c0[j], c1[j], c2[j], o0[j], o1[j], o2[j], near[j]);
         storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
     }
     return i;
