@@ -23,14 +23,11 @@
 
 namespace {
 
+using quindle::contours::wrapIndex;
+
 constexpr float kDegToRad = 0.017453292f;
 // Point mark of a chosen min/max point.
 constexpr UINT16 kMinMaxMark = 9;
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
-}
 
 using quindle::contours::into180;
 using quindle::contours::into360;

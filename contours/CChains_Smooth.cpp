@@ -2,6 +2,7 @@
 // utilities, the strongest turns of the direction function, quarter turns of the points and the copy of
 // the corners into the contour store's corner records.
 #include "contours/CChains.h"
+#include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 
 #include "contours/CContours.h"
@@ -17,16 +18,13 @@
 
 namespace {
 
+using quindle::contours::wrapIndex;
+
 constexpr float kRadToDeg = 57.29578f;
 
 // 4 exp(-i^2 / 4), i = 0..7.
 constexpr float kSmoothWeights[8] = {4.0f,         3.1152031f,    1.4715178f,     0.42159688f,
                                      0.073262557f, 0.0077218171f, 0.00049363897f, 0.0000191405f};
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
-}
 
 // a reduced by whole periods into [lo, hi) as the two loops "while a >= hi: a -= period; while a < lo:
 // a += period" would leave it, without their cost on large values.
