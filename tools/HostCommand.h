@@ -54,10 +54,12 @@ public:
     void flag(const char* name, const char* help, bool& on) {
         m_options.push_back(Option{name, "", help, {}, &on});
     }
+    // A text that is not empty (a file name, say).
     void text(const char* name, const char* meta, const char* help, std::string& out) {
-        m_options.push_back(Option{name, meta, help, [&out](const char* v, std::string&) {
+        m_options.push_back(Option{name, meta, help, [&out](const char* v, std::string& why) {
                                        out = v;
-                                       return true;
+                                       why = "an empty value";
+                                       return !out.empty();
                                    }});
     }
     // A decimal integer from lo to hi, written whole ("8x", "", "0x10" and "+-1" are refused).
