@@ -154,14 +154,7 @@ public:
         return true;
     }
 
-    bool given(const char* name) const {
-        for (const Option& o : m_options)
-            if (o.name == name)
-                return o.given;
-        return false;
-    }
     int exitCode() const { return m_exit; }
-    const char* program() const { return m_program.c_str(); }
 
     // "program: message" and the usage on stderr; returns kExitUsage.
     int usageError(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
