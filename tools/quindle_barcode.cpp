@@ -7,6 +7,7 @@
 //   quindle_barcode IMAGE [--json]
 #include "QuindleBarcodes.h"
 #include "barcodes/CBarCode1D.h"
+#include "tools/HostCommand.h"
 
 #include "CImage.h"
 #include "CString.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: quindle_barcode IMAGE [--json]\n");
-    return 2;
-}
 
 struct Found {
     std::string format;
@@ -52,42 +48,24 @@ bool readTurned(const CImage& grey, int quarterTurns, Found& found) {
     return false;
 }
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3)
-        return usage();
-    const bool json = argc == 3;
-    if (json && std::strcmp(argv[2], "--json") != 0)
-        return usage();
+    using namespace quindle_tools;
+    HostCommand args(
+        "quindle_barcode", {"quindle_barcode IMAGE [--json]"},
+        "Prints the linear and PDF417 barcodes found in an image, one \"FORMAT TEXT\" line each.");
+    bool json = false;
+    args.flag("--json", "print one JSON array of objects with \"format\" and \"text\"", json);
+    std::vector<std::string> paths;
+    if (!args.parse(argc, argv, paths) || !args.expect(paths, {"IMAGE"}))
+        return args.exitCode();
+    // The location reads 8-bit grey and 24-bit colour images; other depths are read as 8-bit grey.
     CImage img;
-    if (!img.ImportFile(CString(argv[1]))) {
-        std::fprintf(stderr, "cannot read image: %s\n", argv[1]);
-        return 1;
-    }
-    // The location reads 8-bit grey and 24-bit colour images.
-    if (img.GetBitCount() != 8 && img.GetBitCount() != 24 &&
-        (!img.DitherTo24Bit() || img.GetBitCount() != 24)) {
-        std::fprintf(stderr, "cannot read a %d-bit image\n", img.GetBitCount());
-        return 1;
-    }
+    int bitsRead = 0;
+    std::string why;
+    if (!readImage(paths[0], img, bitsRead, why))
+        return args.fail(kExitBadInput, "cannot read %s: %s", paths[0].c_str(), why.c_str());
     fnQuindle_SetAutoComputeBarcodes(true);
     fnQuindle_LocatBarCodes(img, 0, false);
     std::vector<Found> symbols;
@@ -116,5 +94,5 @@ int main(int argc, char** argv) {
         for (const Found& f : symbols)
             std::printf("%s %s\n", f.format.c_str(), f.text.c_str());
     }
-    return 0;
+    return symbols.empty() ? kExitNothingFound : kExitRead;
 }
