@@ -308,6 +308,9 @@ int main(int argc, char** argv) {
     const bool located = fnQuindle_GetLastTemplate(templateName) >= 0;
 
     std::vector<FieldRead> fields;
+    // Under TOCR a negative result is the engine's failure (the OCR server gone, silent or busy with
+    // another process), never an empty field.
+    int failedReads = 0, failure = 0;
     for (int i = 0;; ++i) {
         CString path, name, chars;
         int fieldIndex = 0, plane = 0;
@@ -325,7 +328,11 @@ int main(int argc, char** argv) {
         CString text;
         std::vector<OCR_RES> records(kReadCapacity);
         CRect box;
-        fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        const int read = fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        if (engine == kEngineTocrServer && read < 0) {
+            ++failedReads;
+            failure = read;
+        }
         text.Trim();
         fields.push_back(FieldRead{utf8(name), utf8(text), rect, index});
         drawBox(card, rect);
@@ -380,6 +387,10 @@ int main(int argc, char** argv) {
     }
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (failedReads > 0) {
+        std::fprintf(stderr, "%d fields not read: the TOCR engine failed (%d)\n", failedReads, failure);
         return 1;
     }
     return located ? 0 : 3;

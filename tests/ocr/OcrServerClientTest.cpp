@@ -7,9 +7,11 @@
 #include "contours/TraceCapture.h"
 
 #include "NamedMutex.h"
+#include "NamedObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,13 +135,15 @@ TEST(OcrServerClientTest, AKilledHolderFreesTheMutexAndLeavesNoObjectBehindTheNe
 
 TEST(OcrServerClientTest, StartServerLaunchesNothingWhileTheServerMutexIsHeld) {
     ScopedObjectPrefix scope;
+    // The single client first: the second process is one too, made at its load.
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
     ChildProcess server;
     ASSERT_TRUE(server.Start(ClientPeer(), {"mutex", "Drumvale32"}));
     ASSERT_TRUE(server.WaitForOutput("held 1", 10000));
     // A launch would fail here, and be traced.
     EmptyFolder empty;
     ScopedServerFolder folder(empty.wide());
-    COCRClient64 client;
     TraceCapture trace;
     EXPECT_TRUE(client.IsServerRunning());
     EXPECT_EQ(client.StartServer(), 1);
@@ -190,4 +194,158 @@ TEST(OcrServerClientTest, TheModuleFolderIsTheFolderOfTheCodeWithoutATrailingSep
     COCRClient64& client = g_ocrClient64;
     EXPECT_EQ(std::wstring(client.GetModuleFolder().GetString()),
               std::wstring(CString(exe.substr(0, exe.rfind('/')).c_str()).GetString()));
+}
+
+namespace {
+
+class ScopedLockWait {
+public:
+    explicit ScopedLockWait(DWORD ms) : m_previous(OcrServerLockWait()) { SetOcrServerLockWait(ms); }
+    ~ScopedLockWait() { SetOcrServerLockWait(m_previous); }
+
+private:
+    DWORD m_previous;
+};
+
+} // namespace
+
+TEST(OcrServerClientTest, OnlyTheSingleClientSendsAndAnEngineLoadWaitsForItsTurn) {
+    // Two processes taking turns in the one mailbox would read each other's replies: a process that did
+    // not become the single client sends nothing, and its engine load waits for the holder to leave.
+    ScopedObjectPrefix scope;
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start(ClientPeer(), {"hold"}));
+    ASSERT_TRUE(holder.WaitForOutput("locked 1", 10000)) << holder.Errors();
+    ScriptedServer server("20 status 0\n");
+    ASSERT_TRUE(server.Start());
+    COCRClient64 client;
+    ASSERT_FALSE(client.HoldsClientMutex());
+    TraceCapture trace;
+    const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(client.Send(request, sizeof request), 0);
+    EXPECT_TRUE(trace.contains("not the single client")) << trace.text();
+    {
+        ScopedLockWait wait(200);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.StartServer(), -1);
+        EXPECT_GE(msSince(start), 200);
+        EXPECT_TRUE(trace.contains("COCRClient64::the OCR server is used by another process"))
+            << trace.text();
+    }
+    // The engine load of a process waiting for its turn: the holder leaves meanwhile.
+    auto proxyChannel = MakeClientChannel(client);
+    CTOCRx64 proxy(*proxyChannel);
+    std::thread leave([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.CloseInput();
+    });
+    EXPECT_TRUE(proxy.LoadEngine(CString(L"/e/TOCRRdll.dll"))) << server.Log();
+    leave.join();
+    EXPECT_TRUE(client.HoldsClientMutex());
+    EXPECT_EQ(holder.Wait(10000), 0);
+    // The server heard the holder leave and this client's load, nothing else.
+    EXPECT_EQ(server.Codes(), (std::vector<uint32_t>{10, 20})) << server.Log();
+}
+
+TEST(OcrServerClientTest, AServerThatEndsWhileAReplyIsAwaitedFailsTheExchangeAtOnce) {
+    ScopedObjectPrefix scope;
+    ScriptedServer server("26 silent\n");
+    ASSERT_TRUE(server.Start());
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
+    // A reply wait far longer than the test may take: only the server's end can end it early.
+    serverkit::ScopedReplyTimeout timeout(600000);
+    auto channel = MakeClientChannel(client);
+    CTOCRx64 proxy(*channel);
+    std::thread killer([&] {
+        if (server.WaitForLog("silent 26", 30000))
+            server.Process().Kill();
+    });
+    TraceCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    TOCRJOBINFO info{};
+    info.StructId = TOCRJOBINFO_STRUCTID;
+    char name[] = "/f/Number.bmp";
+    info.InputFile = name;
+    EXPECT_EQ(proxy.DoJob(1, &info), -1);
+    killer.join();
+    EXPECT_LT(msSince(start), 60000);
+    EXPECT_TRUE(client.ServerEnded());
+    EXPECT_TRUE(proxy.ExchangeFailed());
+    EXPECT_TRUE(trace.contains("COCRClient64::the OCR server has ended without a reply.\n")) << trace.text();
+}
+
+TEST(OcrServerClientTest, AnEngineLoadStartsTheServerAgainWhenTheOneItAskedEnds) {
+    // The server the load found running ends before it answers (as one does that was told its last
+    // client leaves): the load starts the server of the library's folder and asks that one.
+    ScopedObjectPrefix scope;
+    ScriptedServer leaving("20 silent\n");
+    ASSERT_TRUE(leaving.Start());
+    {
+        COCRClient64 client;
+        ASSERT_TRUE(client.HoldsClientMutex());
+        serverkit::ScopedReplyTimeout timeout(600000);
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        std::thread killer([&] {
+            if (leaving.WaitForLog("silent 20", 30000))
+                leaving.Process().Kill();
+        });
+        const std::string engine = std::string(QUINDLE_ENGINES_DIR) + "/TOCRRdll.dll";
+        EXPECT_TRUE(proxy.LoadEngine(CString(engine.c_str())));
+        killer.join();
+        EXPECT_TRUE(proxy.UnloadEngine());
+    } // the client leaves, and the server it started with it
+    EXPECT_TRUE(waitUntilFree("Drumvale32", 10000));
+}
+
+TEST(OcrServerClientTest, TheBlockMutexOfAStoppedHolderFailsTheSendAndADeadHoldersIsTakenOver) {
+    ScopedObjectPrefix scope;
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
+    const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start(ClientPeer(), {"mutex", "DrumvaleManagerMutex"}));
+    ASSERT_TRUE(holder.WaitForOutput("held 1", 10000)) << holder.Errors();
+    {
+        // The holder keeps the block's mutex as a stopped server would: the send gives up.
+        serverkit::ScopedReplyTimeout timeout(200);
+        TraceCapture trace;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Send(request, sizeof request), 0);
+        EXPECT_GE(msSince(start), 200);
+        EXPECT_TRUE(trace.contains("CFileMap::the mailbox mutex was not free within 200 ms.\n"))
+            << trace.text();
+        std::vector<uint8_t> buffer(ocrserver::kBlockBytes);
+        EXPECT_EQ(client.m_mailBox.Read(static_cast<int>(buffer.size()), buffer.data()), -1);
+    }
+    // Killed, it leaves the mutex to the next taker at once.
+    holder.Kill();
+    EXPECT_EQ(holder.Wait(5000), -1);
+    serverkit::ScopedReplyTimeout timeout(10000);
+    EXPECT_EQ(client.Send(request, sizeof request), 1);
+    std::vector<uint8_t> buffer(16);
+    EXPECT_EQ(client.m_mailBox.Read(static_cast<int>(buffer.size()), buffer.data()), 8);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 8),
+              std::vector<uint8_t>(request, request + 8));
+}
+
+TEST(OcrServerClientTest, AMailboxThatCannotBeOpenedFailsTheEngineLoadWithATrace) {
+    ScopedObjectPrefix scope;
+    // The block's place is taken (by a folder here; by another user's file where names are shared).
+    const std::string block = quindle::ipc::ObjectFilePath("DrumvaleManager", "");
+    ASSERT_EQ(mkdir(block.c_str(), 0700), 0);
+    {
+        COCRClient64 client;
+        ASSERT_FALSE(client.m_mailBox.IsComplete());
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        TraceCapture trace;
+        EXPECT_FALSE(proxy.LoadEngine(CString(L"/e/TOCRRdll.dll")));
+        EXPECT_TRUE(
+            trace.contains("COCRClient64::the OCR server's mailbox \"DrumvaleManager\" cannot be opened.\n"))
+            << trace.text();
+        EXPECT_FALSE(trace.contains("Launch"));
+    }
+    rmdir(block.c_str());
 }
