@@ -25,6 +25,7 @@
 // been checked against the bytes there.
 #include "CImageFile.h"
 
+#include "FileReplace.h"
 #include "ImageFileScan.h"
 #include "MfcExceptions.h"
 #include "WinPath.h"
@@ -473,18 +474,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return std::fread(bytes.data(), 1, size, f.get()) == size;
 }
 
-// A file that cannot be written completely is removed rather than left truncated.
-bool writeWholeFile(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
-}
-
 PIX* decode(const uint8_t* data, size_t size, ImageFileKind kind) {
     if (kind == ImageFileKind::Png) {
         // 16-bit grey stays 16-bit; Leptonica reads 16-bit colour only reduced to 8 bits.
@@ -575,6 +564,7 @@ bool CImage::ExportFile(const wchar_t* path) const {
     if (!path || !m_bits)
         return false;
     std::vector<uint8_t> bytes;
+    // A write that fails (a full disk) leaves the file that was there, and removes nothing else.
     return quindle::detail::exportImage(*this, formatFromPath(path), bytes) &&
-           writeWholeFile(MapPath(path), bytes.data(), bytes.size());
+           quindle::ReplaceFile(MapPath(path), bytes.data(), bytes.size());
 }

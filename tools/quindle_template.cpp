@@ -1,6 +1,8 @@
 // Command-line host: writes a template file (".dat") from a text description of its states, templates,
 // fields and sdk records (the format is described in TemplateText.h), reads the file back and checks it
-// against the description; or prints the description of an existing file.
+// against the description; or prints the description of an existing file. The file is written as a new
+// one beside OUTPUT and takes its place only once it reads back as described: a failed write or check
+// leaves OUTPUT as it was.
 //
 //   quindle_template DESCRIPTION.txt OUTPUT.dat [--compact] [--code-page N]
 //   quindle_template --dump INPUT.dat [--code-page N]
@@ -8,6 +10,9 @@
 
 #include "AnsiCodePage.h"
 #include "QuindleTemplates.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +48,33 @@ int dump(const char* path) {
     return 0;
 }
 
-int write(const char* descriptionPath, const char* outPath, bool compact) {
+// A new empty file beside out, with the mode out has (or a new file would have), which the caller
+// removes or renames; empty when none can be made.
+std::string reserveBeside(const std::string& out) {
+    std::string path = out + ".XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return std::string();
+    struct stat st {};
+    mode_t mode = 0;
+    if (stat(out.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool ok = fchmod(fd, mode) == 0;
+    close(fd);
+    if (!ok) {
+        unlink(path.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+// Writes the file at writePath and reads it back; messages name shownPath, the file it is for.
+int writeChecked(const char* descriptionPath, const char* writePath, const char* shownPath, bool compact) {
     std::ifstream in(descriptionPath, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read description: %s\n", descriptionPath);
@@ -61,7 +92,8 @@ int write(const char* descriptionPath, const char* outPath, bool compact) {
     STATES_LIST_ITEM* list = description.buildList(count);
     CTemplateFile file;
     CString version(description.version.c_str());
-    const bool written = file.WriteTemplateFile(CString(outPath), version, list, count, compact ? 1 : 0) == 1;
+    const bool written =
+        file.WriteTemplateFile(CString(writePath), version, list, count, compact ? 1 : 0) == 1;
     int templates = 0, fields = 0;
     for (int s = 0; s < count; ++s)
         for (int t = 0; t < list[s].nTemplates; ++t, ++templates)
@@ -69,11 +101,11 @@ int write(const char* descriptionPath, const char* outPath, bool compact) {
     std::string expected = quindle_tools::describeTemplates(list, count, version);
     freeList(list, count);
     if (!written) {
-        std::fprintf(stderr, "cannot write %s (version \"%s\")\n", outPath,
+        std::fprintf(stderr, "cannot write %s (version \"%s\")\n", shownPath,
                      WideToUtf8(description.version).c_str());
         return 1;
     }
-    std::printf("wrote %s: %d states, %d templates, %d fields, version %s\n", outPath, count, templates,
+    std::printf("wrote %s: %d states, %d templates, %d fields, version %s\n", shownPath, count, templates,
                 fields, WideToUtf8(description.version).c_str());
     if (compact)
         return 0; // the reader takes full files only
@@ -83,7 +115,7 @@ int write(const char* descriptionPath, const char* outPath, bool compact) {
     CString readVersion;
     STATES_LIST_ITEM* back = nullptr;
     int backCount = 0;
-    if (!file.ReadTemplateFile(CString(outPath), readVersion, &back, backCount)) {
+    if (!file.ReadTemplateFile(CString(writePath), readVersion, &back, backCount)) {
         std::fprintf(stderr, "the written file does not read back\n");
         return 1;
     }
@@ -100,6 +132,23 @@ int write(const char* descriptionPath, const char* outPath, bool compact) {
     freeList(back, backCount);
     if (!same) {
         std::fprintf(stderr, "the written file reads back differently\n");
+        return 1;
+    }
+    return 0;
+}
+
+// Writes and checks into a file of its own beside outPath, and renames it over outPath only then.
+int write(const char* descriptionPath, const char* outPath, bool compact) {
+    const std::string temporary = reserveBeside(outPath);
+    if (temporary.empty()) {
+        std::fprintf(stderr, "cannot write %s: no new file can be made beside it\n", outPath);
+        return 1;
+    }
+    const int result = writeChecked(descriptionPath, temporary.c_str(), outPath, compact);
+    if (result != 0 || std::rename(temporary.c_str(), outPath) != 0) {
+        unlink(temporary.c_str());
+        if (result == 0)
+            std::fprintf(stderr, "cannot write %s\n", outPath);
         return 1;
     }
     return 0;
