@@ -216,35 +216,38 @@ TEST(OcrServerClientTest, OnlyTheSingleClientSendsAndAnEngineLoadWaitsForItsTurn
     ChildProcess holder;
     ASSERT_TRUE(holder.Start(ClientPeer(), {"hold"}));
     ASSERT_TRUE(holder.WaitForOutput("locked 1", 10000)) << holder.Errors();
-    ScriptedServer server("20 status 0\n");
-    ASSERT_TRUE(server.Start());
-    COCRClient64 client;
-    ASSERT_FALSE(client.HoldsClientMutex());
-    TraceCapture trace;
-    const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(client.Send(request, sizeof request), 0);
-    EXPECT_TRUE(trace.contains("not the single client")) << trace.text();
     {
-        ScopedLockWait wait(200);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(client.StartServer(), -1);
-        EXPECT_GE(msSince(start), 200);
-        EXPECT_TRUE(trace.contains("COCRClient64::the OCR server is used by another process"))
-            << trace.text();
-    }
-    // The engine load of a process waiting for its turn: the holder leaves meanwhile.
-    auto proxyChannel = MakeClientChannel(client);
-    CTOCRx64 proxy(*proxyChannel);
-    std::thread leave([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        holder.CloseInput();
-    });
-    EXPECT_TRUE(proxy.LoadEngine(CString(L"/e/TOCRRdll.dll"))) << server.Log();
-    leave.join();
-    EXPECT_TRUE(client.HoldsClientMutex());
-    EXPECT_EQ(holder.Wait(10000), 0);
-    // The server heard the holder leave and this client's load, nothing else.
-    EXPECT_EQ(server.Codes(), (std::vector<uint32_t>{10, 20})) << server.Log();
+        COCRClient64 client;
+        ASSERT_FALSE(client.HoldsClientMutex());
+        TraceCapture trace;
+        const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+        EXPECT_EQ(client.Send(request, sizeof request), 0);
+        EXPECT_TRUE(trace.contains("not the single client")) << trace.text();
+        {
+            ScopedLockWait wait(200);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(client.StartServer(), -1);
+            EXPECT_GE(msSince(start), 200);
+            EXPECT_TRUE(trace.contains("COCRClient64::the OCR server is used by another process"))
+                << trace.text();
+            EXPECT_FALSE(client.IsServerRunning()) << "nothing launched";
+        }
+        // The engine load of a process waiting for its turn: the holder leaves meanwhile, and the load
+        // starts the server of the library's folder, which loads the engine stand-in.
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        std::thread leave([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.CloseInput();
+        });
+        const std::string engine = std::string(QUINDLE_ENGINES_DIR) + "/TOCRRdll.dll";
+        EXPECT_TRUE(proxy.LoadEngine(CString(engine.c_str())));
+        leave.join();
+        EXPECT_TRUE(client.HoldsClientMutex());
+        EXPECT_TRUE(proxy.UnloadEngine());
+        EXPECT_EQ(holder.Wait(10000), 0);
+    } // the client leaves, and the server with it
+    EXPECT_TRUE(waitUntilFree("Drumvale32", 10000));
 }
 
 TEST(OcrServerClientTest, AServerThatEndsWhileAReplyIsAwaitedFailsTheExchangeAtOnce) {
@@ -348,4 +351,27 @@ TEST(OcrServerClientTest, AMailboxThatCannotBeOpenedFailsTheEngineLoadWithATrace
         EXPECT_FALSE(trace.contains("Launch"));
     }
     rmdir(block.c_str());
+}
+
+TEST(OcrServerClientTest, AnotherUsersClientAndServerAreNeitherUsedNorInTheWay) {
+    // Another user's process holds its single-client mutex, its mailbox and a server mutex of the same
+    // names: this user's client becomes the single client of a mailbox of its own and finds no server
+    // running (it would start its own), where shared names gave it objects it may not open.
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root to run a process as another user";
+    ScopedObjectPrefix scope;
+    ChildProcess other;
+    ASSERT_TRUE(other.Start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                 ClientPeer(), "mutex", "Drumvale32"}));
+    ASSERT_TRUE(other.WaitForOutput("held 1", 10000)) << other.Errors();
+    ASSERT_NE(other.Errors().find("COCRClient64::Lock mutex succseseded.\n"), std::string::npos)
+        << other.Errors();
+    {
+        COCRClient64 client;
+        EXPECT_TRUE(client.HoldsClientMutex());
+        EXPECT_TRUE(client.m_mailBox.IsComplete());
+        EXPECT_FALSE(client.IsServerRunning());
+    }
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(10000), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "contours/TraceCapture.h"
 #include "identify/IdentifySettings.h"
+#include "ocr/OcrDriver.h"
 
 #include "CImage.h"
 #include "QuindleOcr.h"
@@ -316,6 +317,27 @@ TEST(TessDriverWorkFolderTest, TheDriverWritesNothingIntoTheOcrFolder) {
     }
     g_resultsFolder = saved;
     EXPECT_TRUE(fs::exists(results.file("Number.bmp"))) << "the host's files stay";
+}
+
+TEST(TessDriverWorkFolderTest, WithoutAWritableFolderTheEngineIsNotSelected) {
+    // Neither the results folder nor the temporary folder takes a working folder: the driver could not
+    // write its whitelist, so the selection of the type reports false (the host says so and stops).
+    const CString saved = g_resultsFolder;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    g_resultsFolder = CString(L"/nonexistent/results/");
+    setenv("TMPDIR", "/nonexistent/tmp", 1);
+    TraceCapture trace;
+    EXPECT_FALSE(fnQuindle_InitOcr(kOcrTesseract, CString(EnginesDir().c_str())));
+    EXPECT_TRUE(trace.contains("TESS_Analyse: no working folder can be made")) << trace.text();
+    fnQuindle_CloseOcr();
+    if (tmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    g_resultsFolder = saved;
+    EXPECT_TRUE(fnQuindle_InitOcr(kOcrTesseract, CString(EnginesDir().c_str())));
+    fnQuindle_CloseOcr();
 }
 
 } // namespace
