@@ -77,19 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fnQuindle_SetGroupNo_stateNum(-1, -1);
     fnQuindle_LocateTemplate(card, &templates.states[0], 0, 1, 0, nullptr, nullptr);
     std::vector<OCR_RES> records(kCapacity);
-    for (int i = 0; i < 400; ++i) {
-        CString path, name, chars;
-        int fieldIndex = 0, plane = 0;
-        RECT rect{};
-        float gradient = 0.0f;
-        CImage image;
-        AOI_OperationMasks mask = 0;
-        unsigned short flags4 = 0;
-        if (fnQuindle_GetNext_AOI(i, path, name, chars, fieldIndex, plane, rect, gradient, image, mask,
-                                  flags4, nullptr) < 0)
-            break;
-        const int index = fieldIndexOf(name);
-        if ((mask & kPictureArea) || index < 0)
+    AOI_INFO* area = nullptr;
+    for (int i = 0; i < 400 && fnQuindle_GetNext_AOIp(i, &area) >= 0; ++i) {
+        const int index = fieldIndexOf(area->fieldName);
+        if ((area->opMask & kPictureArea) || index < 0)
             continue;
         CString text;
         CRect box;

@@ -9,6 +9,7 @@
 // module sizes and error-correction levels, one in colour, and a page of bars that is no symbol.
 #include "QuindleBarcodes.h"
 #include "support/FuzzCheck.h"
+#include "support/ImageFromBytes.h"
 
 #include "CImage.h"
 
@@ -24,14 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 3;
     size -= 3;
     for (bool direct : {true, false}) {
-        CImage img(w, h, depth);
-        const int rowBytes = w * depth / 8;
-        size_t at = 0;
-        for (int y = 0; y < h; ++y) {
-            BYTE* row = img.GetPtrXY(0, y);
-            for (int i = 0; i < rowBytes; ++i, ++at)
-                row[i] = data[at % size];
-        }
+        CImage img = fuzz::imageFromBytes(w, h, depth, data, size);
         std::vector<wchar_t> text(static_cast<size_t>(room) + 8, L'\x7F');
         int length = room, flags = 0;
         const bool read = fnQuindle_Locat2DBarCode(img, text.data(), length, flags, direct);

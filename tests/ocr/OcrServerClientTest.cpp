@@ -62,6 +62,15 @@ private:
     std::string m_path;
 };
 
+// Kills the server once its log holds text (a request it leaves unanswered): the server ends while a
+// reply is awaited.
+std::thread killWhenLogged(ScriptedServer& server, const std::string& text) {
+    return std::thread([&server, text] {
+        if (server.WaitForLog(text, 30000))
+            server.Process().Kill();
+    });
+}
+
 class ScopedServerFolder {
 public:
     explicit ScopedServerFolder(const CString& folder) { SetOcrServerFolder(folder.GetString()); }
@@ -260,10 +269,7 @@ TEST(OcrServerClientTest, AServerThatEndsWhileAReplyIsAwaitedFailsTheExchangeAtO
     serverkit::ScopedReplyTimeout timeout(600000);
     auto channel = MakeClientChannel(client);
     CTOCRx64 proxy(*channel);
-    std::thread killer([&] {
-        if (server.WaitForLog("silent 26", 30000))
-            server.Process().Kill();
-    });
+    std::thread killer = killWhenLogged(server, "silent 26");
     TraceCapture trace;
     const auto start = std::chrono::steady_clock::now();
     TOCRJOBINFO info{};
@@ -290,10 +296,7 @@ TEST(OcrServerClientTest, AnEngineLoadStartsTheServerAgainWhenTheOneItAskedEnds)
         serverkit::ScopedReplyTimeout timeout(600000);
         auto channel = MakeClientChannel(client);
         CTOCRx64 proxy(*channel);
-        std::thread killer([&] {
-            if (leaving.WaitForLog("silent 20", 30000))
-                leaving.Process().Kill();
-        });
+        std::thread killer = killWhenLogged(leaving, "silent 20");
         const std::string engine = std::string(QUINDLE_ENGINES_DIR) + "/TOCRRdll.dll";
         EXPECT_TRUE(proxy.LoadEngine(CString(engine.c_str())));
         killer.join();
