@@ -162,9 +162,9 @@ QUINDLE_API float fnQuindle_GetOcrTime();
 QUINDLE_API void fnQuindle_InitOcrStatistics();
 
 // The longest an engine run as a process (Tesseract) may take for one field, in milliseconds: past it
-// the process is stopped and the field fails (-1). 0 waits without a limit. The default is ten times the
-// slowest field measured on the card material (about 1.5 s in the sanitizer build), so that only an
-// engine that hangs reaches it.
+// the process is stopped and the field fails (-1). 0 waits without a limit. The default, 15 s, is about
+// fifty times the slowest field of the shared card material (0.31 s, a card-wide line; 0.93 s in the
+// sanitizer build, both on a loaded machine), so that only an engine that hangs reaches it.
 constexpr unsigned kDefaultOcrFieldTimeLimitMs = 15000;
 QUINDLE_API void fnQuindle_SetOcrFieldTimeLimit(unsigned milliseconds);
 QUINDLE_API unsigned fnQuindle_GetOcrFieldTimeLimit();
