@@ -164,3 +164,27 @@ TEST(TocrEndToEndTest, EightHostsReadingAtOnceEachGetTheirOwnTextOrAReportedFail
                 kHosts, failures);
     EXPECT_TRUE(waitForServerEnd(10000));
 }
+
+TEST(TocrEndToEndTest, AServerKilledWhileAHostReadsFailsTheRestOfItsFieldsAtOnce) {
+    // The server dies while the host waits for its first job: that field fails, and the later ones at
+    // once, with the codes a host reports; the host ends long before one reply wait per field.
+    TempFolder dir;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(CImage(40, 20, 8).ExportFile(dir.wideFile(name)));
+    ScopedObjectPrefix scope;
+    serverkit::ScriptedServer server("26 silent\n");
+    ASSERT_TRUE(server.Start());
+    ChildProcess host;
+    ASSERT_TRUE(host.Start(serverkit::ClientPeer(),
+                           {"read", "1", EnginesDir(), dir.file("a.bmp"), "0123456789", dir.file("b.bmp"),
+                            "0123456789", dir.file("c.bmp"), "0123456789"}));
+    ASSERT_TRUE(server.WaitForLog("silent 26", 30000)) << server.Log() << host.Errors();
+    server.Process().Kill();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(host.Wait(60000), 0) << host.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_NE(host.Output().find("result -2\ntext \nresult -7\ntext \nresult -7\ntext \n"), std::string::npos)
+        << host.Output();
+    EXPECT_NE(host.Errors().find("the OCR server has ended without a reply"), std::string::npos)
+        << host.Errors();
+}
