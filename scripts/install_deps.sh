@@ -2,6 +2,7 @@
 # Installs what the build, the tests and the benchmarks need on Debian (run as root, or with sudo).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
+          libtiff-dev # the strip check of compressed TIFF files (Leptonica's own TIFF library)
           libbenchmark-dev libopencv-dev libhwy-dev
           libhdate-dev # Gregorian to Hebrew dates of the Israeli date fields
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core

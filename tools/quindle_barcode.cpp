@@ -5,50 +5,15 @@
 // stands and upside down. Compact PDF417 symbols are not read.
 //
 //   quindle_barcode IMAGE [--json]
-#include "QuindleBarcodes.h"
-#include "barcodes/CBarCode1D.h"
+#include "tools/BarcodeImageRead.h"
 #include "tools/HostCommand.h"
 
 #include "CImage.h"
 #include "CString.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-struct Found {
-    std::string format;
-    std::string text;
-    bool operator==(const Found& o) const { return format == o.format && text == o.text; }
-};
-
-// The whole-image linear reading of the grey image turned by quarterTurns; false when nothing was read.
-bool readTurned(const CImage& grey, int quarterTurns, Found& found) {
-    CImage img = grey;
-    if (quarterTurns && !img.Rotate90ClockWise(quarterTurns))
-        return false;
-    try {
-        CBarCode1D reader(img);
-        const RECT all{0, 0, img.GetWidth(), img.GetHeight()};
-        if (reader.BarCode1D_exist(img, all, true) != 2)
-            return false;
-        CString text = reader.m_Text;
-        text.Trim();
-        found = Found{reader.m_Type.ToUtf8(), text.ToUtf8()};
-        return !found.text.empty();
-    } catch (const Barcode1DAllocationT&) {
-        std::fprintf(stderr, "image too large to read\n");
-    } catch (const Barcode1DErrorT&) {
-        std::fprintf(stderr, "the reader could not be made\n");
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace quindle_tools;
@@ -66,24 +31,10 @@ int main(int argc, char** argv) {
     std::string why;
     if (!readImage(paths[0], img, bitsRead, why))
         return args.fail(kExitBadInput, "cannot read %s: %s", paths[0].c_str(), why.c_str());
-    fnQuindle_SetAutoComputeBarcodes(true);
-    fnQuindle_LocatBarCodes(img, 0, false);
-    std::vector<Found> symbols;
-    CString code, type;
-    int kind = 0;
-    while (fnQuindle_GetNextBarcode(code, type, kind)) {
-        CString text = code;
-        text.Trim();
-        symbols.push_back(Found{type.ToUtf8(), text.ToUtf8()});
-    }
-    // An image that is little more than one linear symbol holds no section for the location: it is read
-    // whole, as it stands and upside down.
-    if (symbols.empty() && (img.GetBitCount() == 8 || img.ColorToGray()))
-        for (int turns : {0, 2}) {
-            Found f;
-            if (readTurned(img, turns, f) && std::find(symbols.begin(), symbols.end(), f) == symbols.end())
-                symbols.push_back(std::move(f));
-        }
+    std::vector<FoundBarcode> symbols;
+    int bits = 0;
+    if (!readBarcodeImage(img, symbols, bits))
+        return args.fail(kExitBadInput, "cannot read a %d-bit image", bits);
     if (json) {
         std::printf("[");
         for (size_t i = 0; i < symbols.size(); ++i)
@@ -91,7 +42,7 @@ int main(int argc, char** argv) {
                         jsonString(symbols[i].format).c_str(), jsonString(symbols[i].text).c_str());
         std::printf("]\n");
     } else {
-        for (const Found& f : symbols)
+        for (const FoundBarcode& f : symbols)
             std::printf("%s %s\n", f.format.c_str(), f.text.c_str());
     }
     return symbols.empty() ? kExitNothingFound : kExitRead;

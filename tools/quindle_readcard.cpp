@@ -283,6 +283,9 @@ int main(int argc, char** argv) {
     fnQuindle_GetLastTemplateQuality(quality);
 
     std::vector<FieldRead> fields;
+    // Under TOCR a negative result is the engine's failure (the OCR server gone, silent or busy with
+    // another process), never an empty field.
+    int failedReads = 0, failure = 0;
     for (int i = 0;; ++i) {
         CString path, name, chars;
         int fieldIndex = 0, plane = 0;
@@ -300,7 +303,11 @@ int main(int argc, char** argv) {
         CString text;
         std::vector<OCR_RES> records(kReadCapacity);
         CRect box;
-        fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        const int read = fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        if (engine == kEngineTocrServer && read < 0) {
+            ++failedReads;
+            failure = read;
+        }
         text.Trim();
         fields.push_back(FieldRead{utf8(name), utf8(text), rect, index});
         drawBox(card, rect);
@@ -362,5 +369,10 @@ int main(int argc, char** argv) {
     }
     if (!located)
         return kExitNothingFound;
-    return written ? kExitRead : args.fail(kExitBadInput, "cannot write %s", out);
+    if (!written)
+        return args.fail(kExitBadInput, "cannot write %s", out);
+    if (failedReads > 0)
+        return args.fail(kExitBadInput, "%d fields not read: the TOCR engine failed (%d)", failedReads,
+                         failure);
+    return kExitRead;
 }

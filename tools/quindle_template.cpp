@@ -10,6 +10,9 @@
 #include "AnsiCodePage.h"
 #include "QuindleTemplates.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,7 +20,7 @@
 
 namespace {
 
-using quindle_tools::kExitBadInput;
+using kExitBadInput;
 using quindle_tools::kExitRead;
 
 void freeList(STATES_LIST_ITEM* list, int count) {
@@ -40,8 +43,34 @@ int dump(const quindle_tools::HostCommand& args, const std::string& path) {
     return kExitRead;
 }
 
-int write(const quindle_tools::HostCommand& args, const char* descriptionPath, const char* outPath,
-          bool compact) {
+// A new empty file beside out, with the mode out has (or a new file would have), which the caller
+// removes or renames; empty when none can be made.
+std::string reserveBeside(const std::string& out) {
+    std::string path = out + ".XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return std::string();
+    struct stat st {};
+    mode_t mode = 0;
+    if (stat(out.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool ok = fchmod(fd, mode) == 0;
+    close(fd);
+    if (!ok) {
+        unlink(path.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+// Writes the file at writePath and reads it back; messages name shownPath, the file it is for.
+int writeChecked(const quindle_tools::HostCommand& args, const char* descriptionPath, const char* writePath,
+                 const char* shownPath, bool compact) {
     std::ifstream in(descriptionPath, std::ios::binary);
     if (!in) {
         return args.fail(kExitBadInput, "cannot read %s", descriptionPath);
@@ -57,7 +86,7 @@ int write(const quindle_tools::HostCommand& args, const char* descriptionPath, c
     STATES_LIST_ITEM* list = description.buildList(count);
     CTemplateFile file;
     CString version(description.version.c_str());
-    const bool written = file.WriteTemplateFile(CString(outPath), version, list, count, compact ? 1 : 0) == 1;
+    const bool written = file.WriteTemplateFile(CString(writePath), version, list, count, compact ? 1 : 0) == 1;
     int templates = 0, fields = 0;
     for (int s = 0; s < count; ++s)
         for (int t = 0; t < list[s].nTemplates; ++t, ++templates)
@@ -65,10 +94,10 @@ int write(const quindle_tools::HostCommand& args, const char* descriptionPath, c
     std::string expected = quindle_tools::describeTemplates(list, count, version);
     freeList(list, count);
     if (!written) {
-        return args.fail(kExitBadInput, "cannot write %s (version \"%s\")", outPath,
+        return args.fail(kExitBadInput, "cannot write %s (version \"%s\")", shownPath,
                          WideToUtf8(description.version).c_str());
     }
-    std::printf("wrote %s: %d states, %d templates, %d fields, version %s\n", outPath, count, templates,
+    std::printf("wrote %s: %d states, %d templates, %d fields, version %s\n", shownPath, count, templates,
                 fields, WideToUtf8(description.version).c_str());
     if (compact)
         return kExitRead; // the reader takes full files only
@@ -78,8 +107,8 @@ int write(const quindle_tools::HostCommand& args, const char* descriptionPath, c
     CString readVersion;
     STATES_LIST_ITEM* back = nullptr;
     int backCount = 0;
-    if (!file.ReadTemplateFile(CString(outPath), readVersion, &back, backCount)) {
-        return args.fail(kExitBadInput, "the written file %s does not read back", outPath);
+    if (!file.ReadTemplateFile(CString(writePath), readVersion, &back, backCount)) {
+        return args.fail(kExitBadInput, "the written file %s does not read back", shownPath);
     }
     quindle_tools::TemplateDescription again;
     std::string againError;
@@ -93,9 +122,26 @@ int write(const quindle_tools::HostCommand& args, const char* descriptionPath, c
     freeList(adjusted, againCount);
     freeList(back, backCount);
     if (!same) {
-        return args.fail(kExitBadInput, "the written file %s reads back differently", outPath);
+        return args.fail(kExitBadInput, "the written file %s reads back differently", shownPath);
     }
     return kExitRead;
+}
+
+// Writes and checks into a file of its own beside outPath, and renames it over outPath only then.
+int write(const quindle_tools::HostCommand& args, const char* descriptionPath, const char* outPath,
+          bool compact) {
+    const std::string temporary = reserveBeside(outPath);
+    if (temporary.empty())
+        return args.fail(kExitBadInput, "cannot write %s: no new file can be made beside it",
+                         outPath);
+    const int result = writeChecked(args, descriptionPath, temporary.c_str(), outPath, compact);
+    if (result != quindle_tools::kExitRead || std::rename(temporary.c_str(), outPath) != 0) {
+        unlink(temporary.c_str());
+        if (result == quindle_tools::kExitRead)
+            return args.fail(kExitBadInput, "cannot write %s", outPath);
+        return result;
+    }
+    return quindle_tools::kExitRead;
 }
 
 } // namespace
