@@ -207,7 +207,8 @@ TEST(ResidentRecogniserTest, ProgramsReadAlikeWithAndWithoutTheRecogniser) {
     auto read = [&](const std::string& out, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {dir.file("field.bmp"), dir.file(out), "-psm", "7"};
         args.insert(args.end(), more.begin(), more.end());
-        const SpawnResult r = SpawnAndWait(program, args, EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
+        const SpawnResult r =
+            SpawnAndWaitWithEnvironment(program, args, EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
         EXPECT_EQ(r.exitCode, 0);
         return ReadFile(dir.file(out + ".txt")) + "|" + ReadFile(dir.file(out + ".rects.txt"));
     };
@@ -230,8 +231,9 @@ TEST(ResidentRecogniserTest, ProgramsReadAlikeWithAndWithoutTheRecogniser) {
     EXPECT_EQ(read("served_again"), alone);
     EXPECT_EQ(residentPid(runtime), pid) << "the later program is served, it starts no recogniser";
     // A language without a model is refused by the recogniser as by the program's own engine.
-    const SpawnResult none = SpawnAndWait(program, {dir.file("field.bmp"), dir.file("none"), "-l", "xx_none"},
-                                          EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
+    const SpawnResult none =
+        SpawnAndWaitWithEnvironment(program, {dir.file("field.bmp"), dir.file("none"), "-l", "xx_none"},
+                                    EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true));
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_FALSE(fs::exists(dir.file("none.txt")));
     // The recogniser is this test's: ended here rather than left to end when idle.
