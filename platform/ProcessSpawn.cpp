@@ -95,7 +95,8 @@ SpawnResult spawnAndWait(const std::string& program, const std::vector<std::stri
     if (rc != 0)
         return result;
     result.started = true;
-    if (timeoutMs > 0 && !waitForEnd(pid, start + timeoutMs)) {
+    // The clock is read in whole milliseconds: one more makes sure the limit has passed in full.
+    if (timeoutMs > 0 && !waitForEnd(pid, start + timeoutMs + 1)) {
         kill(pid, SIGKILL);
         result.timedOut = true;
     }

@@ -27,11 +27,11 @@ namespace {
 
 using namespace ocrtest;
 
-// Records one argument per line in args.txt and its OpenMP thread limit in omp.txt, and copies
-// script.txt and script.rects.txt, when present, to the output files the driver named.
+// Records one argument per line in args.txt, and its OpenMP thread limit in omp.txt beside the outputs
+// the driver named, and copies script.txt and script.rects.txt, when present, to those outputs.
 constexpr const char kFakeTesseract[] = R"(#!/bin/sh
 d=$(dirname "$0")
-printf '%s' "${OMP_THREAD_LIMIT-unset}" > "$d/omp.txt"
+printf '%s' "${OMP_THREAD_LIMIT-unset}" > "$(dirname "$2")/omp.txt"
 : > "$d/args.txt"
 for a in "$@"; do printf '%s\n' "$a" >> "$d/args.txt"; done
 if [ -f "$d/script.txt" ]; then cp "$d/script.txt" "$2.txt"; fi
@@ -106,7 +106,7 @@ TEST_F(TessDriverTest, TheProgramRunsOnOneOpenMpThreadUnlessTheCallerSetALimit) 
         else
             unsetenv("OMP_THREAD_LIMIT");
         EXPECT_EQ(run(L"0123456789"), 1);
-        EXPECT_EQ(ReadFile(dir.file("omp.txt")), c.seen);
+        EXPECT_EQ(ReadFile(work.file("omp.txt")), c.seen);
     }
     if (saved)
         setenv("OMP_THREAD_LIMIT", savedValue.c_str(), 1);
