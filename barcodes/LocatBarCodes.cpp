@@ -3,6 +3,7 @@
 // store (linear through the linear reader, PDF417 through the scan-line reader).
 #include "QuindleBarcodes.h"
 
+#include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/CBarCode1D.h"
 #include "barcodes/CPdf417.h"
@@ -10,6 +11,7 @@
 #include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
 
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <memory>
@@ -61,13 +63,19 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
     try {
         CImage grey;
         CImage* work = &image;
-        if (image.GetBitCount() == 8 && !image.IsItGrayScaleImg())
+        if (quindle::imaging::isPacked(image.GetBitCount())) {
+            // A bilevel scan is read as grey.
+            grey = image;
+            TakePackedAsGrey(grey);
+            work = &grey;
+        } else if (image.GetBitCount() == 8 && !image.IsItGrayScaleImg()) {
             image.DitherTo24Bit();
+        }
         if (image.GetBitCount() == 24) {
             Get_Image_Band(image, grey, 1);
             work = &grey;
-        } else if (image.GetBitCount() != 8) {
-            // Only 8- and 24-bit images are read.
+        } else if (work->GetBitCount() != 8) {
+            // Other depths (16 bits) are not read.
             return;
         }
         std::vector<CImage> sections;

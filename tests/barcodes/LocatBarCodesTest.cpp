@@ -126,6 +126,46 @@ TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {
     fnQuindle_SetAutoComputeBarcodes(false);
 }
 
+TEST(LocatBarCodesTest, BilevelImagesAreReadOnEveryRoad) {
+    // A 1-bit scan (the depth of fax and document scanners) reads as its grey form does.
+    CImage card = cardWithBarcodes();
+    ASSERT_TRUE(card.DitherTo1Bit());
+    ASSERT_EQ(card.GetBitCount(), 1);
+    fnQuindle_SetAutoComputeBarcodes(true);
+    fnQuindle_LocatBarCodes(card, 0, false);
+    const auto results = storeContents();
+    bool linear = false, pdf = false;
+    for (const auto& [type, code] : results) {
+        linear |= type == L"Code 128" && code == L"RP-0042-XY";
+        pdf |= type == L"Pdf417" && code == std::wstring(kPdfText, kPdfText + strlen(kPdfText));
+    }
+    EXPECT_TRUE(linear && pdf) << results.size() << " results";
+    fnQuindle_SetAutoComputeBarcodes(false);
+
+    Drawing d;
+    d.modulePx = 3;
+    d.barHeightPx = 70;
+    CImage field = drawSymbol({BARCODE_CODE128, "RP-0042-XY"}, d);
+    ASSERT_TRUE(field.DitherTo1Bit());
+    wchar_t out[128];
+    int length = 128, kind = 0;
+    EXPECT_TRUE(fnQuindle_LocatBarCode1D(field, out, length, 0, kind, 2, true));
+    EXPECT_EQ(std::wstring(out, size_t(std::max(length, 0))), L"RP-0042-XY");
+
+    MatrixDrawing m;
+    m.modulePx = 3;
+    m.rowHeightPx = 9;
+    m.quietModules = 10;
+    CImage pdfField = drawMatrixSymbol({BARCODE_PDF417, kPdfText, 8}, m);
+    ASSERT_TRUE(pdfField.DitherTo1Bit());
+    int flags = 0;
+    length = 128;
+    EXPECT_TRUE(fnQuindle_Locat2DBarCode(pdfField, out, length, flags, true));
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(std::wstring(out, size_t(std::max(length, 0))),
+              std::wstring(kPdfText, kPdfText + strlen(kPdfText)));
+}
+
 TEST(LocatBarCodesTest, EntryPointsCheckTheirArguments) {
     wchar_t out[16];
     int length = 2, kind = 5, flags = 5;
