@@ -14,12 +14,18 @@
 #include "ImageAccess.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kTextRoom = 4096;
+// An image under this on its long side that shows a section at all is read whole, as its one section: the
+// 1/16 reduction that the sections are found on holds its symbols in a few pixels, where a sparse one
+// (thin bars, wide spaces) averages out lighter than the section threshold and is cut to its darkest
+// part.
+constexpr int kWholeSectionPx = 640;
 
 bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
@@ -52,9 +58,36 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
         ++attempts;
         if (kind <= 0)
             continue;
-        StorePdf417Result(text.data(), length, kind, br.rect);
+        StorePdf417Result(text.data(), length, kind, br.rect, rotation);
     }
     return any;
+}
+
+// Slots of the store that hold a reading (kind 1, or 8: read with a failed check).
+int storedReadings() {
+    int n = 0;
+    for (int i = 0; i < g_BarcodeResults.count && i < kMaxBarcodeResults; ++i)
+        n += g_BarcodeResults.kind[i] == 1 || g_BarcodeResults.kind[i] == 8;
+    return n;
+}
+
+// A section whose rectangles gave no reading is read whole by the linear reader, turned a quarter when
+// it shows no bars as it stands. The crop detection lists only candidates of 40 full-height bar lines of
+// 25 pixels and more, gathered from lines of 50 pixels and more: a linear symbol with fewer or shorter
+// bars (ten digits of 2 of 5, bars 35 pixels tall) is found by no rectangle.
+void readSectionWhole(CImage& section, int mode) {
+    if (mode == 2 || storeFull())
+        return;
+    CImage work = section;
+    std::vector<wchar_t> text(kTextRoom + 1, L'\0');
+    int length = kTextRoom, kind = 0;
+    const bool rotate = g_bRotateBarcode;
+    g_bRotateBarcode = true;
+    fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
+    g_bRotateBarcode = rotate;
+    const bool turned = work.GetWidth() != section.GetWidth() || work.GetHeight() != section.GetHeight();
+    StoreLinearResult(text.data(), length, kind, RECT{0, 0, section.GetWidth(), section.GetHeight()},
+                      turned ? 1 : 0);
 }
 
 } // namespace
@@ -84,6 +117,8 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             Trace("fnQuindle_LocatBarCodes: GetPossibleBarcodesSections found no option\n");
             return;
         }
+        if (std::max(work->GetWidth(), work->GetHeight()) < kWholeSectionPx)
+            sections.assign(1, *work);
         ResetBarcodeResults();
         for (size_t i = 0; i < sections.size() && !storeFull(); ++i) {
             std::unique_ptr<CBarCode1D> reader;
@@ -105,10 +140,19 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
                 return;
             const bool rotate = g_bRotateBarcode;
             g_bRotateBarcode = false;
+            const int before = storedReadings();
             if (reader->BarcodesDetectAndMap(sections[i]))
                 readBarcodeRectangles(*reader, sections[i], mode);
             g_bRotateBarcode = rotate;
+            if (storedReadings() == before)
+                readSectionWhole(sections[i], mode);
         }
+        // Sections cut from a symbol of wide modules (its bars stay apart at 1/16 and each becomes a
+        // section, the taller ones joined to the text under them) hold no whole symbol: an image that gave
+        // no reading at all is read whole once more.
+        if (storedReadings() == 0 && !(sections.size() == 1 && sections[0].GetWidth() == work->GetWidth() &&
+                                       sections[0].GetHeight() == work->GetHeight()))
+            readSectionWhole(*work, mode);
         g_BarcodeResults.autoCompute = false;
     } catch (...) {
         Trace("fnQuindle_LocatBarCodes: an unknown crash\n");

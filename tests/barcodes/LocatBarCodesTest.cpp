@@ -166,6 +166,55 @@ TEST(LocatBarCodesTest, BilevelImagesAreReadOnEveryRoad) {
               std::wstring(kPdfText, kPdfText + strlen(kPdfText)));
 }
 
+// Symbols that no rectangle of the crop detection holds are read whole: a section with no reading by the
+// linear reader, and an image whose sections cut its symbol apart.
+TEST(LocatBarCodesTest, SymbolsNoRectangleHoldsAreReadWhole) {
+    struct Case {
+        const char* name;
+        CImage image;
+        const wchar_t* text;
+    };
+    const auto page = [](int w, int h, const CImage& symbol, int x, int y) {
+        CImage p(w, h, 8);
+        p.Set(235);
+        barcode_scenes::paste(p, symbol, x, y);
+        return p;
+    };
+    Drawing shortBars;
+    shortBars.modulePx = 3;
+    shortBars.barHeightPx = 26;
+    Drawing wide;
+    wide.modulePx = 14;
+    wide.barHeightPx = 600;
+    wide.quietModules = 4;
+    CImage cut = page(1500, 1000, drawSymbol({BARCODE_CODE128, "123456"}, wide), 40, 40);
+    // Text under some bars joins them to taller blobs at 1/16, so that the bars become separate sections.
+    for (int x : {150, 520, 900})
+        for (int y = 700; y < 820; ++y)
+            std::fill(cut.GetPtrXY(x, y), cut.GetPtrXY(x + 60, y), BYTE(20));
+    Case cases[] = {
+        {"2 of 5 with bars 26 px tall on a card",
+         [&] {
+             CImage card = cardWithBarcodes();
+             barcode_scenes::paste(card, drawSymbol({BARCODE_C25INTER, "0053611912"}, shortBars), 420, 60);
+             return card;
+         }(),
+         L"0053611912"},
+        {"wide modules cut into sections", cut, L"123456"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(c.image, 1, false);
+        bool read = false;
+        for (const auto& [type, code] : storeContents())
+            read |= code == c.text;
+        EXPECT_TRUE(read);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
 TEST(LocatBarCodesTest, EntryPointsCheckTheirArguments) {
     wchar_t out[16];
     int length = 2, kind = 5, flags = 5;
@@ -190,6 +239,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
         int kind;
         bool upsideDown;
         int linearTurn = -1; // 0 or 1 (vertical rectangle): a linear reading; -1 a PDF417 one
+        int pdf417Turn = 0;  // 1 for a PDF417 reading of a vertical rectangle
     };
     const struct {
         const char* name;
@@ -210,6 +260,9 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
          L"GOOD",
          2},
         {"found then read", {{L"", 4, false}, {L"READ", 1, false}}, 1, L"READ", 0},
+        {"a vertical PDF417 keeps its rectangle's turn", {{L"TURNED", 1, false, -1, 1}}, 1, L"TURNED", 1},
+        {"a vertical PDF417 read upside down", {{L"TURNED", 1, true, -1, 1}}, 1, L"TURNED", 3},
+        {"a vertical PDF417 found without text keeps no turn", {{L"", 4, false, -1, 1}}, 4, L"", 0},
         {"found only: stored without text", {{L"", 4, false}}, 4, L"", 0},
         {"found by the other reader", {{L"", 40, false}}, 4, L"", 0},
         {"pieces join", {{L"AB\0CD", 1, false}}, 1, L"ABCD", 0},
@@ -231,7 +284,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
                 StoreLinearResult(r.text, length, r.kind, RECT{1, 2, 3, 4}, r.linearTurn);
             } else {
                 g_LastBarcodeType = L"Pdf417";
-                StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4});
+                StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4}, r.pdf417Turn);
             }
         }
         ASSERT_EQ(g_BarcodeResults.count, c.count);
@@ -246,7 +299,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
     // A full store takes no further result.
     ResetBarcodeResults();
     g_BarcodeResults.count = kMaxBarcodeResults;
-    StorePdf417Result(L"LATE", 4, 1, RECT{});
+    StorePdf417Result(L"LATE", 4, 1, RECT{}, 0);
     StoreLinearResult(L"LATE", 4, 1, RECT{}, 0);
     EXPECT_EQ(g_BarcodeResults.count, kMaxBarcodeResults);
     ResetBarcodeResults();
