@@ -283,8 +283,11 @@ private:
     // the border, when nothing was read cleanly); its reading becomes this reader's when this one read
     // nothing, when it is clean and this one is not, and when it is verified by a check and this one is
     // clean without one.
-    void readAgain(const CImage& image, const RECT& rect, int factor, int margin);
-    bool m_bReadAgain = false; // this reader makes a second read
+    // rowFactor repeats the rows of an image too low for the scan lines. Returns the second read's result.
+    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor);
+    // The second reads this reader is (kRowsStretched, kWidened): each is made at most once.
+    enum : int { kRowsStretched = 1, kWidened = 2 };
+    int m_iSecondReads = 0;
     // Scan-line scores of the last read.
     CSafeArray<float> m_LineScores;
     // One scan line's derivative between two zeros on each side.

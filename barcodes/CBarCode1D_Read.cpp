@@ -31,6 +31,10 @@ constexpr int kMaxUpsampledWidth = 4096;
 // without a quiet zone): the image is read again with light margins of kQuietPx.
 constexpr int kBorderPx = 6;
 constexpr int kQuietPx = 8;
+// Edges are tracked over at least five scan lines; an image with fewer than this is stretched to at least
+// kStretchedRows rows.
+constexpr int kMinScanLines = 8;
+constexpr int kStretchedRows = 48;
 
 int derivativeStride(int width) {
     return (std::max(width, 0) + 15) & ~15;
@@ -174,41 +178,47 @@ int CBarCode1D::BarCode1D_exist(const CImage& image, const RECT& rect, bool chec
     }
 }
 
-void CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int margin) {
+int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor) {
     const long long width = static_cast<long long>(m_iWidth) * factor + 2 * margin;
+    const int height = m_iHeight * rowFactor;
     if (width > kMaxUpsampledWidth)
-        return;
+        return 0;
     CImage wide = image;
-    if ((factor > 1 && !wide.Scale(m_iWidth * factor, m_iHeight)) || wide.GetBitCount() != 8)
-        return;
+    if ((factor > 1 || rowFactor > 1) && !wide.Scale(m_iWidth * factor, height))
+        return 0;
+    if (wide.GetBitCount() != 8)
+        return 0;
     if (margin > 0) {
-        CImage padded(int(width), m_iHeight, 8);
+        CImage padded(int(width), height, 8);
         padded.Set(255);
-        for (int y = 0; y < m_iHeight; ++y)
+        for (int y = 0; y < height; ++y)
             std::copy(wide.GetPtrXY(0, y), wide.GetPtrXY(0, y) + wide.GetWidth(), padded.GetPtrXY(margin, y));
         wide = std::move(padded);
     }
     CBarCode1D reader(wide);
-    reader.m_bReadAgain = true;
+    reader.m_iSecondReads = m_iSecondReads | (rowFactor > 1 ? kRowsStretched : kWidened);
     reader.m_iChecksumStatus = m_iChecksumStatus;
     reader.m_iSymbology = m_iSymbology;
     reader.m_bDigitsOnly = m_bDigitsOnly;
     reader.m_bNoDigits = m_bNoDigits;
     reader.m_bCompact = m_bCompact;
-    const RECT widened{rect.left * factor, rect.top, rect.right * factor + 2 * margin, rect.bottom};
+    const RECT widened{rect.left * factor, rect.top * rowFactor, rect.right * factor + 2 * margin,
+                       rect.bottom * rowFactor};
     // A partial reading (flags 4) or a failed check (8) gives way to a clean one, a clean one only to a
     // clean one verified by its check.
-    if (reader.readBars(wide, widened, m_bCheckStartStop) != 2)
-        return;
+    const int result = reader.readBars(wide, widened, m_bCheckStartStop);
+    if (result != 2)
+        return result;
     const bool clean = m_bSuccess && m_iFlags == kBarcode1DRead;
     if (m_bSuccess && (reader.m_iFlags != kBarcode1DRead || (clean && reader.m_iQuality <= m_iQuality)))
-        return;
+        return result;
     m_bSuccess = true;
     m_Text = reader.m_Text;
     m_Type = reader.m_Type;
     m_iFlags = reader.m_iFlags;
     m_iQuality = reader.m_iQuality;
     m_bReversedRead = reader.m_bReversedRead;
+    return result;
 }
 
 int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartStop) {
@@ -227,6 +237,15 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
     if (lines > m_iHeight / 4) {
         Trace("DoImageLineGrad3 found too many lines\n");
         return 0;
+    }
+    // A symbol of few rows (a strip cut across the bars) gives too few scan lines for an edge to be
+    // tracked over the five it needs: it is read with its rows repeated.
+    if (lines < kMinScanLines && !m_bExistTest && !(m_iSecondReads & kRowsStretched) && m_iHeight > 0) {
+        m_bSuccess = false;
+        const int result = readAgain(image, rect, 1, 0, (kStretchedRows + m_iHeight - 1) / m_iHeight);
+        if (result == 1)
+            m_iFlags = kBarcode1DNotRead;
+        return result;
     }
     m_FirstEdge.init(lines);
     m_LineScores.init(lines);
@@ -277,11 +296,11 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
 
     // Elements under 3 px are read again widened even after a clean reading: at 1.5 px an EAN-13 turned
     // upside down measures as a clean 2 of 5, which has no check to refuse it.
-    if (groupFound && !m_bReadAgain) {
+    if (groupFound && !(m_iSecondReads & kWidened)) {
         const int factor = narrowest <= 0 || narrowest >= kSmallModulePx ? 1 : narrowest < 2.0f ? 3 : 2;
         const int margin = atBorder ? kQuietPx * factor : 0;
         if (factor > 1 || (margin > 0 && (!m_bSuccess || m_iFlags != kBarcode1DRead)))
-            readAgain(image, rect, factor, margin);
+            readAgain(image, rect, factor, margin, 1);
     }
 
     Trace(L"Barcode type: %s\n", m_Type.GetString());

@@ -26,6 +26,8 @@ constexpr int kTextRoom = 4096;
 // (thin bars, wide spaces) averages out lighter than the section threshold and is cut to its darkest
 // part.
 constexpr int kWholeSectionPx = 640;
+constexpr int kStripPx = 32;
+constexpr int kStripContrast = 64;
 
 bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
@@ -61,6 +63,19 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
         StorePdf417Result(text.data(), length, kind, br.rect, rotation);
     }
     return any;
+}
+
+// Whether an 8-bit image holds grey levels more than kStripContrast apart.
+bool hasContrast(const CImage& grey) {
+    int lo = 255, hi = 0;
+    for (int y = 0; y < grey.GetHeight(); ++y) {
+        const BYTE* row = grey.GetPtrXY(0, y);
+        for (int x = 0; x < grey.GetWidth(); ++x) {
+            lo = std::min<int>(lo, row[x]);
+            hi = std::max<int>(hi, row[x]);
+        }
+    }
+    return hi - lo > kStripContrast;
 }
 
 // Slots of the store that hold a reading (kind 1, or 8: read with a failed check).
@@ -112,12 +127,16 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             return;
         }
         std::vector<CImage> sections;
-        GetPossibleBarcodesSections(*work, sections);
-        if (sections.empty()) {
+        // An image under 32 px on a side (a strip cut across a symbol's bars) has no 1/16 reduction to
+        // find sections on: it is its own section when it holds dark and light at all.
+        const bool strip = std::min(work->GetWidth(), work->GetHeight()) < kStripPx && hasContrast(*work);
+        if (!strip)
+            GetPossibleBarcodesSections(*work, sections);
+        if (sections.empty() && !strip) {
             Trace("fnQuindle_LocatBarCodes: GetPossibleBarcodesSections found no option\n");
             return;
         }
-        if (std::max(work->GetWidth(), work->GetHeight()) < kWholeSectionPx)
+        if (std::max(work->GetWidth(), work->GetHeight()) < kWholeSectionPx || strip)
             sections.assign(1, *work);
         ResetBarcodeResults();
         for (size_t i = 0; i < sections.size() && !storeFull(); ++i) {

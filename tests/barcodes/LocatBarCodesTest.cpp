@@ -3,6 +3,7 @@
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
+#include "barcodes/CBarCode1D.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
 
@@ -210,6 +211,34 @@ TEST(LocatBarCodesTest, SymbolsNoRectangleHoldsAreReadWhole) {
         for (const auto& [type, code] : storeContents())
             read |= code == c.text;
         EXPECT_TRUE(read);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
+// A strip of a few rows cut across a symbol's bars: too low for the scan lines every fourth row and for the
+// 1/16 reduction of the sections, it is read with its rows repeated, by the location as its own section.
+TEST(LocatBarCodesTest, StripsOfAFewRowsAreRead) {
+    Drawing d;
+    d.modulePx = 3;
+    d.barHeightPx = 60;
+    d.marginPx = 0;
+    const CImage symbol = drawSymbol({BARCODE_C25INTER, "00123456"}, d);
+    for (int rows : {4, 7, 13}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        CImage strip(symbol.GetWidth(), rows, 8);
+        for (int y = 0; y < rows; ++y)
+            std::copy(symbol.GetPtrXY(0, 20 + y), symbol.GetPtrXY(0, 20 + y) + symbol.GetWidth(),
+                      strip.GetPtrXY(0, y));
+        CBarCode1D reader(strip);
+        const RECT all{0, 0, strip.GetWidth(), strip.GetHeight()};
+        EXPECT_EQ(reader.BarCode1D_exist(strip, all, true), 2);
+        EXPECT_EQ(reader.m_Text.str(), L"00123456");
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(strip, 0, false);
+        const auto results = storeContents();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].second, L"00123456");
         fnQuindle_SetAutoComputeBarcodes(false);
     }
     ResetBarcodeResults();
