@@ -26,14 +26,21 @@ constexpr int kTextRoom = 4096;
 // (thin bars, wide spaces) averages out lighter than the section threshold and is cut to its darkest
 // part.
 constexpr int kWholeSectionPx = 640;
-constexpr int kStripPx = 32;
+constexpr int kStripPx = 64;
 constexpr int kStripContrast = 64;
+constexpr int kSmallSectionPx = 150;
+constexpr int kMaxEnlargement = 4;
 
 bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
 }
 
-bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
+// The section's rectangle of a rectangle found on the section enlarged scale times.
+RECT sectionRect(const RECT& r, int scale) {
+    return scale > 1 ? RECT{r.left / scale, r.top / scale, r.right / scale, r.bottom / scale} : r;
+}
+
+bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode, int scale) {
     Trace("Number of barcode rectangles: %d\n", reader.m_iRects);
     int attempts = 0;
     bool any = false;
@@ -53,14 +60,14 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode) {
         int kind = 0;
         if (!br.is2D) {
             any |= fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
-            StoreLinearResult(text.data(), length, kind, br.rect, rotation);
+            StoreLinearResult(text.data(), length, kind, sectionRect(br.rect, scale), rotation);
             continue;
         }
         any |= fnQuindle_Locat2DBarCode2(work, text.data(), length, kind, attempts, true, &br);
         ++attempts;
         if (kind <= 0)
             continue;
-        StorePdf417Result(text.data(), length, kind, br.rect, rotation);
+        StorePdf417Result(text.data(), length, kind, sectionRect(br.rect, scale), rotation);
     }
     return any;
 }
@@ -105,6 +112,29 @@ void readSectionWhole(CImage& section, int mode) {
                       turned ? 1 : 0);
 }
 
+// A small section that gave no reading is enlarged and its rectangles found and read again: the crop
+// detection gathers a candidate from bar lines of 50 px and more and measures PDF417 codewords of 30 px
+// and more, so a PDF417 of 40 px with 1.5 px modules (its rows 3 px tall) is found by no rectangle. The
+// section is enlarged (at most four times) until its short side reaches kSmallSectionPx.
+void readSectionEnlarged(const CImage& section, int mode) {
+    const int shortSide = std::min(section.GetWidth(), section.GetHeight());
+    if (shortSide <= 0 || shortSide >= kSmallSectionPx || storeFull())
+        return;
+    const int scale = std::min(kMaxEnlargement, (kSmallSectionPx + shortSide - 1) / shortSide);
+    CImage big = section;
+    if (scale < 2 || !big.Scale(section.GetWidth() * scale, section.GetHeight() * scale))
+        return;
+    CBarCode1D reader(big);
+    if (g_Pdf417.m_bCompactEnabled)
+        reader.m_bCompact = true;
+    mainContours.bBarEdgesReady = 0;
+    const bool rotate = g_bRotateBarcode;
+    g_bRotateBarcode = false;
+    if (reader.BarcodesDetectAndMap(big))
+        readBarcodeRectangles(reader, big, mode, scale);
+    g_bRotateBarcode = rotate;
+}
+
 } // namespace
 
 void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
@@ -127,8 +157,9 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             return;
         }
         std::vector<CImage> sections;
-        // An image under 32 px on a side (a strip cut across a symbol's bars) has no 1/16 reduction to
-        // find sections on: it is its own section when it holds dark and light at all.
+        // An image under 64 px on a side (a strip cut across a symbol's bars, a PDF417 of a few rows) is
+        // under four pixels across at 1/16, too few to find sections on: it is its own section when it
+        // holds dark and light at all.
         const bool strip = std::min(work->GetWidth(), work->GetHeight()) < kStripPx && hasContrast(*work);
         if (!strip)
             GetPossibleBarcodesSections(*work, sections);
@@ -160,11 +191,14 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             const bool rotate = g_bRotateBarcode;
             g_bRotateBarcode = false;
             const int before = storedReadings();
+            CImage asFound = sections[i];
             if (reader->BarcodesDetectAndMap(sections[i]))
-                readBarcodeRectangles(*reader, sections[i], mode);
+                readBarcodeRectangles(*reader, sections[i], mode, 1);
             g_bRotateBarcode = rotate;
             if (storedReadings() == before)
                 readSectionWhole(sections[i], mode);
+            if (storedReadings() == before)
+                readSectionEnlarged(asFound, mode);
         }
         // Sections cut from a symbol of wide modules (its bars stay apart at 1/16 and each becomes a
         // section, the taller ones joined to the text under them) hold no whole symbol: an image that gave

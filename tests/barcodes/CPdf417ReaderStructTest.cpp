@@ -252,8 +252,9 @@ TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
 TEST(CPdf417ReaderStructTest, ThreeRowSymbolsReadBothWays) {
     // Three rows give the orientation vote nothing to count (every row is in group 0 counted from either
     // end): a turned symbol keeps the flip of its geometry and is read from its last row. With two cells
-    // of each indicator kind, the runners-up of the 26 bytes at 13 columns tie with the true column count;
-    // the candidates ranked first settle it.
+    // of each indicator kind, every candidate voting and the first value taken on a tie, the 26 bytes at
+    // 13 columns read only with the cell edges placed between pixels: edges off by a third of a pixel let
+    // two runners-up that agree survive the one-module test and tie with the true column count.
     const std::string bytes("\x01\x02"
                             "binary\xff\xe9\x80\x7f\x1b\x03 bytes\x90\xa0\x00 end",
                             26);

@@ -101,6 +101,35 @@ TEST(LocatBarCodesTest, NarrowPdf417IsStoredUprightAndTurned) {
         }
 }
 
+// Small PDF417 symbols, modules of 1 and 2 px with rows of 3 and 4 px, alone in an image the size of the
+// symbol: the crop detection finds no rectangle in them as they stand (bar lines under 50 px, codewords
+// under 30 px) and reads them in the section enlarged.
+TEST(LocatBarCodesTest, SmallPdf417AreReadEnlarged) {
+    const struct { int module, rowHeight, columns; } cases[] = {{1, 3, 4}, {2, 3, 4}, {2, 4, 8}};
+    const std::string text = "-ActiveBarcode-ABCDEFGHIJKLMNOPQRSTUVWXY";
+    for (const auto& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::to_string(c.module) + " px modules, " + std::to_string(c.rowHeight) +
+                         " px rows" + (turns ? ", turned" : ""));
+            MatrixDrawing m;
+            m.modulePx = c.module;
+            m.rowHeightPx = c.rowHeight;
+            m.quietModules = 8;
+            CImage sym = drawMatrixSymbol({BARCODE_PDF417, text, c.columns}, m);
+            ASSERT_GT(sym.GetWidth(), 0);
+            if (turns)
+                sym.Rotate90ClockWise(turns);
+            fnQuindle_SetAutoComputeBarcodes(true);
+            fnQuindle_LocatBarCodes(sym, 0, false);
+            bool read = false;
+            for (const auto& [type, code] : storeContents())
+                read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+            EXPECT_TRUE(read);
+            fnQuindle_SetAutoComputeBarcodes(false);
+        }
+    ResetBarcodeResults();
+}
+
 TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {
     g_BarcodeResults.count = 1;
     g_BarcodeResults.kind[0] = 1;
