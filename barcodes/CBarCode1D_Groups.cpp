@@ -318,7 +318,11 @@ void CBarCode1D::buildGroup(int group, int topLine, int bottomLine, float aT, fl
         }
     }
     if (list.empty()) {
-        // Every edge failed the tests: the pair of lines holds no bars.
+        // Every edge failed the tests: the group stays, without edges, with the bars it was found with,
+        // so that a read of it answers "Failed to read" (bars were found) and not "Not found".
+        g.firstEdge = g.leftEdge = g.lastEdge = g.rightEdge = -1;
+        m_BarGroups.data[group] = g;
+        ++m_iBarGroups;
         return;
     }
 

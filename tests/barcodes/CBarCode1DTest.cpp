@@ -348,6 +348,11 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
     std::vector<Segment> shortEdge = alternating(20, 100, 6);
     shortEdge[7].y0 = 40;
     shortEdge[7].y1 = 52;
+    std::vector<Segment> allShort = alternating(20, 100, 6);
+    for (Segment& e : allShort) {
+        e.y0 = 40;
+        e.y1 = 52;
+    }
     std::vector<Segment> split = alternating(20, 100, 6);
     split.insert(split.begin() + 8, Segment{144, split[7].strength}); // tracked twice, 2 px apart
     const Case cases[] = {
@@ -355,6 +360,8 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
         {"a light edge and 6 more stay", lightRun(7), 20, 20},
         {"an edge far shorter than the bars is dropped", shortEdge, 20, 19},
         {"an edge tracked twice is merged", split, 21, 20},
+        // Read, such a group answers "Failed to read": bars were found.
+        {"every edge far shorter than the bars: the group stays without edges", allShort, 20, 0},
     };
     const CImage img(800, 100, 8);
     for (const Case& c : cases) {
