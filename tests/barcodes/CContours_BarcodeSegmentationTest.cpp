@@ -94,7 +94,8 @@ TEST(CContoursBarcodeSegmentationTest, ZintFieldsReadCleanlyUprightAndUpsideDown
     const Case cases[] = {
         {5, 2, 10, 3, 9, false},  {10, 1, 9, 3, 9, false}, {10, 3, 12, 3, 9, false}, {3, 4, 20, 3, 9, false},
         {16, 5, 14, 3, 9, false}, {28, 2, 8, 3, 9, false}, {6, 2, 7, 4, 12, false},  {12, 2, 10, 4, 12, true},
-        {8, 3, 12, 4, 12, true},  {12, 2, 10, 3, 9, true}, {20, 4, 16, 3, 9, true},
+        {8, 3, 12, 4, 12, true},  {12, 2, 10, 3, 9, true}, {20, 4, 16, 3, 9, true},  {29, 1, 6, 3, 9, false},
+        {30, 2, 7, 3, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("columns " + std::to_string(c.dataColumns) + " level " + std::to_string(c.level) +
