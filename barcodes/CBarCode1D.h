@@ -211,7 +211,7 @@ public:
     CSafeArray<EDGE_LINE> m_EdgeLines; // A / 32
     INT32 m_iEdgeLineCapacity = 0;
     BAR_CODE_LINE m_BarLine;
-    CSafeArray<LINE_EDGE> m_LineEdges; // A: one row of the rounded width per scan line
+    CSafeArray<LINE_EDGE> m_LineEdges; // one row of the rounded width per scan line: height / 4 + 1 rows
     CSafeArray<INT32> m_FirstEdge;     // per scan line, kNoLineEdge without edges
     CSafeArray<BYTE> m_WorkBuffer;     // 2 (2 A + 8) bytes
     BYTE* m_pWork = nullptr;           // its start aligned to 16 bytes

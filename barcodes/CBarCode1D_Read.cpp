@@ -232,6 +232,8 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
     m_iWidth = image.GetWidth();
     m_iHeight = image.GetHeight();
 
+    if (static_cast<long long>(derivativeStride(m_iWidth)) * (m_iHeight / 4 + 1) > m_LineEdges.count)
+        return 0;
     INT16* deriv = reinterpret_cast<INT16*>(m_pWork);
     const int lines = DoImageLineGrad3(image, m_iWidth, m_iHeight, deriv, rect);
     if (lines > m_iHeight / 4) {

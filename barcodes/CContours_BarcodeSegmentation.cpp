@@ -118,7 +118,7 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
         CImage magnitude, edges;
         if (!bBarEdgesReady) {
             CImage source(img);
-            g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+            g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, false, 4);
         }
         if (mark1D) {
             Mark_1DBarcode_Spots(w, h);

@@ -107,8 +107,9 @@ TEST(CBarCode1DTest, NewReaderState) {
     EXPECT_TRUE(r.m_bCheckStartStop);
     EXPECT_FALSE(r.m_bExistTest);
     EXPECT_EQ(r.m_BarGroups.count, 1000);
-    // A = 1008 x 608 rounded to 16: per-pixel edges, A / 32 segments.
-    EXPECT_EQ(r.m_LineEdges.count, 1008 * 608);
+    // A = 1008 x 608 rounded to 16: A / 32 segments; edge records for the 151 scan lines of every fourth
+    // row.
+    EXPECT_EQ(r.m_LineEdges.count, 1008 * (600 / 4 + 1));
     EXPECT_EQ(r.m_iEdgeLineCapacity, 1008 * 608 / 32);
     EXPECT_EQ(r.m_Rects.count, 10);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.m_pWork) % 16, 0u);
