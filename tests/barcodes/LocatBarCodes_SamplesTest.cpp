@@ -36,7 +36,7 @@ std::vector<std::wstring> locatedTexts(const CImage& image, int quarterTurns) {
 
 } // namespace
 
-TEST(LocatBarCodes_SamplesTest, SharedFoldersBesideZxing) {
+TEST(LocatBarCodes_SamplesTest, SharedFolders) {
     if (barcode_samples::folder("pdf417").empty())
         GTEST_SKIP() << "no shared barcode images";
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,10 +46,10 @@ TEST(LocatBarCodes_SamplesTest, SharedFoldersBesideZxing) {
 #endif
     struct Folder {
         const char* kind;
-        int atLeast; // readings right (images at 0 and 180 degrees), from the first run
+        int floor; // readings right (images at 0 and 180 degrees) that may not be lost: those read today
     };
-    const Folder folders[] = {{"code128", 2}, {"code39", 0},  {"itf", 7},   {"ean13", 11},
-                              {"upca", 4},    {"codabar", 6}, {"pdf417", 2}};
+    const Folder folders[] = {{"code128", 12}, {"code39", 8},   {"itf", 23},   {"ean13", 19},
+                              {"upca", 6},     {"codabar", 22}, {"pdf417", 17}};
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.kind);
         const auto samples = barcode_samples::samples(f.kind);
@@ -63,7 +63,7 @@ TEST(LocatBarCodes_SamplesTest, SharedFoldersBesideZxing) {
             }
         }
         std::printf("[ barcodes ] located %-8s %2d of %2d readings right\n", f.kind, right, readings);
-        EXPECT_GE(right, f.atLeast);
+        EXPECT_GE(right, f.floor) << "below the floor";
     }
     // Images in which nothing must be found.
     const std::string dir = barcode_samples::folder("falsepositives");

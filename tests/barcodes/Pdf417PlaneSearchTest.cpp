@@ -330,6 +330,7 @@ TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
     }
     std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d\n", samples.size(), direct,
                 scanLines);
-    // The first run's count: the contour store reads the one sample large enough for its locator.
-    EXPECT_GE(direct, 1);
+    // The floor, what the contour store reads today (five of the seventeen images). The scan-line reader
+    // needs the candidate geometry of the crop detection and reads none of them alone.
+    EXPECT_GE(direct, 5) << "below the floor";
 }
