@@ -43,6 +43,14 @@ std::wstring latin1(const std::string& bytes) {
     return w;
 }
 
+// Reads the symbol drawn so and expects a clean reading of exactly text.
+void expectCleanRead(const Symbol& symbol, const Drawing& d, const std::wstring& text) {
+    const Reading r = readImage(drawSymbol(symbol, d));
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(r.flags, 1);
+    EXPECT_EQ(r.text, text);
+}
+
 // Reads the symbol at 3 px modules and expects exactly text.
 void expectReadBack(const Symbol& symbol, const std::wstring& text, const wchar_t* type) {
     std::string error;
@@ -264,10 +272,7 @@ TEST(CBarCode1D_ZintTest, NarrowModulesWithInkSpreadAndBlur) {
                 d.inkSpreadPx = p.spread;
                 d.blurSigma = p.blur;
                 d.quarterTurns = turns;
-                const Reading r = readImage(drawSymbol(c.symbol, d));
-                EXPECT_EQ(r.result, 2);
-                EXPECT_EQ(r.flags, 1);
-                EXPECT_EQ(r.text, c.text);
+                expectCleanRead(c.symbol, d, c.text);
             }
 }
 
@@ -296,9 +301,6 @@ TEST(CBarCode1D_ZintTest, SmallModulesAndSymbolsCutAtTheBorder) {
             d.modulePx = c.module;
             d.quietModules = c.quiet;
             d.quarterTurns = turns;
-            const Reading r = readImage(drawSymbol(c.symbol, d));
-            EXPECT_EQ(r.result, 2);
-            EXPECT_EQ(r.flags, 1);
-            EXPECT_EQ(r.text, c.text);
+            expectCleanRead(c.symbol, d, c.text);
         }
 }
