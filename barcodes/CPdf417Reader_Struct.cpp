@@ -676,7 +676,9 @@ bool CPdf417Reader::GetStructFromLines() {
         return false;
     }
     const int missing = R - F;
-    if (missing * cols > nE / 2) {
+    // The codewords of the rows not found are erasures, at known places: the error correction rebuilds up
+    // to n_E of them (against n_E / 2 unknown errors), and the row indicators are no codewords of it.
+    if (missing * (cols - 2) > nE) {
         Trace("ReadStruct: number of missing codewords is too large for reconstruction. Missing rows: %d, "
               "Error correction: %d\n",
               missing, nE);
