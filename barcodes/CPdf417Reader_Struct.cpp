@@ -676,9 +676,10 @@ bool CPdf417Reader::GetStructFromLines() {
         return false;
     }
     const int missing = R - F;
-    // The codewords of the rows not found are erasures, at known places: the error correction rebuilds up
-    // to n_E of them (against n_E / 2 unknown errors), and the row indicators are no codewords of it.
-    if (missing * (cols - 2) > nE) {
+    // The codewords of the rows not found are erasures, at known places, and the row indicators are no
+    // codewords of the error correction: it rebuilds up to n_E - 2 of them (erasures count once, unknown
+    // errors twice, and two EC codewords are kept to detect a wrong correction, as the standard counts).
+    if (missing * (cols - 2) > nE - 2) {
         Trace("ReadStruct: number of missing codewords is too large for reconstruction. Missing rows: %d, "
               "Error correction: %d\n",
               missing, nE);

@@ -132,9 +132,9 @@ TEST(CPdf417ReaderStructTest, LowRowsAreEnlargedBelowSevenPixels) {
 
 TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
     // Two data columns (4 with the row indicators), ten rows, the first ones blanked: the codewords of a
-    // lost row are erasures at known places, rebuilt while they number no more than the EC codewords (one
-    // row of 2 at levels 2 and 1, 8 and 4 EC codewords), refused beyond (two rows at level 0, 2 EC
-    // codewords).
+    // lost row are erasures at known places, rebuilt while they number no more than the EC codewords less
+    // two (one row of 2 at levels 2 and 1, 8 and 4 EC codewords), refused beyond (two rows at level 0, 2
+    // EC codewords).
     const struct {
         int level, lost;
         const char* text;
