@@ -30,17 +30,26 @@ constexpr int kStripPx = 64;
 constexpr int kStripContrast = 64;
 constexpr int kSmallSectionPx = 150;
 constexpr int kMaxEnlargement = 4;
+constexpr int kQuietMarginPx = 16;
 
 bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
 }
 
-// The section's rectangle of a rectangle found on the section enlarged scale times.
-RECT sectionRect(const RECT& r, int scale) {
-    return scale > 1 ? RECT{r.left / scale, r.top / scale, r.right / scale, r.bottom / scale} : r;
+// Where a section is read again: enlarged scale times, and with light margins of margin pixels of the
+// enlarged section on every side.
+struct SectionCopy {
+    int scale = 1;
+    int margin = 0;
+};
+
+// The section's rectangle of a rectangle found on its copy.
+RECT sectionRect(const RECT& r, const SectionCopy& copy) {
+    const auto back = [&](LONG v) { return std::max<LONG>(0, (v - copy.margin) / copy.scale); };
+    return RECT{back(r.left), back(r.top), back(r.right), back(r.bottom)};
 }
 
-bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode, int scale) {
+bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode, const SectionCopy& copy) {
     Trace("Number of barcode rectangles: %d\n", reader.m_iRects);
     int attempts = 0;
     bool any = false;
@@ -60,14 +69,14 @@ bool readBarcodeRectangles(CBarCode1D& reader, CImage& section, int mode, int sc
         int kind = 0;
         if (!br.is2D) {
             any |= fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
-            StoreLinearResult(text.data(), length, kind, sectionRect(br.rect, scale), rotation);
+            StoreLinearResult(text.data(), length, kind, sectionRect(br.rect, copy), rotation);
             continue;
         }
         any |= fnQuindle_Locat2DBarCode2(work, text.data(), length, kind, attempts, true, &br);
         ++attempts;
         if (kind <= 0)
             continue;
-        StorePdf417Result(text.data(), length, kind, sectionRect(br.rect, scale), rotation);
+        StorePdf417Result(text.data(), length, kind, sectionRect(br.rect, copy), rotation);
     }
     return any;
 }
@@ -112,18 +121,61 @@ void readSectionWhole(CImage& section, int mode) {
                       turned ? 1 : 0);
 }
 
-// A small section that gave no reading is enlarged and its rectangles found and read again: the crop
-// detection gathers a candidate from bar lines of 50 px and more and measures PDF417 codewords of 30 px
-// and more, so a PDF417 of 40 px with 1.5 px modules (its rows 3 px tall) is found by no rectangle. The
-// section is enlarged (at most four times) until its short side reaches kSmallSectionPx.
-void readSectionEnlarged(const CImage& section, int mode) {
+// Whether dark pixels (below the middle of the grey range) cover a quarter of the left or the right
+// column, or of the top or the bottom row: a symbol cut at the image's border, with no quiet zone.
+bool inkAtBorder(const CImage& grey) {
+    const int w = grey.GetWidth(), h = grey.GetHeight();
+    if (w <= 0 || h <= 0)
+        return false;
+    int lo = 255, hi = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = grey.GetPtrXY(0, y);
+        for (int x = 0; x < w; ++x) {
+            lo = std::min<int>(lo, row[x]);
+            hi = std::max<int>(hi, row[x]);
+        }
+    }
+    const int middle = (lo + hi) / 2;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = 0; y < h; ++y) {
+        left += grey.GetPtrXY(0, y)[0] < middle;
+        right += grey.GetPtrXY(0, y)[w - 1] < middle;
+    }
+    for (int x = 0; x < w; ++x) {
+        top += grey.GetPtrXY(0, 0)[x] < middle;
+        bottom += grey.GetPtrXY(0, h - 1)[x] < middle;
+    }
+    return 4 * std::max(left, right) >= h || 4 * std::max(top, bottom) >= w;
+}
+
+// A section that gave no reading is read again, its rectangles found on a copy: enlarged when it is small
+// and with light margins when its ink reaches its border. The crop detection gathers a candidate from bar
+// lines of 50 px and more and measures PDF417 codewords of 30 px and more, so a PDF417 of 40 px with
+// 1.5 px modules (its rows 3 px tall) is found by no rectangle; the section is enlarged (at most four
+// times) until its short side reaches kSmallSectionPx. A symbol cut at the border without a quiet zone
+// has no edge at its first bar and last bar.
+void readSectionAgain(const CImage& section, int mode) {
     const int shortSide = std::min(section.GetWidth(), section.GetHeight());
-    if (shortSide <= 0 || shortSide >= kSmallSectionPx || storeFull())
+    if (shortSide <= 0 || storeFull())
         return;
-    const int scale = std::min(kMaxEnlargement, (kSmallSectionPx + shortSide - 1) / shortSide);
+    SectionCopy copy;
+    if (shortSide < kSmallSectionPx)
+        copy.scale = std::min(kMaxEnlargement, (kSmallSectionPx + shortSide - 1) / shortSide);
+    if (inkAtBorder(section))
+        copy.margin = kQuietMarginPx * copy.scale;
+    if (copy.scale < 2 && copy.margin == 0)
+        return;
     CImage big = section;
-    if (scale < 2 || !big.Scale(section.GetWidth() * scale, section.GetHeight() * scale))
+    if (copy.scale > 1 && !big.Scale(section.GetWidth() * copy.scale, section.GetHeight() * copy.scale))
         return;
+    if (copy.margin > 0) {
+        CImage padded(big.GetWidth() + 2 * copy.margin, big.GetHeight() + 2 * copy.margin, 8);
+        padded.Set(255);
+        for (int y = 0; y < big.GetHeight(); ++y)
+            std::copy(big.GetPtrXY(0, y), big.GetPtrXY(0, y) + big.GetWidth(),
+                      padded.GetPtrXY(copy.margin, copy.margin + y));
+        big = std::move(padded);
+    }
     CBarCode1D reader(big);
     if (g_Pdf417.m_bCompactEnabled)
         reader.m_bCompact = true;
@@ -131,7 +183,7 @@ void readSectionEnlarged(const CImage& section, int mode) {
     const bool rotate = g_bRotateBarcode;
     g_bRotateBarcode = false;
     if (reader.BarcodesDetectAndMap(big))
-        readBarcodeRectangles(reader, big, mode, scale);
+        readBarcodeRectangles(reader, big, mode, copy);
     g_bRotateBarcode = rotate;
 }
 
@@ -193,12 +245,12 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             const int before = storedReadings();
             CImage asFound = sections[i];
             if (reader->BarcodesDetectAndMap(sections[i]))
-                readBarcodeRectangles(*reader, sections[i], mode, 1);
+                readBarcodeRectangles(*reader, sections[i], mode, SectionCopy());
             g_bRotateBarcode = rotate;
             if (storedReadings() == before)
                 readSectionWhole(sections[i], mode);
             if (storedReadings() == before)
-                readSectionEnlarged(asFound, mode);
+                readSectionAgain(asFound, mode);
         }
         // Sections cut from a symbol of wide modules (its bars stay apart at 1/16 and each becomes a
         // section, the taller ones joined to the text under them) hold no whole symbol: an image that gave

@@ -130,6 +130,31 @@ TEST(LocatBarCodesTest, SmallPdf417AreReadEnlarged) {
     ResetBarcodeResults();
 }
 
+// A PDF417 cut out of its image without a quiet zone: its start and stop patterns touch the border, and
+// it is read with light margins added.
+TEST(LocatBarCodesTest, Pdf417WithoutAQuietZoneIsReadWithMargins) {
+    const std::string text = "This is just a test. And a longer one.";
+    for (int turns : {0, 2}) {
+        SCOPED_TRACE(turns);
+        MatrixDrawing m;
+        m.modulePx = 3;
+        m.rowHeightPx = 9;
+        m.quietModules = 0;
+        CImage sym = drawMatrixSymbol({BARCODE_PDF417, text, 6}, m);
+        ASSERT_GT(sym.GetWidth(), 0);
+        if (turns)
+            sym.Rotate90ClockWise(turns);
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(sym, 0, false);
+        bool read = false;
+        for (const auto& [type, code] : storeContents())
+            read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+        EXPECT_TRUE(read);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
 TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {
     g_BarcodeResults.count = 1;
     g_BarcodeResults.kind[0] = 1;
