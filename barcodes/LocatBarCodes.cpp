@@ -149,19 +149,21 @@ bool inkAtBorder(const CImage& grey) {
 }
 
 // A section that gave no reading is read again, its rectangles found on a copy: enlarged when it is small
-// and with light margins when its ink reaches its border. The crop detection gathers a candidate from bar
-// lines of 50 px and more and measures PDF417 codewords of 30 px and more, so a PDF417 of 40 px with
-// 1.5 px modules (its rows 3 px tall) is found by no rectangle; the section is enlarged (at most four
-// times) until its short side reaches kSmallSectionPx. A symbol cut at the border without a quiet zone
-// has no edge at its first bar and last bar.
-void readSectionAgain(const CImage& section, int mode) {
+// and, when rectangles were listed in it, with light margins where its ink reaches its border. The crop
+// detection gathers a candidate from bar lines of 50 px and more and measures PDF417 codewords of 30 px and
+// more, so a PDF417 of 40 px with 1.5 px modules (its rows 3 px tall) is found by no rectangle; the section
+// is enlarged (at most four times) until its short side reaches kSmallSectionPx. A symbol cut at the border
+// without a quiet zone has no edge at its first bar and last bar.
+void readSectionAgain(const CImage& section, int mode, bool rectanglesListed) {
     const int shortSide = std::min(section.GetWidth(), section.GetHeight());
     if (shortSide <= 0 || storeFull())
         return;
     SectionCopy copy;
     if (shortSide < kSmallSectionPx)
         copy.scale = std::min(kMaxEnlargement, (kSmallSectionPx + shortSide - 1) / shortSide);
-    if (inkAtBorder(section))
+    // The margins only where the crop detection saw a symbol: a photograph cut at its frame would be
+    // searched twice for nothing.
+    if (rectanglesListed && inkAtBorder(section))
         copy.margin = kQuietMarginPx * copy.scale;
     if (copy.scale < 2 && copy.margin == 0)
         return;
@@ -244,13 +246,14 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
             g_bRotateBarcode = false;
             const int before = storedReadings();
             CImage asFound = sections[i];
-            if (reader->BarcodesDetectAndMap(sections[i]))
+            const bool listed = reader->BarcodesDetectAndMap(sections[i]);
+            if (listed)
                 readBarcodeRectangles(*reader, sections[i], mode, SectionCopy());
             g_bRotateBarcode = rotate;
             if (storedReadings() == before)
                 readSectionWhole(sections[i], mode);
             if (storedReadings() == before)
-                readSectionAgain(asFound, mode);
+                readSectionAgain(asFound, mode, listed);
         }
         // Sections cut from a symbol of wide modules (its bars stay apart at 1/16 and each becomes a
         // section, the taller ones joined to the text under them) hold no whole symbol: an image that gave
