@@ -3,6 +3,7 @@
 // axis or two half-window line fits; the change of direction, the corners and the unwrapped direction
 // function with its fixed-length signature.
 #include "contours/CChains.h"
+#include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 
 #include "Trace.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using quindle::contours::wrapIndex;
 
 constexpr float kRadToDeg = 57.29578f;
 
@@ -38,11 +41,6 @@ using DirectionCache = FloatPairMemo<12, directionRule>;
 DirectionCache& directionCache() {
     static thread_local DirectionCache cache;
     return cache;
-}
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
 }
 
 // Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,23 @@ TEST(ProcessSpawnTest, ExitCodeAndPrograms) {
     EXPECT_FALSE(SpawnAndWait("/etc/hostname", {}).started);
     // The child's standard input is empty.
     EXPECT_EQ(SpawnAndWait("/bin/sh", {"-c", "read x; test -z \"$x\""}).exitCode, 0);
+}
+
+TEST(ProcessSpawnTest, AProcessPastItsTimeLimitIsKilledAndCollected) {
+    const auto start = std::chrono::steady_clock::now();
+    const SpawnResult hung = SpawnAndWait("/bin/sh", {"-c", "exec sleep 600"}, 200);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_TRUE(hung.started);
+    EXPECT_TRUE(hung.timedOut);
+    EXPECT_EQ(hung.exitCode, -1);
+    EXPECT_GE(waited, 200);
+    EXPECT_LT(waited, 60000) << "not the sleep's ten minutes";
+    // Within the limit the exit code comes back as without one.
+    const SpawnResult quick = SpawnAndWait("/bin/sh", {"-c", "exit 4"}, 60000);
+    EXPECT_FALSE(quick.timedOut);
+    EXPECT_EQ(quick.exitCode, 4);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct ScanOptions {
     int bedNoise = 8;
     int cardHeight = kCardHeight; // a card of another height keeps the ID-1 width and its drawing
     int cardWidth = kCardWidth;   // a card of another width keeps its drawing at the left
+    bool glyphRows = false;       // the drawn card also carries two rows of letter-sized glyphs
 };
 
 struct Scan {
@@ -78,8 +79,10 @@ inline void fillBox(CImage& img, int x0, int y0, int x1, int y1, int b, int g, i
 }
 
 // A light card with what a card front shows: a coloured header band, a photo, lines of text and a
-// signature stroke; the drawing is cut at the card's height.
-inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth) {
+// signature stroke; the drawing is cut at the card's height. With glyphRows, two rows of letter-sized
+// glyphs (10 x 20 pixels, 6 apart), which the text-line finder takes for lines, lie above the words and
+// under the signature.
+inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth, bool glyphRows = false) {
     CImage card(width, height, 24);
     fillBox(card, 0, 0, width - 1, height - 1, 214, 224, 228);
     fillBox(card, 0, 40, width - 1, 110, 200, 170, 150);
@@ -94,6 +97,11 @@ inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth) {
     for (int x = 420; x < 760; ++x) {
         const int y = 560 + static_cast<int>(12.0 * std::sin(x / 23.0));
         fillBox(card, x, y, x + 2, y + 2, 120, 60, 30);
+    }
+    for (int row = 0; glyphRows && row < 2; ++row) {
+        const int y = row == 0 ? 128 : 592;
+        for (int x = 400; x + 10 < 940; x += 16)
+            fillBox(card, x, y, x + 9, y + 19, 40, 40, 40);
     }
     return card;
 }
@@ -115,7 +123,7 @@ inline bool makeScan(const ScanOptions& o, Scan& scan) {
         if (!sharedCard(card, o.cardHeight, o.cardWidth))
             return false;
     } else {
-        card = drawnCard(o.cardHeight, o.cardWidth);
+        card = drawnCard(o.cardHeight, o.cardWidth, o.glyphRows);
     }
     const int cardH = o.cardHeight, cardW = o.cardWidth;
     const int w = cardW + 2 * o.margin, h = cardH + 2 * o.margin;
