@@ -31,6 +31,7 @@ constexpr int kStripContrast = 64;
 constexpr int kSmallSectionPx = 150;
 constexpr int kMaxEnlargement = 4;
 constexpr int kQuietMarginPx = 16;
+constexpr long long kMaxEnlargedPixels = 4LL << 20;
 
 bool storeFull() {
     return g_BarcodeResults.count >= kMaxBarcodeResults;
@@ -161,6 +162,10 @@ void readSectionAgain(const CImage& section, int mode, bool rectanglesListed) {
     SectionCopy copy;
     if (shortSide < kSmallSectionPx)
         copy.scale = std::min(kMaxEnlargement, (kSmallSectionPx + shortSide - 1) / shortSide);
+    // A long strip enlarged so much would be a page of its own: no more than kMaxEnlargedPixels.
+    const long long area = static_cast<long long>(section.GetWidth()) * section.GetHeight();
+    while (copy.scale > 1 && area * copy.scale * copy.scale > kMaxEnlargedPixels)
+        --copy.scale;
     // The margins only where the crop detection saw a symbol: a photograph cut at its frame would be
     // searched twice for nothing.
     if (rectanglesListed && inkAtBorder(section))
