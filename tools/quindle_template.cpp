@@ -20,7 +20,7 @@
 
 namespace {
 
-using kExitBadInput;
+using quindle_tools::kExitBadInput;
 using quindle_tools::kExitRead;
 
 void freeList(STATES_LIST_ITEM* list, int count) {
