@@ -219,10 +219,15 @@ public:
 
     // The most pixels a file may declare to be imported (every frame of a GIF counted), for the whole
     // process: a file declaring more is refused from its header, before any decoder allocates.
-    // kDefaultMaxImportPixels at load: 2^24 (4096 x 4096, an A4 page at 400 DPI), at which any file of
-    // less than 1 KB reads or is refused within about 0.5 s and 256 MB (the costliest are WebP files,
-    // whose data bounds no size). SetMaxImportPixels takes 1 to 2^28 and clamps other values.
-    static constexpr uint64_t kDefaultMaxImportPixels = uint64_t(1) << 24;
+    // kDefaultMaxImportPixels at load: 2^27 (an A3 page at 600 DPI). SetMaxImportPixels takes 1 to 2^28
+    // and clamps other values. Whatever the limit, a file may declare no more than
+    // kImportPixelsPerByte pixels a byte of its own size, or kSmallFileImportPixels (4096 x 4096) when
+    // that is more: a file of less than 1 KB then reads or is refused within about 0.5 s and 256 MB
+    // (the costliest are WebP files, whose data bounds no size), while real scans, whose data is never
+    // that dense (a blank A4 page at 600 DPI in fax coding takes over 10 KB), keep the full limit.
+    static constexpr uint64_t kDefaultMaxImportPixels = uint64_t(1) << 27;
+    static constexpr uint64_t kSmallFileImportPixels = uint64_t(1) << 24;
+    static constexpr uint64_t kImportPixelsPerByte = 4096;
     static void SetMaxImportPixels(uint64_t pixels);
     static uint64_t GetMaxImportPixels();
 

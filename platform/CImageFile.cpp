@@ -507,7 +507,10 @@ void setFileResolution(CImage& img, int64_t xDpi, int64_t yDpi) {
 
 bool importImage(const uint8_t* data, size_t size, CImage& out) {
     ImageFileHeader header;
-    if (!data || !scanImageFile(data, size, header) || header.decodedPixels > CImage::GetMaxImportPixels())
+    if (!data || !scanImageFile(data, size, header))
+        return false;
+    const uint64_t bySize = std::max<uint64_t>(CImage::kSmallFileImportPixels, CImage::kImportPixelsPerByte * size);
+    if (header.decodedPixels > std::min<uint64_t>(CImage::GetMaxImportPixels(), bySize))
         return false;
     // At most 8 bytes a pixel (four 16-bit samples) in any strip.
     if (header.kind == ImageFileKind::Tiff && header.compressedChunks &&

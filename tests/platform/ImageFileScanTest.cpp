@@ -232,6 +232,11 @@ TEST(ImageFileScanTest, ImageAboveTheLimitIsRefusedBeforeDecoding) {
         CImage::SetMaxImportPixels(l.set);
         EXPECT_EQ(CImage::GetMaxImportPixels(), l.inForce);
     }
+    // Raising the limit does not let a small file declare a huge image: a file may declare no more than
+    // 4096 pixels a byte of its size (or 2^24, when that is more).
+    CImage::SetMaxImportPixels(quindle::detail::kMaxImportPixels);
+    EXPECT_FALSE(quindle::detail::importImage(largest.data(), largest.size(), img));
+    EXPECT_EQ(img.GetWidth(), 3);
     CImage::SetMaxImportPixels(6);
     const std::vector<uint8_t> png = makePng(3, 2, 8, 0, {{1, 2, 3}, {4, 5, 6}});
     EXPECT_TRUE(quindle::detail::importImage(png.data(), png.size(), img));
@@ -292,4 +297,19 @@ TEST(ImageFileScanTest, CompressedDataTooShortForItsImageIsRefused) {
         ImageFileHeader header;
         EXPECT_EQ(scanImageFile(c.file.data(), c.file.size(), header), c.ok);
     }
+}
+
+TEST(ImageFileScanTest, APageLargerThanTheSmallFileBoundReadsByDefault) {
+    // A 5000 x 4000 grey page (an A4 scan at over 400 DPI, 20 million pixels) in about 20 KB of PNG:
+    // more pixels than a small file may declare, far fewer than its size allows.
+    CImage page(5000, 4000, 8);
+    page.Set(255);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(quindle::detail::exportImage(page, quindle::detail::ImageFileFormat::Png, png));
+    ASSERT_GT(uint64_t(5000) * 4000, CImage::kSmallFileImportPixels);
+    ASSERT_LE(uint64_t(5000) * 4000, CImage::kImportPixelsPerByte * png.size());
+    CImage read;
+    ASSERT_TRUE(quindle::detail::importImage(png.data(), png.size(), read));
+    EXPECT_EQ(read.GetWidth(), 5000);
+    EXPECT_EQ(read.GetHeight(), 4000);
 }
