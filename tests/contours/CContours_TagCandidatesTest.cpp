@@ -1,12 +1,20 @@
 // Tag candidates: a dot over a letter, two dots, a mark too strong to be a tag, the full table, a mark
-// below the base line, and the decomposed-character check.
+// below the base line, the decomposed-character check, and the whole output of the search over a printed
+// page under the rules of every state that has rules of its own.
 #include "contours/CContours.h"
 
 #include "ChainLocFixtures.h"
+#include "QuindleFilters.h"
 #include "identify/DocumentGlobals.h"
+#include "imaging/edges/KeptImages.h"
 #include "ocr/OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace chainloc_fixtures;
 
@@ -157,4 +165,194 @@ TEST_F(TagCandidatesTest, DecomposedCharacter) {
     store->tagCands[0] = {0, kTagAcute, static_cast<UINT16>(mark), static_cast<UINT16>(big), {}};
     store->bCheckForDecomposedChar(store->pSpots[0], inner, mark, kind);
     EXPECT_EQ(kind, 0);
+}
+
+namespace {
+
+// FNV-1a over the values fed to it, in order.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void add(long long v) {
+        for (int b = 0; b < 8; ++b) {
+            h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+// A printed image through the character location of its lines (spots and chains of one buffer), kept
+// so that every case starts from the same spots: their records and their chain codes, which the search
+// shortens in place.
+class PageSpots {
+public:
+    bool load(const std::string& path) {
+        if (!std::filesystem::exists(path))
+            return false;
+        CImage page;
+        if (!page.ImportFile(std::wstring(path.begin(), path.end()).c_str()) || !page.ColorToGray())
+            return false;
+        g_docGroup = 0, g_docState = 3, g_passportState = -1;
+        g_detectTags.ClearTags();
+        img = page;
+        CImage grad, edges;
+        mainContours.ReInitializMem(4000, 1024);
+        fnQuindle_LocateCharsViaGradOptimized(img, grad, edges, nullptr, false, false);
+        buf = g_curLayer;
+        const int n = mainContours.nSpots[buf];
+        spots.assign(mainContours.pSpots[buf], mainContours.pSpots[buf] + n);
+        for (const SPOT_INFO& s : spots)
+            paths.emplace_back(s.pPath, s.pPath + (s.pPath ? s.PathLen : 0));
+        return n > 0;
+    }
+    void restore() const {
+        std::copy(spots.begin(), spots.end(), mainContours.pSpots[buf]);
+        for (size_t i = 0; i < spots.size(); ++i)
+            std::copy(paths[i].begin(), paths[i].end(), spots[i].pPath);
+        mainContours.nSpots[buf] = static_cast<INT32>(spots.size());
+        mainContours.Clear_TagsCandidate();
+        g_detectTags.ClearTags();
+    }
+
+    CImage img;
+    int buf = 0;
+    std::vector<SPOT_INFO> spots;
+    std::vector<std::vector<BYTE>> paths;
+};
+
+// Both candidate tables and every tag handed to the store.
+void addSearchOutput(Digest& d) {
+    auto table = [&](int n, const TAG_CANDIDATE* t) {
+        d.add(n);
+        for (int e = 0; e < n; ++e) {
+            d.add(t[e].bufN), d.add(t[e].Kind), d.add(t[e].MarkSpot), d.add(t[e].CharSpot);
+            for (INT16 v : t[e].Box)
+                d.add(v);
+        }
+    };
+    table(mainContours.nTagCands, mainContours.tagCands);
+    table(mainContours.nLowTagCands, mainContours.lowTagCands);
+    d.add(g_detectTags.GetCount());
+    for (int t = 0; t < g_detectTags.GetCount(); ++t) {
+        const TAG_INFO& g = g_detectTags.GetTags()[t];
+        d.add(g.box.left), d.add(g.box.top), d.add(g.box.right), d.add(g.box.bottom);
+        d.add(g.kind), d.add(g.active), d.add(g.flag), d.add(g.bufN), d.add(g.fieldId), d.add(g.spot),
+            d.add(g.spot2);
+    }
+}
+
+// The two tag fields and the path length of every spot.
+void addSpotOutput(Digest& d, int buf) {
+    for (int i = 0; i < mainContours.nSpots[buf]; ++i) {
+        const SPOT_INFO& s = mainContours.pSpots[buf][i];
+        d.add(s.Flags & (SF_UPTAG | SF_LOWTAG | SF_MINIMISED));
+        d.add(s.PathLen);
+    }
+}
+
+} // namespace
+
+// The search of every line of the page, above and below, with and without the top-line test and the
+// chain top, under each state whose rules differ (in the passport group with another current state
+// beside it). The expected outputs hold the search's whole result on real print: any change in a state's
+// rules, in the order of the steps or in what is written shows as another output. States with the same
+// rules (32 and 39) give the same output.
+TEST(TagCandidatesPageTest, WholeOutputOfEveryStateHolds) {
+    struct Case {
+        int group, state, current;
+        int tags;        // tags handed to the store over all searches
+        uint64_t output; // digest of the tables, the tags and the spots' tag fields
+    };
+    const Case cases[] = {
+        {0, 3, 3, 75, 0x1bf999176b2162e1ull},     {0, 2, 2, 75, 0xabb42f93b9bbd8e1ull},
+        {0, 4, 4, 10, 0x1a660bdb4c18607full},     {0, 5, 5, 75, 0x0522e595a5c96c8bull},
+        {0, 7, 7, 77, 0xd32c00e0187d8b25ull},     {0, 8, 8, 93, 0xa92169de1306cc71ull},
+        {0, 9, 9, 75, 0xf93b692558378a4cull},     {0, 14, 14, 75, 0x9e671bd5b50b1281ull},
+        {0, 15, 15, 71, 0x75f1c6a6e99aa931ull},   {0, 18, 18, 75, 0x6a88da29c540e2b1ull},
+        {0, 21, 21, 75, 0x59be2e5eacf6ab61ull},   {0, 25, 25, 75, 0x59dce5dc04dc4b51ull},
+        {0, 28, 28, 77, 0xd0748e9fd2abd893ull},   {0, 30, 30, 66, 0xed100378cff8e693ull},
+        {0, 32, 32, 75, 0x6c028f6b2d657181ull},   {0, 34, 34, 75, 0x2c4281bf5e17e9b7ull},
+        {0, 35, 35, 69, 0x0ec973dab27145f5ull},   {0, 36, 36, 59, 0x700aca67797d5d61ull},
+        {0, 37, 37, 61, 0x4fd599a2c6653fb9ull},   {0, 39, 39, 75, 0x6c028f6b2d657181ull},
+        {0, 40, 40, 81, 0xb80d580b9f5d6124ull},   {0, 41, 41, 75, 0x37aea9dedf0e6d3dull},
+        {0, 42, 42, 77, 0xa6da3fbb8aa8484eull},   {0, 43, 43, 70, 0x2b799b8f404c6a52ull},
+        {0, 44, 44, 76, 0x32804db45a16c67dull},   {0, 45, 45, 81, 0x1aaa710ed8bcf01dull},
+        {10, 3, 2, 86, 0x59a8a7c9716f1727ull},    {10, 2, 4, 111, 0xeefa286016a29ee5ull},
+        {10, 4, 5, 10, 0x1a660bdb4c18607full},    {10, 5, 7, 59, 0xdb5e3cf7c80a32aaull},
+        {10, 7, 8, 86, 0xe9725fe0261b1cf7ull},    {10, 8, 9, 86, 0x59a8a7c9716f1727ull},
+        {10, 9, 14, 81, 0xe936375b0982b646ull},   {10, 14, 15, 86, 0x81831be80b461fefull},
+        {10, 15, 18, 81, 0x4389a60d22444af4ull},  {10, 18, 21, 86, 0x8bbc30855581fbcfull},
+        {10, 21, 25, 86, 0x91e6a3906850df87ull},  {10, 25, 28, 66, 0x983d525da540a4c4ull},
+        {10, 28, 30, 86, 0x247184a4aa330276ull},  {10, 30, 32, 59, 0x9ea6f473b3ad4042ull},
+        {10, 32, 34, 86, 0xdb5a9fbe5ab8bc3eull},  {10, 34, 35, 66, 0xff96193db582e008ull},
+        {10, 35, 36, 62, 0x6937b160e112cbd1ull},  {10, 36, 37, 63, 0x3ac083696c5aade9ull},
+        {10, 37, 39, 71, 0x948ba8b5c33d7972ull},  {10, 39, 40, 86, 0x98e73eb28459a0adull},
+        {10, 40, 41, 103, 0x7fbb72461f3f77a1ull}, {10, 41, 42, 86, 0x56340fb89b2cdaf7ull},
+        {10, 42, 43, 59, 0x9e6ecbb2d36f7d6cull},  {10, 43, 44, 67, 0x99edd3270954a0f5ull},
+        {10, 44, 45, 91, 0x41665185deb828a8ull},  {10, 45, 3, 86, 0xe9725fe0261b1cf7ull},
+    };
+    const int group = g_docGroup, state = g_docState, passport = g_passportState;
+    const std::string images[] = {std::string(QUINDLE_SHARED_DATA_DIR) + "/pages/eurotext.tif"};
+    constexpr int kCases = static_cast<int>(std::size(cases));
+    Digest digests[kCases];
+    int tags[kCases] = {};
+    for (const std::string& image : images) {
+        PageSpots page;
+        if (!page.load(image)) {
+            g_docGroup = group, g_docState = state, g_passportState = passport;
+            GTEST_SKIP() << "no " << image << " in the shared data";
+        }
+        SCOPED_TRACE(image);
+        CHAIN_INFO* chains = mainContours.pChains[page.buf];
+        ASSERT_NE(chains, nullptr);
+        for (int n = 0; n < kCases; ++n) {
+            const Case& c = cases[n];
+            page.restore();
+            g_docGroup = c.group, g_docState = c.current, g_passportState = c.group == 10 ? c.state : -1;
+            // Each line is searched with its reference top moved up and down (the position bands of the
+            // states), with and without the top-line test, and with the chain top at the line's box, at
+            // the reference top and absent; the tables and the store are emptied after each search.
+            struct Variant {
+                int shift;
+                bool topLineTest;
+                int chainTop; // 0: the line's box, 1: the reference top, 2: none
+            };
+            const Variant variants[] = {{0, false, 0},  {-4, false, 1}, {4, true, 0},
+                                        {-8, false, 2}, {8, true, 1},   {-12, true, 0}};
+            int lines = 0;
+            for (int k = std::max(mainContours.firstChain[page.buf], 0); k < mainContours.nChains[page.buf];
+                 ++k) {
+                const CHAIN_INFO& ch = chains[k];
+                if (ch.Stat != kChainValid)
+                    continue;
+                ++lines;
+                for (const Variant& v : variants) {
+                    RECT box{ch.Left, ch.Top, ch.Right, ch.Bottom};
+                    const int top = static_cast<int>(ch.TopModeYAtCenter + 0.5f) + v.shift;
+                    const int chainTop = v.chainTop == 0 ? ch.Top : v.chainTop == 1 ? top : -1;
+                    CImage img(page.img);
+                    mainContours.Find_RectTagsCandidate(page.buf, k, img, true, true, box, top,
+                                                        static_cast<int>(ch.BotModeYAtCenter + 0.5f),
+                                                        v.topLineTest, chainTop);
+                    addSearchOutput(digests[n]);
+                    tags[n] += g_detectTags.GetCount();
+                    mainContours.Clear_TagsCandidate();
+                    g_detectTags.ClearTags();
+                }
+            }
+            ASSERT_GT(lines, 5);
+            addSpotOutput(digests[n], page.buf);
+        }
+    }
+    int marked = 0;
+    for (int n = 0; n < kCases; ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.state) + "/" +
+                     std::to_string(c.current));
+        EXPECT_EQ(tags[n], c.tags);
+        EXPECT_EQ(digests[n].h, c.output);
+        marked += tags[n] > 0;
+    }
+    EXPECT_EQ(marked, static_cast<int>(std::size(cases))) << "a state found no mark on the page";
+    g_docGroup = group, g_docState = state, g_passportState = passport;
+    g_detectTags.ClearTags();
 }
