@@ -286,3 +286,150 @@ TEST(TextFieldImagesTest, ARunWritesAndRecordsEachField) {
     EXPECT_EQ(date->fieldImage.GetWidth(), date->rect.right - date->rect.left + 1);
     EXPECT_EQ(date->fieldImage.GetHeight(), date->rect.bottom - date->rect.top + 1);
 }
+
+namespace {
+
+// FNV-1a over the values and bytes fed to it, in order.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void byte(unsigned v) {
+        h ^= v & 0xFF;
+        h *= 1099511628211ull;
+    }
+    void add(long long v) {
+        for (int b = 0; b < 8; ++b)
+            byte(static_cast<unsigned>(v >> (8 * b)));
+    }
+    void add(const RECT& r) { add(r.left), add(r.top), add(r.right), add(r.bottom); }
+    void add(const CImage& img) {
+        add(img.GetWidth()), add(img.GetHeight()), add(img.GetBitCount());
+        const BYTE* p = img.GetBits();
+        for (DWORD i = 0; p && i < img.GetSize(); ++i)
+            byte(p[i]);
+    }
+};
+
+// Every record the step leaves (its rectangle, mask, plane, scale, field image and colour cut) and the
+// card image after the field-by-field colour filters.
+uint64_t fieldStepOutput(const CImage& image) {
+    Digest d;
+    d.add(g_nAoiCount);
+    for (int i = 0; i < g_nAoiCount; ++i) {
+        const AOI_INFO& a = g_aoiTable[i];
+        d.add(a.rect), d.add(static_cast<long long>(a.opMask)), d.add(a.fieldIndex), d.add(a.plane);
+        d.add(static_cast<long long>(a.scale * 1000)), d.add(static_cast<long long>(a.refGradient * 1000));
+        d.add(a.flags4);
+        for (BYTE b : a.params)
+            d.add(b);
+        d.add(a.fieldImage), d.add(a.colourImage);
+    }
+    d.add(image);
+    return d.h;
+}
+
+} // namespace
+
+// The step over the located fields of a real card, with the field flag words, the segmentation mode and
+// the template flags of each path and clean-up switched on in turn (on every field at once). The expected
+// outputs hold the whole result of each path: any change in a decision, in the order of the steps or in
+// what is written shows as another output. Skipped without the shared card images.
+TEST(TextFieldImagesCardTest, WholeOutputOfEveryPathHolds) {
+    struct Case {
+        const char* name;
+        UINT16 f1, f2, f3, f4;
+        UINT32 f5;
+        int segMode;       // -1: the state's own
+        int templateFlags; // added to the selected template's
+        uint64_t output;
+    };
+    const Case cases[] = {
+        {"the template's own words", 0, 0, 0, 0, 0, -1, 0, 0x54a59d30a4b6adfbull},
+        {"low-level cut, enlarged, black ink, red and blue filters", 0x0080, 0x00A0, 0x2800, 0, 0, -1, 0,
+         0xbd274ac21ce7d374ull},
+        {"low-level cut at the card's scale, re-read image", 0x0480, 0x0020, 0, 0, 0, -1, 0,
+         0x2ea86d45cf1e2943ull},
+        {"pre-processed enlarged, linear dots, thinning, edge dirt", 0x0800, 0x0080, 0x0009, 0, 0, -1, 0,
+         0x30e41c80ceca412full},
+        {"pre-processed inverted, per-band levels", 0x1000, 0x0002, 0x0002, 0, 0, -1, 0,
+         0xa1ecd8bd85e42ec0ull},
+        {"pre-processed by stretch, skew and colour filter", 0x2000, 0, 0x0400, 0x0004, 0, -1, 0,
+         0x019aeeafebc45601ull},
+        {"minima zones of an inverted field", 0, 0x0022, 0, 0x0200, 0x20, -1, 0, 0x118a29fe5adec5b6ull},
+        {"plain path: two inks, four colour filters, ridges, vertical line", 0x0400, 0x3000, 0xE800, 0x2008,
+         0, -1, 0, 0x3c8cf2e974049654ull},
+        {"colour field", 0, 0x7000, 0, 0, 0, -1, 0, 0x9b86b33d8d2933cfull},
+        {"marks above and below, tall characters", 0, 0, 0x01C0, 0, 0, -1, 0, 0xe4aa93cd572ce55bull},
+        {"marks of a minima-zone field", 0, 0, 0x00C0, 0x0200, 0, -1, 0, 0xac5d216f458b78ccull},
+        {"final filters and edge rows", 0x011F, 0x0840, 0x0234, 0x1402, 0x108, -1, 0, 0xb6ed45e019b96753ull},
+        {"colour export, automatic inversion", 0, 0x0001, 0, 0x4000, 0, -1, 0, 0x4d8c1ccca0e2c5a3ull},
+        {"scale from the parameter block", 0, 0, 0, 0x0080, 0, -1, 0, 0x554c5f3cfc5e18c1ull},
+        {"mode 0 ring threshold, inverted", 0, 0x0002, 0, 0, 0, 0, 0, 0x2b97ef43e7182578ull},
+        {"mode 1: all chains drawn, enlarged with dirt size 9", 0x0010, 0x0080, 0, 0, 0, 1, 0x002,
+         0x5ead9e18019169caull},
+        {"all chains drawn, chain image widened, marks in pairs", 0, 0x0008, 0x0040, 0, 0, 2, 0x112,
+         0x8fcdb4fec30eec87ull},
+    };
+    const std::string path = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no shared card images";
+    ScratchDir dir;
+    STATES_LIST_ITEM* states = nullptr;
+    int count = 0;
+    CString version;
+    CString savedFolder = g_resultsFolder;
+    CString results = dir.path("") + L"/";
+    fnQuindle_Set_Results_Folder(results);
+    ASSERT_TRUE(CTemplateFile().ReadTemplateFile(CString(QUINDLE_CARD_TEMPLATES), version, &states, count));
+    ASSERT_EQ(count, 1);
+    CImage card;
+    ASSERT_TRUE(card.ImportFile(CString(path.c_str())));
+    fnQuindle_LocateTemplate(card, states, 0, 1, 0, nullptr, nullptr);
+    CStatesId& matcher = GlobalIdClass;
+    ASSERT_GE(matcher.m_selected, 0);
+    const int templateFlags = matcher.GetSelectedTemplateFlags();
+    const int templateParam = matcher.GetSelectedTemplateParam();
+
+    struct Words {
+        FIELD_INFO* f;
+        UINT16 f1, f2, f3, f4;
+        UINT32 f5;
+    };
+    std::vector<Words> fields;
+    matcher.ResetMatchResults();
+    for (;;) {
+        int plane = 0, level = 0;
+        RECT box{};
+        FIELD_INFO* f = nullptr;
+        CHAIN_INFO* line = nullptr;
+        CString name;
+        if (matcher.GetNextMatchedField(&plane, &box, &f, &line, name, &level) < 0)
+            break;
+        if (f)
+            fields.push_back({f, f->Flags1, f->Flags2, f->Flags3, f->Flags4, f->Flags5});
+    }
+    ASSERT_GE(fields.size(), 4u);
+    STATES_LIST_ITEM& state = states[0];
+    const int segMode = state.Param3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Words& w : fields) {
+            w.f->Flags1 = w.f1 | c.f1, w.f->Flags2 = w.f2 | c.f2, w.f->Flags3 = w.f3 | c.f3;
+            w.f->Flags4 = w.f4 | c.f4, w.f->Flags5 = w.f5 | c.f5;
+        }
+        state.Param3 = c.segMode < 0 ? segMode : c.segMode;
+        CImage image(card), work(card);
+        AddTextFieldImages(image, work, state, templateFlags | c.templateFlags, templateParam);
+        EXPECT_GE(g_nAoiCount, static_cast<int>(fields.size()));
+        const uint64_t output = fieldStepOutput(image);
+        EXPECT_EQ(output, c.output);
+    }
+    for (Words& w : fields) {
+        w.f->Flags1 = w.f1, w.f->Flags2 = w.f2, w.f->Flags3 = w.f3, w.f->Flags4 = w.f4, w.f->Flags5 = w.f5;
+    }
+    state.Param3 = segMode;
+    CTemplateMem().FreeStateList(states, count);
+    delete[] states;
+    matcher.SetTemplateList(nullptr, 0);
+    fnQuindle_Set_Results_Folder(savedFolder);
+    fnQuindle_Init_AOIs();
+}
