@@ -6,6 +6,7 @@
 #include "QuindleOcr.h"
 #include "identify/AoiTable.h"
 #include "identify/CStatesId.h"
+#include "identify/DocumentGlobals.h"
 #include "identify/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
@@ -340,34 +341,39 @@ TEST(TextFieldImagesCardTest, WholeOutputOfEveryPathHolds) {
         UINT32 f5;
         int segMode;       // -1: the state's own
         int templateFlags; // added to the selected template's
+        bool asiaColours;  // the run as Asia's state 21 on a capture device other than the scanner
         uint64_t output;
     };
     const Case cases[] = {
-        {"the template's own words", 0, 0, 0, 0, 0, -1, 0, 0x54a59d30a4b6adfbull},
+        {"the template's own words", 0, 0, 0, 0, 0, -1, 0, false, 0x54a59d30a4b6adfbull},
         {"low-level cut, enlarged, black ink, red and blue filters", 0x0080, 0x00A0, 0x2800, 0, 0, -1, 0,
-         0xbd274ac21ce7d374ull},
-        {"low-level cut at the card's scale, re-read image", 0x0480, 0x0020, 0, 0, 0, -1, 0,
+         false, 0xbd274ac21ce7d374ull},
+        {"low-level cut at the card's scale, re-read image", 0x0480, 0x0020, 0, 0, 0, -1, 0, false,
          0x2ea86d45cf1e2943ull},
         {"pre-processed enlarged, linear dots, thinning, edge dirt", 0x0800, 0x0080, 0x0009, 0, 0, -1, 0,
-         0x30e41c80ceca412full},
-        {"pre-processed inverted, per-band levels", 0x1000, 0x0002, 0x0002, 0, 0, -1, 0,
+         false, 0x30e41c80ceca412full},
+        {"pre-processed inverted, per-band levels", 0x1000, 0x0002, 0x0002, 0, 0, -1, 0, false,
          0xa1ecd8bd85e42ec0ull},
-        {"pre-processed by stretch, skew and colour filter", 0x2000, 0, 0x0400, 0x0004, 0, -1, 0,
+        {"pre-processed by stretch, skew and colour filter", 0x2000, 0, 0x0400, 0x0004, 0, -1, 0, false,
          0x019aeeafebc45601ull},
-        {"minima zones of an inverted field", 0, 0x0022, 0, 0x0200, 0x20, -1, 0, 0x118a29fe5adec5b6ull},
+        {"minima zones of an inverted field", 0, 0x0022, 0, 0x0200, 0x20, -1, 0, false,
+         0x118a29fe5adec5b6ull},
         {"plain path: two inks, four colour filters, ridges, vertical line", 0x0400, 0x3000, 0xE800, 0x2008,
-         0, -1, 0, 0x3c8cf2e974049654ull},
-        {"colour field", 0, 0x7000, 0, 0, 0, -1, 0, 0x9b86b33d8d2933cfull},
-        {"marks above and below, tall characters", 0, 0, 0x01C0, 0, 0, -1, 0, 0xe4aa93cd572ce55bull},
-        {"marks of a minima-zone field", 0, 0, 0x00C0, 0x0200, 0, -1, 0, 0xac5d216f458b78ccull},
-        {"final filters and edge rows", 0x011F, 0x0840, 0x0234, 0x1402, 0x108, -1, 0, 0xb6ed45e019b96753ull},
-        {"colour export, automatic inversion", 0, 0x0001, 0, 0x4000, 0, -1, 0, 0x4d8c1ccca0e2c5a3ull},
-        {"scale from the parameter block", 0, 0, 0, 0x0080, 0, -1, 0, 0x554c5f3cfc5e18c1ull},
-        {"mode 0 ring threshold, inverted", 0, 0x0002, 0, 0, 0, 0, 0, 0x2b97ef43e7182578ull},
-        {"mode 1: all chains drawn, enlarged with dirt size 9", 0x0010, 0x0080, 0, 0, 0, 1, 0x002,
+         0, -1, 0, false, 0x3c8cf2e974049654ull},
+        {"colour field", 0, 0x7000, 0, 0, 0, -1, 0, false, 0x9b86b33d8d2933cfull},
+        {"marks above and below, tall characters", 0, 0, 0x01C0, 0, 0, -1, 0, false, 0xe4aa93cd572ce55bull},
+        {"marks of a minima-zone field", 0, 0, 0x00C0, 0x0200, 0, -1, 0, false, 0xac5d216f458b78ccull},
+        {"final filters and edge rows", 0x011F, 0x0840, 0x0234, 0x1402, 0x108, -1, 0, false,
+         0xb6ed45e019b96753ull},
+        {"colour export, automatic inversion", 0, 0x0001, 0, 0x4000, 0, -1, 0, false, 0x4d8c1ccca0e2c5a3ull},
+        {"scale from the parameter block", 0, 0, 0, 0x0080, 0, -1, 0, false, 0x554c5f3cfc5e18c1ull},
+        {"mode 0 ring threshold, inverted", 0, 0x0002, 0, 0, 0, 0, 0, false, 0x2b97ef43e7182578ull},
+        {"mode 1: all chains drawn, enlarged with dirt size 9", 0x0010, 0x0080, 0, 0, 0, 1, 0x002, false,
          0x5ead9e18019169caull},
-        {"all chains drawn, chain image widened, marks in pairs", 0, 0x0008, 0x0040, 0, 0, 2, 0x112,
+        {"all chains drawn, chain image widened, marks in pairs", 0, 0x0008, 0x0040, 0, 0, 2, 0x112, false,
          0x8fcdb4fec30eec87ull},
+        {"minima zones marked by colour (Asia's colour-marking state on a camera)", 0, 0xA020, 0, 0x0200, 0,
+         -1, 0, true, 0x47dadb4c441f10e6ull},
     };
     const std::string path = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
     if (!std::filesystem::exists(path))
@@ -418,7 +424,11 @@ TEST(TextFieldImagesCardTest, WholeOutputOfEveryPathHolds) {
         }
         state.Param3 = c.segMode < 0 ? segMode : c.segMode;
         CImage image(card), work(card);
+        const int group = g_docGroup, docState = g_docState, device = g_nConnectedDevice;
+        if (c.asiaColours)
+            g_docGroup = 5, g_docState = 21, g_nConnectedDevice = 1;
         AddTextFieldImages(image, work, state, templateFlags | c.templateFlags, templateParam);
+        g_docGroup = group, g_docState = docState, g_nConnectedDevice = device;
         EXPECT_GE(g_nAoiCount, static_cast<int>(fields.size()));
         const uint64_t output = fieldStepOutput(image);
         EXPECT_EQ(output, c.output);
