@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,3 +339,140 @@ TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
 }
 
 } // namespace
+
+namespace {
+
+// FNV-1a over the bytes fed to it, in order.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void byte(unsigned v) {
+        h ^= v & 0xFF;
+        h *= 1099511628211ull;
+    }
+    void add(long long v) {
+        for (int b = 0; b < 8; ++b)
+            byte(static_cast<unsigned>(v >> (8 * b)));
+    }
+    void add(const std::string& s) {
+        add(static_cast<long long>(s.size()));
+        for (char c : s)
+            byte(static_cast<unsigned char>(c));
+    }
+};
+
+} // namespace
+
+// The real symbols through the whole-image location and reading: the text, the result flags and every
+// trace of the reading (the structure of each symbol tried, the rows it found, its enlargement, what the
+// table read and the correction made of it). The expected outputs hold the whole reading of each image.
+TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
+    struct Case {
+        const char* image;
+        uint64_t output;
+    };
+    const Case cases[] = {
+        {"01", 0xa5c4b4ba37bd0ffcull},
+        {"02", 0x21ff6a72033cf09aull},
+        {"03", 0xfdeadf4cc251dac4ull},
+        {"03-aliased", 0x396920e68539b0f2ull},
+        {"03-cut-bot", 0x6adf26f2a6bf82b3ull},
+        {"03-cut-top", 0x63c6fb2b7aa34820ull},
+        {"03-flipped", 0xa5d0fcba83f285a8ull},
+        {"03-rot90", 0x8d6e915fa3e8735eull},
+        {"04", 0xd74db2db2eafcb9cull},
+        {"05", 0x9fb70b01522b2052ull},
+        {"06", 0x896ac79b394bf4fdull},
+        {"07", 0xbf3a82152894ff15ull},
+        {"09", 0x82b9fde3329d6968ull},
+        {"10", 0xed8a76c1cc2f4e8bull},
+        {"11", 0x225c2eeb49c1009bull},
+        {"12-mixed-ecis", 0x9dc0a8472027e9beull},
+        {"13-readerinit", 0xab08ba7003667f8full},
+    };
+    const std::string folder = std::string(QUINDLE_SHARED_DATA_DIR) + "/barcodes/pdf417-1/";
+    int decoded = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const std::string path = folder + c.image + ".png";
+        CImage img;
+        if (!img.ImportFile(CString(path.c_str())))
+            GTEST_SKIP() << "no " << path;
+        TraceLog log;
+        std::vector<wchar_t> out(4096);
+        int length = 4096, flags = 0;
+        const bool found = fnQuindle_Locat2DBarCode2(img, out.data(), length, flags, 0, false, nullptr);
+        Digest d;
+        d.add(found), d.add(flags), d.add(length);
+        for (int i = 0; i < length; ++i)
+            d.add(out[size_t(i)]);
+        // The trace lines without the timings of the location.
+        size_t lines = 0;
+        for (size_t at = 0; at < log.text.size();) {
+            const size_t end = std::min(log.text.find('\n', at), log.text.size());
+            const std::string line = log.text.substr(at, end - at);
+            if (line.find("time") == std::string::npos && line.find("orientation at") == std::string::npos) {
+                d.add(line);
+                ++lines;
+            }
+            at = end + 1;
+        }
+        EXPECT_GE(lines, 2u);
+        decoded += flags == 1;
+        EXPECT_EQ(d.h, c.output);
+    }
+    EXPECT_EQ(decoded, 10);
+}
+
+// The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
+// modules, upright and turned, at full height and squeezed into low rows, and with rows painted over: the
+// rows, columns, level, orientation and row clusters, and the nine element edges and the validity of
+// every cell of the grid, to the bit. The expected output holds the whole structure of the sample.
+TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
+    CPdf417Reader::ExpandWidthTable();
+    unsigned seed = 91;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    Digest d;
+    int read = 0, tried = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int level = int(next(6)), columns = 2 + int(next(19)), module = 2 + int(next(3));
+        const std::string data = std::string(kText) + std::to_string(i * 7919) + (i % 2 ? " lower case" : "");
+        const Symbol sym{BARCODE_PDF417, data, columns, 0, level};
+        const int rows = int(encodeRows(sym).size());
+        const int rowPx = std::max(3 * module, 40 / std::max(rows, 1) + 1);
+        const double squeeze = i % 4 == 3 ? 6.5 / rowPx : 1.0;
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::to_string(i) + (turned ? " turned" : ""));
+            const MatrixDrawing m = drawing(module, rowPx);
+            Placed p = place(sym, m, squeeze, turned);
+            if (i % 5 == 4 && squeeze == 1.0 && !turned)
+                blankRows(p.image, m, 1, 2);
+            CPdf417Reader reader(p.image, 0, nullptr);
+            const bool ok = reader.GetStructFromLines();
+            ++tried;
+            read += ok;
+            d.add(ok);
+            if (!ok)
+                continue;
+            d.add(reader.m_iRows), d.add(reader.m_iCols), d.add(reader.m_iErrLvl),
+                d.add(reader.m_bUpsideDown);
+            d.add(reader.m_fCwWidth == 100.0f);
+            for (INT32 c : reader.m_RowClusters)
+                d.add(c);
+            for (int r = 0; r < reader.m_iRows; ++r)
+                for (int c = 0; c < reader.DataColumns(); ++c) {
+                    const PDF417_CW_CANDIDATES& cell = reader.Cell(r, c);
+                    d.add(cell.valid);
+                    for (float e : cell.edges) {
+                        uint32_t bits;
+                        std::memcpy(&bits, &e, sizeof bits);
+                        d.add(bits);
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(read, 32) << "of " << tried;
+    EXPECT_EQ(d.h, 0x6e9003c551b95a2cull);
+}
