@@ -461,35 +461,21 @@ static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& 
     rec.valid = 1;
 }
 
-bool CPdf417Reader::GetStructFromLines() {
-    const int g = std::clamp(m_iCandidate, 0, 9);
-    if (!(m_fCwWidth >= 25 && m_fCwWidth <= 200)) {
-        Trace("GetStructFromLines: the column width is not supported: %f\n", double(m_fCwWidth));
-        return false;
-    }
-    const CContours& store = mainContours;
-    float ox = 0, oy = 0;
-    if (m_pRect) {
-        ox = float(m_bVertical ? m_pRect->rect.top : m_pRect->rect.left);
-        oy = float(m_bVertical ? m_pRect->rect.left : m_pRect->rect.top);
-    }
+namespace {
+
+// The symbol's frame in reader coordinates: the band's side lines and ends, the start- and stop-side
+// boundaries on the top and bottom lines, the module width and the column count the geometry gives.
+struct SymbolFrame {
     BandGeometry geo;
-    geo.topSlope = store.barSide1Slope[g];
-    geo.bottomSlope = store.barSide2Slope[g];
-    // Intercepts moved to the reader's origin.
-    geo.topIntercept = store.barSide1Intercept[g] + geo.topSlope * ox - oy;
-    geo.bottomIntercept = store.barSide2Intercept[g] + geo.bottomSlope * ox - oy;
-    float startTop = store.barSymbolEnds[0][g] - ox, startBottom = store.barSymbolEnds[1][g] - ox;
-    float stopTop = store.barSymbolEnds[2][g] - ox, stopBottom = store.barSymbolEnds[3][g] - ox;
-    geo.bandTop = geo.topIntercept - 7;
-    geo.bandBottom = geo.bottomIntercept + 7;
-    if (geo.bandBottom - geo.bandTop < 50) {
-        Trace("Too narow to be a barcode: from %f to %f\n", double(geo.bandTop), double(geo.bandBottom));
-        return false;
-    }
-    int m = roundHalfAway(m_fCwWidth / 17);
-    const auto setEnds = [&](float grow) {
-        if (m_bUpsideDown) {
+    float startTop = 0, startBottom = 0, stopTop = 0, stopBottom = 0;
+    int module = 0;
+    int geoCols = 0;
+
+    // The ends are the left row indicator's start and the stop pattern's; the lines reach grow pixels
+    // past each, so that the first and the last column boundary lie within the lines. An upside-down
+    // symbol is read from its stop side.
+    void setEnds(bool upsideDown, float grow) {
+        if (upsideDown) {
             geo.leftTop = stopTop + grow, geo.leftBottom = stopBottom + grow;
             geo.rightTop = startTop - grow, geo.rightBottom = startBottom - grow;
             geo.direction = -1;
@@ -498,76 +484,152 @@ bool CPdf417Reader::GetStructFromLines() {
             geo.rightTop = stopTop + grow, geo.rightBottom = stopBottom + grow;
             geo.direction = 1;
         }
-    };
-    // The ends are the left row indicator's start and the stop pattern's; the lines reach a module past
-    // each, so that the first and the last column boundary lie within the lines.
-    setEnds(float(m));
-    const int geoCols = roundHalfAway(
-        (std::fabs((stopTop - startTop) + (stopBottom - startBottom)) / 2 + 2 * m - 4 * m) / m_fCwWidth +
+    }
+};
+
+// The rows, columns and cells found in the band.
+struct FoundGrid {
+    Band band;
+    std::vector<Boundary> rows;                  // the band's row boundaries
+    std::vector<int> colBounds;                  // column boundaries along the band
+    int cols = 0;                                // found columns, row indicators included
+    std::vector<std::vector<CellProfile>> cells; // per found column, per found row
+    int foundRows = 0;                           // F
+};
+
+// What the row indicators give: the symbol's rows and level, its orientation and the rows lost at each
+// end.
+struct RowStructure {
+    int rows = 0;
+    int level = 0;
+    bool flipped = false;
+    int top = 0, bottom = 0;
+};
+
+int countRows(const std::vector<Boundary>& r) {
+    int valid = 0;
+    for (const Boundary& b : r)
+        valid += b.valid;
+    return valid - 1;
+}
+
+// Symbol frame: the codeword width checked, the geometry of the candidate moved to the reader's origin,
+// the band across the rows with 7 pixels beyond each side line, and the column count of the geometry.
+bool symbolFrame(const CPdf417Reader& reader, SymbolFrame& s) {
+    const int g = std::clamp(reader.m_iCandidate, 0, 9);
+    if (!(reader.m_fCwWidth >= 25 && reader.m_fCwWidth <= 200)) {
+        Trace("GetStructFromLines: the column width is not supported: %f\n", double(reader.m_fCwWidth));
+        return false;
+    }
+    const CContours& store = mainContours;
+    float ox = 0, oy = 0;
+    if (const BarcodeRect* rect = reader.m_pRect) {
+        ox = float(reader.m_bVertical ? rect->rect.top : rect->rect.left);
+        oy = float(reader.m_bVertical ? rect->rect.left : rect->rect.top);
+    }
+    BandGeometry& geo = s.geo;
+    geo.topSlope = store.barSide1Slope[g];
+    geo.bottomSlope = store.barSide2Slope[g];
+    // Intercepts moved to the reader's origin.
+    geo.topIntercept = store.barSide1Intercept[g] + geo.topSlope * ox - oy;
+    geo.bottomIntercept = store.barSide2Intercept[g] + geo.bottomSlope * ox - oy;
+    s.startTop = store.barSymbolEnds[0][g] - ox, s.startBottom = store.barSymbolEnds[1][g] - ox;
+    s.stopTop = store.barSymbolEnds[2][g] - ox, s.stopBottom = store.barSymbolEnds[3][g] - ox;
+    geo.bandTop = geo.topIntercept - 7;
+    geo.bandBottom = geo.bottomIntercept + 7;
+    if (geo.bandBottom - geo.bandTop < 50) {
+        Trace("Too narow to be a barcode: from %f to %f\n", double(geo.bandTop), double(geo.bandBottom));
+        return false;
+    }
+    const int m = roundHalfAway(reader.m_fCwWidth / 17);
+    s.module = m;
+    s.setEnds(reader.m_bUpsideDown != 0, float(m));
+    s.geoCols = roundHalfAway(
+        (std::fabs((s.stopTop - s.startTop) + (s.stopBottom - s.startBottom)) / 2 + 2 * m - 4 * m) /
+            reader.m_fCwWidth +
         0.2);
-    if (geoCols < 3 || geoCols > kReaderGridSlots + 3) {
+    if (s.geoCols < 3 || s.geoCols > kReaderGridSlots + 3) {
         Trace("GetStructFromLines: Input data must be wrong\n");
         return false;
     }
-    Band band = sampleBand(m_Image, m_bVertical, geo);
-    std::vector<Boundary> rows = findBandRows(band);
-    const auto countRows = [](const std::vector<Boundary>& r) {
-        int valid = 0;
-        for (const Boundary& b : r)
-            valid += b.valid;
-        return valid - 1;
-    };
-    if (countRows(rows) < 3) {
+    return true;
+}
+
+// Band rows: the symbol resampled along its scan lines and the row boundaries of the whole band; at
+// least three rows.
+bool bandRows(const CPdf417Reader& reader, const SymbolFrame& s, FoundGrid& grid) {
+    grid.band = sampleBand(reader.m_Image, reader.m_bVertical, s.geo);
+    grid.rows = findBandRows(grid.band);
+    if (countRows(grid.rows) < 3) {
         Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
         return false;
     }
-    const double meanRow = meanRowHeight(rows);
-    if (meanRow < 7 || m_fCwWidth < 60) {
-        const double sx = std::max(1.0, 100.0 / m_fCwWidth), sy = std::max(1.0, 10.0 / meanRow);
-        const int w = m_bVertical ? m_Image.GetHeight() : m_Image.GetWidth();
-        const int h = m_bVertical ? m_Image.GetWidth() : m_Image.GetHeight();
-        const int nw = roundHalfAway(w * sx), nh = roundHalfAway(h * sy);
-        if (!(m_bVertical ? m_Image.Scale(nh, nw) : m_Image.Scale(nw, nh)))
-            return false;
-        const float k = float(sy / sx);
-        geo.topSlope *= k, geo.bottomSlope *= k;
-        geo.topIntercept = float(sy * geo.topIntercept);
-        geo.bottomIntercept = float(sy * geo.bottomIntercept);
-        geo.bandTop = geo.topIntercept - 14;
-        geo.bandBottom = geo.bottomIntercept + 14;
-        startTop = float(startTop * sx), startBottom = float(startBottom * sx);
-        stopTop = float(stopTop * sx), stopBottom = float(stopBottom * sx);
-        m_fCwWidth = 100.0f;
-        m = 6;
-        setEnds(6.0f);
-        Trace("Low resolution - increase image. Scaled: x - %f, y - %f\n", sx, sy);
-        band = sampleBand(m_Image, m_bVertical, geo);
-        rows = findBandRows(band);
-        if (countRows(rows) < 3) {
-            Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
-            return false;
-        }
-    }
-    const std::vector<int> colBounds = findColumns(band, m_fCwWidth, m);
-    const int cols = int(colBounds.size()) - 1;
+    return true;
+}
+
+// Low resolution: rows under 7 pixels or codewords under 60 pixels get the image enlarged to about 10
+// pixels a row and 100 pixels a codeword, the frame scaled with it (6 pixels more room at each end,
+// 14 beyond each side line), and the band's rows found again.
+bool enlargeLowResolution(CPdf417Reader& reader, SymbolFrame& s, FoundGrid& grid) {
+    const double meanRow = meanRowHeight(grid.rows);
+    if (!(meanRow < 7 || reader.m_fCwWidth < 60))
+        return true;
+    CImage& image = reader.m_Image;
+    const bool vertical = reader.m_bVertical != 0;
+    const double sx = std::max(1.0, 100.0 / reader.m_fCwWidth), sy = std::max(1.0, 10.0 / meanRow);
+    const int w = vertical ? image.GetHeight() : image.GetWidth();
+    const int h = vertical ? image.GetWidth() : image.GetHeight();
+    const int nw = roundHalfAway(w * sx), nh = roundHalfAway(h * sy);
+    if (!(vertical ? image.Scale(nh, nw) : image.Scale(nw, nh)))
+        return false;
+    BandGeometry& geo = s.geo;
+    const float k = float(sy / sx);
+    geo.topSlope *= k, geo.bottomSlope *= k;
+    geo.topIntercept = float(sy * geo.topIntercept);
+    geo.bottomIntercept = float(sy * geo.bottomIntercept);
+    geo.bandTop = geo.topIntercept - 14;
+    geo.bandBottom = geo.bottomIntercept + 14;
+    s.startTop = float(s.startTop * sx), s.startBottom = float(s.startBottom * sx);
+    s.stopTop = float(s.stopTop * sx), s.stopBottom = float(s.stopBottom * sx);
+    reader.m_fCwWidth = 100.0f;
+    s.module = 6;
+    s.setEnds(reader.m_bUpsideDown != 0, 6.0f);
+    Trace("Low resolution - increase image. Scaled: x - %f, y - %f\n", sx, sy);
+    return bandRows(reader, s, grid);
+}
+
+// Columns: the column boundaries along the band (at least three columns; a count other than the
+// geometry's is traced and the found one taken), then each column's own row boundaries.
+bool findGridColumns(const CPdf417Reader& reader, const SymbolFrame& s, FoundGrid& grid,
+                     std::vector<std::vector<Boundary>>& colRows) {
+    grid.colBounds = findColumns(grid.band, reader.m_fCwWidth, s.module);
+    const int cols = int(grid.colBounds.size()) - 1;
+    grid.cols = cols;
     if (cols < 3) {
         Trace("At least 3 columns are required for a PDF417 barcode\n");
         return false;
     }
-    if (cols != geoCols)
+    if (cols != s.geoCols)
         Trace("colsNum != m_iCols\n");
-    // Each column's own row boundaries.
-    std::vector<std::vector<Boundary>> colRows(static_cast<size_t>(cols));
+    colRows.assign(static_cast<size_t>(cols), {});
     for (int c = 0; c < cols; ++c)
-        colRows[size_t(c)] = findColumnRows(band, colBounds[size_t(c)], colBounds[size_t(c) + 1], rows);
-    // Column boundaries on every scan line: the strongest bar start near the band's boundary.
+        colRows[size_t(c)] =
+            findColumnRows(grid.band, grid.colBounds[size_t(c)], grid.colBounds[size_t(c) + 1], grid.rows);
+    return true;
+}
+
+// Column boundaries on every scan line: the strongest bar start within a module of the band's boundary;
+// lines without one take the mean of their nearest neighbours' (or the one that exists, or the band's).
+std::vector<std::vector<int>> lineBoundaries(const FoundGrid& grid, int m) {
+    const Band& band = grid.band;
+    const int cols = grid.cols;
     std::vector<std::vector<int>> bx(size_t(cols) + 1, std::vector<int>(size_t(band.lines), -1));
     for (int k = 0; k <= cols; ++k) {
         std::vector<int>& line = bx[size_t(k)];
+        const int at = grid.colBounds[size_t(k)];
         for (int j = 2; j + 2 < band.lines; ++j) {
             int best = -1;
-            const int lo = std::max(1, colBounds[size_t(k)] - m),
-                      hi = std::min(band.length - 2, colBounds[size_t(k)] + m);
+            const int lo = std::max(1, at - m), hi = std::min(band.length - 2, at + m);
             for (int p = lo; p <= hi; ++p) {
                 const int v = band.d(j, p);
                 if (v < 0 && v <= band.d(j, p - 1) && v <= band.d(j, p + 1) &&
@@ -576,7 +638,6 @@ bool CPdf417Reader::GetStructFromLines() {
             }
             line[size_t(j)] = best;
         }
-        // Lines without a boundary take their neighbours'.
         for (int j = 0; j < band.lines; ++j) {
             if (line[size_t(j)] >= 0)
                 continue;
@@ -587,21 +648,27 @@ bool CPdf417Reader::GetStructFromLines() {
                 ++after;
             const int a = before >= 0 ? line[size_t(before)] : -1;
             const int b = after < band.lines ? line[size_t(after)] : -1;
-            line[size_t(j)] =
-                a >= 0 && b >= 0 ? (a + b) / 2 : (a >= 0 ? a : (b >= 0 ? b : colBounds[size_t(k)]));
+            line[size_t(j)] = a >= 0 && b >= 0 ? (a + b) / 2 : (a >= 0 ? a : (b >= 0 ? b : at));
         }
     }
-    // Cell profiles: found rows of each found column.
-    const int profileLength = roundHalfAway(1.5 * m_fCwWidth);
-    std::vector<std::vector<CellProfile>> cells(static_cast<size_t>(cols));
-    int foundRows = 0;
+    return bx;
+}
+
+// Cell profiles: for every found row of every found column, the derivative and grey values of its scan
+// lines summed from the cell's left end; the found rows are those of the columns, the same number in the
+// first and the last (at least three).
+bool cellProfiles(const CPdf417Reader& reader, const std::vector<std::vector<Boundary>>& colRows,
+                  const std::vector<std::vector<int>>& bx, int m, FoundGrid& grid) {
+    const Band& band = grid.band;
+    const int cols = grid.cols;
+    const int profileLength = roundHalfAway(1.5 * reader.m_fCwWidth);
+    grid.cells.assign(static_cast<size_t>(cols), {});
     for (int c = 0; c < cols; ++c) {
         const std::vector<Boundary>& cr = colRows[size_t(c)];
         const int nr = int(cr.size()) - 1;
-        foundRows = std::max(foundRows, nr);
-        cells[size_t(c)].resize(size_t(std::max(nr, 0)));
+        grid.cells[size_t(c)].resize(size_t(std::max(nr, 0)));
         for (int r = 0; r < nr; ++r) {
-            CellProfile& cell = cells[size_t(c)][size_t(r)];
+            CellProfile& cell = grid.cells[size_t(c)][size_t(r)];
             const int j0 = std::max(2, cr[size_t(r)].pos),
                       j1 = std::min(band.lines - 3, cr[size_t(r) + 1].pos - 1);
             int left = band.length, right = 0;
@@ -630,30 +697,46 @@ bool CPdf417Reader::GetStructFromLines() {
             }
         }
     }
-    const int F = int(cells[0].size());
-    if (F < 3 || int(cells[size_t(cols) - 1].size()) != F) {
+    const int F = int(grid.cells[0].size());
+    grid.foundRows = F;
+    if (F < 3 || int(grid.cells[size_t(cols) - 1].size()) != F) {
         Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
         return false;
     }
+    return true;
+}
 
-    // Row indicators.
+// The row indicator kind of a candidate: its cluster in the left indicator, the cluster two on in the
+// right one.
+int indicatorKind(int side, int cluster) {
+    return side == 0 ? cluster : (cluster + 2) % 3;
+}
+
+// Row indicators: both indicator cells of every found row vote, with each of their candidates, for the
+// three indicator values (rows, level, data columns); the winners give the structure, the rows lost
+// (within what the correction can rebuild) and, by the rows' indicator groups, the orientation and how
+// many of the lost rows lie at the top.
+bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructure& out) {
+    const int F = grid.foundRows, cols = grid.cols;
+    const auto& cells = grid.cells;
     // Every candidate of a cell votes.
     int hist[3][30] = {};
     std::vector<PDF417_CW_CANDIDATES> leftInd(static_cast<size_t>(F)), rightInd(static_cast<size_t>(F));
+    const auto indicator = [&](int side, int i) -> PDF417_CW_CANDIDATES& {
+        return side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+    };
     for (int i = 0; i < F; ++i)
         for (int side = 0; side < 2; ++side) {
             const CellProfile& cp = cells[side == 0 ? 0 : size_t(cols) - 1][size_t(i)];
-            PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+            PDF417_CW_CANDIDATES& rec = indicator(side, i);
             rec.valid = 0;
             if (cp.lines <= 2)
                 continue;
-            measureCellEdges(cp.profile, cp.greyProfile, 0, m_fCwWidth, rec);
-            CodeToWord(rec, -1, 3);
+            measureCellEdges(cp.profile, cp.greyProfile, 0, reader.m_fCwWidth, rec);
+            reader.CodeToWord(rec, -1, 3);
             for (int k = 0; k < 4; ++k)
-                if (rec.codewords[k] < 930 && rec.clusters[k] < 3) {
-                    const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
-                    ++hist[kind][rec.codewords[k] % 30];
-                }
+                if (rec.codewords[k] < 930 && rec.clusters[k] < 3)
+                    ++hist[indicatorKind(side, rec.clusters[k])][rec.codewords[k] % 30];
         }
     // The value with most votes, the first on ties.
     int win[3];
@@ -689,6 +772,11 @@ bool CPdf417Reader::GetStructFromLines() {
         Trace("Too many rows detected: %d instead of %d\n", F, R);
         return false;
     }
+    // A candidate agreeing with its kind's winner.
+    const auto agrees = [&](const PDF417_CW_CANDIDATES& rec, int side, int k) {
+        return rec.codewords[k] < 929 && rec.clusters[k] < 3 &&
+               rec.codewords[k] % 30 == win[indicatorKind(side, rec.clusters[k])];
+    };
     // Orientation vote.
     int ascending = 0, descending = 0;
     for (int i = 0; i < F; ++i) {
@@ -696,14 +784,11 @@ bool CPdf417Reader::GetStructFromLines() {
         if (up == down)
             continue;
         for (int side = 0; side < 2; ++side) {
-            const PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+            const PDF417_CW_CANDIDATES& rec = indicator(side, i);
             for (int k = 0; k < 4; ++k) {
-                if (rec.codewords[k] >= 929 || rec.clusters[k] >= 3)
+                if (!agrees(rec, side, k))
                     continue;
-                const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
-                if (rec.codewords[k] % 30 != win[kind])
-                    continue;
-                const int diff = rec.codewords[k] - win[kind];
+                const int diff = rec.codewords[k] - win[indicatorKind(side, rec.clusters[k])];
                 if (diff == 30 * up)
                     ++ascending;
                 else if (diff == 30 * down)
@@ -716,18 +801,15 @@ bool CPdf417Reader::GetStructFromLines() {
     // way), and a tie decides nothing: the rows then keep the orientation that the lines were read in, the
     // geometry's flip flag. Taking a tie for upright would read every such symbol turned by half a turn with
     // its rows in reverse order.
-    const bool flipped = ascending == descending ? m_bUpsideDown != 0 : ascending < descending;
+    const bool flipped = ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
     int top = 0;
     if (missing > 0) {
         int votes[90] = {};
         for (int i = 0; i < F; ++i)
             for (int side = 0; side < 2; ++side) {
-                const PDF417_CW_CANDIDATES& rec = side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
+                const PDF417_CW_CANDIDATES& rec = indicator(side, i);
                 for (int k = 0; k < 4; ++k) {
-                    if (rec.codewords[k] >= 929 || rec.clusters[k] >= 3)
-                        continue;
-                    const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
-                    if (rec.codewords[k] % 30 != win[kind])
+                    if (!agrees(rec, side, k))
                         continue;
                     const int ip = flipped ? R - 1 - i : i;
                     const int off = std::abs(3 * (rec.codewords[k] / 30) + rec.clusters[k] - ip);
@@ -745,27 +827,54 @@ bool CPdf417Reader::GetStructFromLines() {
         // Read upside down, the voted offset counts the rows lost at the bottom.
         top = flipped ? missing - near : near;
     }
-    m_bUpsideDown = flipped ? 1 : 0;
-    const int bottom = missing - top;
+    out.rows = R;
+    out.level = level;
+    out.flipped = flipped;
+    out.top = top;
+    out.bottom = missing - top;
+    return true;
+}
+
+// The grid: the structure set, and the element edges of every data cell of the found rows measured
+// into the grid record of its symbol row (rows lost at either end keep fresh records).
+bool measureGrid(CPdf417Reader& reader, const FoundGrid& grid, const RowStructure& s) {
+    reader.m_bUpsideDown = s.flipped ? 1 : 0;
+    const int F = grid.foundRows, cols = grid.cols, R = s.rows;
     try {
-        SetStructure(R, cols, level);
+        reader.SetStructure(R, cols, s.level);
     } catch (const std::bad_alloc& e) {
         Trace("GetStructFromLines2: allocation failed for index %d. Failure: %s\n", 0, e.what());
         return false;
     }
-    for (int r = top; r <= R - 1 - bottom; ++r) {
-        const int fr = flipped ? F - 1 - (r - top) : r - top;
+    for (int r = s.top; r <= R - 1 - s.bottom; ++r) {
+        const int fr = s.flipped ? F - 1 - (r - s.top) : r - s.top;
         if (fr < 0 || fr >= F)
             continue;
         for (int c = 0; c < cols - 2; ++c) {
-            const CellProfile& cp = cells[size_t(c) + 1][size_t(fr)];
-            PDF417_CW_CANDIDATES& rec = Cell(r, c);
+            const CellProfile& cp = grid.cells[size_t(c) + 1][size_t(fr)];
+            PDF417_CW_CANDIDATES& rec = reader.Cell(r, c);
             if (cp.profile.empty()) {
                 rec.valid = 0;
                 continue;
             }
-            measureCellEdges(cp.profile, cp.greyProfile, float(cp.width), m_fCwWidth, rec);
+            measureCellEdges(cp.profile, cp.greyProfile, float(cp.width), reader.m_fCwWidth, rec);
         }
     }
     return true;
+}
+
+} // namespace
+
+bool CPdf417Reader::GetStructFromLines() {
+    SymbolFrame frame;
+    FoundGrid grid;
+    std::vector<std::vector<Boundary>> colRows;
+    RowStructure structure;
+    if (!symbolFrame(*this, frame) || !bandRows(*this, frame, grid) ||
+        !enlargeLowResolution(*this, frame, grid) || !findGridColumns(*this, frame, grid, colRows))
+        return false;
+    const std::vector<std::vector<int>> bx = lineBoundaries(grid, frame.module);
+    if (!cellProfiles(*this, colRows, bx, frame.module, grid) || !readRowIndicators(*this, grid, structure))
+        return false;
+    return measureGrid(*this, grid, structure);
 }

@@ -424,9 +424,11 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
 }
 
 // The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
-// modules, upright and turned, at full height and squeezed into low rows, and with rows painted over: the
-// rows, columns, level, orientation and row clusters, and the nine element edges and the validity of
-// every cell of the grid, to the bit. The expected output holds the whole structure of the sample.
+// modules, upright and turned, at full height and squeezed into low rows, blurred with noise, with their
+// ends placed off the codeword boundaries, and with rows painted over at the top, inside and at the
+// bottom: the rows, columns, level, orientation and row clusters, and the nine element edges and the
+// validity of every cell of the grid, to the bit. The expected output holds the whole structure of the
+// sample.
 TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
     CPdf417Reader::ExpandWidthTable();
     unsigned seed = 91;
@@ -436,8 +438,9 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
     };
     Digest d;
     int read = 0, tried = 0;
-    for (int i = 0; i < 16; ++i) {
-        const int level = int(next(6)), columns = 2 + int(next(19)), module = 2 + int(next(3));
+    for (int i = 0; i < 20; ++i) {
+        const int level = i % 5 == 4 || i % 7 == 5 ? 4 : int(next(6));
+        const int columns = 2 + int(next(19)), module = 2 + int(next(3));
         const std::string data = std::string(kText) + std::to_string(i * 7919) + (i % 2 ? " lower case" : "");
         const Symbol sym{BARCODE_PDF417, data, columns, 0, level};
         const int rows = int(encodeRows(sym).size());
@@ -447,8 +450,23 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
             SCOPED_TRACE(std::to_string(i) + (turned ? " turned" : ""));
             const MatrixDrawing m = drawing(module, rowPx);
             Placed p = place(sym, m, squeeze, turned);
-            if (i % 5 == 4 && squeeze == 1.0 && !turned)
-                blankRows(p.image, m, 1, 2);
+            if (squeeze == 1.0 && !turned) {
+                if (i % 5 == 4)
+                    blankRows(p.image, m, 0, 1);
+                else if (i % 7 == 5)
+                    blankRows(p.image, m, p.rows - 1, p.rows);
+                else if (i % 6 == 2)
+                    blankRows(p.image, m, 2, 3);
+            }
+            if (i % 3 == 1) {
+                BYTE* bits = p.image.GetBits();
+                for (DWORD k = 0; k < p.image.GetSize(); ++k)
+                    bits[k] = BYTE(std::clamp(int(bits[k]) + int(next(81)) - 40, 0, 255));
+                p.image.Smooth();
+            }
+            const float shift = 0.7f * float(i % 4) - 1.0f;
+            for (int e = 0; e < 4; ++e)
+                mainContours.barSymbolEnds[e][0] += e < 2 ? shift : -shift;
             CPdf417Reader reader(p.image, 0, nullptr);
             const bool ok = reader.GetStructFromLines();
             ++tried;
@@ -473,6 +491,6 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
                 }
         }
     }
-    EXPECT_EQ(read, 32) << "of " << tried;
-    EXPECT_EQ(d.h, 0x6e9003c551b95a2cull);
+    EXPECT_EQ(read, 31) << "of " << tried;
+    EXPECT_EQ(d.h, 0x1d4e8a6468c20eccull);
 }
