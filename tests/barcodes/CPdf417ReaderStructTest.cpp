@@ -7,6 +7,7 @@
 #include "barcodes/CBarCode1D.h"
 #include "barcodes/Pdf417Compaction.h"
 #include "contours/CContours.h"
+#include "support/OutputDigest.h"
 #include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 
@@ -340,28 +341,6 @@ TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
 
 } // namespace
 
-namespace {
-
-// FNV-1a over the bytes fed to it, in order.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void byte(unsigned v) {
-        h ^= v & 0xFF;
-        h *= 1099511628211ull;
-    }
-    void add(long long v) {
-        for (int b = 0; b < 8; ++b)
-            byte(static_cast<unsigned>(v >> (8 * b)));
-    }
-    void add(const std::string& s) {
-        add(static_cast<long long>(s.size()));
-        for (char c : s)
-            byte(static_cast<unsigned char>(c));
-    }
-};
-
-} // namespace
-
 // The real symbols through the whole-image location and reading: the text, the result flags and every
 // trace of the reading (the structure of each symbol tried, the rows it found, its enlargement, what the
 // table read and the correction made of it). The expected outputs hold the whole reading of each image.
@@ -401,7 +380,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         std::vector<wchar_t> out(4096);
         int length = 4096, flags = 0;
         const bool found = fnQuindle_Locat2DBarCode2(img, out.data(), length, flags, 0, false, nullptr);
-        Digest d;
+        OutputDigest d;
         d.add(found), d.add(flags), d.add(length);
         for (int i = 0; i < length; ++i)
             d.add(out[size_t(i)]);
@@ -436,7 +415,7 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    Digest d;
+    OutputDigest d;
     int read = 0, tried = 0;
     for (int i = 0; i < 20; ++i) {
         const int level = i % 5 == 4 || i % 7 == 5 ? 4 : int(next(6));

@@ -8,6 +8,7 @@
 #include "identify/DocumentGlobals.h"
 #include "imaging/edges/KeptImages.h"
 #include "ocr/OCR_CdetectTags.h"
+#include "support/OutputDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -169,17 +170,6 @@ TEST_F(TagCandidatesTest, DecomposedCharacter) {
 
 namespace {
 
-// FNV-1a over the values fed to it, in order.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void add(long long v) {
-        for (int b = 0; b < 8; ++b) {
-            h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xFF;
-            h *= 1099511628211ull;
-        }
-    }
-};
-
 // A printed image through the character location of its lines (spots and chains of one buffer), kept
 // so that every case starts from the same spots: their records and their chain codes, which the search
 // shortens in place.
@@ -220,7 +210,7 @@ public:
 };
 
 // Both candidate tables and every tag handed to the store.
-void addSearchOutput(Digest& d) {
+void addSearchOutput(OutputDigest& d) {
     auto table = [&](int n, const TAG_CANDIDATE* t) {
         d.add(n);
         for (int e = 0; e < n; ++e) {
@@ -241,7 +231,7 @@ void addSearchOutput(Digest& d) {
 }
 
 // The two tag fields and the path length of every spot.
-void addSpotOutput(Digest& d, int buf) {
+void addSpotOutput(OutputDigest& d, int buf) {
     for (int i = 0; i < mainContours.nSpots[buf]; ++i) {
         const SPOT_INFO& s = mainContours.pSpots[buf][i];
         d.add(s.Flags & (SF_UPTAG | SF_LOWTAG | SF_MINIMISED));
@@ -293,7 +283,7 @@ TEST(TagCandidatesPageTest, WholeOutputOfEveryStateHolds) {
     const int group = g_docGroup, state = g_docState, passport = g_passportState;
     const std::string images[] = {std::string(QUINDLE_SHARED_DATA_DIR) + "/pages/eurotext.tif"};
     constexpr int kCases = static_cast<int>(std::size(cases));
-    Digest digests[kCases];
+    OutputDigest digests[kCases];
     int tags[kCases] = {};
     for (const std::string& image : images) {
         PageSpots page;

@@ -13,6 +13,7 @@
 #include "identify/LocateRun.h"
 #include "identify/LocateRunGlobals.h"
 #include "support/MatcherFixtures.h"
+#include "support/OutputDigest.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"
 
@@ -290,30 +291,10 @@ TEST(TextFieldImagesTest, ARunWritesAndRecordsEachField) {
 
 namespace {
 
-// FNV-1a over the values and bytes fed to it, in order.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void byte(unsigned v) {
-        h ^= v & 0xFF;
-        h *= 1099511628211ull;
-    }
-    void add(long long v) {
-        for (int b = 0; b < 8; ++b)
-            byte(static_cast<unsigned>(v >> (8 * b)));
-    }
-    void add(const RECT& r) { add(r.left), add(r.top), add(r.right), add(r.bottom); }
-    void add(const CImage& img) {
-        add(img.GetWidth()), add(img.GetHeight()), add(img.GetBitCount());
-        const BYTE* p = img.GetBits();
-        for (DWORD i = 0; p && i < img.GetSize(); ++i)
-            byte(p[i]);
-    }
-};
-
 // Every record the step leaves (its rectangle, mask, plane, scale, field image and colour cut) and the
 // card image after the field-by-field colour filters.
 uint64_t fieldStepOutput(const CImage& image) {
-    Digest d;
+    OutputDigest d;
     d.add(g_nAoiCount);
     for (int i = 0; i < g_nAoiCount; ++i) {
         const AOI_INFO& a = g_aoiTable[i];
