@@ -368,7 +368,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"12-mixed-ecis", 0x9dc0a8472027e9beull},
         {"13-readerinit", 0xab08ba7003667f8full},
     };
-    const std::string folder = std::string(QUINDLE_SHARED_DATA_DIR) + "/barcodes/pdf417-1/";
+    const std::string folder = QUINDLE_SHARED_DATA_DIR "/barcodes/pdf417-1/";
     int decoded = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);

@@ -281,7 +281,7 @@ TEST(TagCandidatesPageTest, WholeOutputOfEveryStateHolds) {
         {10, 44, 45, 91, 0x41665185deb828a8ull},  {10, 45, 3, 86, 0xe9725fe0261b1cf7ull},
     };
     const int group = g_docGroup, state = g_docState, passport = g_passportState;
-    const std::string images[] = {std::string(QUINDLE_SHARED_DATA_DIR) + "/pages/eurotext.tif"};
+    const std::string images[] = {QUINDLE_SHARED_DATA_DIR "/pages/eurotext.tif"};
     constexpr int kCases = static_cast<int>(std::size(cases));
     OutputDigest digests[kCases];
     int tags[kCases] = {};

@@ -356,7 +356,7 @@ TEST(TextFieldImagesCardTest, WholeOutputOfEveryPathHolds) {
         {"minima zones marked by colour (Asia's colour-marking state on a camera)", 0, 0xA020, 0, 0x0200, 0,
          -1, 0, true, 0x47dadb4c441f10e6ull},
     };
-    const std::string path = std::string(QUINDLE_SHARED_DATA_DIR) + "/cards/id_card_td1_a_front.png";
+    const std::string path = QUINDLE_SHARED_DATA_DIR "/cards/id_card_td1_a_front.png";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no shared card images";
     ScratchDir dir;
