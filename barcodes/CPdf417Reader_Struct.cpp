@@ -712,23 +712,33 @@ int indicatorKind(int side, int cluster) {
     return side == 0 ? cluster : (cluster + 2) % 3;
 }
 
-// Row indicators: both indicator cells of every found row vote, with each of their candidates, for the
-// three indicator values (rows, level, data columns); the winners give the structure, the rows lost
-// (within what the correction can rebuild) and, by the rows' indicator groups, the orientation and how
-// many of the lost rows lie at the top.
-bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructure& out) {
+// The row indicators of the found rows: both indicator cells of every row measured and matched, every
+// candidate voting for the value of its indicator kind (rows, level, data columns); the value with most
+// votes wins each kind, the first on ties.
+struct IndicatorVotes {
+    std::vector<PDF417_CW_CANDIDATES> left, right;
+    int win[3] = {};
+
+    const PDF417_CW_CANDIDATES& cell(int side, int row) const {
+        return side == 0 ? left[size_t(row)] : right[size_t(row)];
+    }
+    // A candidate that agrees with its kind's winner.
+    bool agrees(const PDF417_CW_CANDIDATES& rec, int side, int k) const {
+        return rec.codewords[k] < 929 && rec.clusters[k] < 3 &&
+               rec.codewords[k] % 30 == win[indicatorKind(side, rec.clusters[k])];
+    }
+};
+
+// Indicator votes: false when a kind's winner has fewer than min(2, F / 2) votes.
+bool voteIndicators(const CPdf417Reader& reader, const FoundGrid& grid, IndicatorVotes& v) {
     const int F = grid.foundRows, cols = grid.cols;
-    const auto& cells = grid.cells;
-    // Every candidate of a cell votes.
     int hist[3][30] = {};
-    std::vector<PDF417_CW_CANDIDATES> leftInd(static_cast<size_t>(F)), rightInd(static_cast<size_t>(F));
-    const auto indicator = [&](int side, int i) -> PDF417_CW_CANDIDATES& {
-        return side == 0 ? leftInd[size_t(i)] : rightInd[size_t(i)];
-    };
+    v.left.assign(static_cast<size_t>(F), {});
+    v.right.assign(static_cast<size_t>(F), {});
     for (int i = 0; i < F; ++i)
         for (int side = 0; side < 2; ++side) {
-            const CellProfile& cp = cells[side == 0 ? 0 : size_t(cols) - 1][size_t(i)];
-            PDF417_CW_CANDIDATES& rec = indicator(side, i);
+            const CellProfile& cp = grid.cells[side == 0 ? 0 : size_t(cols) - 1][size_t(i)];
+            PDF417_CW_CANDIDATES& rec = side == 0 ? v.left[size_t(i)] : v.right[size_t(i)];
             rec.valid = 0;
             if (cp.lines <= 2)
                 continue;
@@ -738,20 +748,25 @@ bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructur
                 if (rec.codewords[k] < 930 && rec.clusters[k] < 3)
                     ++hist[indicatorKind(side, rec.clusters[k])][rec.codewords[k] % 30];
         }
-    // The value with most votes, the first on ties.
-    int win[3];
     for (int t = 0; t < 3; ++t) {
-        win[t] = 0;
-        for (int v = 1; v < 30; ++v)
-            if (hist[t][v] > hist[t][win[t]])
-                win[t] = v;
-        if (hist[t][win[t]] < std::min(2, F / 2))
+        v.win[t] = 0;
+        for (int val = 1; val < 30; ++val)
+            if (hist[t][val] > hist[t][v.win[t]])
+                v.win[t] = val;
+        if (hist[t][v.win[t]] < std::min(2, F / 2))
             return false;
     }
-    if (win[2] + 3 != cols)
+    return true;
+}
+
+// Structure from the winners: the columns must be those found; the rows and level, within the grid,
+// and the rows not found, no more than the correction can rebuild.
+bool structureFromIndicators(const FoundGrid& grid, const IndicatorVotes& v, RowStructure& out) {
+    const int F = grid.foundRows, cols = grid.cols;
+    if (v.win[2] + 3 != cols)
         return false;
-    const int level = win[1] / 3;
-    const int R = 3 * win[0] + win[1] % 3 + 1;
+    const int level = v.win[1] / 3;
+    const int R = 3 * v.win[0] + v.win[1] % 3 + 1;
     const int nE = 2 << level;
     Trace("PDF structure: cols = %d, rows = %d, error level = %d\n", cols, R, level);
     if (cols - 2 > kReaderGridSlots || R > kReaderGridRows) {
@@ -772,23 +787,30 @@ bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructur
         Trace("Too many rows detected: %d instead of %d\n", F, R);
         return false;
     }
-    // A candidate agreeing with its kind's winner.
-    const auto agrees = [&](const PDF417_CW_CANDIDATES& rec, int side, int k) {
-        return rec.codewords[k] < 929 && rec.clusters[k] < 3 &&
-               rec.codewords[k] % 30 == win[indicatorKind(side, rec.clusters[k])];
-    };
-    // Orientation vote.
+    out.rows = R;
+    out.level = level;
+    return true;
+}
+
+// Orientation vote: each found row's first agreeing candidate of either indicator counts for the rows
+// ascending when its value steps with the row's group from the top, descending when from the bottom.
+// Symbols of three rows or fewer give no vote (every found row lies in the same group counted either
+// way), and a tie decides nothing: the rows then keep the orientation that the lines were read in, the
+// geometry's flip flag. Taking a tie for upright would read every such symbol turned by half a turn with
+// its rows in reverse order.
+bool readUpsideDown(const CPdf417Reader& reader, const FoundGrid& grid, const IndicatorVotes& v) {
+    const int F = grid.foundRows;
     int ascending = 0, descending = 0;
     for (int i = 0; i < F; ++i) {
         const int up = i / 3, down = (F - 1 - i) / 3;
         if (up == down)
             continue;
         for (int side = 0; side < 2; ++side) {
-            const PDF417_CW_CANDIDATES& rec = indicator(side, i);
+            const PDF417_CW_CANDIDATES& rec = v.cell(side, i);
             for (int k = 0; k < 4; ++k) {
-                if (!agrees(rec, side, k))
+                if (!v.agrees(rec, side, k))
                     continue;
-                const int diff = rec.codewords[k] - win[indicatorKind(side, rec.clusters[k])];
+                const int diff = rec.codewords[k] - v.win[indicatorKind(side, rec.clusters[k])];
                 if (diff == 30 * up)
                     ++ascending;
                 else if (diff == 30 * down)
@@ -797,21 +819,25 @@ bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructur
             }
         }
     }
-    // Symbols of three rows or fewer give no vote (every found row lies in the same group counted either
-    // way), and a tie decides nothing: the rows then keep the orientation that the lines were read in, the
-    // geometry's flip flag. Taking a tie for upright would read every such symbol turned by half a turn with
-    // its rows in reverse order.
-    const bool flipped = ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+    return ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+}
+
+// Rows lost at the top: every agreeing candidate votes for the offset between the row its value names
+// and the found row it lies in; the offset with most votes (the first) is the rows lost at the top (at
+// the bottom when read upside down). False when more are voted than are lost.
+bool rowsLostAtEnds(const FoundGrid& grid, const IndicatorVotes& v, RowStructure& s) {
+    const int F = grid.foundRows, R = s.rows;
+    const int missing = R - F;
     int top = 0;
     if (missing > 0) {
         int votes[90] = {};
         for (int i = 0; i < F; ++i)
             for (int side = 0; side < 2; ++side) {
-                const PDF417_CW_CANDIDATES& rec = indicator(side, i);
+                const PDF417_CW_CANDIDATES& rec = v.cell(side, i);
                 for (int k = 0; k < 4; ++k) {
-                    if (!agrees(rec, side, k))
+                    if (!v.agrees(rec, side, k))
                         continue;
-                    const int ip = flipped ? R - 1 - i : i;
+                    const int ip = s.flipped ? R - 1 - i : i;
                     const int off = std::abs(3 * (rec.codewords[k] / 30) + rec.clusters[k] - ip);
                     if (off < 90)
                         ++votes[off];
@@ -825,14 +851,20 @@ bool readRowIndicators(CPdf417Reader& reader, const FoundGrid& grid, RowStructur
         if (missing - near < 0)
             return false;
         // Read upside down, the voted offset counts the rows lost at the bottom.
-        top = flipped ? missing - near : near;
+        top = s.flipped ? missing - near : near;
     }
-    out.rows = R;
-    out.level = level;
-    out.flipped = flipped;
-    out.top = top;
-    out.bottom = missing - top;
+    s.top = top;
+    s.bottom = missing - top;
     return true;
+}
+
+// Row indicators: the votes, the structure they give, the orientation and the rows lost at either end.
+bool readRowIndicators(const CPdf417Reader& reader, const FoundGrid& grid, RowStructure& out) {
+    IndicatorVotes votes;
+    if (!voteIndicators(reader, grid, votes) || !structureFromIndicators(grid, votes, out))
+        return false;
+    out.flipped = readUpsideDown(reader, grid, votes);
+    return rowsLostAtEnds(grid, votes, out);
 }
 
 // The grid: the structure set, and the element edges of every data cell of the found rows measured

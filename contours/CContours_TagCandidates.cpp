@@ -37,8 +37,8 @@ void addTag(int fieldId, LONG l, LONG t, LONG r, LONG b, int above, int below, i
                         static_cast<int16_t>(spot1), static_cast<int16_t>(spot2));
 }
 
-// Indices of the states whose mark rules differ from the common ones, in the European state list that
-// the identity-card groups and the passports (by issuing state) share.
+// The state indices with mark rules of their own, named as in the European state list (identity cards
+// by their state, passports by their issuing state); a rule applies to its index in every group.
 enum MarkState : int {
     kAustria = 2,
     kBelgium = 4,
