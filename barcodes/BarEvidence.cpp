@@ -1,15 +1,16 @@
 // Bar evidence: the linear reader's own scan-line derivative every fourth row (and every fourth column),
-// its peaks, and the peaks that continue a straight track of peaks of the same polarity through the scan
-// lines before them, tracked with the reader's own tolerances (two pixels from the track's line, one scan
-// line missed). The linear reader measures a bar group only of more than ten such tracks of five scan
-// lines, on the section or on a crop of it, and the PDF417 guard patterns give eighteen; a photograph of a
-// texture, whose edges are short and bend, gives a few.
+// its peaks, and the peaks that continue a straight track of peaks of the same polarity through the six
+// scan lines before them (a pixel from the track's line). The linear reader measures a bar group only of
+// more than ten edges tracked over five scan lines, and the PDF417 guard patterns give eighteen straight
+// edges; a photograph of a texture, whose edges are short and bend, gives a few.
 #include "barcodes/BarEvidence.h"
 
 #include "ImageAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace quindle::barcodes {
@@ -20,10 +21,9 @@ using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
 
 constexpr int kLineStep = 4;   // rows between scan lines, as the linear reader takes them
-constexpr int kTrackLines = 6; // points of a track, as the linear reader keeps its edge segments
-constexpr int kReach = 2;      // pixels a peak may lie from its track's line
-constexpr int kMaxMisses = 0;  // scan lines a track may miss
-constexpr int kStraightReach = 1;
+constexpr int kTrackLines = 6; // scan lines of a track: edges more than 20 rows long
+constexpr int kFirstReach = 2; // pixels a track's second peak may lie from its first
+constexpr int kReach = 1;      // pixels a further peak may lie from the track's straight line
 constexpr int kMinTracks = 11; // tracks on one scan line: a bar group of more than ten edges
 // Peaks of the derivative count from this height, well under the linear reader's 40: a crop that the
 // reader reads may be smoothed over four rows, and a symbol of narrow modules is read widened, where its
@@ -31,96 +31,101 @@ constexpr int kMinTracks = 11; // tracks on one scan line: a bar group of more t
 constexpr int kMinPeak = 24;
 
 struct Track {
-    int first = 0;  // position of the track's first peak
-    int last = 0;   // position of its last peak
-    int points = 0; // scan lines with a peak
-    int span = 0;   // scan lines from the first peak to the last
-    int misses = 0; // scan lines missed since the last peak
-    int sign = 0;   // 1 rising, -1 falling
-    bool taken = false;
+    int first; // position of the track's first peak
+    int last;  // position of its last peak
+    int lines; // scan lines from the first peak to the last, both counted
+    int sign;  // 1 rising, -1 falling
 };
 
-struct Peak {
-    int x;
-    int sign;
-};
-
-// Where the track's line through its first and its last peak crosses the next scan line.
+// Where the track's straight line through its first and its last peak crosses the next scan line.
 int predicted(const Track& t) {
-    if (t.span == 0)
+    if (t.lines < 2)
         return t.last;
-    const int shift = (t.last - t.first) * (t.span + t.misses + 1);
-    const int half = t.span / 2;
-    return t.first + (shift >= 0 ? (shift + half) / t.span : -((-shift + half) / t.span));
+    const int steps = t.lines - 1;
+    const int shift = (t.last - t.first) * t.lines;
+    return t.first + (shift >= 0 ? (shift + steps / 2) / steps : -((-shift + steps / 2) / steps));
 }
 
-// Tracks through consecutive scan lines of n grey values each (the lines one after another in values);
-// the most tracks of kTrackLines points or more that the peaks of one line continue.
-int straightTracks(const std::vector<BYTE>& values, int lines, int n) {
-    std::vector<Track> tracks, next;
-    std::vector<Peak> peaks;
-    std::vector<int> d(static_cast<size_t>(n), 0);
-    int best = 0;
-    for (int k = 0; k < lines; ++k) {
-        const BYTE* v = values.data() + static_cast<size_t>(k) * static_cast<size_t>(n);
+// The peaks of one scan line's derivative and the tracks that they continue, line after line.
+class TrackCounter {
+public:
+    explicit TrackCounter(int n)
+        : m_n(n), m_d(static_cast<size_t>(std::max(n, 0)), 0),
+          m_mark(static_cast<size_t>(std::max(n, 0)), 0) {}
+
+    // Takes the next scan line of n grey values; returns the tracks of kTrackLines lines or more that its
+    // peaks continue.
+    int take(const BYTE* v) {
+        const int n = m_n;
+        int16_t* d = m_d.data();
         for (int i = 2; i < n - 2; ++i)
-            d[i] = 2 * (v[i + 1] - v[i - 1]) + v[i + 2] - v[i - 2];
-        peaks.clear();
+            d[i] = static_cast<int16_t>(2 * (v[i + 1] - v[i - 1]) + v[i + 2] - v[i - 2]);
+        // The peaks marked branch-free over the whole line (1 rising, 2 falling), then visited eight
+        // positions at a time: most positions hold none.
+        BYTE* mark = m_mark.data();
         for (int i = 4; i < n - 4; ++i) {
             const int g = d[i];
-            int sign = 0;
-            if (g > kMinPeak && g > d[i - 2] && g > d[i + 2] && g >= d[i - 1] && g >= d[i + 1])
-                sign = 1;
-            else if (g < -kMinPeak && g < d[i - 2] && g < d[i + 2] && g <= d[i - 1] && g <= d[i + 1])
-                sign = -1;
-            // A sharp step peaks alike on the two pixels beside it: one edge.
-            if (sign != 0 && !(!peaks.empty() && peaks.back().x == i - 1 && peaks.back().sign == sign))
-                peaks.push_back({i, sign});
+            const bool rising =
+                (g > kMinPeak) & (g > d[i - 2]) & (g > d[i + 2]) & (g >= d[i - 1]) & (g >= d[i + 1]);
+            const bool falling =
+                (g < -kMinPeak) & (g < d[i - 2]) & (g < d[i + 2]) & (g <= d[i - 1]) & (g <= d[i + 1]);
+            mark[i] = static_cast<BYTE>(rising | (falling << 1));
         }
-        next.clear();
+        m_next.clear();
         int count = 0;
         size_t from = 0; // the first track whose last peak may lie near the current peak
-        for (const Peak& p : peaks) {
-            while (from < tracks.size() && tracks[from].last < p.x - 4 * kReach)
-                ++from;
-            Track* take = nullptr;
-            int nearest = kReach + 1;
-            for (size_t t = from; t < tracks.size() && tracks[t].last <= p.x + 4 * kReach; ++t) {
-                Track& track = tracks[t];
-                if (track.taken || track.sign != p.sign)
+        int lastPeak = -2, lastSign = 0;
+        for (int i = 0; i < n; ++i) {
+            if ((i & 7) == 0 && i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, mark + i, 8);
+                if (word == 0) {
+                    i += 7;
                     continue;
-                const int off = std::abs(predicted(track) - p.x);
-                if (off < nearest && (track.points < 2 || off <= kStraightReach)) {
-                    nearest = off;
-                    take = &track;
                 }
             }
-            if (!take) {
-                next.push_back({p.x, p.x, 1, 0, 0, p.sign, false});
+            if (mark[i] == 0)
+                continue;
+            const int sign = mark[i] == 1 ? 1 : -1;
+            // A sharp step peaks alike on the two pixels beside it: one edge.
+            if (lastPeak == i - 1 && lastSign == sign)
+                continue;
+            lastPeak = i, lastSign = sign;
+            while (from < m_tracks.size() && m_tracks[from].last < i - 4 * kFirstReach)
+                ++from;
+            int take = -1, nearest = kFirstReach + 1;
+            for (size_t t = from; t < m_tracks.size() && m_tracks[t].last <= i + 4 * kFirstReach; ++t) {
+                const Track& track = m_tracks[t];
+                if (track.sign != sign || track.lines == 0)
+                    continue;
+                const int off = std::abs(predicted(track) - i);
+                if (off < nearest && (track.lines < 2 || off <= kReach)) {
+                    nearest = off;
+                    take = static_cast<int>(t);
+                }
+            }
+            if (take < 0) {
+                m_next.push_back({i, i, 1, sign});
                 continue;
             }
-            take->taken = true;
-            Track t = *take;
-            t.span += t.misses + 1;
-            t.misses = 0;
-            t.last = p.x;
-            t.taken = false;
-            ++t.points;
-            next.push_back(t);
-            count += t.points >= kTrackLines;
+            Track t = m_tracks[static_cast<size_t>(take)];
+            m_tracks[static_cast<size_t>(take)].lines = 0; // taken
+            t.last = i;
+            ++t.lines;
+            m_next.push_back(t);
+            count += t.lines >= kTrackLines;
         }
-        for (const Track& t : tracks) {
-            if (t.taken || t.misses >= kMaxMisses || t.points < 2)
-                continue;
-            next.push_back(t);
-            ++next.back().misses;
-        }
-        std::sort(next.begin(), next.end(), [](const Track& a, const Track& b) { return a.last < b.last; });
-        tracks.swap(next);
-        best = std::max(best, count);
+        // The peaks came in order, so the tracks they continue stay ordered by their last peak.
+        m_tracks.swap(m_next);
+        return count;
     }
-    return best;
-}
+
+private:
+    int m_n;
+    std::vector<int16_t> m_d;
+    std::vector<BYTE> m_mark; // peaks; the four positions at either end stay 0
+    std::vector<Track> m_tracks, m_next;
+};
 
 } // namespace
 
@@ -143,19 +148,22 @@ BarEvidence measureBarEvidence(const CImage& grey) {
     if (rowLines < kTrackLines || columnLines < kTrackLines || w < 9 || h < 9)
         return e;
     e.measured = true;
-    std::vector<BYTE> values(static_cast<size_t>(rowLines) * static_cast<size_t>(w));
+    TrackCounter alongRows(w);
     for (int k = 0; k < rowLines; ++k)
-        std::copy(rows[2 + k * kLineStep], rows[2 + k * kLineStep] + w,
-                  values.begin() + static_cast<std::ptrdiff_t>(k) * w);
-    e.acrossRows = straightTracks(values, rowLines, w);
-    values.assign(static_cast<size_t>(columnLines) * static_cast<size_t>(h), 0);
+        e.acrossRows = std::max(e.acrossRows, alongRows.take(rows[2 + k * kLineStep]));
+    // The columns every fourth pixel, gathered row by row into lines of their own.
+    std::vector<BYTE> columns(static_cast<size_t>(columnLines) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const BYTE* r = rows[y];
+        const BYTE* r = rows[y] + 2;
+        BYTE* out = columns.data() + y;
         for (int k = 0; k < columnLines; ++k)
-            values[static_cast<size_t>(k) * static_cast<size_t>(h) + static_cast<size_t>(y)] =
-                r[2 + k * kLineStep];
+            out[static_cast<size_t>(k) * static_cast<size_t>(h)] = r[k * kLineStep];
     }
-    e.acrossColumns = straightTracks(values, columnLines, h);
+    TrackCounter alongColumns(h);
+    for (int k = 0; k < columnLines; ++k)
+        e.acrossColumns =
+            std::max(e.acrossColumns,
+                     alongColumns.take(columns.data() + static_cast<size_t>(k) * static_cast<size_t>(h)));
     return e;
 }
 
