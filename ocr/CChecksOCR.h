@@ -30,6 +30,10 @@ public:
     static constexpr int kSheetStep = 36;
     static constexpr int kSheetMinWidth = kSheetLeft + kSheetStep * (kClasses - 1) + kTemplateWidth; // 504
     static constexpr int kSheetMinHeight = kSheetTop + kTemplateHeight;                              // 44
+    // E-13B characters are 0.117 in high: 35.1 pixels at 300 DPI, the geometry of the reading's rules.
+    static constexpr double kCharHeight300 = 0.117 * 300.0;
+    // A band is scaled by at most this much either way (characters of 4 to 140 pixels).
+    static constexpr double kMinBandScale = 0.25, kMaxBandScale = 8.0;
 
     // One class as stored: the template, top row first, and its dark-pixel (below 128) counts per column
     // and per row. Recognition uses the template only.
@@ -41,9 +45,11 @@ public:
     static constexpr size_t kRecordBytes = 1264;
     static constexpr size_t kFileBytes = 20 + kClasses * kRecordBytes; // 17,716
 
-    // A character cell in band coordinates, all four sides inclusive.
+    // A character cell in band coordinates, all four sides inclusive, and how much better its class
+    // matched than the next best (the quality gate's measure of a cell the database matches).
     struct Cell {
         int left, top, right, bottom;
+        int margin = 0;
     };
 
     CChecksOCR();
@@ -70,6 +76,17 @@ public:
                              UINT16 version[4]);
     std::vector<uint8_t> SerializeDataBase() const;
 
+    // ---- Geometry of a band (CChecksOCR_Scale.cpp)
+
+    // The height in pixels of the characters of an 8-bit band as it is cut from the image (before any
+    // stretch): the median height of the groups of ink near the upper quartile of all groups' heights,
+    // the ink taken as the reading's mask takes it (fills the column levels). 0 when the band holds
+    // fewer than three groups of ink.
+    int MeasureCharHeight(const CImage& band);
+    // The factor that brings characters of charHeight pixels to 300 DPI print (kCharHeight300): 1 for
+    // print within a tenth of that size or an unknown height, else within kMinBandScale and kMaxBandScale.
+    static double ScaleFor300Dpi(int charHeight);
+
     // ---- One band (CChecksOCR_Read.cpp)
 
     // The band of img read for rc (given at half resolution): doubled, 90 columns wider and 10 rows
@@ -89,6 +106,7 @@ public:
     struct ChannelReading {
         wchar_t chars[kMaxLineChars + 1];
         int scores[kMaxLineChars];
+        int margins[kMaxLineChars] = {};
         RECT boxes[kMaxLineChars];
         int count = 0;
     };
@@ -99,7 +117,7 @@ public:
     // a third of all characters (or none) score below 40.
     static int AssembleText(const ChannelReading* reads, int nChannels, wchar_t* text, int maxChars);
     // Frames every kept cell in byte channel of the 24-bit img, the band lying at bandRect (turned by
-    // half a turn when rotated).
+    // half a turn when rotated) and read at m_bandScale times its size.
     void DrawCells(CImage& img, const RECT& bandRect, bool rotated, int channel) const;
 
     void AllocColumnsMem(int width);
@@ -117,8 +135,10 @@ public:
     void FindCellsTopBottom(const CImage& mask, int firstCell);
     void ExtendShortCells();
     // The best class of a cell and its mean grey difference; kNoMatch (and the first class) when no
-    // window position fits the band.
-    void RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score) const;
+    // window position fits the band. margin, when given, takes the next best class's difference less
+    // the best's (0 without a match).
+    void RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score,
+                       int* margin = nullptr) const;
 
     // ---- State, in the order of the reader's record
 
@@ -134,6 +154,8 @@ public:
 
     Cell m_cells[kMaxCells];
     int m_nCells = 0;
+    // The factor the band of the cells was scaled by before it was read (ScaleFor300Dpi).
+    double m_bandScale = 1.0;
 
     // The last fit and the column statistics.
     int m_pitch = 0, m_firstGap = 0, m_nGaps = 0, m_wordLimit = 0, m_background = 0, m_inkLevel = 0;

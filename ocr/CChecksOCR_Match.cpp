@@ -27,9 +27,12 @@ inline int windowSad(const BYTE* const* rows, int x, const BYTE* __restrict tmpl
 
 } // namespace
 
-void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score) const {
+void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score,
+                               int* margin) const {
     code = m_codes[0];
     score = kNoMatch;
+    if (margin)
+        *margin = 0;
     if (!quindle::imaging::hasPixels(band, 8))
         return;
     const int w = band.GetWidth(), h = band.GetHeight();
@@ -40,10 +43,9 @@ void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& co
     std::fill(distance, distance + kClasses, kNoMatch);
     const BYTE* windowRows[kTemplateHeight];
     // The template's top runs from 2 rows above the cell's top to where its bottom lies 2 rows below the
-    // cell's bottom; for a cell shorter than that (a line printed below 28 rows) the two placements are
-    // taken the other way round, so that the template still covers the cell with the same slack.
-    const int yFirst = std::min(cell.top - 2, cell.bottom + 3 - kTemplateHeight);
-    const int yLast = std::max(cell.top - 2, cell.bottom + 3 - kTemplateHeight);
+    // cell's bottom; a cell shorter than the template (a symbol) has no placement of its own, and takes the
+    // rows of its neighbours first (ExtendShortCells).
+    const int yFirst = cell.top - 2, yLast = cell.bottom + 3 - kTemplateHeight;
     for (int y = std::max(yFirst, 0); y <= yLast && y + kTemplateHeight < h; ++y) {
         for (int r = 0; r < kTemplateHeight; ++r)
             windowRows[r] = rows[y + r];
@@ -57,4 +59,11 @@ void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& co
     const int best = int(std::min_element(distance, distance + kClasses) - distance);
     code = m_codes[best];
     score = distance[best];
+    if (margin && score < kNoMatch) {
+        int next = kNoMatch;
+        for (int k = 0; k < kClasses; ++k)
+            if (k != best)
+                next = std::min(next, distance[k]);
+        *margin = next - score;
+    }
 }

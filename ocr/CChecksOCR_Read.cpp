@@ -11,6 +11,7 @@
 #include "ImageAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -44,6 +45,11 @@ constexpr int kGapMark = 1000;
 constexpr int kTrimScore = 50;
 constexpr int kGoodScore = 40;
 constexpr int kSpaceGap = 28;
+// A cell counts for the quality gate as one the database matches when its class also stands clear of the
+// next best by this much: real print (bold, blotted or thin) lies farther from any template than
+// kGoodScore, but its class is still plain. On the tuning lines 83 in 100 cells read right stand clear
+// by 10 or more, 28 in 100 read wrong.
+constexpr int kMatchMargin = 10;
 
 int floorDiv(int a, int b) {
     const int q = a / b;
@@ -283,24 +289,6 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
             }
         }
     }
-    if (found) {
-        // Where the white between characters is wider than the gap window, every placement of the window
-        // in it costs the same, and the first lies just after a character: the cells would sit left of
-        // their glyphs by half the spare white. The middle of the run of equally good phases centres them.
-        int run = 1;
-        for (int f = bestPhase + 1; f < o + bestPitch; ++f, ++run) {
-            int gaps;
-            int64_t sum;
-            phaseCost(bestPitch, f, gaps, sum);
-            if (gaps == 0 || sum * bestGaps != bestSum * gaps)
-                break;
-        }
-        if (run > 1) {
-            const int f = bestPhase + (run - 1) / 2;
-            phaseCost(bestPitch, f, bestGaps, bestSum);
-            bestPhase = f;
-        }
-    }
     m_wordLimit = E;
     if (!found)
         return E;
@@ -420,7 +408,7 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
 
     const int n = std::min(m_nCells, std::max(maxChars, 0));
     for (int i = 0; i < n; ++i) {
-        RecognizeChar(band, m_cells[i], chars[i], scores[i]);
+        RecognizeChar(band, m_cells[i], chars[i], scores[i], &m_cells[i].margin);
         const Cell& c = m_cells[i];
         boxes[i] = {c.left, c.top, c.right, c.bottom};
     }
@@ -436,8 +424,11 @@ void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int 
         return;
     const RowTable<BYTE> rows(img);
     const int w = img.GetWidth(), h = img.GetHeight();
+    // Cells of a scaled band lie at m_bandScale times their place on the image.
+    const double s = m_bandScale > 0.0 ? m_bandScale : 1.0;
     for (int i = 0; i < m_nCells; ++i) {
-        const Cell& c = m_cells[i];
+        const Cell c{int(m_cells[i].left / s), int(m_cells[i].top / s), int(m_cells[i].right / s),
+                     int(m_cells[i].bottom / s)};
         int l, t, r, b;
         if (rotated) {
             l = bandRect.right - c.right;
@@ -473,7 +464,7 @@ int CChecksOCR::AssembleText(const ChannelReading* reads, int nChannels, wchar_t
             chosen = k;
         total += r.count;
         for (int i = 0; i < r.count; ++i)
-            good += r.scores[i] < kGoodScore;
+            good += r.scores[i] < kGoodScore || r.margins[i] >= kMatchMargin;
     }
     if (good < total / 3 || good == 0)
         return 0;
@@ -534,6 +525,27 @@ void fillBand(const CImage& img, const RECT& r, bool rotated, int channel, CImag
     }
 }
 
+// The band of one channel, or of the mean of the three of a 24-bit image.
+void fillGreyBand(const CImage& img, const RECT& r, bool rotated, CImage& band) {
+    fillBand(img, r, rotated, 0, band);
+    if (img.GetBitCount() != 24)
+        return;
+    CImage other;
+    std::vector<int> sum(size_t(band.GetWidth()) * size_t(band.GetHeight()));
+    for (int k = 0; k < 3; ++k) {
+        fillBand(img, r, rotated, k, other);
+        const RowTable<const BYTE> rows(other);
+        for (int y = 0; y < other.GetHeight(); ++y)
+            for (int x = 0; x < other.GetWidth(); ++x)
+                sum[size_t(y) * size_t(other.GetWidth()) + size_t(x)] += rows[y][x];
+    }
+    const RowTable<BYTE> rows(band);
+    for (int y = 0; y < band.GetHeight(); ++y)
+        for (int x = 0; x < band.GetWidth(); ++x)
+            rows[y][x] = BYTE(sum[size_t(y) * size_t(band.GetWidth()) + size_t(x)] / 3);
+}
+
+constexpr double kMaxScaledPixels = 1 << 26;
 constexpr int kAreaColour = 0xff4000;
 constexpr int kSegmentColour = 0xf0f010;
 
@@ -563,11 +575,26 @@ int fnOCR_Read_Micr(CImage& img, RECT rc, int rotated, wchar_t* text, int maxCha
         std::vector<CChecksOCR::ChannelReading> reads(static_cast<size_t>(nChannels));
         CChecksOCR& ocr = g_checksOCR;
         CImage band;
+        // The rules of the reading hold for 300 DPI print; a band of smaller or larger print is brought
+        // to that geometry first, every channel by the factor its grey mean measures.
+        fillGreyBand(img, bandRect, rotated != 0, band);
+        ocr.m_bandScale = CChecksOCR::ScaleFor300Dpi(ocr.MeasureCharHeight(band));
+        const int bandW = bandRect.right - bandRect.left + 1, bandH = bandRect.bottom - bandRect.top + 1;
+        // A scaled band holds no more pixels than kMaxScaledPixels.
+        const double area = double(bandW) * double(bandH);
+        if (area * ocr.m_bandScale * ocr.m_bandScale > kMaxScaledPixels)
+            ocr.m_bandScale = std::sqrt(kMaxScaledPixels / area);
+        const int scaledW = std::max(1, int(std::lround(bandW * ocr.m_bandScale)));
+        const int scaledH = std::max(1, int(std::lround(bandH * ocr.m_bandScale)));
         for (int k = 0; k < nChannels; ++k) {
             fillBand(img, bandRect, rotated != 0, k, band);
+            if (ocr.m_bandScale != 1.0)
+                band.Scale(scaledW, scaledH);
             ocr.AllocColumnsMem(band.GetWidth());
             CChecksOCR::ChannelReading& r = reads[size_t(k)];
             r.count = ocr.ReadMicrLine(band, r.chars, r.scores, r.boxes, CChecksOCR::kMaxLineChars);
+            for (int i = 0; i < r.count; ++i)
+                r.margins[i] = ocr.m_cells[i].margin;
             ocr.DrawCells(img, bandRect, rotated != 0, k);
             ocr.FreeColumnsMem();
         }

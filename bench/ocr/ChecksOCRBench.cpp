@@ -155,9 +155,8 @@ void BM_ChecksMatchTemplateOpenCV(benchmark::State& state) {
     std::vector<Window> windows;
     const int w = band.cols, h = band.rows;
     for (const CChecksOCR::Cell& c : b.cells) {
-        const int y0 = std::max(std::min(c.top - 2, c.bottom + 3 - CChecksOCR::kTemplateHeight), 0);
-        const int y1 = std::min(std::max(c.top - 2, c.bottom + 3 - CChecksOCR::kTemplateHeight),
-                                h - 1 - CChecksOCR::kTemplateHeight);
+        const int y0 = std::max(c.top - 2, 0);
+        const int y1 = std::min(c.bottom + 3 - CChecksOCR::kTemplateHeight, h - 1 - CChecksOCR::kTemplateHeight);
         const int x0 = std::max(c.left - 2, 0);
         const int x1 = std::min(c.right - 25, w - 1 - CChecksOCR::kTemplateWidth);
         if (y1 >= y0 && x1 >= x0)
