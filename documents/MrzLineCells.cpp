@@ -72,11 +72,12 @@ int median(std::vector<int> v) {
     return v[v.size() / 2];
 }
 
-// The filler '<': a chevron a little lower than the capitals, whose left tip lies in the middle rows
-// and whose right end is two arms, one in the upper and one in the lower rows.
+// The filler '<': a chevron whose left tip lies in the middle rows and whose right end is two arms, one in
+// the upper and one in the lower rows: open on its right side, whatever its height (on much real print
+// it stands as tall as the capitals; no capital or digit has that shape).
 bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
     const int h = b.bottom - b.top + 1, w = b.right - b.left + 1;
-    if (h >= capHeight * 95 / 100 || h < capHeight / 3 || w < 4)
+    if (h < capHeight / 3 || w < 4)
         return false;
     const int edge = std::max(1, w / 5);
     // The left tip: no ink in the upper and lower quarters of the box.

@@ -26,11 +26,12 @@
 
 OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs] = {};
 int g_MRZGlyphCount[kMaxMRZTexts] = {};
-const wchar_t kMRZLineChars[] = L"0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ<>'.,";
+const wchar_t kMRZLineChars[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<>'.,";
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxCellReads = 2;
 
 CString lineFile(int k, bool colour) {
     CString name;
@@ -84,11 +85,19 @@ void rereadCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text,
         if (*c >= L'0' && *c <= L'9')
             both += *c;
     const int n = std::min(count, text.GetLength());
-    for (int j = 0; j < n; ++j) {
+    // Each read starts the engine once (about 130 ms with Tesseract as a process): the cells left unread
+    // come first, then those in doubt, and a line has at most kMaxCellReads of them.
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int j = 0; j < n; ++j) {
+            const bool doubtful = j < static_cast<int>(notes.size()) && notes[static_cast<size_t>(j)].doubtful;
+            if (pass == 0 ? glyphs[j].confidence == 0.0f : glyphs[j].confidence != 0.0f && doubtful)
+                order.push_back(j);
+        }
+    if (order.size() > static_cast<size_t>(kMaxCellReads))
+        order.resize(static_cast<size_t>(kMaxCellReads));
+    for (int j : order) {
         const bool noted = j < static_cast<int>(notes.size());
-        const bool doubtful = noted && notes[static_cast<size_t>(j)].doubtful;
-        if (glyphs[j].confidence != 0.0f && !doubtful)
-            continue;
         const int kind = noted ? notes[static_cast<size_t>(j)].kind : 0;
         const CString& allowed = kind == 2 ? digits : kind == 1 ? letters : both;
         const int w = glyphs[j].right - glyphs[j].left + 1, h = glyphs[j].bottom - glyphs[j].top + 1;
@@ -177,6 +186,7 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
     count = AlignMRZLineToCells(glyphImage, text, glyphs, count, maxGlyphs, &notes);
     if (glyphs && count > 0 && glyphImage.GetBitCount() == 8)
         rereadCells(glyphImage, k, chars ? chars : kMRZLineChars, text, glyphs, count, notes);
+    FixMRZLineByStructure(text, glyphs, count);
     return count;
 }
 

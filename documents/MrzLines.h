@@ -66,7 +66,8 @@ constexpr int kMRZLineGlyphs = 128;
 extern OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs];
 extern int g_MRZGlyphCount[kMaxMRZTexts];
 
-// The characters an MRZ line is read with (no letter O: the zone's zeros are read as zeros).
+// The characters an MRZ line is read with: the zone's alphabet (names hold the letter O as often as
+// numbers the digit 0; the zone's structure tells them apart) and the marks an engine reads for specks.
 extern const wchar_t kMRZLineChars[];
 
 // Builds the candidate lists of the three colour planes from the selected, valid chains of buffers 0 to 2
@@ -117,6 +118,12 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
 // (kMRZLineChars when null) that the cell's height allows. The new count.
 int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
                      int count, int maxGlyphs);
+// Settles a read MRZ line by the structure of its zone format (known by its length and the places of its
+// dates): digits where only digits stand (dates, check digits), letters where only letters and fillers
+// (names, issuing state, nationality), and in a document or personal number whose check digit fails the
+// one letter-digit twin change that makes it hold. The glyph records follow the text. A line of no zone
+// format is left as it is.
+void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

@@ -112,6 +112,8 @@ void BM_MrzLineRead(benchmark::State& state) {
         count = ReadMRZLineCut(line, 0, kAlphabet, text, glyphs.data(), kMRZLineGlyphs);
     }
     state.counters["glyphs"] = count;
+    if (count <= 0)
+        state.SkipWithError("the line reader read no glyphs");
 }
 BENCHMARK(BM_MrzLineRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -135,6 +137,9 @@ void BM_MrzTesseractAlone(benchmark::State& state) {
                                        128, true, nullptr);
     }
     state.counters["glyphs"] = count;
+    // A yardstick that read nothing measured nothing.
+    if (count <= 0)
+        state.SkipWithError("Tesseract read no glyphs");
 }
 BENCHMARK(BM_MrzTesseractAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

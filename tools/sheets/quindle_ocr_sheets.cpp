@@ -1,6 +1,6 @@
 // Writes the glyph sheets of the built-in readers' databases into a folder (the host's "\fonts\"):
-// "E13B_FullSet_Smooth.bmp" cut from a folder of magnetic-ink lines, listing the lines it used (they
-// belong to no accuracy measure), and "numbers_smooth.bmp" and "letters_smooth.bmp" rendered in DejaVu
+// "E13B_FullSet_Smooth.bmp" sampled from the tuning part of a folder of magnetic-ink lines and of its
+// real/ folder, listing the lines it used (they belong to no accuracy measure), and "numbers_smooth.bmp" and "letters_smooth.bmp" rendered in DejaVu
 // Sans Mono Bold at 565 x 570 DPI.
 //
 //     quindle_ocr_sheets MICR_LINES_FOLDER OUTPUT_FOLDER
