@@ -23,6 +23,12 @@
 //                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
 //
+// --micr reads the magnetic-ink (E-13B) line of a bank check with the library's own reader, its database
+// the checks database FILE of --templates or "ChecksDB.bin" beside the host (quindle_ocr_sheets writes
+// one); no OCR engine runs. Prints the line, OUT receives the check upright at full resolution.
+//
+//   quindle_readcard CHECK OUT --micr [--json] [--templates FILE]
+//
 // --passport reads the page as a passport through the passport template file FILE (its template found
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
 // the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
@@ -75,7 +81,8 @@ int usage() {
                  "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
                  "                        [--passport FILE | --mrz FILE] [--engine tesseract|tocr]\n"
                  "                        [--group N] [--state N]\n"
-                 "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n");
+                 "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n"
+                 "       quindle_readcard CHECK OUT --micr [--json] [--templates FILE]\n");
     return 2;
 }
 
@@ -183,10 +190,47 @@ int readVehicleDocument(CImage& page, STATES_LIST_ITEM* states, int count, int k
 
 } // namespace
 
+// The bank-check mode: the check prepared (framed, turned upright, its text lines cut at full resolution)
+// and its magnetic-ink line read in the upper and lower bands; the line printed, the check written.
+int readCheckMicr(CImage& check, const fs::path& database, bool json, const char* out) {
+    if (!fs::exists(database)) {
+        std::fprintf(stderr, "cannot find the checks database %s\n", database.c_str());
+        return 1;
+    }
+    CString path(fs::absolute(database).c_str());
+    fnQuindle_Set_ChecksBank_FullName(path);
+    ANALYSE_PARAMS options;
+    std::memset(options.flags, 0, sizeof(options.flags));
+    options.flags[4] = true; // no band images
+    options.value1 = options.value2 = 0;
+    options.factor1 = options.factor2 = 1.5f;
+    options.value3 = 0.0f;
+    CImage full;
+    if (fnQuindle_ChecksAnalyse(check, full, &options) != 0) {
+        std::fprintf(stderr, "cannot prepare the check\n");
+        return 1;
+    }
+    // One segment per text line of the table of areas of interest (2,048 at most).
+    std::vector<OCR_SEG_RESULTS> segments(2048);
+    CString micr;
+    int rotation = 0;
+    fnQuindle_FillSegmentsInfo(segments.data(), full, true, micr, rotation);
+    const std::string line = utf8(micr);
+    if (json)
+        std::printf("{\"micr\": %s, \"turned\": %s}\n", jsonString(line).c_str(), rotation ? "true" : "false");
+    else
+        std::printf("micr %s\n", line.c_str());
+    if (!full.ExportFile(CString(out))) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return micr.IsEmpty() ? 2 : 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3)
         return usage();
-    bool json = false, frame = false, barcodes = false;
+    bool json = false, frame = false, barcodes = false, micr = false;
     int passportRegion = 0; // 10 passports, 11 MRZ lines only
     fs::path passportFile;
     int vehicleKind = -1;
@@ -197,6 +241,8 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0)
             json = true;
+        else if (std::strcmp(argv[i], "--micr") == 0)
+            micr = true;
         else if (std::strcmp(argv[i], "--frame") == 0)
             frame = true;
         else if (std::strcmp(argv[i], "--barcodes") == 0)
@@ -233,13 +279,17 @@ int main(int argc, char** argv) {
         return usage();
     if ((vehicleKind >= 0 || passportRegion != 0) && (group >= 0 || state >= 0))
         return usage();
+    if (micr && (vehicleKind >= 0 || passportRegion != 0 || frame || barcodes))
+        return usage();
     if (templates.empty())
-        templates = host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
+        templates = micr ? host / "ChecksDB.bin" : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
     CImage card;
     if (!card.ImportFile(CString(argv[1])) || !card.DitherTo24Bit() || card.GetBitCount() != 24) {
         std::fprintf(stderr, "cannot read %s as a colour image\n", argv[1]);
         return 1;
     }
+    if (micr)
+        return readCheckMicr(card, templates, json, argv[2]);
     CTemplateFile reader;
     CString version;
     STATES_LIST_ITEM* states = nullptr;

@@ -3,11 +3,11 @@
 // sheet of the tools (real print of the tuning part with the rendered lines); the figures are those of
 // the measuring part, which neither the sheet nor the reader was tuned on. The part of a line is the
 // parity of the FNV-1a hash of its file name (even: tuning, odd: measuring; tools/sheets/RealLineSets.h).
-// Each crop is read through fnOCR_Read_Micr on a page that continues its edge rows and columns by 100
-// pixels (the reader's band reaches 90 columns and 10 rows beyond the box it is given), beside
-// Tesseract's English model on the crop as it is. Counters: "cer" (character error rate against the
-// texts, symbols mapped, a run of spaces counted as one), "exact" (share of lines read exactly, spaces
-// aside), "lines"; the time is per pass over the lines, "ms_per_line" per line. Run with
+// Each crop is read through fnOCR_Read_Micr on a page of its border's grey 100 pixels wider on every side
+// (the reader's band reaches 90 columns and 10 rows beyond the box it is given), beside Tesseract's
+// English model on the crop as it is. Counters: "cer" (character error rate against the texts, symbols
+// mapped; the texts hold no spaces, so spaces are left out), "exact" (share of lines read exactly),
+// "lines"; the time is per pass over the lines, "ms_per_line" per line. Run with
 // OMP_THREAD_LIMIT=1 so that Tesseract keeps to one thread too.
 #include "ocr/CChecksOCR.h"
 
@@ -60,13 +60,14 @@ struct RealMicrLines {
                 line.crop.GetBitCount() != 8)
                 continue;
             const int w = line.crop.GetWidth(), h = line.crop.GetHeight();
+            std::vector<BYTE> border;
+            for (int x = 0; x < w; ++x)
+                border.insert(border.end(), {line.crop.GetPtrXY(x, 0)[0], line.crop.GetPtrXY(x, h - 1)[0]});
+            std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
             line.page.Reallocate(w + 2 * kPaper, h + 2 * kPaper, 8);
-            for (int y = 0; y < h + 2 * kPaper; ++y) {
-                const BYTE* src = line.crop.GetPtrXY(0, std::clamp(y - kPaper, 0, h - 1));
-                BYTE* dst = line.page.GetPtrXY(0, y);
-                for (int x = 0; x < w + 2 * kPaper; ++x)
-                    dst[x] = src[std::clamp(x - kPaper, 0, w - 1)];
-            }
+            line.page.Set(border[border.size() / 2]);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(line.crop.GetPtrXY(0, y), w, line.page.GetPtrXY(kPaper, kPaper + y));
             line.box = {kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
             line.truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
             lines.push_back(std::move(line));
@@ -95,10 +96,11 @@ std::wstring withoutSpaces(std::wstring s) {
 template <typename Read> void countErrors(benchmark::State& state, Read read) {
     size_t errors = 0, length = 0, exact = 0;
     for (const RealMicrLines::Line& l : realLines().lines) {
-        const std::wstring got = read(l);
-        errors += text_distance::editDistance(l.truth, got);
-        length += l.truth.size();
-        exact += withoutSpaces(got) == withoutSpaces(l.truth);
+        // The real lines' texts have no spaces: the comparison leaves them out.
+        const std::wstring got = withoutSpaces(read(l)), truth = withoutSpaces(l.truth);
+        errors += text_distance::editDistance(truth, got);
+        length += truth.size();
+        exact += got == truth;
     }
     const double n = double(realLines().lines.size());
     state.counters["cer"] = length ? double(errors) / double(length) : 0.0;
