@@ -30,8 +30,12 @@ public:
     static constexpr int kSheetStep = 36;
     static constexpr int kSheetMinWidth = kSheetLeft + kSheetStep * (kClasses - 1) + kTemplateWidth; // 504
     static constexpr int kSheetMinHeight = kSheetTop + kTemplateHeight;                              // 44
-    // E-13B characters are 0.117 in high: 35.1 pixels at 300 DPI, the geometry of the reading's rules.
+    // E-13B characters are 0.117 in high and 0.125 in apart: 35.1 and 37.5 pixels at 300 DPI, the
+    // geometry of the reading's rules.
     static constexpr double kCharHeight300 = 0.117 * 300.0;
+    static constexpr double kPitch300 = 0.125 * 300.0;
+    // The pitch a band is brought to across: the whole number of columns nearest below kPitch300.
+    static constexpr double kFitPitch = 37.0;
     // A band is scaled by at most this much either way (characters of 4 to 140 pixels).
     static constexpr double kMinBandScale = 0.25, kMaxBandScale = 8.0;
 
@@ -78,14 +82,36 @@ public:
 
     // ---- Geometry of a band (CChecksOCR_Scale.cpp)
 
-    // The height in pixels of the characters of an 8-bit band as it is cut from the image (before any
-    // stretch): the median height of the groups of ink near the upper quartile of all groups' heights,
-    // the ink taken as the reading's mask takes it (fills the column levels). 0 when the band holds
-    // fewer than three groups of ink.
+    // What a band shows of its print, and the factors across and down that bring it to 300 DPI.
+    // A stretch of band columns (left to right, inclusive) scaled across by one factor into the scaled
+    // band's columns outLeft to outRight.
+    struct BandSegment {
+        int left = 0, right = 0;
+        double xScale = 1.0;
+        int outLeft = 0, outRight = 0;
+    };
+    struct BandGeometry {
+        int charHeight = 0; // 0 when not measured
+        double pitch = 0.0; // 0 when not measured
+        double xScale = 1.0, yScale = 1.0;
+        std::vector<BandSegment> segments; // the band's columns in order
+        int scaledWidth = 0, scaledHeight = 0;
+    };
+    // The geometry of an 8-bit band as it is cut from the image (before any stretch), the ink taken as
+    // the reading's mask takes it (fills the column levels). The character height is the median height
+    // of the groups of ink near the upper quartile of all groups' heights (0 when the band holds fewer
+    // than three); the pitch the lag at which the columns holding character ink repeat best, within 0.7
+    // to 1.8 character heights (0 when it cannot be told). yScale brings the height to kCharHeight300,
+    // xScale the pitch to kPitch300 (the height's factor when the pitch is not known): each is 1 for
+    // print within a tenth of that size or an unknown height, else within kMinBandScale and
+    // kMaxBandScale. Across and down are measured apart because crops and renders do not always keep
+    // E-13B's proportions (a crop resized to a fixed height, a line set smaller at the full pitch).
+    BandGeometry MeasureGeometry(const CImage& band);
     int MeasureCharHeight(const CImage& band);
-    // The factor that brings characters of charHeight pixels to 300 DPI print (kCharHeight300): 1 for
-    // print within a tenth of that size or an unknown height, else within kMinBandScale and kMaxBandScale.
-    static double ScaleFor300Dpi(int charHeight);
+    // The 8-bit band scaled by g into out (scaledWidth x scaledHeight).
+    static void ScaleBand(const CImage& band, const BandGeometry& g, CImage& out);
+    // The band column that column scaledX of the band scaled by g comes from.
+    static int BandColumn(const BandGeometry& g, int scaledX);
 
     // ---- One band (CChecksOCR_Read.cpp)
 
@@ -117,7 +143,7 @@ public:
     // a third of all characters (or none) score below 40.
     static int AssembleText(const ChannelReading* reads, int nChannels, wchar_t* text, int maxChars);
     // Frames every kept cell in byte channel of the 24-bit img, the band lying at bandRect (turned by
-    // half a turn when rotated) and read at m_bandScale times its size.
+    // half a turn when rotated) and read scaled by m_geometry.
     void DrawCells(CImage& img, const RECT& bandRect, bool rotated, int channel) const;
 
     void AllocColumnsMem(int width);
@@ -154,8 +180,8 @@ public:
 
     Cell m_cells[kMaxCells];
     int m_nCells = 0;
-    // The factor the band of the cells was scaled by before it was read (ScaleFor300Dpi).
-    double m_bandScale = 1.0;
+    // How the band of the cells was scaled before it was read (MeasureGeometry); none by default.
+    BandGeometry m_geometry;
 
     // The last fit and the column statistics.
     int m_pitch = 0, m_firstGap = 0, m_nGaps = 0, m_wordLimit = 0, m_background = 0, m_inkLevel = 0;

@@ -40,15 +40,20 @@ constexpr int kLeadIn = 28;
 constexpr int kTailBack = 20;
 constexpr int kMinWordColumns = 44;
 constexpr int kGapMark = 1000;
+// A gap window's column counts for the fit at most this much: in bold print the white between two
+// characters is narrower than the window, and the hollow middle of a '0' (its two bars) would otherwise
+// cost less than the true gap with the two strokes beside it. On the tuning lines 4 gives 13.5 % CER,
+// no cap 13.9 %.
+constexpr int kGapCap = 4;
 // Cells keep a match below kTrimScore at their ends; the line needs a third of its characters below
 // kGoodScore. A space stands for more than kSpaceGap columns between two boxes.
 constexpr int kTrimScore = 50;
 constexpr int kGoodScore = 40;
 constexpr int kSpaceGap = 28;
-// A cell counts for the quality gate as one the database matches when its class also stands clear of the
-// next best by this much: real print (bold, blotted or thin) lies farther from any template than
-// kGoodScore, but its class is still plain. On the tuning lines 83 in 100 cells read right stand clear
-// by 10 or more, 28 in 100 read wrong.
+// A cell counts for the quality gate, and is kept by the trim of the line's ends, as one the database
+// matches when its class also stands clear of the next best by this much: real print (bold, blotted or
+// thin) lies farther from any template than kGoodScore and kTrimScore, but its class is still plain. On
+// the tuning lines 83 in 100 cells read right stand clear by 10 or more, 28 in 100 read wrong.
 constexpr int kMatchMargin = 10;
 
 int floorDiv(int a, int b) {
@@ -265,7 +270,7 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
         for (int g = f; g < E; g += P) {
             ++gaps;
             for (int c = g; c < std::min(g + kGapWindow, E); ++c)
-                sum += std::abs(ink[c] - m_background);
+                sum += std::min(std::abs(ink[c] - m_background), kGapCap);
         }
     };
     // The lowest cost wins, the first found (higher pitch, then lower phase) on equal costs.
@@ -412,8 +417,9 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
         const Cell& c = m_cells[i];
         boxes[i] = {c.left, c.top, c.right, c.bottom};
     }
-    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n,
-                                                 [](int score) { return score < kTrimScore; });
+    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
+        return score < kTrimScore || c.margin >= kMatchMargin;
+    });
     m_nCells = count;
     chars[count] = 0;
     return count;
@@ -424,11 +430,13 @@ void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int 
         return;
     const RowTable<BYTE> rows(img);
     const int w = img.GetWidth(), h = img.GetHeight();
-    // Cells of a scaled band lie at m_bandScale times their place on the image.
-    const double s = m_bandScale > 0.0 ? m_bandScale : 1.0;
+    // Cells of a scaled band lie where m_geometry took their columns and rows from.
+    const double sy = m_geometry.yScale > 0.0 ? m_geometry.yScale : 1.0;
+    const bool scaled = !m_geometry.segments.empty();
     for (int i = 0; i < m_nCells; ++i) {
-        const Cell c{int(m_cells[i].left / s), int(m_cells[i].top / s), int(m_cells[i].right / s),
-                     int(m_cells[i].bottom / s)};
+        const Cell& m = m_cells[i];
+        const Cell c{scaled ? BandColumn(m_geometry, m.left) : m.left, int(m.top / sy),
+                     scaled ? BandColumn(m_geometry, m.right) : m.right, int(m.bottom / sy)};
         int l, t, r, b;
         if (rotated) {
             l = bandRect.right - c.right;
@@ -545,7 +553,6 @@ void fillGreyBand(const CImage& img, const RECT& r, bool rotated, CImage& band) 
             rows[y][x] = BYTE(sum[size_t(y) * size_t(band.GetWidth()) + size_t(x)] / 3);
 }
 
-constexpr double kMaxScaledPixels = 1 << 26;
 constexpr int kAreaColour = 0xff4000;
 constexpr int kSegmentColour = 0xf0f010;
 
@@ -578,18 +585,12 @@ int fnOCR_Read_Micr(CImage& img, RECT rc, int rotated, wchar_t* text, int maxCha
         // The rules of the reading hold for 300 DPI print; a band of smaller or larger print is brought
         // to that geometry first, every channel by the factor its grey mean measures.
         fillGreyBand(img, bandRect, rotated != 0, band);
-        ocr.m_bandScale = CChecksOCR::ScaleFor300Dpi(ocr.MeasureCharHeight(band));
-        const int bandW = bandRect.right - bandRect.left + 1, bandH = bandRect.bottom - bandRect.top + 1;
-        // A scaled band holds no more pixels than kMaxScaledPixels.
-        const double area = double(bandW) * double(bandH);
-        if (area * ocr.m_bandScale * ocr.m_bandScale > kMaxScaledPixels)
-            ocr.m_bandScale = std::sqrt(kMaxScaledPixels / area);
-        const int scaledW = std::max(1, int(std::lround(bandW * ocr.m_bandScale)));
-        const int scaledH = std::max(1, int(std::lround(bandH * ocr.m_bandScale)));
+        ocr.m_geometry = ocr.MeasureGeometry(band);
+        CImage scaled;
         for (int k = 0; k < nChannels; ++k) {
             fillBand(img, bandRect, rotated != 0, k, band);
-            if (ocr.m_bandScale != 1.0)
-                band.Scale(scaledW, scaledH);
+            CChecksOCR::ScaleBand(band, ocr.m_geometry, scaled);
+            band = std::move(scaled);
             ocr.AllocColumnsMem(band.GetWidth());
             CChecksOCR::ChannelReading& r = reads[size_t(k)];
             r.count = ocr.ReadMicrLine(band, r.chars, r.scores, r.boxes, CChecksOCR::kMaxLineChars);

@@ -436,32 +436,93 @@ TEST(CChecksOCRLineTest, LinesOfOtherSizesAreBroughtTo300Dpi) {
     };
     CImage at300 = scaled(CChecksOCR::kCharHeight300 / 32);
     const std::wstring reference = readLine(at300);
-    EXPECT_EQ(g_checksOCR.m_bandScale, 1.0);
+    EXPECT_EQ(g_checksOCR.m_geometry.yScale, 1.0);
     EXPECT_NE(reference.find(L"0451< :77"), std::wstring::npos) << reference;
     for (double factor : {0.75, 1.5, 2.5}) {
         SCOPED_TRACE(factor);
         CImage img = scaled(CChecksOCR::kCharHeight300 / 32 * factor);
         EXPECT_EQ(readLine(img), reference);
-        EXPECT_NEAR(g_checksOCR.m_bandScale, 1.0 / factor, 0.1 / factor);
+        EXPECT_NEAR(g_checksOCR.m_geometry.yScale, 1.0 / factor, 0.1 / factor);
     }
 }
 
-// A character height is measured on the ink groups of a band: the digits' height, whatever the lower
-// symbols and specks; the factor leaves print within a tenth of 300 DPI as it is.
-TEST(CChecksOCRBandTest, CharacterHeightAndScale) {
-    CChecksOCR ocr;
-    CImage line = drawnLine(L"12:34<5", 37);
-    EXPECT_EQ(ocr.MeasureCharHeight(line), 32);
-    CImage blank(200, 40, 8);
+// Two drawn words side by side, the first set at pitchA, the second at pitchB, 3 pitches of white apart.
+CImage twoPitchLine(const std::wstring& a, int pitchA, const std::wstring& b, int pitchB) {
+    const CImage first = drawnLine(a, pitchA), second = drawnLine(b, pitchB);
+    const int gap = 3 * std::max(pitchA, pitchB);
+    const int w1 = 120 + pitchA * int(a.size());
+    CImage img(w1 + gap + second.GetWidth() - 120, first.GetHeight(), 8);
+    img.Set(255);
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        std::memcpy(img.GetPtrXY(0, y), first.GetPtrXY(0, y), size_t(w1));
+        std::memcpy(img.GetPtrXY(w1 + gap, y), second.GetPtrXY(120, y), size_t(second.GetWidth() - 120));
+    }
+    return img;
+}
+
+// The geometry of a band is measured on its ink: the digits' height, whatever the lower symbols and
+// specks, and the pitch, apart across and down (a crop squeezed across keeps its height); each word long
+// enough to show its own pitch gets its own factor across. The factor down leaves print within a tenth
+// of 300 DPI as it is; the factor across brings every measured pitch to the fit's whole 37 columns.
+TEST(CChecksOCRBandTest, GeometryAcrossAndDown) {
+    struct Case {
+        const char* name;
+        CImage band;
+        int height;           // expected character height
+        double pitch;         // expected pitch, 0 for none
+        double xScale, yScale; // expected factors
+    };
+    auto scaled = [](CImage img, double fx, double fy) {
+        EXPECT_TRUE(img.Scale(int(img.GetWidth() * fx), int(img.GetHeight() * fy)));
+        return img;
+    };
+    const CImage line = drawnLine(L"12:34<5678", 37);
+    CImage blank(400, 40, 8);
     blank.Set(255);
-    EXPECT_EQ(ocr.MeasureCharHeight(blank), 0);
-    EXPECT_EQ(CChecksOCR::ScaleFor300Dpi(0), 1.0);
-    EXPECT_EQ(CChecksOCR::ScaleFor300Dpi(33), 1.0);
-    EXPECT_EQ(CChecksOCR::ScaleFor300Dpi(38), 1.0);
-    EXPECT_NEAR(CChecksOCR::ScaleFor300Dpi(26), 35.1 / 26, 1e-9);
-    EXPECT_NEAR(CChecksOCR::ScaleFor300Dpi(70), 35.1 / 70, 1e-9);
-    EXPECT_EQ(CChecksOCR::ScaleFor300Dpi(1), CChecksOCR::kMaxBandScale);
-    EXPECT_EQ(CChecksOCR::ScaleFor300Dpi(1000), CChecksOCR::kMinBandScale);
+    const Case cases[] = {
+        {"300 DPI", line, 32, 37.0, 1.0, 1.0},
+        {"squeezed across", scaled(line, 0.7, 1.0), 32, 25.9, 37.0 / 25.9, 1.0},
+        {"half size", scaled(line, 0.5, 0.5), 16, 18.5, 2.0, 35.1 / 16},
+        {"few characters", drawnLine(L"123", 37), 32, 0.0, 1.0, 1.0},
+        {"blank", blank, 0, 0.0, 1.0, 1.0},
+    };
+    CChecksOCR ocr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CChecksOCR::BandGeometry g = ocr.MeasureGeometry(c.band);
+        EXPECT_NEAR(g.charHeight, c.height, 1);
+        EXPECT_NEAR(g.pitch, c.pitch, 0.5);
+        EXPECT_NEAR(g.xScale, c.xScale, 0.03 * c.xScale);
+        EXPECT_NEAR(g.yScale, c.yScale, 0.07 * c.yScale);
+        ASSERT_FALSE(g.segments.empty());
+        EXPECT_EQ(g.segments.front().left, 0);
+        EXPECT_EQ(g.segments.back().right, c.band.GetWidth() - 1);
+        EXPECT_EQ(g.segments.back().outRight + 1, g.scaledWidth);
+        CImage out;
+        CChecksOCR::ScaleBand(c.band, g, out);
+        EXPECT_EQ(out.GetWidth(), g.scaledWidth);
+        EXPECT_EQ(out.GetHeight(), g.scaledHeight);
+    }
+    // Two words at pitches a fifth apart: each is brought to 37 columns by its own factor.
+    const CImage two = twoPitchLine(L"<0451<78", 33, L";0012345;", 41);
+    const CChecksOCR::BandGeometry g = ocr.MeasureGeometry(two);
+    ASSERT_EQ(g.segments.size(), 2u);
+    EXPECT_NEAR(g.segments[0].xScale, 37.0 / 33, 0.02);
+    EXPECT_NEAR(g.segments[1].xScale, 37.0 / 41, 0.02);
+    EXPECT_EQ(g.segments[0].right + 1, g.segments[1].left);
+    // Scaled columns map back onto the columns they came from.
+    for (const CChecksOCR::BandSegment& seg : g.segments) {
+        EXPECT_EQ(CChecksOCR::BandColumn(g, seg.outLeft), seg.left);
+        EXPECT_NEAR(CChecksOCR::BandColumn(g, seg.outRight), seg.right, 1);
+    }
+}
+
+// Fields printed apart at pitches that differ by a fifth read as one line: no single pitch of the fit
+// holds for both.
+TEST(CChecksOCRLineTest, FieldsAtTheirOwnPitchesRead) {
+    useDrawnTemplates();
+    CImage img = twoPitchLine(L"<0451<78", 33, L";0012345;", 41);
+    EXPECT_EQ(readLine(img), L"<0451<78 ;0012345;");
 }
 
 TEST(CChecksOCRLineTest, UpsideDownLineReadsInReadingOrder) {

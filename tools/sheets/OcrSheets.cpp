@@ -77,8 +77,7 @@ std::vector<MicrLine> ListMicrLines(const std::string& folder) {
 
 namespace {
 
-// E-13B at 300 DPI: characters 0.117 in high, the height the reader brings every line to.
-constexpr double kE13BHeight300 = 0.117 * 300.0;
+constexpr double kE13BHeight300 = CChecksOCR::kCharHeight300;
 // Columns of white inside one glyph at 300 DPI (the parts of a symbol lie 5 to 9 apart).
 constexpr int kMaxInnerGap300 = 9;
 // Rounds of sampling the reader's own cells.
@@ -162,39 +161,21 @@ std::vector<InkGroup> inkGroups(const CImage& img, int threshold) {
     return groups;
 }
 
-// The height of the digits: the median of the groups near the upper quartile of the groups' heights.
-int digitHeight(const std::vector<InkGroup>& groups) {
-    std::vector<int> heights;
-    for (const InkGroup& g : groups)
-        if (g.area >= 8 && g.bottom - g.top + 1 >= 4)
-            heights.push_back(g.bottom - g.top + 1);
-    if (heights.size() < 3)
-        return 0;
-    std::sort(heights.begin(), heights.end());
-    const int upper = heights[heights.size() * 3 / 4];
-    std::vector<int> near;
-    for (int v : heights)
-        if (4 * v >= 3 * upper && 4 * v <= 5 * upper)
-            near.push_back(v);
-    return near[near.size() / 2];
-}
-
 // The glyph samples of one line, one per character of its text other than a space, each the 28 x 36 cell
 // of the line brought to 300 DPI, stretched from its ink to its paper, centred across on the glyph and
 // down on the digits' rows (so that each symbol keeps its height above the base line). False when the
 // ink does not divide into as many glyphs as the text has characters.
-bool lineSamples(const CImage& stored, const std::wstring& text, std::vector<std::vector<BYTE>>& samples) {
+bool lineSamples(CChecksOCR& reader, const CImage& stored, const std::wstring& text,
+                 std::vector<std::vector<BYTE>>& samples) {
     samples.clear();
     CImage line(stored);
     if (!line.ColorToGray() || line.GetBitCount() != 8 || line.GetWidth() < 8 || line.GetHeight() < 8)
         return false;
-    const int height = digitHeight(inkGroups(line, otsuThreshold(line)));
-    if (height < 4)
+    const CChecksOCR::BandGeometry geometry = reader.MeasureGeometry(line);
+    reader.FreeColumnsMem();
+    if (geometry.charHeight < 4)
         return false;
-    const double s = kE13BHeight300 / height;
-    if (!line.Scale(std::max(1, int(std::lround(line.GetWidth() * s))),
-                    std::max(1, int(std::lround(line.GetHeight() * s)))))
-        return false;
+    CChecksOCR::ScaleBand(CImage(line), geometry, line);
     const int threshold = otsuThreshold(line);
     const std::vector<InkGroup> groups = inkGroups(line, threshold);
     // The digits' rows, and the groups on them that are no specks.
@@ -363,10 +344,7 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
         for (int x = 0; x < band.GetWidth(); ++x)
             dst[x] = src[std::clamp(int(r.left) + x - kPaper, 0, w - 1)];
     }
-    const double s = CChecksOCR::ScaleFor300Dpi(reader.MeasureCharHeight(band));
-    if (s != 1.0)
-        band.Scale(std::max(1, int(std::lround(band.GetWidth() * s))),
-                   std::max(1, int(std::lround(band.GetHeight() * s))));
+    CChecksOCR::ScaleBand(CImage(band), reader.MeasureGeometry(band), band);
     std::vector<wchar_t> chars(CChecksOCR::kMaxLineChars + 1);
     std::vector<int> scores(CChecksOCR::kMaxLineChars);
     std::vector<RECT> boxes(CChecksOCR::kMaxLineChars);
@@ -429,10 +407,11 @@ bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::st
     for (size_t i = 0; i < lines.size(); ++i)
         images[i].ImportFile(Utf8ToWide(lines[i].imagePath).c_str());
     // First templates from the lines whose ink divides into their glyphs (the rendered lines do).
+    std::unique_ptr<CChecksOCR> reader = std::make_unique<CChecksOCR>();
     Samples byClass(classes.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         std::vector<std::vector<BYTE>> samples;
-        if (!lineSamples(images[i], lines[i].text, samples))
+        if (!lineSamples(*reader, images[i], lines[i].text, samples))
             continue;
         const std::wstring chars = withoutSpaces(lines[i].text);
         for (size_t c = 0; c < samples.size(); ++c)
@@ -442,7 +421,6 @@ bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::st
     if (!medianSheet(byClass, nullptr, current))
         return false;
     // Then, twice, the samples of the cells the reader itself finds on every line with those templates.
-    std::unique_ptr<CChecksOCR> reader = std::make_unique<CChecksOCR>();
     for (int round = 0; round < kReaderRounds; ++round) {
         if (!reader->BuildFromSheet(current))
             return false;
