@@ -83,12 +83,12 @@ public:
     // ---- Geometry of a band (CChecksOCR_Scale.cpp)
 
     // What a band shows of its print, and the factors across and down that bring it to 300 DPI.
-    // A stretch of band columns (left to right, inclusive) scaled across by one factor into the scaled
-    // band's columns outLeft to outRight.
+    // A stretch of band columns (left to right, inclusive) scaled by its own factors into the scaled
+    // band's columns outLeft to outRight and outHeight rows, in the middle of the scaled band's rows.
     struct BandSegment {
         int left = 0, right = 0;
-        double xScale = 1.0;
-        int outLeft = 0, outRight = 0;
+        double xScale = 1.0, yScale = 1.0;
+        int outLeft = 0, outRight = 0, outHeight = 0;
     };
     struct BandGeometry {
         int charHeight = 0; // 0 when not measured
@@ -110,8 +110,11 @@ public:
     int MeasureCharHeight(const CImage& band);
     // The 8-bit band scaled by g into out (scaledWidth x scaledHeight).
     static void ScaleBand(const CImage& band, const BandGeometry& g, CImage& out);
-    // The band column that column scaledX of the band scaled by g comes from.
+    // The band column and row that column scaledX and row scaledY of the band scaled by g come from.
     static int BandColumn(const BandGeometry& g, int scaledX);
+    static int BandRow(const BandGeometry& g, int scaledX, int scaledY);
+    static const BandSegment* SegmentAt(const BandGeometry& g, int scaledX);
+    static int SegmentTop(const BandGeometry& g, const BandSegment& seg);
 
     // ---- One band (CChecksOCR_Read.cpp)
 
@@ -158,6 +161,9 @@ public:
     // Fits pitch and phase to the word starting at or after s0 and adds its cells; answers the word's
     // end column E.
     int LocateCharsCells(int s0, int width);
+    // The gaps of a word of column counts ink (o to E - 1) whose best single pitch and phase gave gaps,
+    // with sum / count its mean cost: replaced by a run that follows a changing pitch where one costs less.
+    void followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count, std::vector<int>& gaps) const;
     void FindCellsTopBottom(const CImage& mask, int firstCell);
     void ExtendShortCells();
     // The best class of a cell and its mean grey difference; kNoMatch (and the first class) when no

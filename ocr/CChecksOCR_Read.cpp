@@ -45,6 +45,14 @@ constexpr int kGapMark = 1000;
 // cost less than the true gap with the two strokes beside it. On the tuning lines 4 gives 13.5 % CER,
 // no cap 13.9 %.
 constexpr int kGapCap = 4;
+// The fit follows a pitch that changes along a word (a check photographed at a slant sets its characters
+// closer at one end than at the other): from the best single pitch and phase, the run of gaps whose steps
+// lie within kFollowSpread of that pitch and change by at most a column from one character to the next
+// (each change costing kFollowTurnCost) with the least mean cost, when it costs less. Words shorter than
+// kFollowMinPeriods pitches keep the single pitch.
+constexpr int kFollowSpread = 6;
+constexpr double kFollowTurnCost = 2.0;
+constexpr int kFollowMinPeriods = 3;
 // Cells keep a match below kTrimScore at their ends; the line needs a third of its characters below
 // kGoodScore. A space stands for more than kSpaceGap columns between two boxes.
 constexpr int kTrimScore = 50;
@@ -300,15 +308,85 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
     m_pitch = bestPitch;
     m_firstGap = bestPhase;
     m_nGaps = bestGaps;
-    for (int j = 0; j + 1 < bestGaps && m_nCells < kMaxCells; ++j) {
-        const int gap = bestPhase + j * bestPitch;
-        m_cells[m_nCells++] = {gap + kGapWindow - 1, 0, gap + bestPitch, 0};
-        ink[gap] = kGapMark;
+    std::vector<int> gaps(static_cast<size_t>(bestGaps));
+    for (int j = 0; j < bestGaps; ++j)
+        gaps[size_t(j)] = bestPhase + j * bestPitch;
+    followPitch(ink, o, E, bestPitch, bestSum, bestGaps, gaps);
+    for (size_t j = 0; j + 1 < gaps.size() && m_nCells < kMaxCells; ++j) {
+        m_cells[m_nCells++] = {gaps[j] + kGapWindow - 1, 0, gaps[j + 1], 0};
+        ink[gaps[j]] = kGapMark;
     }
     for (int c = o; c < E; ++c)
         if (ink[c] != kGapMark)
             ink[c] = 0;
     return E;
+}
+
+void CChecksOCR::followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count,
+                             std::vector<int>& gaps) const {
+    if (E - o < kFollowMinPeriods * pitch || count < 2)
+        return;
+    const int n = E - o;
+    std::vector<int> cost(static_cast<size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        int c = 0;
+        for (int k = o + x; k < std::min(o + x + kGapWindow, E); ++k)
+            c += std::min(std::abs(ink[k] - m_background), kGapCap);
+        cost[size_t(x)] = c;
+    }
+    const int pMin = pitch - kFollowSpread, pMax = pitch + kFollowSpread, nd = pMax - pMin + 1;
+    constexpr double kNone = 1e30;
+    // best[x][d]: the least sum of (cost - mean) over the gaps of a run ending with a gap at o + x whose
+    // step from the gap before was pMin + d (a first gap counts for any step).
+    std::vector<double> best(size_t(n) * size_t(nd), kNone);
+    std::vector<int> from(size_t(n) * size_t(nd), -1);
+    auto at = [&](int x, int d) -> double& { return best[size_t(x) * size_t(nd) + size_t(d)]; };
+    double mean = double(sum) / count;
+    for (int round = 0; round < 2; ++round) {
+        std::fill(best.begin(), best.end(), kNone);
+        std::fill(from.begin(), from.end(), -1);
+        for (int x = 0; x < std::min(pitch, n); ++x)
+            for (int d = 0; d < nd; ++d)
+                at(x, d) = cost[size_t(x)] - mean;
+        int endX = -1, endD = -1;
+        double endValue = kNone;
+        for (int x = 0; x < n; ++x)
+            for (int d = 0; d < nd; ++d) {
+                const double v = at(x, d);
+                if (v >= kNone)
+                    continue;
+                // A run ends where no gap at its step fits before the word's end.
+                if (x + pMin + d >= n && v < endValue) {
+                    endValue = v;
+                    endX = x;
+                    endD = d;
+                }
+                for (int e = std::max(0, d - 1); e <= std::min(nd - 1, d + 1); ++e) {
+                    const int y = x + pMin + e;
+                    if (y >= n)
+                        continue;
+                    const double u = v + cost[size_t(y)] - mean + (e != d ? kFollowTurnCost : 0.0);
+                    if (u < at(y, e)) {
+                        at(y, e) = u;
+                        from[size_t(y) * size_t(nd) + size_t(e)] = x * nd + d;
+                    }
+                }
+            }
+        if (endX < 0)
+            return;
+        std::vector<int> run;
+        int64_t runSum = 0;
+        for (int state = endX * nd + endD; state >= 0; state = from[size_t(state)]) {
+            run.push_back(o + state / nd);
+            runSum += cost[size_t(state / nd)];
+        }
+        std::reverse(run.begin(), run.end());
+        const double runMean = double(runSum) / double(run.size());
+        if (runMean >= mean - 1e-9)
+            return;
+        gaps = std::move(run);
+        mean = runMean;
+    }
 }
 
 void CChecksOCR::FindCellsTopBottom(const CImage& mask, int firstCell) {
@@ -431,12 +509,12 @@ void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int 
     const RowTable<BYTE> rows(img);
     const int w = img.GetWidth(), h = img.GetHeight();
     // Cells of a scaled band lie where m_geometry took their columns and rows from.
-    const double sy = m_geometry.yScale > 0.0 ? m_geometry.yScale : 1.0;
     const bool scaled = !m_geometry.segments.empty();
     for (int i = 0; i < m_nCells; ++i) {
         const Cell& m = m_cells[i];
-        const Cell c{scaled ? BandColumn(m_geometry, m.left) : m.left, int(m.top / sy),
-                     scaled ? BandColumn(m_geometry, m.right) : m.right, int(m.bottom / sy)};
+        const Cell c = scaled ? Cell{BandColumn(m_geometry, m.left), BandRow(m_geometry, m.left, m.top),
+                                     BandColumn(m_geometry, m.right), BandRow(m_geometry, m.left, m.bottom)}
+                              : m;
         int l, t, r, b;
         if (rotated) {
             l = bandRect.right - c.right;

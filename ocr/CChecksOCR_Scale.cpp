@@ -32,6 +32,9 @@ constexpr double kMinPitchPerHeight = 0.7, kMaxPitchPerHeight = 1.8;
 constexpr int kMinPitchPeriods = 4;
 constexpr double kWordPitchPeriods = 5.0;
 constexpr double kMaxScaledPixels = 1 << 26;
+// A word's own height counts where it lies within these shares of the line's: beyond, its groups are
+// broken strokes or blots.
+constexpr double kMinWordHeight = 0.8, kMaxWordHeight = 1.25;
 // The first local peak of the autocorrelation this close to the highest is the pitch (the highest can be
 // a multiple of it).
 constexpr double kPeakShare = 0.8;
@@ -157,7 +160,7 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
     g.charHeight = heightOfTallGroups(heights);
     g.scaledWidth = w;
     g.scaledHeight = h;
-    g.segments.assign(1, BandSegment{0, w - 1, 1.0, 0, w - 1});
+    g.segments.assign(1, BandSegment{0, w - 1, 1.0, 1.0, 0, w - 1, h});
     if (g.charHeight <= 0)
         return g;
     // The columns of the groups that are parts of characters (a third of their height or more): their
@@ -205,39 +208,50 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
                                ? pitchOf(words[i].first, words[i].second)
                                : 0.0;
         seg.xScale = own > 0.0 ? std::clamp(kFitPitch / own, kMinBandScale, kMaxBandScale) : g.xScale;
+        // The word's own height, where its groups tell one near the line's.
+        std::vector<int> ownHeights;
+        for (const Group& gr : groups)
+            if (gr.left >= words[i].first && gr.right <= words[i].second)
+                ownHeights.push_back(gr.bottom - gr.top + 1);
+        const int ownHeight = heightOfTallGroups(ownHeights);
+        seg.yScale = ownHeight >= kMinWordHeight * g.charHeight && ownHeight <= kMaxWordHeight * g.charHeight
+                         ? factorFor(ownHeight, kCharHeight300)
+                         : g.yScale;
         segments.push_back(seg);
     }
     if (segments.empty())
-        segments.push_back(BandSegment{0, w - 1, g.xScale, 0, 0});
+        segments.push_back(BandSegment{0, w - 1, g.xScale, g.yScale, 0, 0, 1});
     // A scaled band holds no more pixels than kMaxScaledPixels.
     double scaledColumns = 0.0;
     for (const BandSegment& seg : segments)
         scaledColumns += (seg.right - seg.left + 1) * seg.xScale;
-    const double grow = scaledColumns * h * g.yScale;
+    double tallest = g.yScale;
+    for (const BandSegment& seg : segments)
+        tallest = std::max(tallest, seg.yScale);
+    const double grow = scaledColumns * h * tallest;
     const double shrink = grow > kMaxScaledPixels ? std::sqrt(kMaxScaledPixels / grow) : 1.0;
     g.yScale *= shrink;
     g.xScale *= shrink;
     int out = 0;
+    g.scaledHeight = std::max(1, int(std::lround(h * tallest * shrink)));
     for (BandSegment& seg : segments) {
         seg.xScale *= shrink;
+        seg.yScale *= shrink;
         seg.outLeft = out;
         out += std::max(1, int(std::lround((seg.right - seg.left + 1) * seg.xScale)));
         seg.outRight = out - 1;
+        seg.outHeight = std::clamp(int(std::lround(h * seg.yScale)), 1, g.scaledHeight);
     }
     g.segments = std::move(segments);
     g.scaledWidth = out;
-    g.scaledHeight = std::max(1, int(std::lround(h * g.yScale)));
     return g;
 }
 
 void CChecksOCR::ScaleBand(const CImage& band, const BandGeometry& g, CImage& out) {
-    if (g.segments.size() == 1 && g.scaledWidth == band.GetWidth() && g.scaledHeight == band.GetHeight()) {
+    if (g.segments.size() == 1 && g.segments[0].outHeight == g.scaledHeight) {
         out = band;
-        return;
-    }
-    if (g.segments.size() == 1) {
-        out = band;
-        out.Scale(g.scaledWidth, g.scaledHeight);
+        if (g.scaledWidth != band.GetWidth() || g.scaledHeight != band.GetHeight())
+            out.Scale(g.scaledWidth, g.scaledHeight);
         return;
     }
     out.Reallocate(g.scaledWidth, g.scaledHeight, 8);
@@ -248,17 +262,35 @@ void CChecksOCR::ScaleBand(const CImage& band, const BandGeometry& g, CImage& ou
         piece.Reallocate(pw, band.GetHeight(), 8);
         for (int y = 0; y < band.GetHeight(); ++y)
             std::copy_n(rows[y] + seg.left, pw, piece.GetPtrXY(0, y));
-        piece.Scale(seg.outRight - seg.outLeft + 1, g.scaledHeight);
+        piece.Scale(seg.outRight - seg.outLeft + 1, seg.outHeight);
+        // A lower piece stands in the middle of the band, its first and last rows repeated above and
+        // below it, as the band repeats the image's rows beyond it.
+        const int top = SegmentTop(g, seg);
         for (int y = 0; y < g.scaledHeight; ++y)
-            std::copy_n(piece.GetPtrXY(0, y), piece.GetWidth(), out.GetPtrXY(seg.outLeft, y));
+            std::copy_n(piece.GetPtrXY(0, std::clamp(y - top, 0, seg.outHeight - 1)), piece.GetWidth(),
+                        out.GetPtrXY(seg.outLeft, y));
     }
 }
 
-int CChecksOCR::BandColumn(const BandGeometry& g, int scaledX) {
+int CChecksOCR::SegmentTop(const BandGeometry& g, const BandSegment& seg) {
+    return (g.scaledHeight - seg.outHeight) / 2;
+}
+
+const CChecksOCR::BandSegment* CChecksOCR::SegmentAt(const BandGeometry& g, int scaledX) {
     for (const BandSegment& seg : g.segments)
-        if (scaledX <= seg.outRight || &seg == &g.segments.back())
-            return seg.left + int(std::floor((scaledX - seg.outLeft) / seg.xScale));
-    return scaledX;
+        if (scaledX <= seg.outRight)
+            return &seg;
+    return g.segments.empty() ? nullptr : &g.segments.back();
+}
+
+int CChecksOCR::BandColumn(const BandGeometry& g, int scaledX) {
+    const BandSegment* seg = SegmentAt(g, scaledX);
+    return seg ? seg->left + int(std::floor((scaledX - seg->outLeft) / seg->xScale)) : scaledX;
+}
+
+int CChecksOCR::BandRow(const BandGeometry& g, int scaledX, int scaledY) {
+    const BandSegment* seg = SegmentAt(g, scaledX);
+    return seg ? int(std::floor((scaledY - SegmentTop(g, *seg)) / seg->yScale)) : scaledY;
 }
 
 int CChecksOCR::MeasureCharHeight(const CImage& band) {

@@ -81,7 +81,7 @@ constexpr double kE13BHeight300 = CChecksOCR::kCharHeight300;
 // Columns of white inside one glyph at 300 DPI (the parts of a symbol lie 5 to 9 apart).
 constexpr int kMaxInnerGap300 = 9;
 // Rounds of sampling the reader's own cells.
-constexpr int kReaderRounds = 2;
+constexpr int kReaderRounds = 3;
 
 // The Otsu threshold of an 8-bit image: the grey that best splits its histogram in two.
 int otsuThreshold(const CImage& img) {
