@@ -133,15 +133,24 @@ void CChecksOCR::CalcColumnsLevels(const CImage& band) {
     const int nStripes = (w + kStripe - 1) / kStripe;
     std::vector<int> lo(nStripes), hi(nStripes);
     int maxContrast = 0;
+    // The histogram of the columns round each stripe, slid along: the columns that enter are added, those
+    // that leave taken out.
+    int hist[128] = {};
+    int coveredFrom = 0, covered = 0; // the histogram holds columns coveredFrom .. covered - 1
+    auto addColumns = [&](int from, int to, int step) {
+        for (int y = 0; y < h; ++y) {
+            const BYTE* row = rows[y];
+            for (int x = from; x < to; ++x)
+                hist[row[x] >> 1] += step;
+        }
+    };
     for (int s = 0; s < nStripes; ++s) {
         const int x0 = s * kStripe;
         const int xa = std::max(0, x0 - kStripeBefore), xb = std::min(w, x0 + kStripeAfter);
-        int hist[128] = {};
-        for (int y = 0; y < h; ++y) {
-            const BYTE* row = rows[y];
-            for (int x = xa; x < xb; ++x)
-                ++hist[row[x] >> 1];
-        }
+        addColumns(std::max(covered, xa), xb, 1);
+        addColumns(coveredFrom, std::min(xa, covered), -1);
+        coveredFrom = xa;
+        covered = std::max(covered, xb);
         lo[s] = 240;
         for (int b = 0, acc = 0; b < 120; ++b) {
             acc += hist[b];

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -410,6 +411,20 @@ TEST(CChecksOCRLineTest, PoorEndCellsAreTrimmed) {
     EXPECT_EQ(text.substr(3), L"34");
 }
 
+// A character at the end of a line that no template matches closely but one matches clearly better than
+// every other (real print: bold, blotted, on tinted paper) is kept; the stranger beside it is trimmed.
+TEST(CChecksOCRLineTest, EndCellsMatchedClearlyAreKept) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"?12345", 37);
+    // The '1' stands on grey paper: every template lies far from it, its own still clearly nearest.
+    const int left = 120 + 37;
+    for (int y = 10; y < 10 + kCellH; ++y)
+        for (int x = left - 4; x < left + kCellW + 4; ++x)
+            if (img.GetPtrXY(x, y)[0] == 255)
+                img.GetPtrXY(x, y)[0] = 110;
+    EXPECT_EQ(readLine(img), L"12345");
+}
+
 // Nine characters of which two score below 40: fewer than a third are good, the line reads nothing and
 // the text keeps what it held.
 TEST(CChecksOCRLineTest, MostlyPoorLineIsRefused) {
@@ -523,6 +538,36 @@ TEST(CChecksOCRLineTest, FieldsAtTheirOwnPitchesRead) {
     useDrawnTemplates();
     CImage img = twoPitchLine(L"<0451<78", 33, L";0012345;", 41);
     EXPECT_EQ(readLine(img), L"<0451<78 ;0012345;");
+}
+
+// A line photographed at a slant: the pitch grows along it from pitchFrom to pitchTo columns.
+CImage slantedLine(const std::wstring& text, double pitchFrom, double pitchTo) {
+    std::vector<int> lefts;
+    double x = 120.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        lefts.push_back(int(std::lround(x)));
+        x += pitchFrom + (pitchTo - pitchFrom) * double(i) / double(text.size() - 1);
+    }
+    CImage img(int(x) + 120, 56, 8);
+    img.Set(255);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int k = classOf(text[i]);
+        for (int y = 0; y < kCellH; ++y)
+            for (int xx = 0; xx < kCellW; ++xx)
+                if (k >= 0 && glyphInk(k, xx, y))
+                    img.GetPtrXY(lefts[i] + xx, 10 + y)[0] = 0;
+    }
+    return img;
+}
+
+// The fit follows a pitch that changes along a word: a line of 20 characters whose pitch grows from 34
+// to 40 columns (no single pitch and phase keeps its gaps in the white between the characters at both
+// ends) reads whole.
+TEST(CChecksOCRLineTest, PitchChangingAlongTheLineIsFollowed) {
+    useDrawnTemplates();
+    const std::wstring text = L"<0451<7789:012345=67";
+    CImage img = slantedLine(text, 34.0, 40.0);
+    EXPECT_EQ(readLine(img), text);
 }
 
 TEST(CChecksOCRLineTest, UpsideDownLineReadsInReadingOrder) {
