@@ -40,11 +40,6 @@ constexpr int kLeadIn = 28;
 constexpr int kTailBack = 20;
 constexpr int kMinWordColumns = 44;
 constexpr int kGapMark = 1000;
-// A gap window's column counts for the fit at most this much: in bold print the white between two
-// characters is narrower than the window, and the hollow middle of a '0' (its two bars) would otherwise
-// cost less than the true gap with the two strokes beside it. On the tuning lines 4 gives 13.5 % CER,
-// no cap 13.9 %.
-constexpr int kGapCap = 4;
 // The fit follows a pitch that changes along a word (a check photographed at a slant sets its characters
 // closer at one end than at the other): from the best single pitch and phase, the run of gaps whose steps
 // lie within kFollowSpread of that pitch and change by at most a column from one character to the next
@@ -287,7 +282,7 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
         for (int g = f; g < E; g += P) {
             ++gaps;
             for (int c = g; c < std::min(g + kGapWindow, E); ++c)
-                sum += std::min(std::abs(ink[c] - m_background), kGapCap);
+                sum += std::abs(ink[c] - m_background);
         }
     };
     // The lowest cost wins, the first found (higher pitch, then lower phase) on equal costs.
@@ -340,7 +335,7 @@ void CChecksOCR::followPitch(const int* ink, int o, int E, int pitch, int64_t su
     for (int x = 0; x < n; ++x) {
         int c = 0;
         for (int k = o + x; k < std::min(o + x + kGapWindow, E); ++k)
-            c += std::min(std::abs(ink[k] - m_background), kGapCap);
+            c += std::abs(ink[k] - m_background);
         cost[size_t(x)] = c;
     }
     const int pMin = pitch - kFollowSpread, pMax = pitch + kFollowSpread, nd = pMax - pMin + 1;
