@@ -5,6 +5,8 @@
 // ink, among the lags a character's height allows.
 #include "ocr/CChecksOCR.h"
 
+#include "numeric/RepeatLag.h"
+
 #include "CImage.h"
 #include "ImageAccess.h"
 
@@ -54,41 +56,6 @@ int heightOfTallGroups(std::vector<int> heights) {
         if (4 * v >= 3 * upper && 4 * v <= 5 * upper)
             near.push_back(v);
     return near[near.size() / 2];
-}
-
-// The lag, to a tenth of a pixel, at which the 0/1 signal of ink columns best repeats, between minLag and
-// maxLag; 0 when there is no peak.
-double repeatLag(const std::vector<uint8_t>& on, int minLag, int maxLag) {
-    const int n = int(on.size());
-    maxLag = std::min(maxLag, n / kMinPitchPeriods);
-    if (minLag < 2 || maxLag <= minLag + 1)
-        return 0.0;
-    double mean = 0.0;
-    for (uint8_t v : on)
-        mean += v;
-    mean /= n;
-    std::vector<double> ac(size_t(maxLag) + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag) {
-        double sum = 0.0;
-        for (int x = 0; x + lag < n; ++x)
-            sum += (on[size_t(x)] - mean) * (on[size_t(x + lag)] - mean);
-        ac[size_t(lag)] = sum / (n - lag);
-    }
-    double highest = 0.0;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        highest = std::max(highest, ac[size_t(lag)]);
-    if (highest <= 0.0)
-        return 0.0;
-    for (int lag = minLag; lag <= maxLag; ++lag) {
-        const double a = ac[size_t(lag) - 1], b = ac[size_t(lag)], c = ac[size_t(lag) + 1];
-        if (b < kPeakShare * highest || b < a || b < c)
-            continue;
-        // The vertex of the parabola through the peak and its neighbours.
-        const double bend = a - 2.0 * b + c;
-        const double shift = bend < 0.0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0;
-        return lag + shift;
-    }
-    return 0.0;
 }
 
 double factorFor(double measured, double at300) {
@@ -178,7 +145,8 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
             --to;
         if (to <= from)
             return 0.0;
-        return repeatLag(std::vector<uint8_t>(on.begin() + from, on.begin() + to + 1), minLag, maxLag);
+        return quindle::numeric::RepeatLag(std::vector<uint8_t>(on.begin() + from, on.begin() + to + 1), minLag, maxLag,
+                                           kMinPitchPeriods, kPeakShare);
     };
     g.pitch = pitchOf(0, w - 1);
     g.yScale = factorFor(g.charHeight, kCharHeight300);

@@ -3,6 +3,7 @@
 #include "OcrSheets.h"
 
 #include "RealLineSets.h"
+#include "imaging/binarise/OtsuThreshold.h"
 #include "ocr/CChecksOCR.h"
 
 #include "CImage.h"
@@ -83,36 +84,6 @@ constexpr int kMaxInnerGap300 = 9;
 // Rounds of sampling the reader's own cells.
 constexpr int kReaderRounds = 3;
 
-// The Otsu threshold of an 8-bit image: the grey that best splits its histogram in two.
-int otsuThreshold(const CImage& img) {
-    long hist[256] = {};
-    for (int y = 0; y < img.GetHeight(); ++y) {
-        const BYTE* row = img.GetPtrXY(0, y);
-        for (int x = 0; x < img.GetWidth(); ++x)
-            ++hist[row[x]];
-    }
-    double total = 0, sum = 0;
-    for (int v = 0; v < 256; ++v) {
-        total += double(hist[v]);
-        sum += double(v) * double(hist[v]);
-    }
-    double below = 0, belowSum = 0, best = -1;
-    int threshold = 128;
-    for (int t = 0; t < 255; ++t) {
-        below += double(hist[t]);
-        belowSum += double(t) * double(hist[t]);
-        if (below == 0 || below == total)
-            continue;
-        const double m0 = belowSum / below, m1 = (sum - belowSum) / (total - below);
-        const double between = below * (total - below) * (m0 - m1) * (m0 - m1);
-        if (between > best) {
-            best = between;
-            threshold = t + 1;
-        }
-    }
-    return threshold;
-}
-
 struct InkGroup {
     int left, top, right, bottom, area;
 };
@@ -176,7 +147,7 @@ bool lineSamples(CChecksOCR& reader, const CImage& stored, const std::wstring& t
     if (geometry.charHeight < 4)
         return false;
     CChecksOCR::ScaleBand(CImage(line), geometry, line);
-    const int threshold = otsuThreshold(line);
+    const int threshold = quindle::imaging::OtsuThreshold(line);
     const std::vector<InkGroup> groups = inkGroups(line, threshold);
     // The digits' rows, and the groups on them that are no specks.
     std::vector<int> tops, bottoms;
