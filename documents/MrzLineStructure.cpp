@@ -7,15 +7,22 @@
 // composite check holds too.
 #include "documents/MrzLines.h"
 
+#include "documents/MrzTextFixes.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <vector>
 
 namespace {
 
-// Letters and the digits they are taken for, pair by pair ('D' and 'Q' read for '0' as well).
+// Letters and the digits they are taken for, pair by pair ('D' and 'Q' read for '0' as well): in OCR-B
+// these are near the same shape, and a number may hold either of a pair. The weak pairs below them look
+// alike only to an engine reading a glyph out of its line: where only digits (or only letters) stand they
+// settle the field as well, but a number's letters are not changed on their account.
 constexpr wchar_t kTwinLetters[] = L"OIZSBGDQ";
 constexpr wchar_t kTwinDigits[] = L"01258600";
+constexpr wchar_t kWeakLetters[] = L"ACLTU";
+constexpr wchar_t kWeakDigits[] = L"40170";
 
 wchar_t digitOf(wchar_t c) {
     const wchar_t* p = c ? std::wcschr(kTwinLetters, c) : nullptr;
@@ -27,6 +34,21 @@ wchar_t letterOf(wchar_t c) {
     for (int i = 0; kTwinDigits[i]; ++i)
         if (kTwinDigits[i] == c)
             return kTwinLetters[i];
+    return c;
+}
+
+// digitOf and letterOf with the weak pairs too, for a field where only digits, or only letters, stand.
+wchar_t anyDigitOf(wchar_t c) {
+    const wchar_t* p = c ? std::wcschr(kWeakLetters, c) : nullptr;
+    return p ? kWeakDigits[p - kWeakLetters] : digitOf(c);
+}
+
+wchar_t anyLetterOf(wchar_t c) {
+    if (letterOf(c) != c)
+        return letterOf(c);
+    for (int i = 0; kWeakDigits[i]; ++i)
+        if (kWeakDigits[i] == c)
+            return kWeakLetters[i];
     return c;
 }
 
@@ -57,7 +79,7 @@ wchar_t checkDigit(const CString& text, const std::vector<Span>& spans) {
     return static_cast<wchar_t>(L'0' + sum % 10);
 }
 
-enum class Kind { Digits, Letters, Free, Sex };
+enum class Kind { Digits, Letters, Code, Free, Sex };
 
 struct Field {
     int from, length;
@@ -80,15 +102,42 @@ void forceKind(CString& text, const Field& f) {
             continue;
         wchar_t settled = c;
         if (f.kind == Kind::Digits)
-            settled = digitOf(c);
-        else if (f.kind == Kind::Letters)
-            settled = letterOf(c);
+            settled = anyDigitOf(c);
+        else if (f.kind == Kind::Letters || f.kind == Kind::Code)
+            settled = anyLetterOf(c);
         else if (f.kind == Kind::Sex && c != L'M' && c != L'F' && c != L'X')
             // Letters the engine takes an 'M' or an 'F' for.
             settled = std::wcschr(L"NHWK", c) ? L'M' : std::wcschr(L"EPRT", c) ? L'F' : c;
         if (settled != c)
             text.SetAt(i, settled);
     }
+}
+
+// An issuing state or nationality that is no issuing code: the one code that a single character's
+// look-alike (what an engine reads for it) makes of it, when there is just one.
+void settleCode(CString& text, const Field& f) {
+    if (f.length != 3 || IsIssuingCode(text.GetString() + f.from))
+        return;
+    int found = -1;
+    wchar_t with = 0;
+    wchar_t code[4] = {text[f.from], text[f.from + 1], text[f.from + 2], 0};
+    for (int i = 0; i < 3; ++i) {
+        const wchar_t read = code[i];
+        for (wchar_t c = L'<'; c <= L'Z'; ++c) {
+            if (c == read || LookAlikePlace(c, read) < 0)
+                continue;
+            code[i] = c;
+            if (IsIssuingCode(code)) {
+                if (found >= 0)
+                    return;
+                found = f.from + i;
+                with = c;
+            }
+        }
+        code[i] = read;
+    }
+    if (found >= 0)
+        text.SetAt(found, with);
 }
 
 // A reading of one field with a check digit: the characters its positions take and what that cost.
@@ -101,9 +150,9 @@ struct Choice {
 // is taken for (numbers hold digits far more often than letters), and what a second reading of the line
 // gave there. A digit is not made a letter on its twin alone: specimen documents print check digits that
 // do not hold, and a number read right would be spoilt.
-constexpr double kToDigitCost = 0.4, kSecondReadingCost = 0.5;
+constexpr double kToDigitCost = 0.3, kSecondReadingCost = 0.5;
 // A field is settled by at most this much change, trying no more than this many positions.
-constexpr double kMaxFieldCost = 2.0;
+constexpr double kMaxFieldCost = 2.5;
 constexpr int kMaxOpenPositions = 12;
 // Readings kept per field for the composite check.
 constexpr size_t kKeptChoices = 4;
@@ -128,6 +177,7 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
             open.push_back({i, other, kSecondReadingCost});
         else if (!isDigit(c) && digitOf(c) != c)
             open.push_back({i, digitOf(c), kToDigitCost});
+
     }
     const std::vector<Span> span{{f.from, f.length}};
     CString trial = text;
@@ -178,7 +228,7 @@ bool layoutOf(const CString& text, Layout& layout) {
     // composite (36). A visa's line has optional data in their place: its checks fail for every reading
     // the twins allow, and nothing is changed by them there.
     if ((n == 44 || n == 36) && mostlyDigits(text, 13, 6) && mostlyDigits(text, 21, 6)) {
-        fields = {{0, 9, Kind::Free, 9},    {9, 1, Kind::Digits, -1},  {10, 3, Kind::Letters, -1},
+        fields = {{0, 9, Kind::Free, 9},    {9, 1, Kind::Digits, -1},  {10, 3, Kind::Code, -1},
                   {13, 6, Kind::Digits, 19}, {19, 1, Kind::Digits, -1}, {20, 1, Kind::Sex, -1},
                   {21, 6, Kind::Digits, 27}, {27, 1, Kind::Digits, -1}};
         if (n == 44) {
@@ -195,20 +245,20 @@ bool layoutOf(const CString& text, Layout& layout) {
     // (over the first line too: not checked here).
     if (n == 30 && mostlyDigits(text, 0, 6) && mostlyDigits(text, 8, 6)) {
         fields = {{0, 6, Kind::Digits, 6},    {6, 1, Kind::Digits, -1},    {7, 1, Kind::Sex, -1},
-                  {8, 6, Kind::Digits, 14},   {14, 1, Kind::Digits, -1},   {15, 3, Kind::Letters, -1},
+                  {8, 6, Kind::Digits, 14},   {14, 1, Kind::Digits, -1},   {15, 3, Kind::Code, -1},
                   {29, 1, Kind::Digits, -1}};
         return true;
     }
     // The first line of three: document code, issuing state, document number and its check.
     if (n == 30 && code && std::wcschr(L"IAC", code) && mostlyDigits(text, 5, 9)) {
-        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Letters, -1}, {5, 9, Kind::Free, 14},
+        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Code, -1}, {5, 9, Kind::Free, 14},
                   {14, 1, Kind::Digits, -1}};
         return true;
     }
     // A names line: the two-line formats' first (document code P, V, I, A or C, then the issuing state
     // and the names) and the third line of three (the names alone).
     if ((n == 44 || n == 36) && code && std::wcschr(L"PVIAC", code) && plainDigits(text) <= kNamesDigits) {
-        fields = {{0, 1, Kind::Letters, -1}, {2, n - 2, Kind::Letters, -1}};
+        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Code, -1}, {5, n - 5, Kind::Letters, -1}};
         return true;
     }
     if (n == 30 && !mostlyDigits(text, 0, 6) && text.Find(L"<<") > 0 && plainDigits(text) <= kNamesDigits) {
@@ -278,6 +328,9 @@ void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CStr
     for (const Field& f : layout.fields)
         if (f.kind != Kind::Free)
             forceKind(text, f);
+    for (const Field& f : layout.fields)
+        if (f.kind == Kind::Code)
+            settleCode(text, f);
     CString other;
     if (second && second->GetLength() == text.GetLength()) {
         other = *second;

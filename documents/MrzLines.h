@@ -125,8 +125,10 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
                      int count, int maxGlyphs);
 // The glyph cells of an aligned line (records and notes of AlignMRZLineToCells) set side by side, the
 // fillers left out: on white paper of half a cap height round the line, each cell's ink (below 128) in a
-// slot of the widest cells' width, a sixth of a cap height apart, its rows those of the line's capitals
-// and a quarter cap height above and below. False, with out untouched, when the line has no glyph cell.
+// slot of the widest cells' width, a sixth of a cap height apart, its rows those of the capitals round it
+// (the median top of its three neighbours on each side: a tilted or wavy line comes out straight) and a
+// quarter cap height above and below; capitals far from 36 pixels are brought to that height. False,
+// with out untouched, when the line has no glyph cell.
 bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells, const std::vector<MRZ_CELL_NOTE>& notes,
                           CImage& out);
 // Whether no check digit of the line fails: every one of a line of a zone format holds (a names line and
