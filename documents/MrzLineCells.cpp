@@ -149,7 +149,10 @@ bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
         for (int y = b.top; y <= b.bottom; ++y)
             if (rows[y][x] < 128 && (y < b.top + h / 4 || y > b.bottom - h / 4))
                 return false;
-    // The arms: ink in the upper and the lower fifth, none in the middle fifth, in most right columns.
+    // The arms: ink in the upper and the lower fifth, none in the middle fifth, in most right columns;
+    // or, on worn or slanted print whose arms end in columns apart, over the right third of the box no ink
+    // in the middle tenth of its rows and ink in its upper and in its lower quarter in a third of those
+    // columns or more.
     int arms = 0;
     for (int x = b.right - edge + 1; x <= b.right; ++x) {
         bool up = false, down = false, middle = false;
@@ -162,7 +165,24 @@ bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
         }
         arms += up && down && !middle;
     }
-    return 2 * arms >= edge;
+    if (2 * arms >= edge)
+        return true;
+    const int third = std::max(1, w / 3);
+    int up = 0, down = 0;
+    for (int x = b.right - third + 1; x <= b.right; ++x) {
+        bool upper = false, lower = false;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            if (rows[y][x] >= 128)
+                continue;
+            if (y >= b.top + 9 * h / 20 && y <= b.bottom - 9 * h / 20)
+                return false;
+            upper = upper || y < b.top + h / 4;
+            lower = lower || y > b.bottom - h / 4;
+        }
+        up += upper;
+        down += lower;
+    }
+    return 3 * up >= third && 3 * down >= third;
 }
 
 struct Cell {
