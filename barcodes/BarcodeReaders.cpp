@@ -92,6 +92,7 @@ bool scriptedPdf417(CImage& image, wchar_t* out, int& length, int& flags, bool d
 }
 
 bool greyOrColour(CImage& image) {
+    TakePackedAsGrey(image);
     if (image.GetBitCount() == 8 && !image.IsItGrayScaleImg())
         image.DitherTo24Bit();
     return image.GetBitCount() == 24 || (image.GetBitCount() == 8 && image.IsItGrayScaleImg());
@@ -163,6 +164,11 @@ void SmoothBarcodeRows(const CImage& source, CImage& target, int k) {
     }
 }
 
+void TakePackedAsGrey(CImage& image) {
+    if (quindle::imaging::isPacked(image.GetBitCount()))
+        image.ColorToGray();
+}
+
 int PrepareBarcodePlanes(CImage& image) {
     if (image.GetBitCount() == 8) {
         g_bandImg[0] = image;
@@ -187,14 +193,22 @@ bool fnQuindle_LocatBarCode1D(CImage& image, wchar_t* out, int& length, int mode
     if (image.GetWidth() > kMaxLinearSide && image.GetHeight() > kMaxLinearSide)
         return false;
     if (g_pBarcodeReaderSeam) {
-        if (image.GetBitCount() != 8 && image.GetBitCount() != 24)
+        const int bits = image.GetBitCount();
+        if (bits != 8 && bits != 24 && !quindle::imaging::isPacked(bits))
             return false;
         return scriptedLinear(image, out, length, mode, kind, smoothing, flag);
     }
     bool found = false;
     try {
         CImage copy;
-        SmoothBarcodeRows(image, copy, smoothing);
+        CImage unpacked;
+        const CImage* source = &image;
+        if (quindle::imaging::isPacked(image.GetBitCount())) {
+            unpacked = image;
+            TakePackedAsGrey(unpacked);
+            source = &unpacked;
+        }
+        SmoothBarcodeRows(*source, copy, smoothing);
         if (copy.GetBitCount() == 8 && !copy.IsItGrayScaleImg())
             copy.DitherTo24Bit();
         if (copy.GetBitCount() != 8 && copy.GetBitCount() != 24)
@@ -208,7 +222,11 @@ bool fnQuindle_LocatBarCode1D(CImage& image, wchar_t* out, int& length, int mode
             found = kind > 0;
         if (g_bRotateBarcode && kind != kBarcode1DRead && reader->m_Type == CString(L"None")) {
             image.Rotate90ClockWise(1);
-            SmoothBarcodeRows(image, copy, smoothing);
+            if (quindle::imaging::isPacked(image.GetBitCount())) {
+                unpacked = image;
+                TakePackedAsGrey(unpacked);
+            }
+            SmoothBarcodeRows(*source, copy, smoothing);
             if (copy.GetBitCount() == 8 && !copy.IsItGrayScaleImg())
                 copy.DitherTo24Bit();
             reader = std::make_unique<CBarCode1D>(copy);
@@ -254,7 +272,11 @@ bool fnQuindle_IsBarCode1D_Exist(CImage& image, bool rotate) {
     try {
         CImage band;
         CImage* work = &image;
-        if (image.GetBitCount() == 24) {
+        if (quindle::imaging::isPacked(image.GetBitCount())) {
+            band = image;
+            TakePackedAsGrey(band);
+            work = &band;
+        } else if (image.GetBitCount() == 24) {
             Get_Image_Band(image, band, 1);
             Trace("ExtructLayyerTime = %7.3f\n", watch.ElapsedMicro() / 1000.0);
             work = &band;

@@ -7,6 +7,9 @@
 // 2^(k-1) .. y + 2^(k-1) - 1, a running column sum shifted right by k); k = 0, or an image lower than
 // 2^k + 1 rows, gives a plain copy.
 void SmoothBarcodeRows(const CImage& source, CImage& target, int k);
+// A packed image (1 or 4 bits a pixel: a bilevel scan or fax) becomes an 8-bit grey image in place, through
+// its palette, so that every reader takes it as it takes a grey image; other depths are left as they are.
+void TakePackedAsGrey(CImage& image);
 // Fills the band images with the planes of image: an 8-bit image is copied into the first (1), a 24-bit
 // image split into red, green and blue (3); any other depth gives 0.
 int PrepareBarcodePlanes(CImage& image);

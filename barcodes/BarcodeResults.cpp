@@ -10,7 +10,7 @@
 // Twenty empty strings, zeroed rectangles, read index, count and auto-compute flag 0.
 BARCODE_RESULTS g_BarcodeResults QUINDLE_INIT_ORDER(QUINDLE_ORDER_BARCODES) = {};
 
-void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect) {
+void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect, int rotation) {
     BARCODE_RESULTS& s = g_BarcodeResults;
     int slot = s.count;
     for (int i = 0; i < s.count; ++i)
@@ -41,7 +41,7 @@ void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& re
     s.kind[slot] = kind == 40 ? 4 : kind;
     s.rect[slot] = CRect(rect.left, rect.top, rect.right, rect.bottom);
     if (kind > 0 && kind != 4 && kind != 40)
-        s.rotation[slot] = g_bBarcodeUpsideDown ? 2 : 0;
+        s.rotation[slot] = rotation + (g_bBarcodeUpsideDown ? 2 : 0);
     if (!held)
         ++s.count;
 }

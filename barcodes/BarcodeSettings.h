@@ -59,8 +59,9 @@ void ResetBarcodeResults();
 // Stores a PDF417 reading of the whole-image location (kind 1 clean, 8 check failed, 4 or 40 found
 // without text): into the slot that already holds a PDF417 result when it is better than that one (a
 // reading over an unread one, a found one over none), its text replacing the older text, else into the
-// next free slot. text holds length characters; NUL-separated pieces join.
-void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect);
+// next free slot. text holds length characters; NUL-separated pieces join. A reading (kind 1 or 8) keeps
+// the rectangle's rotation: 1 for a vertical rectangle, and 2 more for a symbol read upside down.
+void StorePdf417Result(const wchar_t* text, int length, int kind, const RECT& rect, int rotation);
 // Stores a linear reading of the whole-image location into the next free slot when it has a text (kind
 // above 0 other than 4, found without text); rotation is 1 for a vertical rectangle, and 2 more is added
 // for a symbol read upside down. The rotation of the next free slot is cleared either way.

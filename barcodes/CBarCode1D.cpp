@@ -47,7 +47,9 @@ CBarCode1D::CBarCode1D(const CImage& image) : m_Type(L"None") {
         m_WorkBuffer.init(2 * (2 * a + 8) + 16);
         m_pWork =
             reinterpret_cast<BYTE*>((reinterpret_cast<uintptr_t>(m_WorkBuffer.data) + 15) & ~uintptr_t{15});
-        m_LineEdges.init(a);
+        // One row of edge records per scan line (every fourth image row) is all the read writes: a
+        // quarter of the area, which spares the fresh pages of the rest.
+        m_LineEdges.init(static_cast<int>(roundUp16(m_iWidth) * (m_iHeight / 4 + 1)));
         m_EdgeLines.init(a / 32);
         m_iEdgeLineCapacity = a / 32;
         m_BarGroups.init(kMaxBarGroups);

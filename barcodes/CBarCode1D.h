@@ -55,6 +55,7 @@ public:
 // One edge of a scan line, at one pixel; the line's edges are linked by their x.
 struct LINE_EDGE {
     INT32 x;
+    float pos;      // the edge between pixels: the derivative's peak placed by the parabola through it
     INT32 strength; // the derivative at x
     INT32 kind;     // 0 none, 1 rising (dark to light), 2 falling
     INT32 next;     // x of the next edge of the line, kNoLineEdge for none
@@ -72,7 +73,8 @@ struct EDGE_LINE {
     INT32 strength;  // mean signed derivative
     float slope;     // dx/dy
     float intercept; // x at y = 0
-    INT32 sumX, sumY;
+    float sumX;      // of the points' positions between pixels
+    INT32 sumY;
     INT32 count; // points
     float darkest;
 };
@@ -138,6 +140,10 @@ public:
     int TrackEdgeLines(int firstY, int lines);
     int FindBarGroups();
     void MakeBarLine(int group);
+    // The module widths of bars and spaces: the mean width of the narrow elements found at the first peak
+    // of their width histograms; the bar line's widths are then corrected for the ink spread that widens
+    // every bar and narrows every space by the same amount. False, the widths as measured, when a peak is
+    // missing.
     bool EstimateModuleWidths();
     void SplitBarGroup(int group, int lastEdge, int firstEdge, int kept);
     // Longest run of scan lines whose scores agree (the existence test).
@@ -205,7 +211,7 @@ public:
     CSafeArray<EDGE_LINE> m_EdgeLines; // A / 32
     INT32 m_iEdgeLineCapacity = 0;
     BAR_CODE_LINE m_BarLine;
-    CSafeArray<LINE_EDGE> m_LineEdges; // A: one row of the rounded width per scan line
+    CSafeArray<LINE_EDGE> m_LineEdges; // one row of the rounded width per scan line: height / 4 + 1 rows
     CSafeArray<INT32> m_FirstEdge;     // per scan line, kNoLineEdge without edges
     CSafeArray<BYTE> m_WorkBuffer;     // 2 (2 A + 8) bytes
     BYTE* m_pWork = nullptr;           // its start aligned to 16 bytes
@@ -228,8 +234,11 @@ public:
     INT32 m_LightHisto[100] = {};
     INT32 m_DarkHisto[100] = {};
     INT32 m_iLightCount = 0, m_iDarkCount = 0;
+    float m_fInkSpread = 0;   // pixels the bars of the last bar line measured wider than its spaces
+    float m_fWideDark = 0;    // pixels: the mean wide bar (1.5 modules and more), 0 for none
+    float m_fWideLight = 0;   // and the mean wide space
     float m_fNarrowDark = 0;  // pixels: the module width of the bars
-    float m_fNarrowLight = 0; // and of the spaces
+    float m_fNarrowLight = 0; // and of the spaces (equal once the ink spread is corrected)
     bool m_bExistTest = false;
     INT32 m_iChecksumStatus = 2;
     INT32 m_iWidth = 0, m_iHeight = 0;
@@ -257,6 +266,8 @@ public:
     int Match128Symbol(const float* w);
     bool admitted128(int value) const;
     int Read2of5Pair(int i);
+    // The mean width of the wide bars of the pairs read before element stop (0 with none).
+    float pairsWideBar(int stop) const;
     int Match2of5Pair(const int* bars, const int* spaces) const;
     int Read39Symbol(int i);
     int Match39Pattern(const int* pattern) const;
@@ -267,6 +278,16 @@ public:
     int MatchCodabarSymbol(const float* w, float total) const;
 
 private:
+    // A second read of the image widened factor times along the scan lines (bar groups whose narrowest
+    // elements measured under 3 px) and with light margins of margin pixels on both sides (a group cut by
+    // the border, when nothing was read cleanly); its reading becomes this reader's when this one read
+    // nothing, when it is clean and this one is not, and when it is verified by a check and this one is
+    // clean without one.
+    // rowFactor repeats the rows of an image too low for the scan lines. Returns the second read's result.
+    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor);
+    // The second reads this reader is (kRowsStretched, kWidened): each is made at most once.
+    enum : int { kRowsStretched = 1, kWidened = 2 };
+    int m_iSecondReads = 0;
     // Scan-line scores of the last read.
     CSafeArray<float> m_LineScores;
     // One scan line's derivative between two zeros on each side.

@@ -28,6 +28,24 @@ void widestTwo(const float* w, int* pattern) {
 
 } // namespace
 
+float CBarCode1D::pairsWideBar(int stop) const {
+    const BAR_CODE_LINE& l = m_BarLine;
+    double sum = 0;
+    int n = 0;
+    for (int q = 1; q <= m_Text.GetLength() / 2; ++q) {
+        const int start = stop - 10 * q;
+        if (start < 0)
+            break;
+        float bars[5];
+        for (int k = 0; k < 5; ++k)
+            bars[k] = l.widths.data[start + 2 * k];
+        std::sort(bars, bars + 5);
+        sum += bars[3] + bars[4];
+        n += 2;
+    }
+    return n ? static_cast<float>(sum / n) : 0.0f;
+}
+
 int CBarCode1D::Match2of5Pair(const int* bars, const int* spaces) const {
     int barDigit = -1, spaceDigit = -1;
     for (int d = 0; d < 10; ++d) {
@@ -63,7 +81,12 @@ int CBarCode1D::Read2of5Pair(int i) {
     const float w0 = l.widths.data[i] / m_fNarrowDark;
     const float w1 = l.widths.data[i + 1] / m_fNarrowLight;
     const float w2 = l.widths.data[i + 2] / m_fNarrowDark;
-    const bool wideBar = w0 > 1.7f || (w0 > 1.45f && m_Text.GetLength() >= 11);
+    // The stop's first bar is wide when it lies nearer this symbol's own wide bars (those of the pairs
+    // read before it) than its narrow ones: the standard lets wide bars be 2 to 3 narrow ones, and blur
+    // brings a print's 2 : 1 down to 1.7. Without a pair read, 1.7 narrow bars (1.45 after 11 digits).
+    const float wideRatio = pairsWideBar(i) / m_fNarrowDark;
+    const bool wideBar =
+        wideRatio > 0 ? w0 > (1 + wideRatio) / 2 : w0 > 1.7f || (w0 > 1.45f && m_Text.GetLength() >= 11);
     if (wideBar && w0 < 6.0f && w1 > 0.6667f && w1 < 1.5f && w2 > 0.6667f && w2 < 1.5f)
         return kStopResult;
     return -1;

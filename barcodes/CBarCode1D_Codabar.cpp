@@ -46,7 +46,27 @@ int CBarCode1D::MatchCodabarSymbol(const float* w, float total) const {
             bestChar = kCodabarSymbols[c];
         }
     }
-    return best <= 0.8f ? bestChar : -1;
+    if (best <= 0.8f)
+        return bestChar;
+    // Narrow elements that alias to one or two pixels, or wide ones three narrow wide, leave the nine-
+    // and ten-module fits: each element is classed against this symbol's own narrow and wide elements of
+    // its colour (the midpoint of the two), and the classes must spell a character.
+    if (m_fWideDark <= 0 || m_fWideLight <= 0)
+        return -1;
+    int pattern[kElements];
+    for (int k = 0; k < kElements; ++k) {
+        const bool bar = k % 2 == 0;
+        const float threshold = bar ? (m_fNarrowDark + m_fWideDark) / 2 : (m_fNarrowLight + m_fWideLight) / 2;
+        pattern[k] = w[k] >= threshold ? 2 : 1;
+    }
+    for (int c = 0; c < kCodabarChars; ++c) {
+        bool same = true;
+        for (int k = 0; k < kElements && same; ++k)
+            same = pattern[k] == width(kCodabar[c][k]);
+        if (same)
+            return kCodabarSymbols[c];
+    }
+    return -1;
 }
 
 bool CBarCode1D::DecodeCodabar() {

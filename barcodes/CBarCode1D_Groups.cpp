@@ -206,7 +206,7 @@ void CBarCode1D::buildGroup(int group, int topLine, int bottomLine, float aT, fl
     g.bottomIntercept = bB;
     const auto refit = [&](EDGE_LINE& s) {
         s.slope = g.slope;
-        s.intercept = (float(s.sumX) - float(s.sumY) * g.slope) / float(s.count);
+        s.intercept = (s.sumX - float(s.sumY) * g.slope) / float(s.count);
     };
     const auto byIntercept = [&](int a, int b) { return seg[a].intercept < seg[b].intercept; };
     for (int i : list) {
@@ -257,7 +257,7 @@ void CBarCode1D::buildGroup(int group, int topLine, int bottomLine, float aT, fl
         e.count += f.count;
         e.y0 = std::min(e.y0, f.y0);
         e.y1 = std::max(e.y1, f.y1);
-        e.intercept = (float(e.sumX) - float(e.sumY) * g.slope) / float(e.count);
+        e.intercept = (e.sumX - float(e.sumY) * g.slope) / float(e.count);
         drop(list[k + 1]);
         list.erase(list.begin() + static_cast<long>(k) + 1);
     }
@@ -318,7 +318,11 @@ void CBarCode1D::buildGroup(int group, int topLine, int bottomLine, float aT, fl
         }
     }
     if (list.empty()) {
-        // Every edge failed the tests: the pair of lines holds no bars.
+        // Every edge failed the tests: the group stays, without edges, with the bars it was found with,
+        // so that a read of it answers "Failed to read" (bars were found) and not "Not found".
+        g.firstEdge = g.leftEdge = g.lastEdge = g.rightEdge = -1;
+        m_BarGroups.data[group] = g;
+        ++m_iBarGroups;
         return;
     }
 

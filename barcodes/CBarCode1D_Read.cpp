@@ -5,6 +5,7 @@
 
 #include "ImageAccess.h"
 #include "Trace.h"
+#include "numeric/PeakVertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,19 @@ constexpr double kScoreScale = 585225.0;
 constexpr int kLineStep = 4;
 // A bar group is measured only with more than this many edges.
 constexpr int kMinGroupBars = 10;
+// Elements narrower than this are measured badly by the 5-tap derivative, whose taps reach two pixels to
+// either side: the image is read again widened.
+constexpr float kSmallModulePx = 3.0f;
+// The widest image read widened.
+constexpr int kMaxUpsampledWidth = 4096;
+// A bar group this close to the left or right border may have lost its outer edge there (the image cut
+// without a quiet zone): the image is read again with light margins of kQuietPx.
+constexpr int kBorderPx = 6;
+constexpr int kQuietPx = 8;
+// Edges are tracked over at least five scan lines; an image with fewer than this is stretched to at least
+// kStretchedRows rows.
+constexpr int kMinScanLines = 8;
+constexpr int kStretchedRows = 48;
 
 int derivativeStride(int width) {
     return (std::max(width, 0) + 15) & ~15;
@@ -46,7 +60,7 @@ int DoImageLineGrad3(const CImage& image, int width, int height, INT16* work, co
 int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, LINE_EDGE* edges, int xStart,
                               int xEnd, int& firstEdge, float& score) {
     for (int x = 0; x < m_iWidth; ++x)
-        edges[x] = LINE_EDGE{x, 0, 0, kNoLineEdge, kNoLineEdge, 0.0f};
+        edges[x] = LINE_EDGE{x, float(x), 0, 0, kNoLineEdge, kNoLineEdge, 0.0f};
     firstEdge = kNoLineEdge;
     score = 0;
     // The derivative at x, 0 outside the computed range: the tests at both ends of the line must not
@@ -100,6 +114,7 @@ int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, 
             --edgeCount;
         }
         LINE_EDGE& e = edges[x];
+        e.pos = float(x + parabolaVertexOffset(d(x - 1), g, d(x + 1)));
         e.strength = g;
         e.kind = kind;
         e.prev = previous;
@@ -163,6 +178,49 @@ int CBarCode1D::BarCode1D_exist(const CImage& image, const RECT& rect, bool chec
     }
 }
 
+int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor) {
+    const long long width = static_cast<long long>(m_iWidth) * factor + 2 * margin;
+    const int height = m_iHeight * rowFactor;
+    if (width > kMaxUpsampledWidth)
+        return 0;
+    CImage wide = image;
+    if ((factor > 1 || rowFactor > 1) && !wide.Scale(m_iWidth * factor, height))
+        return 0;
+    if (wide.GetBitCount() != 8)
+        return 0;
+    if (margin > 0) {
+        CImage padded(int(width), height, 8);
+        padded.Set(255);
+        for (int y = 0; y < height; ++y)
+            std::copy(wide.GetPtrXY(0, y), wide.GetPtrXY(0, y) + wide.GetWidth(), padded.GetPtrXY(margin, y));
+        wide = std::move(padded);
+    }
+    CBarCode1D reader(wide);
+    reader.m_iSecondReads = m_iSecondReads | (rowFactor > 1 ? kRowsStretched : kWidened);
+    reader.m_iChecksumStatus = m_iChecksumStatus;
+    reader.m_iSymbology = m_iSymbology;
+    reader.m_bDigitsOnly = m_bDigitsOnly;
+    reader.m_bNoDigits = m_bNoDigits;
+    reader.m_bCompact = m_bCompact;
+    const RECT widened{rect.left * factor, rect.top * rowFactor, rect.right * factor + 2 * margin,
+                       rect.bottom * rowFactor};
+    // A partial reading (flags 4) or a failed check (8) gives way to a clean one, a clean one only to a
+    // clean one verified by its check.
+    const int result = reader.readBars(wide, widened, m_bCheckStartStop);
+    if (result != 2)
+        return result;
+    const bool clean = m_bSuccess && m_iFlags == kBarcode1DRead;
+    if (m_bSuccess && (reader.m_iFlags != kBarcode1DRead || (clean && reader.m_iQuality <= m_iQuality)))
+        return result;
+    m_bSuccess = true;
+    m_Text = reader.m_Text;
+    m_Type = reader.m_Type;
+    m_iFlags = reader.m_iFlags;
+    m_iQuality = reader.m_iQuality;
+    m_bReversedRead = reader.m_bReversedRead;
+    return result;
+}
+
 int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartStop) {
     m_bCheckStartStop = checkStartStop;
     if (image.GetBitCount() != 8 || !quindle::imaging::hasPixels(image))
@@ -174,11 +232,22 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
     m_iWidth = image.GetWidth();
     m_iHeight = image.GetHeight();
 
+    if (static_cast<long long>(derivativeStride(m_iWidth)) * (m_iHeight / 4 + 1) > m_LineEdges.count)
+        return 0;
     INT16* deriv = reinterpret_cast<INT16*>(m_pWork);
     const int lines = DoImageLineGrad3(image, m_iWidth, m_iHeight, deriv, rect);
     if (lines > m_iHeight / 4) {
         Trace("DoImageLineGrad3 found too many lines\n");
         return 0;
+    }
+    // A symbol of few rows (a strip cut across the bars) gives too few scan lines for an edge to be
+    // tracked over the five it needs: it is read with its rows repeated.
+    if (lines < kMinScanLines && !m_bExistTest && !(m_iSecondReads & kRowsStretched) && m_iHeight > 0) {
+        m_bSuccess = false;
+        const int result = readAgain(image, rect, 1, 0, (kStretchedRows + m_iHeight - 1) / m_iHeight);
+        if (result == 1)
+            m_iFlags = kBarcode1DNotRead;
+        return result;
     }
     m_FirstEdge.init(lines);
     m_LineScores.init(lines);
@@ -204,6 +273,8 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
     m_bSuccess = false;
     m_BarLine.count = 0;
     bool groupFound = false;
+    float narrowest = 0;   // pixels: the narrowest elements of the groups measured
+    bool atBorder = false; // a group measured reaches the image's left or right border
     for (int g = 0; g < m_iBarGroups && !m_bSuccess; ++g) {
         if (m_BarGroups.data[g].barCount <= kMinGroupBars)
             continue;
@@ -215,9 +286,23 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
             Trace("Not enough bars - goto next group\n");
             continue;
         }
+        atBorder |= m_BarGroups.data[g].xMin < kBorderPx || m_BarGroups.data[g].xMax >= m_iWidth - kBorderPx;
+        if (m_fNarrowDark > 0) {
+            const float narrow = m_fNarrowDark - std::fabs(m_fInkSpread);
+            narrowest = narrowest > 0 ? std::min(narrowest, narrow) : narrow;
+        }
         m_iQuality = 0;
         const float span = static_cast<float>(m_iWidth - std::max(0, m_BarGroups.data[g].xMin - 15));
         m_bSuccess = DecodeBarLine(span);
+    }
+
+    // Elements under 3 px are read again widened even after a clean reading: at 1.5 px an EAN-13 turned
+    // upside down measures as a clean 2 of 5, which has no check to refuse it.
+    if (groupFound && !(m_iSecondReads & kWidened)) {
+        const int factor = narrowest <= 0 || narrowest >= kSmallModulePx ? 1 : narrowest < 2.0f ? 3 : 2;
+        const int margin = atBorder ? kQuietPx * factor : 0;
+        if (factor > 1 || (margin > 0 && (!m_bSuccess || m_iFlags != kBarcode1DRead)))
+            readAgain(image, rect, factor, margin, 1);
     }
 
     Trace(L"Barcode type: %s\n", m_Type.GetString());

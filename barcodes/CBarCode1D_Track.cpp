@@ -28,12 +28,14 @@ struct Track {
     float darkestSum;
     int x0, y0; // first point
     int x1, y1; // last point
-    int sumX, sumY;
+    float sumX; // of the edges' positions between pixels
+    int sumY;
     int predicted; // x expected on the current line
 };
 
 struct LineEdgeRef {
     int x;
+    float pos;
     int kind;
     int strength;
     float darkest;
@@ -61,7 +63,7 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
         e.next = e.group = e.topLine = e.bottomLine = -1;
         e.strength = t.strengthSum / t.count;
         e.slope = float(t.x1 - t.x0) / float(t.y1 - t.y0);
-        e.intercept = (float(t.sumX) - float(t.sumY) * e.slope) / float(t.count);
+        e.intercept = (t.sumX - float(t.sumY) * e.slope) / float(t.count);
         e.sumX = t.sumX;
         e.sumY = t.sumY;
         e.count = t.count;
@@ -84,7 +86,7 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
                 break;
             }
             const LINE_EDGE& e = row[i];
-            edges.push_back({e.x, e.kind, e.strength, e.darkest, false});
+            edges.push_back({e.x, e.pos, e.kind, e.strength, e.darkest, false});
             i = e.next;
         }
 
@@ -124,7 +126,7 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
                 t.darkestSum += best->darkest;
                 t.x1 = best->x;
                 t.y1 = y;
-                t.sumX += best->x;
+                t.sumX += best->pos;
                 t.sumY += y;
                 nextTracks.push_back(t);
             } else if (++t.misses < kMaxMisses && t.count > 1) {
@@ -135,7 +137,7 @@ int CBarCode1D::TrackEdgeLines(int firstY, int lines) {
         }
         for (const LineEdgeRef& e : edges)
             if (!e.taken)
-                nextTracks.push_back({e.kind, 1, 0, e.strength, e.darkest, e.x, y, e.x, y, e.x, y, e.x});
+                nextTracks.push_back({e.kind, 1, 0, e.strength, e.darkest, e.x, y, e.x, y, e.pos, y, e.x});
         std::sort(nextTracks.begin(), nextTracks.end(),
                   [](const Track& a, const Track& b) { return a.x1 != b.x1 ? a.x1 < b.x1 : a.x0 < b.x0; });
         tracks.swap(nextTracks);

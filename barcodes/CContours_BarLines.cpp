@@ -248,6 +248,14 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
     // later line, never by the one that took it: a line of no length absorbed at the end it already
     // reaches would otherwise be its candidate again for ever.
     std::vector<int> absorbedBy(static_cast<size_t>(std::max(nLines, 0)), 0);
+    // The longest line of the orientation along its direction: a candidate's grid entry (the first point
+    // of a horizontal line, the second of a vertical one) lies within that of the end it joins at, so the
+    // strip is scanned only over the stretch that can hold one, in the strip's own order.
+    float longest = 0;
+    for (int i = 0; i < nLines; ++i)
+        if (bool(barLines[i].horizontal) == horizontal)
+            longest = std::max(longest, std::fabs(alongOf(barLines[i].x2, barLines[i].y2, horizontal) -
+                                                  alongOf(barLines[i].x1, barLines[i].y1, horizontal)));
     grid.SetScanBox(mode, order, top, bottom, left, right);
     for (int id = grid.GetNextBoxSpot(); id >= 0; id = grid.GetNextBoxSpot()) {
         if (id >= nLines)
@@ -269,12 +277,16 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
             };
             Cand cands[kMaxJoinCandidates];
             int nc = 0;
+            const float la = alongOf(L.x1, L.y1, horizontal), lb = alongOf(L.x2, L.y2, horizontal);
+            const float reachBefore = float(gap) + (horizontal ? longest : 0) + 2;
+            const float reachBeyond = float(gap) + (horizontal ? 0 : longest) + 2;
+            const int from = std::max(0, static_cast<int>(std::floor(std::min(la, lb) - reachBefore)));
+            const int to = static_cast<int>(std::ceil(std::max(la, lb) + reachBeyond));
             CSortBoxIterator it(&grid);
             if (horizontal)
-                it.SetBox(1, 0, lo, hi, 0, -1, grid.shift);
+                it.SetBox(1, 0, lo, hi, from, to, grid.shift);
             else
-                it.SetBox(2, 0, 0, 10000, lo, hi, grid.shift);
-            const float la = alongOf(L.x1, L.y1, horizontal), lb = alongOf(L.x2, L.y2, horizontal);
+                it.SetBox(2, 0, from, to, lo, hi, grid.shift);
             const float lca = acrossOf(L.x1, L.y1, horizontal), lcb = acrossOf(L.x2, L.y2, horizontal);
             for (unsigned u = it.GetNext(); u != 0xFFFFFFFFu && nc < kMaxJoinCandidates; u = it.GetNext()) {
                 const int cid = static_cast<int>(u);

@@ -27,6 +27,7 @@ constexpr int kCheckFailed = 8;
 constexpr int kReadClean = 1;
 constexpr int kContradictingIndicators = 3000;
 constexpr int kMaxDecodedUnread = 10; // with this many unread cells or more the text is not decoded
+constexpr int kMaxSymbolColumns = 32; // 30 data columns and the two row indicators
 
 CStopWatch& driverWatch() {
     static CStopWatch watch;
@@ -117,7 +118,7 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
         CImage magnitude, edges;
         if (!bBarEdgesReady) {
             CImage source(img);
-            g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, true, 4);
+            g_Canny.Edges2Contours(source, magnitude, edges, 0, nullptr, 5, 32, 1, 95, false, false, 4);
         }
         if (mark1D) {
             Mark_1DBarcode_Spots(w, h);
@@ -189,11 +190,11 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
                 if (barRowCount < 2 || barColCount < 3)
                     barAreaCount = 0;
             }
-            // The legal sizes: 3 to 90 rows and 3 to 30 columns with the row indicators. Symbols of 29 and
-            // 30 data columns are legal but are refused here as well.
+            // The legal sizes of the standard: 3 to 90 rows and 1 to 30 data columns, 3 to 32 columns with
+            // the two row indicators.
             const int symbolRows = barRowCount - 1;
             if (barAreaCount <= 0 || symbolRows < 3 || symbolRows > 90 || barColCount < 3 ||
-                barColCount > 30) {
+                barColCount > kMaxSymbolColumns) {
                 if (hadArea)
                     Trace("Illegal Pdf417 size: %d (should be < 90 and > 3) %d (should be < 30 and > 3)\n",
                           symbolRows, barColCount);
@@ -267,26 +268,7 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
             return passed || unread == 0;
         };
 
-        const bool read = readArea(bySpots);
-        if (!bySpots || read || !searched)
-            return read;
-        // The bar-spot area gave a grid that does not read (a row boundary too faint among the spot
-        // edges, say): the guard-pattern locator gets its turn, as it has when no spot area is found.
-        const int spotFlags = flags;
-        const int locateStart = watch.ElapsedMicro();
-        const int located2 = d.Locate_By_Patterns(located, vectors);
-        if (located2 <= 0) {
-            flags = spotFlags;
-            return false;
-        }
-        Trace("Found Pdf417 using second mechanism\n");
-        appendLine(debug, L"# ***** Barcode area computed using second method in %7.2f miliseconds.",
-                   millisecondsSince(watch, locateStart));
-        appendOutcome(debug, true);
-        barAreaCount = located2;
-        Take_Located_Area(d);
-        flags = 0;
-        return readArea(false);
+        return readArea(bySpots);
     } catch (...) {
         Free_BarCode_Mem();
         Trace("2D barcode exception\n");

@@ -7,6 +7,7 @@
 
 #include "barcodes/CBarCode1D.h"
 #include "contours/CContours.h"
+#include "numeric/PeakVertex.h"
 
 #include "ImageAccess.h"
 #include "Trace.h"
@@ -161,6 +162,7 @@ std::vector<Boundary> findBandRows(const Band& b) {
     const double s1 = std::sqrt(v1 / n), s2 = std::sqrt(v2 / n);
     const double along = std::max(m2 - 2 * s2, m2 / 10);
     std::vector<int> marks;
+    double lastAt = 0;
     for (int i = 3; i + 3 < b.lines; ++i) {
         if (!isLocalMax(P1, i))
             continue;
@@ -169,10 +171,14 @@ std::vector<Boundary> findBandRows(const Band& b) {
         const double a = std::max({P2[size_t(i) - 1], P2[size_t(i)], P2[size_t(i) + 1]}) / len;
         if (a < along)
             continue;
-        // A flat top marks once.
-        if (!marks.empty() && marks.back() == i - 1 && P1[size_t(i)] == P1[size_t(i) - 1])
+        // The peak placed between lines by the parabola through it and its neighbours: the two lines of a
+        // flat top, a boundary that falls between two lines, place it at the same position, one
+        // boundary.
+        const double at = i + parabolaVertexOffset(P1[size_t(i) - 1], P1[size_t(i)], P1[size_t(i) + 1]);
+        if (!marks.empty() && at - lastAt < 0.5)
             continue;
-        marks.push_back(i);
+        lastAt = at;
+        marks.push_back(roundHalfAway(at));
     }
     if (marks.size() < 2) {
         for (int m : marks)
@@ -281,14 +287,16 @@ std::vector<int> findColumns(const Band& b, float cwWidth, int m) {
     if (first < 0)
         return out;
     out.push_back(first);
-    for (;;) {
-        const int from = out.back() + roundHalfAway(cwWidth - m);
-        if (from >= b.length - 2)
-            break;
+    // Each next boundary in a window of 2 m from a codeword width less m after the last one; a window
+    // without one is followed by the next, until the band ends.
+    for (int from = out.back() + roundHalfAway(cwWidth - m); from < b.length - 2;) {
         const int next = pick(from, from + 2 * m, true);
-        if (next < 0)
-            break;
+        if (next < 0) {
+            from += 2 * m + 1;
+            continue;
+        }
         out.push_back(next);
+        from = next + roundHalfAway(cwWidth - m);
     }
     if (out.size() > 3) {
         const auto dips = [&](int lo, int hi, double v) {
@@ -317,6 +325,8 @@ std::vector<int> findColumns(const Band& b, float cwWidth, int m) {
     return out;
 }
 
+// The edge at profile peak i placed between positions: the vertex of the parabola through the peak and
+// its two neighbours (a neighbour outside the profile, zero or of the other sign counts as 0).
 float refinePeak(const std::vector<int>& p, int i) {
     const int n = int(p.size());
     if (i < 0 || i >= n)
@@ -328,15 +338,7 @@ float refinePeak(const std::vector<int>& p, int i) {
         const int s = p[size_t(k)];
         return (s == 0 || (s > 0) != (v > 0)) ? 0 : s;
     };
-    const double a = sample(i - 1), b = v, c = sample(i + 1);
-    // The parabola through (1/6, a), (1/2, b), (5/6, c); its vertex at t*.
-    const double den = a - 2 * b + c;
-    if (den == 0)
-        return float(i);
-    const double t = 0.5 + 0.5 * (a - c) / den / 3.0;
-    if (t < 0 || t > 1)
-        return float(i);
-    return float(std::max(0.0, i - 1 + 2 * t));
+    return float(std::max(0.0, i + parabolaVertexOffset(sample(i - 1), v, sample(i + 1))));
 }
 
 } // namespace
@@ -351,18 +353,18 @@ static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& 
     for (float& e : rec.edges)
         e = 0;
     const int n = int(p.size());
-    int s = -1;
+    // The first bar's start: the deepest negative minimum within the first m' positions; the search
+    // ends when a positive value follows more than m' positions after the first minimum.
+    int s = -1, first = -1;
     const int limit = std::min(n, std::max(1, int(std::fabs(mm) + 0.999f)));
-    for (int i = 0; i < limit; ++i)
-        if (p[size_t(i)] < 0 && (s < 0 || p[size_t(i)] < p[size_t(s)]))
+    for (int i = 0; i < limit; ++i) {
+        if (p[size_t(i)] > 0 && first >= 0 && i - first > mm)
+            break;
+        if (p[size_t(i)] < 0 && (s < 0 || p[size_t(i)] < p[size_t(s)])) {
             s = i;
-    if (s < 0) {
-        // The first bar may start just past the window: take the first negative run's minimum.
-        for (int i = 0; i < std::min(n, int(2 * mm) + 1); ++i)
-            if (p[size_t(i)] < 0 && (s < 0 || p[size_t(i)] < p[size_t(s)]))
-                s = i;
-            else if (s >= 0 && p[size_t(i)] >= 0)
-                break;
+            if (first < 0)
+                first = i;
+        }
     }
     if (s < 0)
         return;
@@ -372,6 +374,9 @@ static void measureCellEdges(const std::vector<int>& p, const std::vector<int>& 
     while (i < n && p[size_t(i)] < 0 && i - s < int(mm) + 1)
         startLevel = std::min(startLevel, q[size_t(i)]), ++i;
     const int span = expectedWidth > 0 ? roundHalfAway(Wc) : roundHalfAway(Wc + mm);
+    // Half a module past s + span: a cell whose first bar starts a pixel or two into the profile has its
+    // closing edge (the next codeword's bar start) there, and a stray lobe before it would make the lobe
+    // count odd and drop that edge.
     const int end = std::min(s + span + int(mm / 2), n);
     if (n < s + span - int(expectedWidth > 0 ? mm / 2 : mm))
         return;
@@ -632,8 +637,8 @@ bool CPdf417Reader::GetStructFromLines() {
     }
 
     // Row indicators.
-    // Every candidate of a cell votes; the best-ranked ones are counted apart as well, to settle ties.
-    int hist[3][30] = {}, firstHist[3][30] = {};
+    // Every candidate of a cell votes.
+    int hist[3][30] = {};
     std::vector<PDF417_CW_CANDIDATES> leftInd(static_cast<size_t>(F)), rightInd(static_cast<size_t>(F));
     for (int i = 0; i < F; ++i)
         for (int side = 0; side < 2; ++side) {
@@ -648,17 +653,14 @@ bool CPdf417Reader::GetStructFromLines() {
                 if (rec.codewords[k] < 930 && rec.clusters[k] < 3) {
                     const int kind = side == 0 ? rec.clusters[k] : (rec.clusters[k] + 2) % 3;
                     ++hist[kind][rec.codewords[k] % 30];
-                    firstHist[kind][rec.codewords[k] % 30] += k == 0;
                 }
         }
-    // The value with most votes; on a tie the one more often ranked first, then the smaller. With only
-    // two cells of each kind (three rows), two wrong runners-up that agree tie with the true value.
+    // The value with most votes, the first on ties.
     int win[3];
     for (int t = 0; t < 3; ++t) {
         win[t] = 0;
         for (int v = 1; v < 30; ++v)
-            if (hist[t][v] > hist[t][win[t]] ||
-                (hist[t][v] == hist[t][win[t]] && firstHist[t][v] > firstHist[t][win[t]]))
+            if (hist[t][v] > hist[t][win[t]])
                 win[t] = v;
         if (hist[t][win[t]] < std::min(2, F / 2))
             return false;
@@ -674,7 +676,10 @@ bool CPdf417Reader::GetStructFromLines() {
         return false;
     }
     const int missing = R - F;
-    if (missing * cols > nE / 2) {
+    // The codewords of the rows not found are erasures, at known places, and the row indicators are no
+    // codewords of the error correction: it rebuilds up to n_E - 2 of them (erasures count once, unknown
+    // errors twice, and two EC codewords are kept to detect a wrong correction, as the standard counts).
+    if (missing * (cols - 2) > nE - 2) {
         Trace("ReadStruct: number of missing codewords is too large for reconstruction. Missing rows: %d, "
               "Error correction: %d\n",
               missing, nE);

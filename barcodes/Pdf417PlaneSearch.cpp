@@ -191,6 +191,7 @@ bool Locat2DBarCodeByPlanes(CImage& image, wchar_t* out, int& length, int& flags
     const quindle::EntrySite site{"Quindle_BarCodes", __LINE__, __TIMESTAMP__, "Locat2DBarCode"};
     const int savedMachine = fnQuindle_GetMachineType();
     return quindle::GuardedEntry(site, false, [&]() -> bool {
+        TakePackedAsGrey(image);
         if (image.GetBitCount() == 8 && !image.IsItGrayScaleImg())
             image.DitherTo24Bit();
         if (image.GetBitCount() != 24 && image.GetBitCount() != 8)

@@ -54,10 +54,9 @@ private:
 
 // The minimum test at n consecutive positions, branch-free so that it vectorises: a sample at most as
 // bright as its first neighbours (m1, p1), darker than its second ones (m2, p2) and darker by more than
-// threshold than both samples kReach away (mf, pf). A flat bottom of four or more equal samples holds no
-// minimum (each of its samples equals one of its second neighbours), so a line drawn perfectly sharp and
-// free of noise is not seen; the optics' blur and the sensor's noise of a photograph break such a
-// plateau.
+// threshold than both samples kReach away (mf, pf). A flat bottom of four or more equal samples passes
+// none of its samples (each equals one of its second neighbours); flatBottomCentre below gives such a
+// bottom its minimum.
 void markMinima(const BYTE* __restrict c, const BYTE* __restrict m1, const BYTE* __restrict m2,
                 const BYTE* __restrict p1, const BYTE* __restrict p2, const BYTE* __restrict mf,
                 const BYTE* __restrict pf, int n, int threshold, BYTE* __restrict hit) {
@@ -66,6 +65,24 @@ void markMinima(const BYTE* __restrict c, const BYTE* __restrict m1, const BYTE*
         hit[i] = static_cast<BYTE>((v <= p1[i]) & (v < p2[i]) & (v <= m1[i]) & (v < m2[i]) &
                                    (pf[i] - v > threshold) & (mf[i] - v > threshold));
     }
+}
+
+// A flat bottom starting at sample v(0) of a profile read as v(k), k from -1 to limit: four or more equal
+// samples between two brighter ones (a line printed perfectly sharp and photographed without noise). Its
+// minimum is its middle sample (the first of the two middle ones), under the depth test of markMinima;
+// the result is that sample's k, or -1 when v(0) starts no such bottom, its end lies beyond limit or the
+// depth test fails.
+template <class Sample> int flatBottomCentre(Sample v, int limit, int threshold) {
+    const int b = v(0);
+    if (limit < kReach + 4 || v(-1) <= b || v(1) != b || v(2) != b || v(3) != b)
+        return -1;
+    int end = 3;
+    while (end + 1 <= limit && v(end + 1) == b)
+        ++end;
+    const int centre = end / 2;
+    if (end + 1 > limit || v(end + 1) < b || centre + kReach > limit)
+        return -1;
+    return (v(centre - kReach) - b > threshold && v(centre + kReach) - b > threshold) ? centre : -1;
 }
 
 // Dark minima along the rows of the middle third, positions from..to: each is appended to the row's
@@ -84,6 +101,14 @@ void scanRowMinima(const BytePlane& p, int firstRow, int rows, int from, int to,
         const BYTE* c = row + from;
         markMinima(c, c - 1, c - 2, c + 1, c + 2, c - kReach, c + kReach, to - from + 1, threshold,
                    hit.data());
+        for (int x = from; x <= to; ++x) {
+            if (hit[x - from] || row[x - 1] <= row[x] || row[x + 1] != row[x])
+                continue;
+            const int centre =
+                flatBottomCentre([&](int k) { return int(row[x + k]); }, p.width() - 1 - x, threshold);
+            if (centre > 0 && x + centre <= to)
+                hit[x + centre - from] = 1;
+        }
         for (int x = from; x <= to; ++x) {
             if (!hit[x - from])
                 continue;
@@ -108,10 +133,24 @@ void scanColumnMinima(const BytePlane& p, int x0, int x1, int from, int to, int 
         return;
     const int n = x1 - x0;
     std::vector<int> resume(static_cast<size_t>(n), from);
+    // The row of the middle of a flat bottom found further up the column, -1 none.
+    std::vector<int> flat(static_cast<size_t>(n), -1);
     std::vector<BYTE> hit(static_cast<size_t>(n));
     for (int y = from; y <= to; ++y) {
         const auto at = [&](int dy) { return p.row(y + dy) + x0; };
         markMinima(at(0), at(-1), at(-2), at(1), at(2), at(-kReach), at(kReach), n, threshold, hit.data());
+        const BYTE *c = at(0), *up = at(-1), *down = at(1);
+        for (int i = 0; i < n; ++i) {
+            if (flat[i] == y)
+                hit[i] = 1, flat[i] = -1;
+            if (hit[i] || up[i] <= c[i] || down[i] != c[i])
+                continue;
+            const int x = x0 + i;
+            const int centre =
+                flatBottomCentre([&](int k) { return int(p.row(y + k)[x]); }, p.height() - 1 - y, threshold);
+            if (centre > 0 && y + centre <= to)
+                flat[i] = y + centre;
+        }
         for (int i = 0; i < n; ++i) {
             if (!hit[i] || y < resume[i])
                 continue;

@@ -12,10 +12,13 @@
 #   LIBDIR/quindle64/quindle_*                the command-line hosts, with "engines/" beside them as in
 #                                             the build tree (a host finds its engines folder beside
 #                                             itself); BINDIR holds a relative link to each
-#   LIBDIR/quindle64/templates/Cards.dat      the general-cards templates of quindle_readcard
+#   LIBDIR/quindle64/templates/               the template files of quindle_readcard: Cards.dat (general
+#                                             cards) and DVLA.dat (vehicle documents)
 #   INCLUDEDIR/quindle64/                     the exported headers
 #   LIBDIR/cmake/Quindle64/, LIBDIR/pkgconfig/quindle64.pc
-# Nothing of tests/, bench/ or OpenCV is installed.
+#   DATAROOTDIR/doc/quindle64/copyright
+# Nothing of tests/, bench/ or OpenCV is installed, nor the developer programs of tools/ (the sheet
+# makers, the source generators).
 #
 # Included at the end of the top-level CMakeLists.txt, once every target is defined: the hosts, the
 # engines and what lies beside the library are found among the targets by where the build puts them, so
@@ -40,21 +43,11 @@ function(quindle_directory_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# True when the first source of the target lies under tools/.
-function(quindle_target_from_tools target out)
-    get_target_property(sources ${target} SOURCES)
-    get_target_property(dir ${target} SOURCE_DIR)
-    list(GET sources 0 first)
-    cmake_path(ABSOLUTE_PATH first BASE_DIRECTORY ${dir} NORMALIZE)
-    set(tools_dir ${CMAKE_SOURCE_DIR}/tools)
-    cmake_path(IS_PREFIX tools_dir ${first} NORMALIZE from_tools)
-    set(${out} ${from_tools} PARENT_SCOPE)
-endfunction()
-
 # Engines: what the build puts into the engines folder. Beside the library: the modules and programs
 # the build puts beside libQuindle64.so (the USB camera driver's stand-in; a program the library starts
-# from its own folder), and the VORN library, which the build copies there. Hosts: the programs of
-# tools/ named quindle_*; the other programs of tools/ generate checked-in sources for developers.
+# from its own folder), and the VORN library, which the build copies there. Hosts: the programs the
+# top-level CMakeLists.txt marks QUINDLE_HOST (tools/quindle_*.cpp); the other programs of tools/ are
+# developer tools and are not installed.
 quindle_directory_targets(${CMAKE_SOURCE_DIR} QUINDLE_ALL_TARGETS)
 set(QUINDLE_HOST_TARGETS)
 set(QUINDLE_ENGINE_TARGETS)
@@ -68,13 +61,10 @@ foreach(target ${QUINDLE_ALL_TARGETS})
     endif()
     get_target_property(runtime_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
     get_target_property(library_dir ${target} LIBRARY_OUTPUT_DIRECTORY)
-    set(from_tools FALSE)
-    if(type STREQUAL "EXECUTABLE" AND target MATCHES "^quindle_")
-        quindle_target_from_tools(${target} from_tools)
-    endif()
+    get_target_property(is_host ${target} QUINDLE_HOST)
     if(runtime_dir STREQUAL QUINDLE_ENGINES_DIR OR library_dir STREQUAL QUINDLE_ENGINES_DIR)
         list(APPEND QUINDLE_ENGINE_TARGETS ${target})
-    elseif(from_tools)
+    elseif(is_host)
         list(APPEND QUINDLE_HOST_TARGETS ${target})
     elseif(runtime_dir STREQUAL CMAKE_BINARY_DIR OR library_dir STREQUAL CMAKE_BINARY_DIR)
         list(APPEND QUINDLE_BESIDE_LIBRARY_TARGETS ${target})
@@ -95,8 +85,9 @@ install(TARGETS ${QUINDLE_ENGINE_TARGETS}
     LIBRARY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR})
 # The Tesseract driver writes its whitelist configuration into "configs/" of the OCR folder.
 install(DIRECTORY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}/configs)
-# The general-cards templates, which quindle_readcard reads from "templates/" beside itself.
-install(FILES ${QUINDLE_CARD_TEMPLATES} DESTINATION ${QUINDLE_INSTALL_PKGLIBDIR}/templates)
+# The template files, which quindle_readcard reads from "templates/" beside itself.
+install(FILES ${QUINDLE_TEMPLATE_FILES} DESTINATION ${QUINDLE_INSTALL_PKGLIBDIR}/templates)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quindle64)
 
 # ---- The command-line hosts
 
@@ -219,6 +210,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_LIBDIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, tesseract-ocr-heb")
+# The maintainer scripts: the linker's cache after install and removal (as CPack's own scripts do), and
+# on purge postrm removes what was written at run time into the package's own folder, so that nothing
+# of the package stays behind.
+foreach(script postinst postrm)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/${script}.in ${CMAKE_BINARY_DIR}/debian/${script} @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 if(QUINDLE_BUILD_TESTS AND NOT QUINDLE_SANITIZE)

@@ -298,6 +298,11 @@ private:
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
+    // FindLeftRightAngPos_MM, the directions toward the extrema one further on left out where their
+    // pointers are null (the min/max search does not use them).
+    bool armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn, float& angOut,
+                      int& lenIn, int& lenOut, float* angBack2, float* angFwd2, int& distBack2,
+                      int& distFwd2);
     // An offset inside the edge map (m_nImgStride x m_nImgHeight bytes).
     bool validMapOffset(int offset) const;
 };

@@ -3,6 +3,7 @@
 // axis or two half-window line fits; the change of direction, the corners and the unwrapped direction
 // function with its fixed-length signature.
 #include "contours/CChains.h"
+#include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 
 #include "Trace.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using quindle::contours::wrapIndex;
 
 constexpr float kRadToDeg = 57.29578f;
 
@@ -38,11 +41,6 @@ using DirectionCache = FloatPairMemo<12, directionRule>;
 DirectionCache& directionCache() {
     static thread_local DirectionCache cache;
     return cache;
-}
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
 }
 
 // Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.
@@ -500,27 +498,53 @@ void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
         }
     }
 
-    const int step = reverse ? -1 : 1;
-    auto value = [&](int j) { return reverse ? pts[j].ang - 180.0f : pts[j].ang; };
-    float prev = value(wrapIndex(start - step, n));
+    // The path from start on, once round, forward or backward: two runs of plain indices each, so the
+    // loops carry no wrap and no choice of direction.
     double sum = 0;
-    for (int k = 0, j = start; k < n; ++k, j = reverse ? (j > 0 ? j - 1 : n - 1) : (j + 1 < n ? j + 1 : 0)) {
-        prev = unwrapAgainst(value(j), prev);
+    int k = 0;
+    auto take = [&](int j, float value, float& prev) {
+        prev = unwrapAgainst(value, prev);
         pts[k].dirFunc = prev;
         pts[k].ordX = pts[j].x;
         pts[k].ordY = pts[j].y;
         sum += prev;
+        ++k;
+    };
+    if (reverse) {
+        float prev = pts[start + 1 < n ? start + 1 : 0].ang - 180.0f;
+        for (int j = start; j >= 0; --j)
+            take(j, pts[j].ang - 180.0f, prev);
+        for (int j = n - 1; j > start; --j)
+            take(j, pts[j].ang - 180.0f, prev);
+    } else {
+        float prev = pts[start > 0 ? start - 1 : n - 1].ang;
+        for (int j = start; j < n; ++j)
+            take(j, pts[j].ang, prev);
+        for (int j = 0; j < start; ++j)
+            take(j, pts[j].ang, prev);
     }
     const double mean = sum / n;
     const float shift = static_cast<float>(360.0 * (std::ceil(mean / 360.0) - 1.0));
 
+    // The sample positions first, in a loop of lanes, then the two reads and the blend of each sample.
     const float stride = static_cast<float>(n) / static_cast<float>(len);
-    for (int k = 0; k < len; ++k) {
-        const float t = static_cast<float>(k) * stride;
-        const int i0 = std::min(static_cast<int>(t), n - 1);
-        const int i1 = i0 + 1 < n ? i0 + 1 : 0;
-        const float f = t - static_cast<float>(i0);
-        const float v1 = pts[i1].dirFunc - shift - (i1 < i0 ? 360.0f : 0.0f);
-        out[k] = (pts[i0].dirFunc - shift) * (1.0f - f) + v1 * f;
+    constexpr int kChunk = 64;
+    int i0s[kChunk];
+    float fs[kChunk];
+    for (int from = 0; from < len; from += kChunk) {
+        const int count = std::min(kChunk, len - from);
+        for (int c = 0; c < count; ++c) {
+            const float t = static_cast<float>(from + c) * stride;
+            const int i0 = std::min(static_cast<int>(t), n - 1);
+            i0s[c] = i0;
+            fs[c] = t - static_cast<float>(i0);
+        }
+        for (int c = 0; c < count; ++c) {
+            const int i0 = i0s[c];
+            const int i1 = i0 + 1 < n ? i0 + 1 : 0;
+            const float f = fs[c];
+            const float v1 = pts[i1].dirFunc - shift - (i1 < i0 ? 360.0f : 0.0f);
+            out[from + c] = (pts[i0].dirFunc - shift) * (1.0f - f) + v1 * f;
+        }
     }
 }

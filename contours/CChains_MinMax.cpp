@@ -23,14 +23,11 @@
 
 namespace {
 
+using quindle::contours::wrapIndex;
+
 constexpr float kDegToRad = 0.017453292f;
 // Point mark of a chosen min/max point.
 constexpr UINT16 kMinMaxMark = 9;
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
-}
 
 using quindle::contours::into180;
 using quindle::contours::into360;
@@ -305,10 +302,10 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
         const bool isMin = r.Kind == 1 || r.Kind == 2 || r.Kind == 5 || r.Kind == 6;
         o.Flags = static_cast<UINT16>((isMin ? 1 : 0) | ((r.DirCode & 7) << 1) | ((r.Kind & 7) << 4));
 
-        float angIn = 0, angOut = 0, angBack2 = 0, angFwd2 = 0;
+        float angIn = 0, angOut = 0;
         int lenIn = 0, lenOut = 0, distBack2 = 0, distFwd2 = 0;
-        const bool adjacent = FindLeftRightAngPos_MM(recs, w.order.data(), total, cur, angIn, angOut, lenIn,
-                                                     lenOut, angBack2, angFwd2, distBack2, distFwd2);
+        const bool adjacent = armsOfCorner(recs, w.order.data(), total, cur, angIn, angOut, lenIn, lenOut,
+                                           nullptr, nullptr, distBack2, distFwd2);
 
         // A point on a straight edge, with arms of unequal length, moves to the middle of the edge.
         float a = angIn + 180.0f;
@@ -661,7 +658,18 @@ int CChains::bLinarLine(int from, int to) {
 bool CChains::FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn,
                                      float& angOut, int& lenIn, int& lenOut, float& angBack2, float& angFwd2,
                                      int& distBack2, int& distFwd2) {
-    angIn = angOut = angBack2 = angFwd2 = 0;
+    return armsOfCorner(recs, order, count, cur, angIn, angOut, lenIn, lenOut, &angBack2, &angFwd2, distBack2,
+                        distFwd2);
+}
+
+bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn, float& angOut,
+                           int& lenIn, int& lenOut, float* angBack2, float* angFwd2, int& distBack2,
+                           int& distFwd2) {
+    angIn = angOut = 0;
+    if (angBack2)
+        *angBack2 = 0;
+    if (angFwd2)
+        *angFwd2 = 0;
     lenIn = lenOut = distBack2 = distFwd2 = 0;
     const int n = pointRoom(m_nPoints);
     if (!recs || !order || n <= 1 || cur < 0 || cur >= count)
@@ -750,15 +758,18 @@ bool CChains::FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, 
     const int p2 = wrapIndex(m_nPrevExt2, n), q2 = wrapIndex(m_nNextExt2, n);
     const CHAIN_COORD_PARAMS& pp = pts[pathPoint(p2)];
     const CHAIN_COORD_PARAMS& qp = pts[pathPoint(q2)];
-    const float angP = CalcAngle(pp.xSm - cp.xSm, cp.ySm - pp.ySm);
-    const float angQ = CalcAngle(qp.xSm - cp.xSm, cp.ySm - qp.ySm);
+    const bool withAngles = angBack2 && angFwd2;
+    const float angP = withAngles ? CalcAngle(pp.xSm - cp.xSm, cp.ySm - pp.ySm) : 0.0f;
+    const float angQ = withAngles ? CalcAngle(qp.xSm - cp.xSm, cp.ySm - qp.ySm) : 0.0f;
     const int distP = gCyclicDist(corner, p2, n), distQ = gCyclicDist(corner, q2, n);
     // The extremum before the corner in orientation order lies before it on the path of an outer
     // contour and after it on an inner one.
-    if (m_bOuterSpot) {
-        angBack2 = angP, distBack2 = distP, angFwd2 = angQ, distFwd2 = distQ;
-    } else {
-        angBack2 = angQ, distBack2 = distQ, angFwd2 = angP, distFwd2 = distP;
+    const bool outer = m_bOuterSpot != 0;
+    distBack2 = outer ? distP : distQ;
+    distFwd2 = outer ? distQ : distP;
+    if (withAngles) {
+        *angBack2 = outer ? angP : angQ;
+        *angFwd2 = outer ? angQ : angP;
     }
 
     // Neighbours missing at the ends of an open path count as adjacent.

@@ -2,6 +2,7 @@
 // utilities, the strongest turns of the direction function, quarter turns of the points and the copy of
 // the corners into the contour store's corner records.
 #include "contours/CChains.h"
+#include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 
 #include "contours/CContours.h"
@@ -14,19 +15,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+using quindle::contours::wrapIndex;
 
 constexpr float kRadToDeg = 57.29578f;
 
 // 4 exp(-i^2 / 4), i = 0..7.
 constexpr float kSmoothWeights[8] = {4.0f,         3.1152031f,    1.4715178f,     0.42159688f,
                                      0.073262557f, 0.0077218171f, 0.00049363897f, 0.0000191405f};
-
-int wrapIndex(int j, int n) {
-    j %= n;
-    return j < 0 ? j + n : j;
-}
 
 // a reduced by whole periods into [lo, hi) as the two loops "while a >= hi: a -= period; while a < lo:
 // a += period" would leave it, without their cost on large values.
@@ -42,6 +41,29 @@ void reduceInto(float& a, float lo, float hi, float period) {
         a -= period;
     for (int k = 0; a < lo && k < 4; ++k)
         a += period;
+}
+
+// The coordinates of a path with margins and the running sums of its smoothing, kept per thread and grown
+// as longer paths come.
+struct SmoothScratch {
+    std::vector<float> x, y, sx, sy;
+
+    void reserve(int n, int margin) {
+        const size_t need = static_cast<size_t>(n) + 2 * static_cast<size_t>(margin);
+        if (x.size() < need) {
+            x.resize(need);
+            y.resize(need);
+        }
+        if (sx.size() < static_cast<size_t>(n)) {
+            sx.resize(static_cast<size_t>(n));
+            sy.resize(static_cast<size_t>(n));
+        }
+    }
+};
+
+SmoothScratch& smoothScratch() {
+    static thread_local SmoothScratch scratch;
+    return scratch;
 }
 
 } // namespace
@@ -63,44 +85,80 @@ void CChains::SmoothXYCoordinates(int n) {
     const int k = std::min(((std::max(n, 32) - 32) >> 5) + 2, 7);
     const float ex = pts[0].x - pts[n - 1].x, ey = pts[0].y - pts[n - 1].y;
     const bool closed = ex * ex + ey * ey < 16.0f;
+    // The coordinates in two arrays with k - 1 points of margin (wrapped on a closed path), the sums
+    // formed one tap at a time over all points: each point's sum takes its terms in the order of the
+    // point-by-point loop, and the passes over plain arrays run in vector lanes.
+    SmoothScratch& w = smoothScratch();
+    const int m = k - 1;
+    w.reserve(n, m);
+    float* __restrict x = w.x.data() + m;
+    float* __restrict y = w.y.data() + m;
+    float* __restrict sx = w.sx.data();
+    float* __restrict sy = w.sy.data();
+    for (int j = -m; j < n + m; ++j) {
+        const CHAIN_COORD_PARAMS& p = pts[j >= 0 && j < n ? j : (closed ? wrapIndex(j, n) : 0)];
+        x[j] = p.x;
+        y[j] = p.y;
+    }
+    for (int i = 0; i < n; ++i)
+        sx[i] = kSmoothWeights[0] * x[i], sy[i] = kSmoothWeights[0] * y[i];
     if (closed) {
         float weightSum = kSmoothWeights[0];
         for (int t = 1; t < k; ++t)
             weightSum += 2.0f * kSmoothWeights[t];
         const float c = 1.0f / weightSum;
-        for (int i = 0; i < n; ++i) {
-            float sx = kSmoothWeights[0] * pts[i].x, sy = kSmoothWeights[0] * pts[i].y;
-            // Only the first and last k - 1 points reach across the path end.
-            const bool inside = i >= k - 1 && i + k - 1 < n;
-            for (int t = 1; t < k; ++t) {
-                const CHAIN_COORD_PARAMS& a = pts[inside ? i - t : wrapIndex(i - t, n)];
-                const CHAIN_COORD_PARAMS& b = pts[inside ? i + t : wrapIndex(i + t, n)];
-                sx += kSmoothWeights[t] * (a.x + b.x);
-                sy += kSmoothWeights[t] * (a.y + b.y);
+        for (int t = 1; t < k; ++t) {
+            const float wt = kSmoothWeights[t];
+            for (int i = 0; i < n; ++i) {
+                sx[i] += wt * (x[i - t] + x[i + t]);
+                sy[i] += wt * (y[i - t] + y[i + t]);
             }
-            pts[i].xSm = c * sx;
-            pts[i].ySm = c * sy;
+        }
+        for (int i = 0; i < n; ++i) {
+            pts[i].xSm = c * sx[i];
+            pts[i].ySm = c * sy[i];
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        float sx = kSmoothWeights[0] * pts[i].x, sy = kSmoothWeights[0] * pts[i].y;
-        float used = kSmoothWeights[0];
+    // An open path: the points with all taps on the path in lanes, the first and last k - 1 with the
+    // taps they have and the weights of those.
+    const int first = std::min(m, n), last = std::max(n - m, first);
+    float used = kSmoothWeights[0];
+    for (int t = 1; t < k; ++t) {
+        const float wt = kSmoothWeights[t];
+        for (int i = first; i < last; ++i)
+            sx[i] += wt * x[i - t], sy[i] += wt * y[i - t];
+        for (int i = first; i < last; ++i)
+            sx[i] += wt * x[i + t], sy[i] += wt * y[i + t];
+        used += wt;
+        used += wt;
+    }
+    for (int i = first; i < last; ++i) {
+        pts[i].xSm = sx[i] / used;
+        pts[i].ySm = sy[i] / used;
+    }
+    auto edgePoint = [&](int i) {
+        float px = kSmoothWeights[0] * pts[i].x, py = kSmoothWeights[0] * pts[i].y;
+        float wsum = kSmoothWeights[0];
         for (int t = 1; t < k; ++t) {
             if (i - t >= 0) {
-                sx += kSmoothWeights[t] * pts[i - t].x;
-                sy += kSmoothWeights[t] * pts[i - t].y;
-                used += kSmoothWeights[t];
+                px += kSmoothWeights[t] * pts[i - t].x;
+                py += kSmoothWeights[t] * pts[i - t].y;
+                wsum += kSmoothWeights[t];
             }
             if (i + t < n) {
-                sx += kSmoothWeights[t] * pts[i + t].x;
-                sy += kSmoothWeights[t] * pts[i + t].y;
-                used += kSmoothWeights[t];
+                px += kSmoothWeights[t] * pts[i + t].x;
+                py += kSmoothWeights[t] * pts[i + t].y;
+                wsum += kSmoothWeights[t];
             }
         }
-        pts[i].xSm = sx / used;
-        pts[i].ySm = sy / used;
-    }
+        pts[i].xSm = px / wsum;
+        pts[i].ySm = py / wsum;
+    };
+    for (int i = 0; i < first; ++i)
+        edgePoint(i);
+    for (int i = last; i < n; ++i)
+        edgePoint(i);
 }
 
 void CChains::SetGradValue(float a, float b, int i) {

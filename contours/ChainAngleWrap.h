@@ -1,6 +1,7 @@
 // Whole-turn reductions of path directions in degrees, shared by the min/max search and its tests: the
 // results are those of fmod by 360, which is exact, so the common case of a value already within one
-// turn skips the division and gives the same bits.
+// turn skips the division and gives the same bits. And the cyclic index of a path point, likewise
+// without a division in the common case.
 #pragma once
 
 #include <cmath>
@@ -29,6 +30,21 @@ inline float into360(float a) {
     if (a < 0.0f)
         a += 360.0f;
     return a >= 360.0f ? a - 360.0f : a;
+}
+
+// Index j brought into [0, n) on a path of n > 0 points, as j % n made non-negative; an index at most
+// one path length outside, which is nearly every one a path walk forms, takes no division.
+inline int wrapIndex(int j, int n) {
+    if (j >= 0) {
+        if (j < n)
+            return j;
+        if (j - n < n)
+            return j - n;
+    } else if (j >= -n) {
+        return j + n;
+    }
+    j %= n;
+    return j < 0 ? j + n : j;
 }
 
 } // namespace quindle::contours

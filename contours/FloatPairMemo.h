@@ -8,21 +8,28 @@
 
 template <int Bits, float (*Fn)(float, float)> class FloatPairMemo {
 public:
+    // Every entry starts as the pair (0, 0) with Fn's value for it, so that every entry, looked up or
+    // not, holds a key and its value: no mark of a filled entry is needed, and an entry takes 12 bytes.
+    FloatPairMemo() {
+        const float zero = Fn(0.0f, 0.0f);
+        for (Entry& e : m_entries)
+            e = {0u, 0u, zero};
+    }
+
     float operator()(float a, float b) {
         uint32_t ka, kb;
         std::memcpy(&ka, &a, sizeof ka);
         std::memcpy(&kb, &b, sizeof kb);
         Entry& e = m_entries[((ka * 0x9E3779B1u) ^ (kb * 0x85EBCA77u)) >> (32 - Bits)];
-        if (!e.filled || e.ka != ka || e.kb != kb)
-            e = {ka, kb, Fn(a, b), true};
+        if (e.ka != ka || e.kb != kb)
+            e = {ka, kb, Fn(a, b)};
         return e.value;
     }
 
 private:
     struct Entry {
-        uint32_t ka = 0, kb = 0;
-        float value = 0;
-        bool filled = false;
+        uint32_t ka, kb;
+        float value;
     };
     Entry m_entries[1 << Bits];
 };

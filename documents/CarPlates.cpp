@@ -32,6 +32,8 @@ constexpr UINT32 kInnerSpotFlag = 0x100;
 constexpr BYTE kBoxEntry = 253, kLineEntry = 254;
 // Widest-row ratio inside which two touching regions are one character's.
 constexpr float kJoinLow = 0.25f, kJoinHigh = 4.0f;
+// A minus sign is thinner than this share of the line height.
+constexpr float kDashHeight = 0.35f;
 
 void plateEdges(CImage& img) {
     std::vector<uint32_t> table(4096, 0u);
@@ -277,6 +279,13 @@ void FillPlateGlyph(CImage& g, int L, int T, CImage* groups) {
         }
     }
     const float lo = 0.75f * static_cast<float>(L), hi = 1.5f * static_cast<float>(L);
+    // The minus sign between the digit groups of a plate, which the reading's character set holds: a
+    // region much wider than high, thinner than a third of the line, starting in the line's middle half.
+    const auto isDash = [&](const Region& r) {
+        const float rows = static_cast<float>(r.rows);
+        return r.rows > 0 && rows < kDashHeight * static_cast<float>(L) && r.widest >= 2 * r.rows &&
+               r.minY >= T + L / 4 && r.minY <= T + (3 * L) / 4;
+    };
     for (int y = 0; y < H; ++y) {
         BYTE* d = g.GetPtrXY(0, y);
         for (int x = 0; x < W; ++x) {
@@ -287,7 +296,7 @@ void FillPlateGlyph(CImage& g, int L, int T, CImage* groups) {
             }
             const Region& r = regions[static_cast<size_t>(rootOf(regions, l))];
             const float rows = static_cast<float>(r.rows);
-            d[x] = !r.excluded && rows > lo && rows < hi ? 0 : 255;
+            d[x] = !r.excluded && ((rows > lo && rows < hi) || isDash(r)) ? 0 : 255;
         }
     }
     const auto clearRows = [&](int from, int to) {

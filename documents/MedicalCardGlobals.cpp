@@ -3,7 +3,6 @@
 
 #include "QuindleDocuments.h"
 
-bool g_bMedicalNeedScaleDown = false;
 bool g_bMedicalImageZoomed = false;
 
 bool IsMedicalImageZoomed() {

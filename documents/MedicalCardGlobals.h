@@ -3,12 +3,9 @@
 
 #include "WinTypes.h"
 
-// Set by the medical-card line locator when it shrank a large card image before locating its lines;
-// false at load (and while no medical-card pipeline has run).
-extern bool g_bMedicalNeedScaleDown;
 // Set by the medical-card line locator when it doubled a small card image before locating its lines (the
-// read-once text builders then halve the boxes they write); cleared at the start of every search; false
-// at load.
+// read-once text builders then halve the boxes they write, and fnQuindle_MedicalNeedScaleDown answers
+// it); cleared at the start of every search; false at load.
 extern bool g_bMedicalImageZoomed;
 
 // True when a card of width x height is doubled before the search: narrower than 1400, lower than 900

@@ -414,11 +414,6 @@ int ShipAutoRotationStage(CImage& img, ANALYSE_PARAMS* params, bool extendLines)
     for (int b = 0; b < bands; ++b) {
         mainContours.nVLines[b] = 0;
         shipEdges(g_bandImg[b], b);
-        // The comparison takes the spots that belong to character chains as symbols; the edge run leaves
-        // a spot's chain index as a reused record had it, so the characters are located here the way the
-        // label bank's signatures were built.
-        mainContours.PrepareForLocateChars(b, w, h, false);
-        mainContours.Locate_Characters_Chains_Optimized(b, 1, 3584, 0.66f, 0.0f, 0.2f);
     }
     const double cannyMs = canny.ElapsedMicro() / 1000.0;
     if (extendLines)

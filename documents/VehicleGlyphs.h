@@ -3,6 +3,8 @@
 // and recorded in the table of areas of interest.
 #pragma once
 
+#include "QuindleDocuments.h"
+
 #include "CImage.h"
 #include "WinTypes.h"
 
@@ -18,11 +20,3 @@ struct DvlaFieldCut {
 // nothing to cut, when the narrowed box holds no pixel inside its one-pixel border (a line on the
 // first or last rows or columns of the page).
 bool DVLAFieldCutBox(const RECT& line, int scale, int pageW, int pageH, DvlaFieldCut& cut);
-
-// Cuts the fields of the matcher's result list (left by the vehicle-document template search) out of
-// page (24 bits, scale times the size the search worked on), each straightened by the page's text slope
-// and cleaned by the steps its flag words ask for, binarises it per enabled plane (by edges, or by the
-// ring filter) into 8-bit images of ink 0 on 250 at 300 DPI, writes them to "<results><field>_<plane>.bmp"
-// and appends one area record each; the table and the tag list are emptied first. With draw the chains of
-// buffers 0 to 2 are drawn on page. stretch and smooth go to the edge detector. Always 0.
-int fnQuindle_ExtractGliphs4DVLACards(CImage& page, int draw, int stretch, bool smooth, int scale);

@@ -1,6 +1,7 @@
 // Whole-file reads and writes of the bank files, through the library's path mapping.
 #include "identify/BankBytes.h"
 
+#include "FileReplace.h"
 #include "WinPath.h"
 
 #include <cstdio>
@@ -26,11 +27,7 @@ bool ReadBankFile(const wchar_t* path, std::vector<uint8_t>& out) {
 bool WriteBankFile(const wchar_t* path, const std::vector<uint8_t>& bytes) {
     if (!path || !*path)
         return false;
-    std::FILE* f = std::fopen(MapPath(path).c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return quindle::ReplaceFile(MapPath(path), bytes.data(), bytes.size());
 }
 
 } // namespace quindle::banks

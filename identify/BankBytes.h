@@ -70,7 +70,8 @@ private:
 
 // The whole content of a file named by a library path, or false when it does not open.
 bool ReadBankFile(const wchar_t* path, std::vector<uint8_t>& out);
-// Writes bytes into the file named by a library path; false when it cannot be created or written.
+// Writes bytes into the file named by a library path through a temporary one beside it (FileReplace.h):
+// false, with the file that was there kept, when it cannot be created or written.
 bool WriteBankFile(const wchar_t* path, const std::vector<uint8_t>& bytes);
 
 } // namespace quindle::banks

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <vector>
 
 using namespace quindle::banks;
 
@@ -54,9 +55,11 @@ const PATH_MINMAX* spotCorners(CContours& store, int buf, const SPOT_INFO& s) {
     return all + s.FirstCorner.index;
 }
 
-// A character spot: one the chain location put into a text line.
-bool isCharacter(const SPOT_INFO& s) {
-    return s.ChainIndex >= 0;
+// The symbol a spot heads: the first spot of an edge chain that the feature extraction took (flag
+// SF_POINTSEL) is the head of symbol "chain number" (PrevInChain, as the closed-spot marking numbers the
+// chains it keeps); -1 for any other spot.
+int headedSymbol(const SPOT_INFO& s) {
+    return (s.Flags & SF_POINTSEL) ? s.PrevInChain : -1;
 }
 
 } // namespace
@@ -75,8 +78,9 @@ int CCompareIDs::BuildScaledSignature(int record, const wchar_t* name, int group
                      refHeight, minGrade, minEdge, buf);
 }
 
-// Every character spot of the buffer is one symbol, in buffer order: the store keeps a character as
-// one contour (its holes are spots of their own, outside the text line), so a symbol is one contour.
+// Every edge chain of the buffer is one symbol, its index the chain's number: the chain's head and the
+// spots linked to it (EndLink, as many as the head's Level) make up its box, perimeter, edge sum and
+// chain codes; the head alone gives its flags, area, start point and corner records.
 int CCompareIDs::buildInto(ID_SIGN_INFO* records, int record, const wchar_t* name, int group, int state,
                            int rotation, int bypass, int pass, int auxCode, int refWidth, int refHeight,
                            float minGrade, float minEdge, int buf) {
@@ -92,71 +96,78 @@ int CCompareIDs::buildInto(ID_SIGN_INFO* records, int record, const wchar_t* nam
 
     const SPOT_INFO* spots = store.pSpots[buf];
     const int nSpots = spots ? store.nSpots[buf] : 0;
-    int nSymbols = 0, nCorners = 0;
-    for (int i = 0; i < nSpots; ++i)
-        if (isCharacter(spots[i])) {
-            ++nSymbols;
-            if (spotCorners(store, buf, spots[i]))
-                nCorners += spots[i].nCorners;
-        }
-    nSymbols = std::max(nSymbols, 1);
+    int nSymbols = 1, nCorners = 0;
+    for (int i = 0; i < nSpots; ++i) {
+        nSymbols = std::max(nSymbols, spots[i].PrevInChain + 1);
+        if ((spots[i].Flags & SF_POINTSEL) && spotCorners(store, buf, spots[i]))
+            nCorners += spots[i].nCorners;
+    }
     r.nSymbols = nSymbols;
     r.symbols.assign(size_t(nSymbols), ID_SYMBOL_INFO{});
     r.corners.assign(size_t(nCorners) + 1, ID_CORNER_INFO{});
     for (ID_SYMBOL_INFO& s : r.symbols)
         s.left = s.top = 10000;
 
-    int c = 0, taken = 0;
+    int taken = 0;
+    std::vector<INT32> perimeters(size_t(nSymbols), 0);
     for (int i = 0; i < nSpots; ++i) {
-        const SPOT_INFO& t = spots[i];
-        if (!isCharacter(t))
+        const int c = headedSymbol(spots[i]);
+        if (c < 0)
             continue;
-        ID_SYMBOL_INFO& s = r.symbols[size_t(c++)];
-        r.minX = std::min<int>(r.minX, t.Left), r.maxX = std::max<int>(r.maxX, t.Right);
-        r.minY = std::min<int>(r.minY, t.Top), r.maxY = std::max<int>(r.maxY, t.Bottom);
-        s.left = std::min(s.left, t.Left), s.right = std::max(s.right, t.Right);
-        s.top = std::min(s.top, t.Top), s.bottom = std::max(s.bottom, t.Bottom);
-        // Perimeters above 32767 are cut there, and so are the chain codes kept, so that every symbol's
-        // codes lie within the chain block.
-        const int perimeter = int(std::min<UINT32>(t.PathLen, 32767));
-        s.perimeter = INT16(perimeter);
-        s.edgeSum += t.GradAv;
-        s.flags = UINT16(((t.Flags & SF_CLOSED) ? 1 : 0) | ((t.Flags & SF_OPENCHAIN) ? 2 : 0) |
-                         ((t.Flags & SF_OUTER) ? 4 : 0) | ((t.Flags & SF_INNER) ? 8 : 0));
-        s.area = t.Area;
-        s.chainOffset = INT32(m_chainBlock.size());
-        s.startX = clampU16(t.StartX), s.startY = clampU16(t.StartY);
-        s.firstCorner = INT16(std::min(taken, 32767));
-        s.sourceSpot = UINT16(i);
-        float x0 = std::min<float>(t.StartX, t.OrgX), x1 = std::max<float>(t.StartX, t.OrgX);
-        float y0 = std::min<float>(t.StartY, t.OrgY), y1 = std::max<float>(t.StartY, t.OrgY);
-        int copied = 0;
-        if (const PATH_MINMAX* corners = spotCorners(store, buf, t)) {
-            for (int k = 0; k < t.nCorners; ++k) {
-                const PATH_MINMAX& p = corners[k];
-                ID_CORNER_INFO& q = r.corners[size_t(taken + k)];
-                q.x = p.X, q.y = p.Y, q.spot = INT16(p.Spot), q.index = p.Index;
-                q.dirCode = UINT16(p.Flags & 0x1FF);
-                q.w14 = UINT16(p.AngIn);
-                const INT16 rest[5] = {p.AngOut, p.LenIn, p.LenOut, p.BisAng, p.PathAng};
-                for (int j = 0; j < 5; ++j)
-                    q.w16[j] = UINT16(rest[j]);
-                q.reserved = 0;
-                q.distance = 100000.0f;
-                x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y),
-                y1 = std::max(y1, p.Y);
+        ID_SYMBOL_INFO& s = r.symbols[size_t(c)];
+        int t = i;
+        for (int k = 0; k < spots[i].Level && t >= 0 && t < nSpots; ++k, t = spots[t].EndLink) {
+            const SPOT_INFO& w = spots[t];
+            r.minX = std::min<int>(r.minX, w.Left), r.maxX = std::max<int>(r.maxX, w.Right);
+            r.minY = std::min<int>(r.minY, w.Top), r.maxY = std::max<int>(r.maxY, w.Bottom);
+            s.left = std::min(s.left, w.Left), s.right = std::max(s.right, w.Right);
+            s.top = std::min(s.top, w.Top), s.bottom = std::max(s.bottom, w.Bottom);
+            // Perimeters above 32767 are cut there, and so are the chain codes kept, so that every
+            // symbol's codes lie within the chain block.
+            const int room = 32767 - perimeters[size_t(c)];
+            const int length = int(std::min<UINT32>(w.PathLen, UINT32(std::max(room, 0))));
+            perimeters[size_t(c)] += length;
+            s.edgeSum += w.GradAv / float(std::max<int>(w.NextInChain, 1));
+            if (k == 0) {
+                s.flags = UINT16(((w.Flags & SF_CLOSED) ? 1 : 0) | ((w.Flags & SF_OPENCHAIN) ? 2 : 0) |
+                                 ((w.Flags & SF_OUTER) ? 4 : 0) | ((w.Flags & SF_INNER) ? 8 : 0));
+                s.area = w.Area;
+                s.chainOffset = INT32(m_chainBlock.size());
+                s.startX = clampU16(w.StartX), s.startY = clampU16(w.StartY);
+                s.firstCorner = INT16(std::min(taken, 32767));
+                s.sourceSpot = UINT16(t);
+                float x0 = std::min<float>(w.StartX, w.OrgX), x1 = std::max<float>(w.StartX, w.OrgX);
+                float y0 = std::min<float>(w.StartY, w.OrgY), y1 = std::max<float>(w.StartY, w.OrgY);
+                int copied = 0;
+                if (const PATH_MINMAX* corners = spotCorners(store, buf, w)) {
+                    for (int j = 0; j < w.nCorners; ++j) {
+                        const PATH_MINMAX& p = corners[j];
+                        ID_CORNER_INFO& q = r.corners[size_t(taken + j)];
+                        q.x = p.X, q.y = p.Y, q.spot = INT16(p.Spot), q.index = p.Index;
+                        q.dirCode = UINT16(p.Flags & 0x1FF);
+                        q.w14 = UINT16(p.AngIn);
+                        const INT16 rest[5] = {p.AngOut, p.LenIn, p.LenOut, p.BisAng, p.PathAng};
+                        for (int m = 0; m < 5; ++m)
+                            q.w16[m] = UINT16(rest[m]);
+                        q.reserved = 0;
+                        q.distance = 100000.0f;
+                        x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y),
+                        y1 = std::max(y1, p.Y);
+                    }
+                    copied = w.nCorners;
+                }
+                s.cx = (x0 + x1) * 0.5f, s.cy = (y0 + y1) * 0.5f;
+                s.nCorners = copied;
+                taken += copied;
             }
-            copied = t.nCorners;
+            if (group != kImageGroup && w.pPath && length > 0) {
+                if (m_chainBlock.size() + size_t(length) > size_t(kIdChainBlockBytes))
+                    m_bChainOverflow = true;
+                else
+                    m_chainBlock.insert(m_chainBlock.end(), w.pPath, w.pPath + length);
+            }
         }
-        s.cx = (x0 + x1) * 0.5f, s.cy = (y0 + y1) * 0.5f;
-        s.nCorners = copied;
-        taken += copied;
-        if (group != kImageGroup && t.pPath) {
-            if (m_chainBlock.size() + size_t(perimeter) > size_t(kIdChainBlockBytes))
-                m_bChainOverflow = true;
-            else
-                m_chainBlock.insert(m_chainBlock.end(), t.pPath, t.pPath + perimeter);
-        }
+        s.perimeter = INT16(perimeters[size_t(c)]);
     }
     r.nCorners = taken;
     for (int k = 0; k < nSymbols; ++k) {
@@ -229,6 +240,10 @@ int CCompareIDs::LoadIDsBank(int group) {
         return -12;
     }
     m_bBankLoaded = true;
+    // The feature extraction back to min/max points with spot selection on, the form the signatures
+    // are made of.
+    g_Canny.m_bCornerFeatures = 0;
+    g_Canny.m_nSpotSelect = 1;
     g_idBankGroups[group].entries = std::move(content.entries);
     m_nIds = int(content.ids.size());
     for (int i = 0; i < m_nIds; ++i)
@@ -305,12 +320,52 @@ void quindle::banks::ExtractSignatureContours(CImage& image, int buf) {
     CImage gradient, edges;
     uint32_t counters[256] = {};
     g_Canny.Edges2Contours(image, gradient, edges, buf, counters, 5, 0, 1, 95, false, true, 4);
-    for (int i = 0; i < mainContours.nSpots[buf]; ++i)
-        if (mainContours.pSpots[buf] && mainContours.pSpots[buf][i].PathLen >= 8)
-            mainContours.Minimaize_Contours_Length(buf, i);
-    mainContours.PrepareForLocateChars(buf, image.GetWidth(), image.GetHeight(), false);
-    mainContours.Locate_Characters_Chains_Optimized(buf, 1, 3584, 0.66f, 0.0f, 0.2f);
 }
+
+namespace {
+
+// The edge driver's settings for the samples of one bank build: the ID's minimum edge strength drops
+// the open edge chains weaker than it in the closed-spot marking; the joined chains' heads take part in
+// the feature extraction, whose corner and selection switches stay as the driver has them (min/max
+// points, which the signatures copy); the line settings are the identification run's. The driver gets
+// its own settings back when the build ends, so that no later edge run depends on the last sample built.
+class SampleEdgeSettings {
+public:
+    SampleEdgeSettings()
+        : m_join(g_Canny.m_fJoinThreshold), m_joined(g_Canny.m_bJoinedSpotFeatures),
+          m_minLine(g_Canny.m_nMinLineLength), m_angle(g_Canny.m_nLineAngle) {}
+    ~SampleEdgeSettings() {
+        g_Canny.m_fJoinThreshold = m_join;
+        g_Canny.m_bJoinedSpotFeatures = m_joined;
+        g_Canny.m_nMinLineLength = m_minLine;
+        g_Canny.m_nLineAngle = m_angle;
+    }
+    SampleEdgeSettings(const SampleEdgeSettings&) = delete;
+    SampleEdgeSettings& operator=(const SampleEdgeSettings&) = delete;
+    void forSample(float minEdge) const {
+        g_Canny.m_bJoinedSpotFeatures = true;
+        g_Canny.m_fJoinThreshold = minEdge;
+        g_Canny.m_nMinLineLength = 25;
+        g_Canny.m_nLineAngle = 20;
+    }
+
+private:
+    float m_join;
+    bool m_joined;
+    int m_minLine, m_angle;
+};
+
+// The edges of one sample image into buffer 0 under the ID's settings, every path of 8 codes or more
+// rewritten in 8-connected form.
+void sampleContours(CImage& image, const SampleEdgeSettings& settings, float minEdge) {
+    settings.forSample(minEdge);
+    quindle::banks::ExtractSignatureContours(image, 0);
+    for (int i = 0; i < mainContours.nSpots[0]; ++i)
+        if (mainContours.pSpots[0] && mainContours.pSpots[0][i].PathLen >= 8)
+            mainContours.Minimaize_Contours_Length(0, i);
+}
+
+} // namespace
 
 namespace {
 
@@ -367,6 +422,7 @@ int createBank(int group, CString& version, int oldLayout) {
         return -1;
     };
     mainContours.ReInitializMem(kStoreSpots, kStoreChains);
+    const SampleEdgeSettings settings;
     for (int i = 0; i < n; ++i) {
         ID_SIGN_INFO& id = bank.m_ids[i];
         const std::wstring entryName =
@@ -381,7 +437,7 @@ int createBank(int group, CString& version, int oldLayout) {
             buildMessage(text);
             return fail(i);
         }
-        ExtractSignatureContours(image, 0);
+        sampleContours(image, settings, id.minEdge);
         const wchar_t* name = entryName.c_str();
         const int symbols =
             bank.BuildSignature(i, name, group, id.state, id.rotation, id.bypass, id.pass, id.auxCode,

@@ -159,6 +159,9 @@ int CStatesId::ConsensusTemplate() {
             m_dy = roundOffset(oy);
         }
     }
+    // The Q the rule selected by is the selection quality, as the colour searches keep their best Q: the
+    // last-template record reports it (0 when nothing was selected).
+    m_quality = static_cast<float>(bestQ);
     return m_selected;
 }
 

@@ -264,21 +264,33 @@ void CStatesId::JoinChainsInSameField() {
                             continue;
                         const CHAIN_INFO before = keep, absorbed = gone;
                         const int keepIdx = aLeft ? i : j, goneIdx = aLeft ? j : i;
-                        if (hasSpots(keep, p) && hasSpots(gone, p)) {
+                        const bool bySpots = hasSpots(keep, p) && hasSpots(gone, p);
+                        if (bySpots) {
                             mainContours.Connect2Chains(p, pl.lines, mainContours.pSpots[p], keepIdx,
                                                         goneIdx);
                         } else {
                             keep.Right = std::max(keep.Right, gone.Right);
                             keep.LastSpot = gone.LastSpot >= 0 ? gone.LastSpot : keep.LastSpot;
                         }
-                        keep.Top = static_cast<INT16>(
-                            std::max<int>(std::min(before.Top, absorbed.Top), before.Top - 6));
-                        keep.Bottom = static_cast<INT16>(
-                            std::min<int>(std::max(before.Bottom, absorbed.Bottom), before.Bottom + 6));
-                        for (int e : {0, 2})
-                            keep.LTRB[e] = static_cast<INT16>(std::max<int>(keep.LTRB[e], before.Top - 6));
-                        for (int e : {1, 3})
-                            keep.LTRB[e] = static_cast<INT16>(std::min<int>(keep.LTRB[e], before.Bottom + 6));
+                        if (aLeft) {
+                            // The line under examination grows toward the one it takes in by at most
+                            // 6 rows up and down, so that a taller neighbour does not stretch it.
+                            keep.Top = static_cast<INT16>(
+                                std::max<int>(std::min(before.Top, absorbed.Top), before.Top - 6));
+                            keep.Bottom = static_cast<INT16>(
+                                std::min<int>(std::max(before.Bottom, absorbed.Bottom), before.Bottom + 6));
+                            for (int e : {0, 2})
+                                keep.LTRB[e] =
+                                    static_cast<INT16>(std::max<int>(keep.LTRB[e], before.Top - 6));
+                            for (int e : {1, 3})
+                                keep.LTRB[e] =
+                                    static_cast<INT16>(std::min<int>(keep.LTRB[e], before.Bottom + 6));
+                        } else if (!bySpots) {
+                            // A line on the left taking in the one under examination keeps the join's
+                            // box: without spots to recompute it from, the union of the two.
+                            keep.Top = std::min(before.Top, absorbed.Top);
+                            keep.Bottom = std::max(before.Bottom, absorbed.Bottom);
+                        }
                         gone.Stat = kLineDiscarded;
                         // a is looked at again with its new box; when it was absorbed the loop ends.
                         again = aLeft;

@@ -8,8 +8,10 @@
 #include "CSimpleFile.h"
 #include "CrtRand.h"
 #include "EntryGuard.h"
+#include "FileReplace.h"
 #include "InitOrder.h"
 #include "Trace.h"
+#include "WinPath.h"
 
 #include <vector>
 
@@ -141,11 +143,8 @@ int CTemplateFile::WriteTemplateFile(CString path, CString& version, STATES_LIST
             return 0;
         const std::vector<uint8_t> bytes =
             quindle::templates::SerializeTemplateFile(numbers, list, count, compact != 0);
-        CSimpleFile file(path, "wb");
-        if (!file.IsOpen())
-            return 0;
-        const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-        return file.Close() && written ? 1 : 0;
+        // Through a temporary file beside it: a failed write leaves the file that was there.
+        return quindle::ReplaceFile(MapPath(path.GetString()), bytes.data(), bytes.size()) ? 1 : 0;
     });
 }
 

@@ -311,5 +311,5 @@ float fnQuindle_GetIdFineAngle() {
 }
 
 bool fnQuindle_MedicalNeedScaleDown() {
-    return g_bMedicalNeedScaleDown;
+    return g_bMedicalImageZoomed;
 }

@@ -1,7 +1,6 @@
-// The contours that ID signatures are made of: Canny edges of an image into a contour-store buffer, their
-// paths in 8-connected form, and the character chains that mark which contours are symbols. The bank
-// builder runs it on sample images and the detection on every colour plane, so both sides compare like
-// with like.
+// The contours that ID signatures are made of: the Canny edge chains of an image in a contour-store
+// buffer, each chain that the feature extraction took one symbol. The bank builder runs it on sample
+// images and the detection on every colour plane, so both sides compare like with like.
 #pragma once
 
 class CImage;
@@ -13,7 +12,7 @@ constexpr int kStoreSpots = 4000;
 constexpr int kStoreChains = 1024;
 
 // Edges of the 8- or 24-bit image into buffer buf (threshold 5, default kernel, stretch level 95, no
-// smoothing, edge following, gradient kind 4), then the character chains of that buffer.
+// smoothing, edge following, gradient kind 4).
 void ExtractSignatureContours(CImage& image, int buf);
 
 } // namespace quindle::banks

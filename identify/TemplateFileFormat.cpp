@@ -6,6 +6,7 @@
 #include "AnsiCodePage.h"
 #include "CrtRand.h"
 #include "MessageBox.h"
+#include "Trace.h"
 
 #include <algorithm>
 #include <climits>
@@ -171,6 +172,9 @@ public:
         t.FieldBox.bottom = m_in.i32();
         if (!m_in.ok() || nFields < 0 || nFields > kMaxTemplateFields)
             return false;
+        m_fields += static_cast<uint32_t>(nFields);
+        if (m_fields > kMaxFieldsPerFile)
+            return false;
         for (int i = 0; i < nFields; ++i) {
             // Counted before the read, so that a field that fails half-way is freed with the others.
             t.nFields = static_cast<INT16>(i + 1);
@@ -199,6 +203,9 @@ public:
         s.Param4 = m_in.i32();
         if (!m_in.ok() || nTemplates < 0 || static_cast<size_t>(nTemplates) > m_in.left() / kMinTemplateBytes)
             return false;
+        m_templates += static_cast<uint32_t>(nTemplates);
+        if (m_templates > kMaxTemplatesPerFile)
+            return false;
         s.Flags = static_cast<UINT16>((flags & ~kStateFlagStoredBit8) |
                                       ((flags & kStateFlagInfraredInRed) ? kStateFlagStoredBit8 : 0));
         s.nTemplates = nTemplates;
@@ -214,6 +221,8 @@ public:
 private:
     ByteReader& m_in;
     CTemplateMem m_mem;
+    uint32_t m_templates = 0;
+    uint32_t m_fields = 0;
 };
 
 void WriteString(ByteWriter& out, const WCHAR* text) {
@@ -336,7 +345,7 @@ int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath
         return 0;
     if (checkPath)
         CheckStatesNumber(CString(checkPath), static_cast<int>(std::min<uint32_t>(nStates, INT_MAX)));
-    if (nStates > in.left() / kMinStateBytes)
+    if (nStates > in.left() / kMinStateBytes || nStates > kMaxStatesPerFile)
         return 0;
 
     CTemplateMem mem;
@@ -346,6 +355,11 @@ int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath
     bool ok = true;
     for (int i = 0; i < n && ok; ++i)
         ok = reader.ReadState(states[i]);
+    // Bytes after the last state are no part of the file's content: a damaged or foreign file.
+    if (ok && in.left() != 0) {
+        Trace("Template file: %zu bytes after the last state; the file is refused\n", in.left());
+        ok = false;
+    }
     if (!ok) {
         mem.FreeStateList(states, n);
         delete[] states;
@@ -366,16 +380,23 @@ CString FormatVersion(const UINT16 version[4]) {
 }
 
 bool ListWithinLimits(const STATES_LIST_ITEM* list, int count) {
-    if (count < 0 || (count > 0 && !list))
+    if (count < 0 || (count > 0 && !list) || static_cast<uint32_t>(count) > kMaxStatesPerFile)
         return false;
+    uint64_t templates = 0, fields = 0;
     for (int s = 0; s < count; ++s) {
         const STATES_LIST_ITEM& state = list[s];
         if (state.nTemplates < 0 || (state.nTemplates > 0 && !state.Templates))
+            return false;
+        templates += static_cast<uint64_t>(state.nTemplates);
+        if (templates > kMaxTemplatesPerFile)
             return false;
         for (int t = 0; t < state.nTemplates; ++t) {
             const STATE_INFO& tmpl = state.Templates[t];
             if (tmpl.nFields < 0 || tmpl.nFields > kMaxTemplateFields || tmpl.nSdkFields < 0 ||
                 tmpl.nSdkFields > kMaxSdkFields)
+                return false;
+            fields += static_cast<uint64_t>(tmpl.nFields);
+            if (fields > kMaxFieldsPerFile)
                 return false;
             for (int r = 0; r < tmpl.nSdkFields; ++r)
                 if (tmpl.SdkFields[r].nFirst > kSdkFirstValues ||

@@ -17,12 +17,20 @@ constexpr size_t kStateHeaderBytes = 32;
 constexpr size_t kFieldRecordBytes = 60;
 // Bytes of a stored string with its terminator; the reader refuses longer ones.
 constexpr uint32_t kMaxStringBytes = 250;
+// The most a file may hold, so that what a file costs in memory stays bounded: a template takes about
+// 13 KB in memory (its field and sdk arrays and three string buffers) for 61 bytes of file, a field 2 KB
+// for 70. A region has at most 300 states (the ID bank's ids per group); the largest region (63 states)
+// holds a few hundred templates of some 20 fields each. Together the caps keep a file under 100 MB of
+// memory.
+constexpr uint32_t kMaxStatesPerFile = 300;
+constexpr uint32_t kMaxTemplatesPerFile = 2048;
+constexpr uint32_t kMaxFieldsPerFile = 32768;
 
 // Parses a whole file. On success 1, with *list (new[], owned by the caller; null for 0 states), count
 // and version ("%d, %d, %d, %d") set. 0, with nothing allocated and the outputs untouched, for another
-// kind, a file that ends early, a negative count, a count above its limit or a string longer than 250
-// bytes. With checkPath set the state count read is checked against the region named in the path (the
-// message does not stop the read).
+// kind, a file that ends early or goes on after its last state, a negative count, a count above its
+// limit (the per-file caps above included) or a string longer than 250 bytes. With checkPath set the state
+// count read is checked against the region named in the path (the message does not stop the read).
 int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath, CString& version,
                       STATES_LIST_ITEM** list, int& count);
 
@@ -32,7 +40,8 @@ int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath
 bool ConvertVersion(const CString& text, UINT16 version[4]);
 CString FormatVersion(const UINT16 version[4]);
 
-// True when every count of the list lies within the record limits (so that a written file reads back).
+// True when every count of the list lies within the record limits and the per-file caps (so that a
+// written file reads back).
 bool ListWithinLimits(const STATES_LIST_ITEM* list, int count);
 // The file's bytes: kind 107 (106 when compact), version, states. The list must be within the limits.
 std::vector<uint8_t> SerializeTemplateFile(const UINT16 version[4], const STATES_LIST_ITEM* list, int count,

@@ -104,11 +104,17 @@ QUINDLE_API void fnQuindle_SetAutoComputeBarcodes(bool on);
 
 // Finds and decodes the barcodes of a whole image into the barcode result store: candidate sections of a
 // reduced grey copy (the green band of a 24-bit image, an 8-bit colour image first becoming 24 bits in
-// place; other depths read nothing) are searched for barcode rectangles, and each is read, linear ones
-// as fnQuindle_LocatBarCode1D does, PDF417 ones with fnQuindle_Locat2DBarCode2. mode 0 reads both, 1
-// linear only, 2 PDF417 only; edgesReady tells the segmentation that the contour store already holds the
-// image's edges. The store is emptied when sections exist and filled only while auto-compute is armed
-// (and not ignored); up to ten results are stored. Auto-compute is disarmed after a full pass.
+// place, a 1- or 4-bit image read as grey; other depths read nothing) are searched for barcode
+// rectangles, and each is read, linear ones as fnQuindle_LocatBarCode1D does, PDF417 ones with
+// fnQuindle_Locat2DBarCode2. An image under 640 px that shows a section, and one under 64 px on a side,
+// is its own section; a section whose rectangles give no reading is read whole by the linear reader and
+// again enlarged (a small one) or with light margins (ink at its border), and an image with no reading at
+// all is read whole. mode 0 reads both, 1 linear only, 2 PDF417 only; edgesReady tells the segmentation
+// that the contour store already holds the image's edges. The store is emptied when sections exist and
+// filled only while auto-compute is armed (and not ignored); up to ten results are stored. Auto-compute is
+// disarmed after a full pass. On the zxing-cpp sample images (one thread, loaded machine) 2 to 20 ms an
+// image of a few hundred pixels, 40 ms a 640 x 480 photograph without a symbol: 10 to 20 times the time of
+// ZXing::ReadBarcodes with try-harder (bench/barcodes/BarcodeSamplesBench.cpp).
 QUINDLE_API void fnQuindle_LocatBarCodes(CImage& image, int mode, bool flag);
 // Lets the PDF417 reader accept compact PDF417 symbols (off at load).
 QUINDLE_API void fnQuindle_EnableCompactPdf417(bool on);

@@ -154,8 +154,8 @@ QUINDLE_API int AnalyseImageType(CImage& img, bool& sizeFlag, bool& greyFlag);
 // neighbourhood (the pixel itself left out). kind 2: the 8 neighbours (b 1); 3: those and the 4 pixels
 // two steps along the axes (b 2); 4: the 5 x 5 square without centre and corners (b 2); any other kind:
 // the 4 axis neighbours (b 1). The border keeps its values; other depths are left unchanged.
-// Speed on a 1011 x 638 card: 0.24 ms (kind 1), 0.32 ms (2), 0.75 ms (4); OpenCV's morphological gradient
-// with the same neighbourhood 0.18, 0.26 and 0.49 ms.
+// Speed on a 1011 x 638 card, one thread: 0.09 ms (kind 1), 0.14 ms (2), 0.26 ms (4); OpenCV's
+// morphological gradient with the same neighbourhood 0.19, 0.27 and 0.42 ms.
 QUINDLE_API void MinMaxGradient(CImage& img, int kind);
 
 // ---- Magnetic-stripe test

@@ -296,8 +296,8 @@ QUINDLE_API void fnQuindle_Laplasian_On_MaxMin(CImage& img);
 //   HSV  H, S, V          HLS  H, S, L          (all on 0..255, hue 0..255 for the full circle)
 //   Lab  2.5 L, a + 127, b + 127 (rounded, clamped)     YCbCr  Y, Cb, Cr (BT.709 studio range)
 // HSV, HLS and YCbCr values are truncated when stored, so a round trip may move a channel by a few levels.
-// Speed on a 1011 x 638 card, one thread: HSV and HLS about 80 Mpixel/s each way, L*a*b* about 15,
-// YCbCr about 250.
+// Speed on a 1011 x 638 card, one thread: HSV and HLS about 80 Mpixel/s each way, L*a*b* about 140 to it
+// and 100 back, YCbCr about 250.
 QUINDLE_API void Image_RGB_2_HSV(CImage& img);
 QUINDLE_API void Image_HSV_2_RGB(CImage& img);
 QUINDLE_API void Image_RGB_2_HLS(CImage& img);

@@ -132,6 +132,15 @@ QUINDLE_API int fnQuindle_GetNext_DVLA_AOI(int index, AOI_INFO*& out);
 // the first record's image and file, and the second record is removed.
 QUINDLE_API void fnQuindle_Connect_DVLA_Fields();
 
+// Cuts the fields of the matcher's result list (left by the vehicle-document template search) out of
+// page (24 bits, scale times the size the search worked on), each straightened by the page's text slope
+// and cleaned by the steps its flag words ask for, binarises it per enabled plane (by edges, or by the
+// ring filter) into 8-bit images of ink 0 on 250 at 300 DPI, writes them to "<results><field>_<plane>.bmp"
+// and appends one area record each; the table and the tag list are emptied first. With draw the chains of
+// buffers 0 to 2 are drawn on page. stretch and smooth go to the edge detector. Always 0.
+QUINDLE_API int fnQuindle_ExtractGliphs4DVLACards(CImage& page, int draw, int stretch, bool smooth,
+                                                  int scale);
+
 // ---- Vehicle documents: ruling lines and slashes of the field images
 //
 // All three take 8-bit images only; any other image is left unchanged (the line search still empties

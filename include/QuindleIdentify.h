@@ -190,7 +190,8 @@ QUINDLE_API void fnQuindle_FillHardwareStatus();
 QUINDLE_API void fnQuindle_SelectEuropeLanguage(int state);
 // The fine tilt of the last location or auto-detection run, as the tangent of its angle.
 QUINDLE_API float fnQuindle_GetIdFineAngle();
-// Whether the medical-card pipeline shrank the last card image.
+// Whether the results of the last medical-card run must be scaled down: its line locator doubled the
+// card image (the flag IsMedicalImageZoomed answers).
 QUINDLE_API bool fnQuindle_MedicalNeedScaleDown();
 
 // ---- Region template lists

@@ -161,6 +161,14 @@ QUINDLE_API float fnQuindle_GetOcrTime();
 // Resets the ABBYY run statistics when the first OCR language's engine is ABBYY.
 QUINDLE_API void fnQuindle_InitOcrStatistics();
 
+// The longest an engine run as a process (Tesseract) may take for one field, in milliseconds: past it
+// the process is stopped and the field fails (-1). 0 waits without a limit. The default, 15 s, is about
+// fifty times the slowest field of the shared card material (0.31 s, a card-wide line; 0.93 s in the
+// sanitizer build, both on a loaded machine), so that only an engine that hangs reaches it.
+constexpr unsigned kDefaultOcrFieldTimeLimitMs = 15000;
+QUINDLE_API void fnQuindle_SetOcrFieldTimeLimit(unsigned milliseconds);
+QUINDLE_API unsigned fnQuindle_GetOcrFieldTimeLimit();
+
 // ---- Reading one field
 
 // Reads one field image into text and at most capacity records (one per character) and answers their

@@ -4,7 +4,9 @@
 #include "ocr/DbVersion.h"
 
 #include "CSimpleFile.h"
+#include "FileReplace.h"
 #include "Trace.h"
+#include "WinPath.h"
 
 #include <algorithm>
 
@@ -68,11 +70,7 @@ bool ReadFilePrefix(const wchar_t* path, size_t maxBytes, std::vector<uint8_t>& 
 }
 
 bool WriteWholeFile(const wchar_t* path, const std::vector<uint8_t>& bytes) {
-    CSimpleFile file(path, "wb");
-    if (!file.IsOpen())
-        return false;
-    const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-    return file.Close() && written;
+    return path && *path && quindle::ReplaceFile(MapPath(path), bytes.data(), bytes.size());
 }
 
 int LoadDbFile(const wchar_t* path, size_t maxBytes, const DbLoadTraces& traces,

@@ -42,7 +42,8 @@ uint32_t ReadU32(const uint8_t* p);
 
 // Reads at most maxBytes from the start of the file into bytes; false when it cannot be opened.
 bool ReadFilePrefix(const wchar_t* path, size_t maxBytes, std::vector<uint8_t>& bytes);
-// Writes the whole file; false when it cannot be created or written.
+// Writes the whole file through a temporary one beside it (FileReplace.h): false, with the file that
+// was there kept, when it cannot be created or written.
 bool WriteWholeFile(const wchar_t* path, const std::vector<uint8_t>& bytes);
 
 // The texts a database loader traces, each with the path for %s where it has one.

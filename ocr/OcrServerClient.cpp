@@ -5,10 +5,12 @@
 
 #include "DynamicLibrary.h"
 #include "InitOrder.h"
+#include "NamedObjects.h"
 #include "ShellLaunch.h"
 #include "TextCodec.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +19,7 @@ COCRClient64 g_ocrClient64 QUINDLE_INIT_ORDER(QUINDLE_ORDER_OCR);
 
 namespace {
 
-DWORD s_replyTimeoutMs = kOcrServerReplyTimeoutMs;
+DWORD s_lockWaitMs = kOcrServerLockWaitMs;
 
 std::optional<std::wstring>& serverFolder() {
     static std::optional<std::wstring> folder;
@@ -26,12 +28,12 @@ std::optional<std::wstring>& serverFolder() {
 
 } // namespace
 
-void SetOcrServerReplyTimeout(DWORD ms) {
-    s_replyTimeoutMs = ms;
+void SetOcrServerLockWait(DWORD ms) {
+    s_lockWaitMs = ms;
 }
 
-DWORD OcrServerReplyTimeout() {
-    return s_replyTimeoutMs;
+DWORD OcrServerLockWait() {
+    return s_lockWaitMs;
 }
 
 void SetOcrServerFolder(const wchar_t* folder) {
@@ -84,7 +86,7 @@ void COCRClient64::reapLaunched() {
     std::erase_if(m_launched, [](pid_t pid) { return ReapLaunched(pid); });
 }
 
-int COCRClient64::Lock() {
+int COCRClient64::Lock(DWORD timeoutMs) {
     if (m_pMutex)
         return 0;
     auto* mutex = new CMutex(FALSE, CString(ocrserver::kClientMutexName).GetString());
@@ -93,7 +95,7 @@ int COCRClient64::Lock() {
         delete mutex;
         return 0;
     }
-    if (!mutex->Lock(100)) {
+    if (!mutex->Lock(timeoutMs)) {
         Trace("COCRClient64::FAILED to lock  mutex.\n");
         delete mutex;
         return 0;
@@ -104,6 +106,10 @@ int COCRClient64::Lock() {
 }
 
 int COCRClient64::Send(const void* bytes, int length) {
+    if (!m_pMutex) {
+        Trace("COCRClient64::not the single client of the OCR server: nothing sent.\n");
+        return 0;
+    }
     // A reply that came after its request timed out must not pass for the answer to this one.
     m_mailBox.ClearReply();
     if (!m_mailBox.Write(length, bytes))
@@ -114,12 +120,37 @@ int COCRClient64::Send(const void* bytes, int length) {
 int COCRClient64::Receive(void* buffer, int bufferSize, int* received) {
     if (received)
         *received = 0;
-    if (m_mailBox.WaitForReply(s_replyTimeoutMs) == 0)
-        return 0;
+    m_serverEnded = false;
+    const int64_t deadline = quindle::ipc::MonotonicNs() + int64_t(OcrServerReplyTimeout()) * 1000000;
+    for (;;) {
+        // Whole milliseconds, rounded up, so that the slices add up to no less than the reply wait.
+        const int64_t leftMs = (deadline - quindle::ipc::MonotonicNs() + 999999) / 1000000;
+        const DWORD slice = static_cast<DWORD>(std::clamp<int64_t>(leftMs, 0, kServerCheckMs));
+        // Signalled, or failed otherwise: the block is read either way.
+        if (m_mailBox.WaitForReply(slice) != 0)
+            break;
+        if (quindle::ipc::MonotonicNs() >= deadline) {
+            Trace("COCRClient64::no reply from the OCR server within %u ms.\n",
+                  static_cast<unsigned>(OcrServerReplyTimeout()));
+            return 0;
+        }
+        // A server that replied just before it ended still counts.
+        if (!serverAlive() && m_mailBox.WaitForReply(0) == 0) {
+            Trace("COCRClient64::the OCR server has ended without a reply.\n");
+            m_serverEnded = true;
+            return 0;
+        }
+    }
     const int n = m_mailBox.Read(bufferSize, buffer);
     if (received)
         *received = n;
     return n > 0 ? 1 : 0;
+}
+
+bool COCRClient64::serverAlive() {
+    if (IsServerRunning())
+        return true;
+    return !m_launched.empty(); // reaped by IsServerRunning: these have not ended
 }
 
 bool COCRClient64::IsServerRunning() {
@@ -154,8 +185,20 @@ bool COCRClient64::Launch(const CString& file, const CString& parameters, const 
 }
 
 int COCRClient64::StartServer() {
+    if (!m_pMutex) {
+        if (!Lock(s_lockWaitMs)) {
+            Trace("COCRClient64::the OCR server is used by another process: no request sent.\n");
+            return -1;
+        }
+    }
+    if (!m_mailBox.IsComplete()) {
+        Trace("COCRClient64::the OCR server's mailbox \"%s\" cannot be opened.\n", ocrserver::kMailBoxName);
+        return -1;
+    }
     if (IsServerRunning())
         return 1;
+    // A request left for a server that has ended must not wake the new one: it is sent again.
+    m_mailBox.ClearRequest();
     const std::optional<std::wstring>& testFolder = serverFolder();
     const CString folder = testFolder ? CString(*testFolder) : GetModuleFolder();
     return Launch(CString(ocrserver::kServerProgram), CString(), folder) ? 2 : -1;

@@ -3,11 +3,23 @@
 
 #include "ocr/OcrServerMessages.h"
 
+#include "Trace.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+DWORD s_waitMs = kOcrServerReplyTimeoutMs;
+
+// Takes the block's mutex within the mailbox's wait.
+bool lockBlock(quindle::ipc::NamedMutex& mutex) {
+    if (mutex.Lock(s_waitMs) == quindle::ipc::WaitResult::Signalled)
+        return true;
+    Trace("CFileMap::the mailbox mutex was not free within %u ms.\n", static_cast<unsigned>(s_waitMs));
+    return false;
+}
 
 // Mutexes kept open until the process ends. Made when the first keeping block is made (the client, at
 // load), so it ends after every object made since.
@@ -17,6 +29,14 @@ std::vector<std::unique_ptr<quindle::ipc::NamedMutex>>& keptMutexes() {
 }
 
 } // namespace
+
+void SetOcrServerReplyTimeout(DWORD ms) {
+    s_waitMs = ms;
+}
+
+DWORD OcrServerReplyTimeout() {
+    return s_waitMs;
+}
 
 CFileMap::CFileMap(const CString& name, int keepMutex, DWORD size) : m_name(name), m_bKeepMutex(keepMutex) {
     if (keepMutex)
@@ -46,7 +66,7 @@ int CFileMap::Write(int length, const void* bytes) {
         return 0;
     if (length < 0 || static_cast<size_t>(length) > m_size - ocrserver::kLengthBytes || (length && !bytes))
         return 0;
-    if (m_hMutex->Lock(quindle::ipc::kWaitForever) != quindle::ipc::WaitResult::Signalled)
+    if (!lockBlock(*m_hMutex))
         return 0;
     uint8_t* view = m_hMapping->Data();
     ocrserver::Put32(view, 0, static_cast<uint32_t>(length));
@@ -59,7 +79,7 @@ int CFileMap::Write(int length, const void* bytes) {
 int CFileMap::Read(int bufferSize, void* buffer) {
     if (!m_hMapping || !m_hMutex)
         return -1;
-    if (m_hMutex->Lock(quindle::ipc::kWaitForever) != quindle::ipc::WaitResult::Signalled)
+    if (!lockBlock(*m_hMutex))
         return -1;
     const uint8_t* view = m_hMapping->Data();
     // The stored length is the peer's word: the copy never goes beyond the block or the buffer.
@@ -88,6 +108,11 @@ CMailBox::~CMailBox() {
     }
 }
 
+bool CMailBox::IsComplete() const {
+    return HasMapping() && HasMutex() && m_pToServer && m_pToServer->Handle() && m_pToClient &&
+           m_pToClient->Handle();
+}
+
 int CMailBox::Signal() {
     return m_pToServer && m_pToServer->SetEvent() ? 1 : 0;
 }
@@ -108,4 +133,9 @@ int CMailBox::Wait(CEvent* event, DWORD timeoutMs) {
 void CMailBox::ClearReply() {
     if (m_pToClient)
         m_pToClient->ResetEvent();
+}
+
+void CMailBox::ClearRequest() {
+    if (m_pToServer)
+        m_pToServer->ResetEvent();
 }

@@ -18,11 +18,13 @@ public:
     CFileMap(const CFileMap&) = delete;
     CFileMap& operator=(const CFileMap&) = delete;
 
-    // Stores length and the bytes under the mutex (waited for without limit): 1, or 0 without block or
-    // mutex and for a length that does not fit the block (above 160,028 bytes in the mailbox).
+    // Stores length and the bytes under the mutex: 1, or 0 without block or mutex, for a length that does
+    // not fit the block (above 160,028 bytes in the mailbox) and when the mutex is not free within the
+    // reply wait (a peer stopped while holding it; traced).
     int Write(int length, const void* bytes);
     // Copies min(bufferSize, the stored length, what the block holds) bytes of the message into buffer
-    // under the mutex and returns that count; -1 without block or mutex.
+    // under the mutex and returns that count; -1 without block or mutex, or when the mutex is not free
+    // within the reply wait.
     int Read(int bufferSize, void* buffer);
 
     bool HasMapping() const { return m_hMapping != nullptr; }
@@ -51,7 +53,18 @@ public:
     int WaitForReply(DWORD timeoutMs) { return Wait(m_pToClient, timeoutMs); }
     // Drops a reply signal still pending from an earlier request.
     void ClearReply();
+    // Drops a request signal no server has taken (one left for a server that has ended).
+    void ClearRequest();
+
+    // True when the block, its mutex and both events exist.
+    bool IsComplete() const;
 
     CEvent* m_pToServer = nullptr;
     CEvent* m_pToClient = nullptr;
 };
+
+// The mailbox's waits: for a reply, and for the block's mutex. 10,000 ms unless a test shortens it. The
+// block's mutex is held only while a message is copied, so a wait that long means its holder stopped.
+constexpr DWORD kOcrServerReplyTimeoutMs = 10000;
+void SetOcrServerReplyTimeout(DWORD ms);
+DWORD OcrServerReplyTimeout();

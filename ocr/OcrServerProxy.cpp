@@ -19,6 +19,7 @@ public:
     int Receive(void* buffer, int bufferSize, int* received) override {
         return m_client.Receive(buffer, bufferSize, received);
     }
+    bool ServerEnded() const override { return m_client.ServerEnded(); }
 
 private:
     COCRClient64& m_client;
@@ -60,17 +61,20 @@ void CTOCRx64::begin(uint32_t code, int32_t jobNo) {
 
 bool CTOCRx64::exchange(size_t length) {
     m_received = 0;
-    if (!m_channel->Send(m_buffer.get(), static_cast<int>(length)))
-        return false;
-    return m_channel->Receive(m_buffer.get(), static_cast<int>(kBlockBytes), &m_received) != 0;
+    m_exchangeFailed = !m_channel->Send(m_buffer.get(), static_cast<int>(length)) ||
+                       m_channel->Receive(m_buffer.get(), static_cast<int>(kBlockBytes), &m_received) == 0;
+    return !m_exchangeFailed;
 }
 
 bool CTOCRx64::LoadEngine(const CString& path) {
     const std::vector<uint16_t> units = utf16Units(path);
+    m_exchangeFailed = false;
     if (units.size() >= kPathUnits)
         return false;
-    if (m_channel->StartServer() == -1)
+    if (m_channel->StartServer() == -1) {
+        m_exchangeFailed = true;
         return false;
+    }
     uint8_t* m = m_buffer.get();
     Put32(m, kCommandAt, kLoadEngine);
     std::memset(m + kPathAt, 0, 2 * kPathUnits);
@@ -78,6 +82,11 @@ bool CTOCRx64::LoadEngine(const CString& path) {
         m[kPathAt + 2 * i] = static_cast<uint8_t>(units[i]);
         m[kPathAt + 2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
     }
+    if (exchange(kLoadLength))
+        return Get32(m, kCommandAt) == 0;
+    // The request is still in the buffer: a failed exchange reads nothing into it.
+    if (!m_channel->ServerEnded() || m_channel->StartServer() == -1)
+        return false;
     return exchange(kLoadLength) && Get32(m, kCommandAt) == 0;
 }
 

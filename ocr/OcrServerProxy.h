@@ -21,6 +21,8 @@ public:
     virtual int Send(const void* bytes, int length) = 0;
     // 1 when a reply of at least one byte was read into buffer; received gets its length.
     virtual int Receive(void* buffer, int bufferSize, int* received) = 0;
+    // True when the last Receive failed because the server had ended.
+    virtual bool ServerEnded() const { return false; }
 };
 
 class COCRClient64;
@@ -36,7 +38,8 @@ public:
 
     // Starts the server when needed, then message 20. False for a path of 1,024 UTF-16 units or more
     // (it does not fit the message; nothing is sent), when the server cannot be started, on a failed
-    // exchange or a non-zero status.
+    // exchange or a non-zero status. A server that ends before it replies (one that was leaving as this
+    // client took over) is started once more and asked again.
     bool LoadEngine(const CString& path);
     bool UnloadEngine();
     // The reply status; jobNo becomes the reply's; -1 when the exchange fails.
@@ -55,6 +58,8 @@ public:
 
     // The message buffer: the last request, overwritten by its reply.
     const uint8_t* Buffer() const { return m_buffer.get(); }
+    // True when the last operation's exchange failed: nothing sent, no reply in time, the server ended.
+    bool ExchangeFailed() const { return m_exchangeFailed; }
 
 private:
     // Sends the request of length bytes in the buffer and reads the reply into it; false on failure.
@@ -65,6 +70,7 @@ private:
     OcrServerChannel* m_channel;
     std::unique_ptr<uint8_t[]> m_buffer;
     int m_received = 0;
+    bool m_exchangeFailed = false;
 };
 
 // The channel of a client, for a CTOCRx64 of a client other than the process's.

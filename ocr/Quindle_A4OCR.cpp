@@ -3,6 +3,7 @@
 // upright.
 #include "ocr/Quindle_A4OCR.h"
 
+#include "QuindleBanks.h"
 #include "QuindleImaging.h"
 #include "QuindleOcr.h"
 #include "contours/CContours.h"
@@ -47,6 +48,28 @@ void edgesIntoStore(CImage& page, CImage& work1, CImage& work2, uint32_t* counte
     Trace("Left Heap: %d\n", static_cast<int>(mainContours.heapLeft[0]));
 }
 
+// The text orientation of the edges in buffer 0 against the rotation bank of the engine's script, all
+// four turns allowed. A page found turned by t quarter turns is replaced by its copy from before the edge
+// run turned back upright, and its edges are found again. Returns t.
+int uprightTurns(CImage& page, const CImage& copy, CImage& work1, CImage& work2, uint32_t* counters) {
+    const bool hebrew = g_nOcrType == kOcrAbbyy;
+    CompareIDs.m_imgWidth = page.GetWidth();
+    CompareIDs.m_imgHeight = page.GetHeight();
+    CompareIDs.m_maxPerimeter = page.GetWidth() + page.GetHeight();
+    CompareIDs.LoadRotationBank(hebrew ? g_hebRotBankPath : g_engRotBankPath,
+                                hebrew ? kOcrLangHebrew : kOcrLangEnglish);
+    static const int kAllTurns[4] = {1, 1, 1, 1};
+    const int t =
+        CompareIDs.FindTextOrientation(1, kAllTurns, hebrew ? kOcrLangHebrew : kOcrLangEnglish, nullptr);
+    if (t == 0)
+        return 0;
+    Trace("Rotate Image - %3d\n", (4 - t) * 90);
+    page = copy;
+    page.Rotate90ClockWise(4 - t);
+    edgesIntoStore(page, work1, work2, counters);
+    return t;
+}
+
 // Printable ASCII without space, backquote, vertical bar and tilde; ABBYY also reads Hebrew letters.
 std::wstring pageCharacters() {
     std::wstring allowed;
@@ -68,13 +91,13 @@ void Quindle_A4OCR::Prepare(CImage& page, CImage& work1, CImage& work2, uint32_t
     if (g_nOcrType == kOcrAbbyy && !force) {
         rotation = 0;
     } else {
+        const CImage upright = page;
         m_nWidth = page.GetWidth();
         m_nHeight = page.GetHeight();
         edgesIntoStore(page, work1, work2, counters);
         cannyMs = ms(watch);
-        // The text-orientation search of the rotation banks finds no turn in this build.
         if (rotation != 0)
-            rotation = 0;
+            rotation = uprightTurns(page, upright, work1, work2, counters);
         rotationMs = ms(watch) - cannyMs;
         CImage levelMap(page.GetWidth(), page.GetHeight(), 8);
         levelMap.Set(kLevelMapStart);

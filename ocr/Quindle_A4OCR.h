@@ -15,9 +15,10 @@ public:
 
     // Prepares the 8-bit page in place and writes it to "<working folder>\A4page.bmp" (fileName). work1
     // and work2 receive the gradients and the edges, counters (256) the edge histogram. A non-zero
-    // rotation on entry asks for an orientation search and receives the quarter turns found (0 here:
-    // the rotation banks are not read by this build). With ABBYY and no force, the page is written
-    // unprepared.
+    // rotation on entry asks for an orientation search against the rotation bank (Hebrew under ABBYY,
+    // else English, from the configured bank paths): rotation receives the quarter turns t the page was
+    // found turned by (0 when upright or undecided), and the page is turned upright (by 4 - t quarter
+    // turns clockwise) before it is binarised. With ABBYY and no force, the page is written unprepared.
     void Prepare(CImage& page, CImage& work1, CImage& work2, uint32_t* counters, int& rotation,
                  CString& fileName, bool force);
 

@@ -40,6 +40,8 @@ public:
         return m_proxy->GetJobResults(jobNo, resultsBytes, results, capacity);
     }
 
+    bool Unreachable() const override { return m_proxy->ExchangeFailed(); }
+
     CTOCRx64& Proxy() { return *m_proxy; }
 
 private:

@@ -47,7 +47,8 @@ TocrDriver::TocrDriver(std::unique_ptr<TocrEngine> engine, CString& classFolder,
 
 TocrDriver::~TocrDriver() {
     releaseResults();
-    if (m_engine->IsLoaded()) {
+    // An engine found unreachable is not waited for once more.
+    if (m_engine->IsLoaded() && !m_engine->Unreachable()) {
         m_engine->Shutdown(TOCRJOBNO_DEFAULT);
         m_engine->Unload();
     }
@@ -131,6 +132,14 @@ void TocrDriver::SetProcessOptions(TOCRPROCESSOPTIONS& options, const wchar_t* a
                 options.DisableCharacter[static_cast<uint8_t>(*c)] = 0;
 }
 
+int TocrDriver::failed(int code) {
+    if (m_engine->Unreachable() && m_ready) {
+        m_ready = false;
+        Trace("TOCR: the engine cannot be reached; no field is read until it is loaded again.\n");
+    }
+    return code;
+}
+
 void TocrDriver::releaseResults() {
     delete[] m_results;
     m_results = nullptr;
@@ -192,8 +201,10 @@ int TocrDriver::read(const wchar_t* file, const wchar_t* allowed, CString& text,
     text.Empty();
 
     if (m_engine->DoJob(m_jobNo, &m_jobInfo) != 0)
-        return kJobNotStarted;
+        return failed(kJobNotStarted);
     if (m_engine->WaitForJob(m_jobNo, &m_jobStatus) != 0) {
+        if (m_engine->Unreachable())
+            return failed(kWaitFailed);
         if (form == OcrReadForm::Text && m_rules.reinitialiseAfterFailedTextWait) {
             shutdownAll();
             initialise();
@@ -205,7 +216,7 @@ int TocrDriver::read(const wchar_t* file, const wchar_t* allowed, CString& text,
 
     m_resultsSize = 0;
     if (m_engine->GetJobResults(m_jobNo, &m_resultsSize, nullptr, 0) != 0)
-        return kSizeNotRead;
+        return failed(kSizeNotRead);
     if (m_resultsSize < 1 || m_resultsSize > kMaxResultsBytes)
         return kJobNotDone;
     m_results = new (std::nothrow) uint8_t[static_cast<size_t>(m_resultsSize)]();
@@ -214,7 +225,7 @@ int TocrDriver::read(const wchar_t* file, const wchar_t* allowed, CString& text,
     int32_t written = m_resultsSize;
     if (m_engine->GetJobResults(m_jobNo, &written, m_results, m_resultsSize) != 0) {
         releaseResults();
-        return kResultsNotRead;
+        return failed(kResultsNotRead);
     }
 
     // The header's item count is the engine's word: no item beyond the buffer is read.

@@ -43,7 +43,9 @@ public:
 
     // The text read of single fields and the glyph read of the text builders: the number of records
     // written (at most capacity) or a failure code. With fromImage the image is read through the
-    // clipboard, else the file.
+    // clipboard, else the file. When a call cannot reach the engine at all (the OCR server has ended
+    // or does not answer), the read fails with its code and the engine is taken as not ready: later
+    // reads fail at once with kNotReady instead of each waiting for a server that is gone.
     int TextRead(const wchar_t* file, const wchar_t* allowed, CString& text, OCR_RES* records, CImage& image,
                  bool fromImage, int capacity);
     virtual int GlyphRead(const wchar_t* file, const wchar_t* allowed, CString& text, OCR_RES* records,
@@ -87,6 +89,8 @@ private:
     int read(const wchar_t* file, const wchar_t* allowed, CString& text, OCR_RES* records, CImage& image,
              bool fromImage, int capacity, OcrReadForm form);
     int readWith(const OcrRead& r, bool fromImage);
+    // The failure code of a failed engine call; an unreachable engine is no longer used.
+    int failed(int code);
     void releaseResults();
 
     std::unique_ptr<TocrEngine> m_engine;

@@ -25,4 +25,7 @@ public:
     virtual int WaitForJob(int32_t jobNo, int32_t* jobStatus) = 0;
     // With results, capacity bytes are there to write into.
     virtual int GetJobResults(int32_t jobNo, int32_t* resultsBytes, void* results, int capacity) = 0;
+    // True when the last call failed to reach the engine at all (the server gone or silent), rather
+    // than being answered with an error.
+    virtual bool Unreachable() const { return false; }
 };

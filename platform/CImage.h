@@ -206,15 +206,30 @@ public:
     // Files: the format follows the extension (.bmp, .tif/.tiff, .png, .jpg/.jpeg, case ignored);
     // ImportFile finds the format from the content and also reads GIF, WebP and PNM. Paths go through
     // the path mapping of WinPath.h. ImportFile returns non-zero when the file was read; a missing,
-    // truncated or corrupt file, one of another format, and one declaring more than 2^28 pixels leave
-    // the image unchanged and return 0. Colour files (16-bit BMPs too) read as 24 bits (alpha over
-    // white), 2- and 4-bit files as 8 bits, a file without resolution (or one outside the range
-    // SetDPI takes) as 300 DPI.
+    // truncated or corrupt file, one of another format, one whose data cannot hold the size it declares
+    // (a compressed TIFF strip that does not decode to its rows among them) and one declaring more than
+    // GetMaxImportPixels() pixels leave the image unchanged and return 0. Colour files (16-bit BMPs too)
+    // read as 24 bits (alpha over white), 2- and 4-bit files as 8 bits, a file without resolution (or
+    // one outside the range SetDPI takes) as 300 DPI.
     // ExportFile returns false for 32-bit images, for 16-bit images other than to PNG and TIFF, for
     // an empty image and when the file cannot be written. BMP, PNG and TIFF are lossless (the depths
     // each carries are listed in CImageFile.cpp).
     int ImportFile(const wchar_t* path);
     bool ExportFile(const wchar_t* path) const;
+
+    // The most pixels a file may declare to be imported (every frame of a GIF counted), for the whole
+    // process: a file declaring more is refused from its header, before any decoder allocates.
+    // kDefaultMaxImportPixels at load: 2^27 (an A3 page at 600 DPI). SetMaxImportPixels takes 1 to 2^28
+    // and clamps other values. Whatever the limit, a file may declare no more than
+    // kImportPixelsPerByte pixels a byte of its own size, or kSmallFileImportPixels (4096 x 4096) when
+    // that is more: a file of less than 1 KB then reads or is refused within about 0.5 s and 256 MB
+    // (the costliest are WebP files, whose data bounds no size), while real scans, whose data is never
+    // that dense (a blank A4 page at 600 DPI in fax coding takes over 10 KB), keep the full limit.
+    static constexpr uint64_t kDefaultMaxImportPixels = uint64_t(1) << 27;
+    static constexpr uint64_t kSmallFileImportPixels = uint64_t(1) << 24;
+    static constexpr uint64_t kImportPixelsPerByte = 4096;
+    static void SetMaxImportPixels(uint64_t pixels);
+    static uint64_t GetMaxImportPixels();
 
 private:
     friend bool quindle::imaging::reallocateForOverwrite(CImage&, int, int, int);

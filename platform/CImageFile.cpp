@@ -20,18 +20,22 @@
 // bits per channel, and 16-bit colour BMPs are read as 24 bits here (the decoder would give their raw
 // values). A file without a resolution reads as 300 DPI, the resolution of new images.
 //
-// Before any decoder runs, the file's header and framing are scanned (ImageFileScan.h) and an image
-// above kMaxImportPixels is refused: the decoders are trusted only with files whose every length has
-// been checked against the bytes there.
+// Before any decoder runs, the file's header and framing are scanned (ImageFileScan.h), an image above
+// the pixel limit is refused, and the strips of a compressed TIFF must decode to their rows
+// (TiffStripCheck.h): the decoders are trusted only with files whose every length has been checked
+// against the bytes there.
 #include "CImageFile.h"
 
+#include "FileReplace.h"
 #include "ImageFileScan.h"
 #include "MfcExceptions.h"
+#include "TiffStripCheck.h"
 #include "WinPath.h"
 
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstdio>
@@ -63,6 +67,8 @@ struct FileCloser {
 // JPEG quality of written files: 90 keeps more of the edges of small print than the common default
 // of 75, at 1.4 to 1.8 times the file size (measured on a card and on a printed page).
 constexpr int kJpegQuality = 90;
+
+std::atomic<uint64_t> g_maxImportPixels{CImage::kDefaultMaxImportPixels};
 
 // Leptonica 1.82 reads uncompressed 32-bit BMPs with red and blue exchanged; whether the linked
 // version does is found once, by reading a one-pixel file.
@@ -473,18 +479,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return std::fread(bytes.data(), 1, size, f.get()) == size;
 }
 
-// A file that cannot be written completely is removed rather than left truncated.
-bool writeWholeFile(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
-}
-
 PIX* decode(const uint8_t* data, size_t size, ImageFileKind kind) {
     if (kind == ImageFileKind::Png) {
         // 16-bit grey stays 16-bit; Leptonica reads 16-bit colour only reduced to 8 bits.
@@ -513,7 +507,14 @@ void setFileResolution(CImage& img, int64_t xDpi, int64_t yDpi) {
 
 bool importImage(const uint8_t* data, size_t size, CImage& out) {
     ImageFileHeader header;
-    if (!data || !scanImageFile(data, size, header) || header.decodedPixels > kMaxImportPixels)
+    if (!data || !scanImageFile(data, size, header))
+        return false;
+    const uint64_t bySize = std::max<uint64_t>(CImage::kSmallFileImportPixels, CImage::kImportPixelsPerByte * size);
+    if (header.decodedPixels > std::min<uint64_t>(CImage::GetMaxImportPixels(), bySize))
+        return false;
+    // At most 8 bytes a pixel (four 16-bit samples) in any strip.
+    if (header.kind == ImageFileKind::Tiff && header.compressedChunks &&
+        !tiffChunksDecode(data, size, 8 * header.decodedPixels))
         return false;
     prepareLeptonica();
     int bmpBits = 0;
@@ -558,6 +559,14 @@ bool exportImage(const CImage& img, ImageFileFormat format, std::vector<uint8_t>
 
 } // namespace quindle::detail
 
+void CImage::SetMaxImportPixels(uint64_t pixels) {
+    g_maxImportPixels = std::clamp<uint64_t>(pixels, 1, quindle::detail::kMaxImportPixels);
+}
+
+uint64_t CImage::GetMaxImportPixels() {
+    return g_maxImportPixels;
+}
+
 int CImage::ImportFile(const wchar_t* path) {
     if (!path)
         return 0;
@@ -575,6 +584,7 @@ bool CImage::ExportFile(const wchar_t* path) const {
     if (!path || !m_bits)
         return false;
     std::vector<uint8_t> bytes;
+    // A write that fails (a full disk) leaves the file that was there, and removes nothing else.
     return quindle::detail::exportImage(*this, formatFromPath(path), bytes) &&
-           writeWholeFile(MapPath(path), bytes.data(), bytes.size());
+           quindle::ReplaceFile(MapPath(path), bytes.data(), bytes.size());
 }

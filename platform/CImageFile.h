@@ -10,10 +10,10 @@
 
 namespace quindle::detail {
 
-// The largest image the import takes: 2^28 pixels (16384 x 16384; an A4 page at 1,200 DPI has 139
+// The largest pixel limit a host may set: 2^28 pixels (16384 x 16384; an A4 page at 1,200 DPI has 139
 // million). At 24 bits such an image holds 768 MiB, inside the class's 2 GiB, and the decoders' 32-bit
-// buffers 1 GiB. A file declaring more is refused from its header, before any decoder runs, so a tiny
-// file cannot make the import allocate gigabytes.
+// buffers 1 GiB. The limit in force (CImage::GetMaxImportPixels) is lower by default; a file declaring
+// more is refused from its header, before any decoder runs.
 inline constexpr uint64_t kMaxImportPixels = uint64_t(1) << 28;
 
 enum class ImageFileFormat { None, Bmp, Png, Tiff, Jpeg };

@@ -27,10 +27,31 @@ bool setSize(ImageFileHeader& header, uint64_t width, uint64_t height) {
 
 // --- PNG ---------------------------------------------------------------------------------------------
 
+// Samples per pixel of a PNG colour type; 0 for a type that does not exist.
+uint64_t pngChannels(uint64_t colourType) {
+    switch (colourType) {
+    case 0:
+    case 3:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Chunks up to IEND, and image data that can hold the image: deflate makes at most 1,032 bytes of each
+// byte (a 258-byte match in two bits), so the data must be at least the image's bytes over 1,032 (the
+// filter bytes of the rows, which the image needs as well, are left as a margin).
 bool scanPng(const uint8_t* data, size_t size, ImageFileHeader& header) {
     const ByteReader r(data, size, true);
     uint64_t pos = 8;
     bool first = true;
+    uint64_t imageBits = 0, dataBytes = 0;
     while (r.has(pos, 12)) {
         const uint64_t length = r.get(pos, 4);
         if (length > 0x7FFFFFFF || !r.has(pos + 12, length))
@@ -42,10 +63,15 @@ bool scanPng(const uint8_t* data, size_t size, ImageFileHeader& header) {
             const uint64_t width = r.get(pos + 8, 4), height = r.get(pos + 12, 4);
             if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !setSize(header, width, height))
                 return false;
+            const uint64_t bitDepth = data[pos + 16], channels = pngChannels(data[pos + 17]);
+            if (channels == 0 || !multiply(header.decodedPixels, bitDepth * channels, imageBits))
+                return false;
         }
         first = false;
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            dataBytes += length;
         if (std::memcmp(type, "IEND", 4) == 0)
-            return true;
+            return imageBits / 8 <= dataBytes * 1032 + 1032;
         pos += 12 + length;
     }
     return false;
@@ -59,14 +85,46 @@ bool isStartOfFrame(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Frames coded with Huffman tables: C0 to C3 and C5 to C7 (the others are arithmetic-coded).
+bool isHuffmanFrame(uint8_t marker) {
+    return marker <= 0xC7;
+}
+
+// The 8 x 8 blocks of the frame's component with the fewest: every block of a component takes at least
+// one bit of Huffman-coded data (its DC code), so the scans must hold at least that many bits. 0 when the
+// frame header is malformed.
+uint64_t fewestBlocks(const ByteReader& r, uint64_t segment, uint64_t length, uint64_t width,
+                      uint64_t height) {
+    const uint64_t components = r.get(segment + 7, 1);
+    if (components == 0 || length < 8 + 3 * components)
+        return 0;
+    uint64_t hMax = 1, vMax = 1;
+    for (uint64_t c = 0; c < components; ++c) {
+        const uint64_t hv = r.get(segment + 9 + 3 * c, 1);
+        hMax = std::max<uint64_t>(hMax, hv >> 4);
+        vMax = std::max<uint64_t>(vMax, hv & 15);
+    }
+    uint64_t fewest = UINT64_MAX;
+    for (uint64_t c = 0; c < components; ++c) {
+        const uint64_t hv = r.get(segment + 9 + 3 * c, 1);
+        const uint64_t h = std::max<uint64_t>(hv >> 4, 1), v = std::max<uint64_t>(hv & 15, 1);
+        const uint64_t blocks = ceilDiv(ceilDiv(width * h, hMax), 8) * ceilDiv(ceilDiv(height * v, vMax), 8);
+        fewest = std::min(fewest, blocks);
+    }
+    return fewest;
+}
+
 // Segments up to the first start of scan, then entropy-coded data and further segments (progressive
 // files have several scans) up to the end-of-image marker. Stray bytes between segments, which
 // decoders tolerate, are skipped. The frame header must come before the first scan and give both
-// sizes (a height defined later by a DNL segment is not read by the decoder).
+// sizes (a height defined later by a DNL segment is not read by the decoder). The decoder allocates the
+// whole image before it reads a scan, so a Huffman-coded file whose scans are too short for the blocks
+// of its frame is refused here.
 bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
     const ByteReader r(data, size, true);
     uint64_t pos = 2;
     bool haveFrame = false;
+    uint64_t neededBlocks = 0, codedBytes = 0;
     for (;;) {
         while (pos < size && data[pos] != 0xFF)
             ++pos;
@@ -76,7 +134,7 @@ bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
             return false;
         const uint8_t marker = data[pos++];
         if (marker == 0xD9)
-            return haveFrame;
+            return haveFrame && neededBlocks <= 8 * codedBytes + 64;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (!r.has(pos, 2))
@@ -88,6 +146,11 @@ bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
             if (haveFrame || length < 8 || !setSize(header, r.get(pos + 5, 2), r.get(pos + 3, 2)))
                 return false;
             haveFrame = true;
+            if (isHuffmanFrame(marker)) {
+                neededBlocks = fewestBlocks(r, pos, length, header.width, header.height);
+                if (neededBlocks == 0)
+                    return false;
+            }
         }
         pos += length;
         if (marker != 0xDA)
@@ -95,6 +158,7 @@ bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
         if (!haveFrame)
             return false;
         // Entropy-coded data ends at the first marker other than a stuffed zero or a restart marker.
+        const uint64_t scanStart = pos;
         for (;;) {
             if (pos + 1 >= size)
                 return false;
@@ -110,6 +174,7 @@ bool scanJpeg(const uint8_t* data, size_t size, ImageFileHeader& header) {
             else
                 break;
         }
+        codedBytes += pos - scanStart;
     }
 }
 
@@ -165,7 +230,12 @@ bool scanGif(const uint8_t* data, size_t size, ImageFileHeader& header) {
             if (flags & 0x80)
                 pos += 3u << ((flags & 7) + 1);
             ++pos; // LZW minimum code size
+            const uint64_t dataStart = pos;
             if (!skipGifSubBlocks(r, pos))
+                return false;
+            // An LZW code of w bits gives at most 2^w bytes, and w is 12 at most: 4,096 bytes in 12 bits,
+            // 2,731 per byte of data. The decoder allocates each frame before it reads its data.
+            if (width * height > (pos - dataStart) * 2731 + 4096)
                 return false;
         } else {
             return false;
@@ -461,6 +531,32 @@ private:
     TiffValues m_values[kTiffTagCount];
 };
 
+// Whether a compressed strip or tile of length bytes can hold rows rows of needed bytes in all: the most
+// each compression makes of a byte. LZW codes of at least 9 bits give at most 4,096 bytes each; deflate
+// at most 1,032 bytes per byte; PackBits 128 bytes from 2; the fax codings at least one bit per row;
+// JPEG at least one bit per 8 x 8 block of its smallest component (such a block covers at most 32 x 32
+// pixels, and a pixel takes at most 8 bytes). Other compressions have no bound here: the pixel limit and
+// the decoding check bound them.
+bool compressedChunkHolds(uint64_t compression, uint64_t length, uint64_t needed, uint64_t rows) {
+    switch (compression) {
+    case 2: // CCITT modified Huffman
+    case 3: // CCITT group 3
+    case 4: // CCITT group 4
+        return rows <= 8 * length + 8;
+    case 5: // LZW
+        return needed <= 4096 * length + 4096;
+    case 7: // JPEG
+        return needed <= 65536 * length + 65536;
+    case 8:     // deflate
+    case 32946: // deflate, the old code
+        return needed <= 1032 * length + 1032;
+    case 32773: // PackBits
+        return needed <= 64 * length + 128;
+    default:
+        return true;
+    }
+}
+
 // The first directory (the page that is read), the values it points to, and its strips or tiles:
 // their offsets and byte counts, one of each per strip or tile, each inside the file and, without
 // compression, long enough for its rows. Classic and BigTIFF alike.
@@ -509,8 +605,10 @@ bool scanTiff(const uint8_t* data, size_t size, ImageFileHeader& header) {
     if (!multiply(perPlane, planes, chunks) || offsets.count != chunks || counts.count != chunks)
         return false;
 
-    // Uncompressed data must hold every row. YCbCr rows may be subsampled and are left to the decoder.
-    const bool checkLength = compression == 1 && photometric != 6;
+    // Uncompressed data must hold every row; compressed data at least what its compression needs for
+    // them (mostDecodedBytes). YCbCr rows may be subsampled and are left to the decoders.
+    header.compressedChunks = compression != 1;
+    const bool checkLength = photometric != 6;
     uint64_t rowBits = 0, rowBytes = 0, tileBytes = 0;
     if (checkLength) {
         if (!multiply(tiled ? tileWidth : width, sampleBits, rowBits))
@@ -525,13 +623,14 @@ bool scanTiff(const uint8_t* data, size_t size, ImageFileHeader& header) {
             return false;
         if (!checkLength)
             continue;
-        uint64_t needed = tileBytes;
+        uint64_t needed = tileBytes, rows = tileLength;
         if (!tiled) {
             const uint64_t firstRow = (i % perPlane) * rowsPerStrip;
-            if (!multiply(rowBytes, std::min(rowsPerStrip, height - firstRow), needed))
+            rows = std::min(rowsPerStrip, height - firstRow);
+            if (!multiply(rowBytes, rows, needed))
                 return false;
         }
-        if (length < needed)
+        if (compression == 1 ? length < needed : !compressedChunkHolds(compression, length, needed, rows))
             return false;
     }
     return true;

@@ -22,6 +22,8 @@ struct ImageFileHeader {
     uint64_t width = 0;
     uint64_t height = 0;
     uint64_t decodedPixels = 0;
+    // TIFF: the strips or tiles are compressed (whether they decode to their rows is checked apart).
+    bool compressedChunks = false;
 };
 
 // Reads the header and checks the framing. False for a file of no known kind, a header cut short,
@@ -29,8 +31,11 @@ struct ImageFileHeader {
 // PNG chunks up to IEND; JPEG segments and scans up to the end-of-image marker; GIF blocks up to the
 // trailer; the pixel data of binary PNM files; the first TIFF directory, the values it points to and
 // its strips or tiles, which must be listed with their byte counts, one per strip or tile of the image
-// (and of each plane when planar), and hold every row when uncompressed. BMP and WebP data are left to
-// their decoders.
+// (and of each plane when planar), and hold every row when uncompressed. Compressed data must also be
+// enough for the size declared, at the most its coding can make of each byte (PNG and TIFF deflate,
+// GIF and TIFF LZW, TIFF PackBits and fax codings, Huffman-coded JPEG): a file of a few hundred bytes
+// cannot declare an image of gigabytes. BMP and WebP data are left to their decoders, bounded by the
+// pixel limit of the import.
 bool scanImageFile(const uint8_t* data, size_t size, ImageFileHeader& header);
 
 // PNG header fields; false when the data holds no PNG header.

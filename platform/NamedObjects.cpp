@@ -91,8 +91,12 @@ bool IsValidObjectName(const std::string& name) {
     return true;
 }
 
+std::string UserObjectTag() {
+    return "u" + std::to_string(geteuid()) + "_";
+}
+
 std::string PrefixedObjectName(const std::string& name) {
-    return IsValidObjectName(name) ? NamedObjectPrefix() + name : std::string();
+    return IsValidObjectName(name) ? UserObjectTag() + NamedObjectPrefix() + name : std::string();
 }
 
 std::string ObjectFilePath(const std::string& name, const char* suffix) {

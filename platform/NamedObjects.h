@@ -6,7 +6,9 @@
 // freed by the kernel when the holder dies) on the object's own file; the first use of an object that
 // no one else uses starts it afresh (state a dead user left behind is dropped), and the last use to end
 // removes its files. Every file is made with mode 0600, opened without following links, and refused when
-// another user owns it, so only the user's own processes share an object.
+// another user owns it, so only the user's own processes share an object. Every name also carries the
+// user (as a session's named objects on Windows belong to that session): two users each get objects of
+// their own, and one user's OCR server never stands in the way of another's.
 //
 // This code takes nothing from the rest of the library: the OCR server program and the engine stand-ins
 // build it as it stands.
@@ -30,9 +32,11 @@ std::string NamedObjectPrefix();
 bool IsValidNamedObjectPrefix(const std::string& prefix);
 
 // A name as the objects take it: 1 to 128 characters of A-Z, a-z, 0-9, '_', '-' and '.', not starting
-// with '.'; the prefix is added when the object is opened.
+// with '.'; the user's tag and the prefix are added when the object is opened.
 bool IsValidObjectName(const std::string& name);
-// The prefixed name, or empty when name is not valid.
+// The text before the prefix in every object's name: "u", the effective user id and "_".
+std::string UserObjectTag();
+// The user's tag, the prefix and the name, or empty when name is not valid.
 std::string PrefixedObjectName(const std::string& name);
 // The path of an object's own file: the folder, the prefixed name and suffix; empty when name is not
 // valid.

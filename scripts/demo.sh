@@ -5,7 +5,8 @@
 # with Tesseract, prints the template and each field's name, text and box, and writes the card with the
 # field boxes drawn on it to out/card-fields.jpg.
 #
-# The text lines of the shipped page, with the segmentation host:
+# It builds every host the README presents (quindle_readcard, quindle_segment, quindle_barcode,
+# quindle_convert, quindle_template). The text lines of the shipped page, with the segmentation host:
 #   ./build/release/quindle_segment tests/data/phototest.tif out/phototest-lines.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ bash scripts/install_deps.sh
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$(nproc)" --target quindle_readcard quindle_segment quindle_convert
+cmake --build build/release -j"$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)" --target quindle_readcard quindle_segment quindle_barcode quindle_convert \
+    quindle_template
 mkdir -p out
 OMP_THREAD_LIMIT=1 ./build/release/quindle_readcard tests/data/id_card_td1_a_front.jpg out/card-fields.jpg

@@ -2,6 +2,7 @@
 # Installs what the build, the tests and the benchmarks need on Debian (run as root, or with sudo).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev libgmock-dev
+          libtiff-dev # the strip check of compressed TIFF files (Leptonica's own TIFF library)
           libbenchmark-dev libopencv-dev libhwy-dev
           libhdate-dev # Gregorian to Hebrew dates of the Israeli date fields
           tesseract-ocr tesseract-ocr-eng tesseract-ocr-heb libtesseract-dev libfreetype-dev fonts-dejavu-core
@@ -18,7 +19,14 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "install_deps: missing packages: ${missing[*]}" >&2
+            echo "install_deps: run this script as root, or install sudo" >&2
+            exit 1
+        fi
+        SUDO=sudo
+    fi
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -29,6 +29,10 @@ done
 for want in 'fnQuindle_FixLinkedFields' 'fnQuindle_ClearLinkedFields' 'fnQuindle_Fix_Linked_Field'; do
     echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
 done
+# The vehicle-document glyph cutting, beside the table functions it fills.
+for want in 'fnQuindle_ExtractGliphs4DVLACards' 'fnQuindle_Add_DVLA_AOI'; do
+    echo "$syms" | grep -q "$want" || { echo "missing export: $want"; fail=1; }
+done
 # Internal helpers of the platform layer live in namespace quindle::detail and must stay hidden.
 if echo "$syms" | grep -q 'quindle::detail'; then
     echo "internal symbols exported:"; echo "$syms" | grep 'quindle::detail' | head; fail=1

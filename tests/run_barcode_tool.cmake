@@ -19,3 +19,8 @@ execute_process(COMMAND ${TOOL} ${OUTDIR}/no_such_image.png RESULT_VARIABLE rc O
 if(NOT rc EQUAL 1)
     message(FATAL_ERROR "a missing image gave ${rc}")
 endif()
+# An image without a symbol: nothing found (3), an empty array with --json.
+execute_process(COMMAND ${TOOL} ${PLAIN} --json RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
+if(NOT rc EQUAL 3 OR NOT out STREQUAL "[]\n")
+    message(FATAL_ERROR "an image without a symbol gave ${rc} and '${out}'")
+endif()

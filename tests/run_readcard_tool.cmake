@@ -1,5 +1,5 @@
 # Runs the card-read host on the shipped card with --json: it must print one valid JSON object naming the
-# card's template and the fields it read, and write the card with the field boxes; unreadable input and
+# card's template, its type and selection quality, and the fields it read, and write the card with the field boxes; unreadable input and
 # bad arguments must fail cleanly. The same card read with TOCR through the OCR server, with a German
 # card's group and state, gives the same template and its fields.
 file(REMOVE_RECURSE ${OUTDIR})
@@ -18,6 +18,13 @@ if(json_error)
 endif()
 if(NOT template STREQUAL "id_card_td1_a_front")
     message(FATAL_ERROR "the template found is '${template}'")
+endif()
+# The template's document type and the matcher's selection quality, which is above the selection
+# threshold of 0.25 for a template that was chosen.
+string(JSON type GET "${out}" type)
+string(JSON quality GET "${out}" quality)
+if(NOT type STREQUAL "ID" OR NOT quality GREATER 0.25 OR quality GREATER 1.0)
+    message(FATAL_ERROR "the template's type is '${type}' and its quality ${quality}")
 endif()
 string(JSON fields LENGTH "${out}" fields)
 if(fields LESS 4)

@@ -18,3 +18,20 @@ foreach(want "state \"Ohio\"" "template \"DL 2010 Back\"" "field \"IdNumber\"" "
         message(FATAL_ERROR "the dump lacks ${want}:\n${dump}")
     endif()
 endforeach()
+
+# A write that cannot finish (a file size limit stands for a full disk here) fails, and leaves the file
+# that was there as it was and nothing beside it.
+set(KEPT ${OUTDIR}/kept)
+file(REMOVE_RECURSE ${KEPT})
+file(MAKE_DIRECTORY ${KEPT})
+file(WRITE ${KEPT}/sample.dat "the templates as they were")
+execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$1\" \"$2\"" ${TOOL} ${INPUT}
+                ${KEPT}/sample.dat RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+    message(FATAL_ERROR "a write that could not finish was reported as done")
+endif()
+file(READ ${KEPT}/sample.dat kept)
+file(GLOB left RELATIVE ${KEPT} ${KEPT}/* ${KEPT}/.*)
+if(NOT kept STREQUAL "the templates as they were" OR NOT left STREQUAL "sample.dat")
+    message(FATAL_ERROR "a failed write changed the folder: '${kept}', files: ${left}")
+endif()

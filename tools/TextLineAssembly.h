@@ -48,12 +48,31 @@ inline void fitBaseline(Line& l) {
 // where they face each other.
 constexpr float kBaselineTolerance = 0.25f;
 
+// Either where the two face each other, each along its own slope, or, for glyphs of about one size (within
+// a factor 1.25), at the middle of the line of fewer glyphs, whose own slope (from a word or two) may say
+// little, along the slope of the other; a line of kFewFeet feet or fewer stands on the other's baseline
+// when one of its feet does.
+constexpr size_t kFewFeet = 3;
 inline bool sameBaseline(const Line& a, const Line& b) {
-    const float x =
-        0.5f * static_cast<float>(std::max(a.box.left, b.box.left) + std::min(a.box.right, b.box.right));
     const float tolerance =
         std::max(kBaselineTolerance * static_cast<float>(std::min(a.glyphHeight, b.glyphHeight)), 2.0f);
-    return std::fabs(a.baselineAt(x) - b.baselineAt(x)) <= tolerance;
+    const float x =
+        0.5f * static_cast<float>(std::max(a.box.left, b.box.left) + std::min(a.box.right, b.box.right));
+    if (std::fabs(a.baselineAt(x) - b.baselineAt(x)) <= tolerance)
+        return true;
+    // Only for glyphs of about one size: a mark or emblem beside a line is not carried onto it.
+    if (std::max(a.glyphHeight, b.glyphHeight) * 4 > std::min(a.glyphHeight, b.glyphHeight) * 5)
+        return false;
+    const Line& longer = a.glyphs >= b.glyphs ? a : b;
+    const Line& shorter = a.glyphs >= b.glyphs ? b : a;
+    const float mid = 0.5f * static_cast<float>(shorter.box.left + shorter.box.right);
+    if (std::fabs(longer.baselineAt(mid) - shorter.baseline) <= tolerance)
+        return true;
+    // A word of a few glyphs, one of them a descender, may have its median foot on the descender.
+    if (shorter.feet.size() > kFewFeet)
+        return false;
+    return std::any_of(shorter.feet.begin(), shorter.feet.end(),
+                       [&](const Foot& f) { return std::fabs(longer.baselineAt(f.x) - f.y) <= tolerance; });
 }
 
 // The least-squares line through the feet (x, y); false when they do not vary in x.
@@ -154,9 +173,9 @@ inline void dropMarked(std::vector<Line>& lines, const std::vector<char>& gone) 
     lines.resize(kept);
 }
 
-// The pieces of one plane put together into lines: pieces of one band whose gap stays clearly below the
-// line's height and no gutter divides become one box, and a piece lying inside another of its band is
-// taken into it. Neighbours are sought on shared rows, pass after pass while pieces join.
+// The pieces of one plane put together into lines: pieces of one band and baseline whose gap no gutter
+// divides (and stays within kWideGapFactor line heights) become one box, and a piece lying inside another of
+// its band is taken into it. Neighbours are sought on shared rows, pass after pass while pieces join.
 inline std::vector<Line> assembleLines(const std::vector<Piece>& pieces, unsigned planes,
                                        const std::vector<Gutter>& gutters) {
     std::vector<Line> lines;
@@ -167,13 +186,16 @@ inline std::vector<Line> assembleLines(const std::vector<Piece>& pieces, unsigne
         std::vector<char> gone(lines.size(), 0);
         forRowNeighbours(
             static_cast<int>(lines.size()), [&](int k) { return lines[static_cast<size_t>(k)].box; },
-            [&](int k) { return 2 * lineHeight(lines[static_cast<size_t>(k)]); },
+            [&](int k) {
+                return static_cast<int>(kWideGapFactor *
+                                        static_cast<float>(lineHeight(lines[static_cast<size_t>(k)])));
+            },
             [&](int k) { return gone[static_cast<size_t>(k)] != 0; },
             [&](int i, int j) {
                 Line &a = lines[static_cast<size_t>(i)], &b = lines[static_cast<size_t>(j)];
                 // A piece lying within the box of another of several glyphs belongs to its line whatever
                 // its size (a quote, a mark above a letter; a lone blob holds no line); otherwise pieces
-                // of one band and baseline join across a gap clearly narrower than the line is high
+                // of one band and baseline join across a gap of up to kWideGapFactor line heights
                 // that no gutter divides.
                 const Line& outer = area(a.box) >= area(b.box) ? a : b;
                 const long long smaller = std::min(area(a.box), area(b.box));
@@ -183,7 +205,7 @@ inline std::vector<Line> assembleLines(const std::vector<Piece>& pieces, unsigne
                     const int h = std::max(lineHeight(a), lineHeight(b));
                     const int gap = b.box.left - a.box.right - 1;
                     if (!sameBand(a.box, a.glyphHeight, b.box, b.glyphHeight) || !sameBaseline(a, b) ||
-                        gap >= kJoinGapFactor * h || crossesGutter(gutters, a.box, b.box))
+                        gap >= kWideGapFactor * h || crossesGutter(gutters, a.box, b.box))
                         return true;
                 }
                 absorb(a, b);

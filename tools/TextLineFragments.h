@@ -40,6 +40,15 @@ constexpr float kSameLineHeightRatio = 1.7f;
 // third to a half of it, a column gutter as wide as a line or more.
 constexpr float kJoinGapFactor = 0.8f;
 
+// The assembly of a line's pieces bridges wider gaps, up to this many line heights, where no gutter
+// divides them: the word spaces of justified text in narrow columns and the spaced-out words of a title
+// reach two to four heights; the gutters between columns are told by the white band they leave through
+// the lines above and below, not by their width.
+constexpr float kWideGapFactor = 5.0f;
+// Gutters are looked for between chains this many glyph heights apart or less (a line's height is about
+// one and a half glyph heights), so that every gap the assembly may bridge has been tested.
+constexpr int kGutterSearchHeights = 8;
+
 // A text line holds at least this many glyphs: fewer are marks, blobs and the features of pictures.
 constexpr int kMinLineGlyphs = 3;
 
@@ -55,10 +64,15 @@ inline bool sameBand(const Box& a, int ha, const Box& b, int hb) {
 // happen to line up (a river of loosely set text; on eurotext about 0.7).
 constexpr float kMinGutterShare = 0.9f;
 
-// Whether a white vertical band runs through the gap between a and b (a left of b, glyphs h high) from
-// the line above to the line below: a run of at least kMinGutterShare h columns of the gap holds no ink
-// over the rows from one and a half heights above to one and a half below, and the text just above or
-// just below lies on both sides of it (so the band divides columns of text, not a lone line at a word
+// A gutter runs on through the text above or below a line pair for this many glyph heights (four lines
+// or so): the spaces of loosely set words that happen to line up (a river), and the paper beside the short
+// last line of a paragraph, reach through a line or two.
+constexpr int kGutterReachHeights = 20;
+
+// Whether a white vertical band runs through the gap between a and b (a left of b, glyphs h high) on
+// through the lines above or below: a run of at least kMinGutterShare h columns of the gap holds no ink
+// over the pair's rows and kGutterReachHeights heights of rows on one side, and two lines of those rows or
+// more hold text on both sides of it (so the band divides columns of text, not a lone line at a word
 // space).
 inline bool gutterBetween(const CImage& plane, unsigned char t, const Box& a, const Box& b, int h) {
     const int W = plane.GetWidth(), H = plane.GetHeight();
@@ -67,26 +81,14 @@ inline bool gutterBetween(const CImage& plane, unsigned char t, const Box& a, co
     if (x1 - x0 + 1 < minRun)
         return false;
     const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
-    const int reach = (3 * h) / 2;
-    const int y0 = std::max(top - reach, 0), y1 = std::min(bottom + reach, H - 1);
+    const int reach = kGutterReachHeights * h;
     auto inkAt = [&](int x, int y) { return plane.GetPtrXY(x, y)[0] < t; };
-    // The longest run of gap columns free of ink over all those rows.
-    int runStart = -1, bestStart = -1, bestLength = 0;
-    for (int x = x0; x <= x1 + 1; ++x) {
-        bool clear = x <= x1;
-        for (int y = y0; y <= y1 && clear; ++y)
-            clear = !inkAt(x, y);
-        if (clear && runStart < 0)
-            runStart = x;
-        if (!clear && runStart >= 0) {
-            if (x - runStart > bestLength)
-                bestStart = runStart, bestLength = x - runStart;
-            runStart = -1;
-        }
-    }
-    if (bestLength < minRun)
-        return false;
-    const int side = 3 * h;
+    auto clearColumn = [&](int x, int ya, int yb) {
+        for (int y = std::max(ya, 0); y <= std::min(yb, H - 1); ++y)
+            if (inkAt(x, y))
+                return false;
+        return true;
+    };
     auto inkIn = [&](int xa, int xb, int ya, int yb) {
         xa = std::max(xa, 0), xb = std::min(xb, W - 1);
         for (int y = std::max(ya, 0); y <= std::min(yb, H - 1); ++y)
@@ -95,12 +97,46 @@ inline bool gutterBetween(const CImage& plane, unsigned char t, const Box& a, co
                     return true;
         return false;
     };
-    const int bandLeft = bestStart, bandRight = bestStart + bestLength - 1;
-    auto divided = [&](int ya, int yb) {
-        return ya <= yb && inkIn(bandLeft - side, bandLeft - 1, ya, yb) &&
-               inkIn(bandRight + 1, bandRight + side, ya, yb);
+    const int side = 3 * h;
+    // The lines of text on the side that lie on both sides of the band: runs of at least three rows
+    // holding ink on both sides. Two are needed, so that the one line next to blank paper at a column's
+    // top or bottom does not make a gutter of a word space that it happens to share.
+    auto dividedLines = [&](int bandLeft, int bandRight, int ya, int yb) {
+        int lines = 0, run = 0;
+        for (int y = std::max(ya, 0); y <= std::min(yb, H - 1) + 1; ++y) {
+            const bool both = y <= std::min(yb, H - 1) && inkIn(bandLeft - side, bandLeft - 1, y, y) &&
+                              inkIn(bandRight + 1, bandRight + side, y, y);
+            if (both) {
+                ++run;
+                continue;
+            }
+            lines += run >= 3;
+            run = 0;
+        }
+        return lines;
     };
-    return divided(y0, top - 1) || divided(bottom + 1, y1);
+    // The band on one side: the longest run of gap columns clear over the pair's rows and the side's.
+    auto bandOnSide = [&](int ya, int yb) {
+        if (ya > yb)
+            return false;
+        int runStart = -1, bestStart = -1, bestLength = 0;
+        for (int x = x0; x <= x1 + 1; ++x) {
+            const bool clear = x <= x1 && clearColumn(x, std::min(ya, top), std::max(yb, bottom));
+            if (clear && runStart < 0)
+                runStart = x;
+            if (!clear && runStart >= 0) {
+                if (x - runStart > bestLength)
+                    bestStart = runStart, bestLength = x - runStart;
+                runStart = -1;
+            }
+        }
+        if (bestLength < minRun)
+            return false;
+        const int bandLeft = bestStart, bandRight = bestStart + bestLength - 1;
+        return dividedLines(bandLeft, bandRight, ya, yb) >= 2;
+    };
+    return bandOnSide(std::max(top - reach, 0), top - 1) ||
+           bandOnSide(bottom + 1, std::min(bottom + reach, H - 1));
 }
 
 // A column gutter found between two chains: its column and rows.
@@ -138,12 +174,14 @@ inline void storeGutters(const CImage& plane, unsigned char t) {
     std::vector<int> nearest(items.size(), -1);
     forRowNeighbours(
         static_cast<int>(items.size()), [&](int k) { return items[static_cast<size_t>(k)].box; },
-        [&](int k) { return 4 * items[static_cast<size_t>(k)].h; }, [](int) { return false; },
+        [&](int k) { return kGutterSearchHeights * items[static_cast<size_t>(k)].h; },
+        [](int) { return false; },
         [&](int i, int j) {
             const Item &a = items[static_cast<size_t>(i)], &b = items[static_cast<size_t>(j)];
             const int gap = b.box.left - a.box.right;
             int& best = nearest[static_cast<size_t>(i)];
-            if (gap > 0 && gap <= 2 * std::max(a.h, b.h) && sameBand(a.box, a.h, b.box, b.h) &&
+            if (gap > 0 && gap <= kGutterSearchHeights * std::max(a.h, b.h) &&
+                sameBand(a.box, a.h, b.box, b.h) &&
                 (best < 0 || b.box.left < items[static_cast<size_t>(best)].box.left))
                 best = j;
             return true;

@@ -1,8 +1,9 @@
 // Command-line host: reads an identity card end to end through the library's exported interface. The
 // general-cards templates (templates/Cards.dat beside the host) are located on the card, each text field
 // the location wrote is read by an OCR engine and corrected, and the card is written with the field boxes
-// drawn on it. Prints the template, then each field's name, corrected text and box; --json prints one
-// JSON object instead.
+// drawn on it when a template was found. Prints the template with its document type and selection
+// quality (or "template (none)", exit code 3), then each field's name, corrected text and box; --json
+// prints one JSON object instead.
 //
 // --engine chooses the OCR engine: "tesseract" (the default: engine type 6, "tesseract.exe" of the
 // engines folder beside the host) or "tocr" (engine type 1: TOCR inside the OCR server
@@ -15,10 +16,10 @@
 // --vehicle reads a vehicle registration document of the kind (0 UK V5, 1 UK SORN, 2 UK de-registration,
 // 3 German V5, 4 Israeli VE, 5 USA Georgia) with the kind's state of the vehicle-document templates
 // (templates/DVLA.dat beside the host, or FILE): the page is turned upright when needed, its fields read
-// all at once, and OUT receives the page the library worked on. Prints the number of fields read and
-// each field's name and text.
+// all at once, and OUT receives the page the library worked on when a template fitted. Prints the number
+// of fields read and each field's name and text.
 //
-//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
+//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]
 //                             [--passport FILE | --mrz FILE] [--engine tesseract|tocr]
 //                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
@@ -33,10 +34,17 @@
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
 // the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
 //
+// The card's template is validated: the title words its template names must be read on the card, or the
+// choice is undone and the card reported as of no known template ("template (none)", no fields, exit 3);
+// --no-validate keeps every choice. The location works on a copy of the templates, so that its colour
+// search can also try the card at other scales (0.8 to 1.175).
+//
 // --barcodes arms the barcode reading of the location, and the results of the barcode store follow the
 // fields (as "barcodes" in the JSON object: objects with "format", "text" and "kind").
 // --frame first takes the image for a card on a scanner bed: it is turned upright and cropped to the
-// card's frame. The field images go to a working folder of the host's own, removed at the end; the
+// card's frame, and the frame is printed with the card's turn (positive counter-clockwise; "frame" in
+// the JSON object). The field images go to a working folder of the host's own, removed however the host
+// ends (tools/HostCommand.h); the
 // Tesseract driver writes its files into its engines folder, so that folder is a working one too,
 // holding a link to the "tesseract.exe" of the engines folder.
 #include "QuindleBarcodes.h"
@@ -46,13 +54,15 @@
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
 #include "tools/CardFrame.h"
+#include "tools/HostCommand.h"
 
+#include "AnsiCodePage.h"
 #include "CImage.h"
 #include "CRect.h"
 #include "CString.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,6 +71,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace quindle_tools;
 
 // AOI mask bit of picture, signature and barcode areas.
 constexpr AOI_OperationMasks kPictureArea = 0x4000000;
@@ -69,42 +80,8 @@ constexpr int kReadCapacity = 256;
 constexpr int kEngineTocrServer = 1;
 constexpr int kEngineTesseract = 6;
 
-// A non-negative decimal number, or -1.
-int indexArgument(const char* s) {
-    char* end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    return end != s && *end == 0 && v >= 0 && v < 100000 ? static_cast<int>(v) : -1;
-}
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]\n"
-                 "                        [--passport FILE | --mrz FILE] [--engine tesseract|tocr]\n"
-                 "                        [--group N] [--state N]\n"
-                 "       quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]\n"
-                 "       quindle_readcard CHECK OUT --micr [--json] [--templates FILE]\n");
-    return 2;
-}
-
 std::string utf8(const CString& s) {
     return s.ToUtf8();
-}
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 int fieldIndexOf(const CString& name) {
@@ -126,26 +103,15 @@ struct BarcodeRead {
 };
 
 // The working folder: the results folder of the field images and the Tesseract folder inside it.
-struct WorkFolder {
-    fs::path dir;
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!dir.empty())
-            fs::remove_all(dir, ec);
-    }
-};
-
 bool makeWorkFolder(WorkFolder& work, const fs::path& engines) {
-    char name[] = "/tmp/quindle_readcard_XXXXXX";
-    if (!mkdtemp(name))
+    if (!work.create("quindle_readcard"))
         return false;
-    work.dir = name;
     std::error_code ec;
-    fs::create_directories(work.dir / "results", ec);
+    fs::create_directories(work.path() / "results", ec);
     if (!ec)
-        fs::create_directories(work.dir / "tess" / "configs", ec);
+        fs::create_directories(work.path() / "tess" / "configs", ec);
     if (!ec)
-        fs::create_symlink(engines / "tesseract.exe", work.dir / "tess" / "tesseract.exe", ec);
+        fs::create_symlink(engines / "tesseract.exe", work.path() / "tess" / "tesseract.exe", ec);
     return !ec;
 }
 
@@ -156,19 +122,28 @@ void drawBox(CImage& img, const RECT& r) {
 
 constexpr int kVehicleRecords = 2048;
 
-// The vehicle-document mode: the kind's state of the list read, the records printed, the page written.
-int readVehicleDocument(CImage& page, STATES_LIST_ITEM* states, int count, int kind, bool json,
-                        const char* out) {
-    if (kind >= count) {
-        std::fprintf(stderr, "the vehicle-document templates hold no state for kind %d\n", kind);
-        return 1;
+// The template list read from the template file, freed on every way out.
+struct TemplateList {
+    STATES_LIST_ITEM* states = nullptr;
+    int count = 0;
+    ~TemplateList() {
+        CTemplateMem().FreeStateList(states, count);
+        delete[] states;
     }
+};
+
+// The vehicle-document mode: the kind's state of the list read, the records printed, the page written
+// when a template of the kind was found.
+int readVehicleDocument(const HostCommand& args, CImage& page, STATES_LIST_ITEM* states, int count, int kind,
+                        bool json, const char* out) {
+    if (kind >= count)
+        return args.fail(kExitBadInput, "the vehicle-document templates hold no state for kind %d", kind);
     // The host's templates are used as they are: normalised here as the library prepares its own.
     for (int t = 0; t < states[kind].nTemplates; ++t)
         CTemplateMem().NormalizeFields(&states[kind].Templates[t]);
     std::vector<OCR_SEG_RESULTS> records(kVehicleRecords);
     const int n = fnQuindle_DVLATemplate(page, &states[kind], kind, 0, 1, records.data());
-    const bool written = page.ExportFile(CString(out));
+    const bool written = n >= 0 && page.ExportFile(CString(out));
     if (json) {
         std::printf("{\"kind\": %d, \"result\": %d, \"fields\": [", kind, n);
         for (int i = 0; i < n; ++i)
@@ -181,22 +156,17 @@ int readVehicleDocument(CImage& page, STATES_LIST_ITEM* states, int count, int k
         for (int i = 0; i < n; ++i)
             std::printf("%-16s \"%s\"\n", utf8(records[i].fieldName).c_str(), utf8(records[i].text).c_str());
     }
-    if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", out);
-        return 1;
-    }
-    return n >= 0 ? 0 : 3;
+    if (n < 0)
+        return kExitNothingFound;
+    return written ? kExitRead : args.fail(kExitBadInput, "cannot write %s", out);
 }
-
-} // namespace
 
 // The bank-check mode: the check prepared (framed, turned upright, its text lines cut at full resolution)
 // and its magnetic-ink line read in the upper and lower bands; the line printed, the check written.
-int readCheckMicr(CImage& check, const fs::path& database, bool json, const char* out) {
-    if (!fs::exists(database)) {
-        std::fprintf(stderr, "cannot find the checks database %s\n", database.c_str());
-        return 1;
-    }
+int readCheckMicr(const HostCommand& args, CImage& check, const fs::path& database, bool json, const char* out) {
+    std::string why;
+    if (!inputReadable(database.string(), why))
+        return args.fail(kExitBadInput, "cannot read the checks database %s: %s", database.c_str(), why.c_str());
     CString path(fs::absolute(database).c_str());
     fnQuindle_Set_ChecksBank_FullName(path);
     ANALYSE_PARAMS options;
@@ -206,10 +176,8 @@ int readCheckMicr(CImage& check, const fs::path& database, bool json, const char
     options.factor1 = options.factor2 = 1.5f;
     options.value3 = 0.0f;
     CImage full;
-    if (fnQuindle_ChecksAnalyse(check, full, &options) != 0) {
-        std::fprintf(stderr, "cannot prepare the check\n");
-        return 1;
-    }
+    if (fnQuindle_ChecksAnalyse(check, full, &options) != 0)
+        return args.fail(kExitBadInput, "cannot prepare the check");
     // One segment per text line of the table of areas of interest (2,048 at most).
     std::vector<OCR_SEG_RESULTS> segments(2048);
     CString micr;
@@ -220,113 +188,122 @@ int readCheckMicr(CImage& check, const fs::path& database, bool json, const char
         std::printf("{\"micr\": %s, \"turned\": %s}\n", jsonString(line).c_str(), rotation ? "true" : "false");
     else
         std::printf("micr %s\n", line.c_str());
-    if (!full.ExportFile(CString(out))) {
-        std::fprintf(stderr, "cannot write %s\n", out);
-        return 1;
-    }
-    return micr.IsEmpty() ? 2 : 0;
+    if (!full.ExportFile(CString(out)))
+        return args.fail(kExitBadInput, "cannot write %s", out);
+    return micr.IsEmpty() ? kExitNothingFound : kExitRead;
 }
 
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3)
-        return usage();
-    bool json = false, frame = false, barcodes = false, micr = false;
-    int passportRegion = 0; // 10 passports, 11 MRZ lines only
-    fs::path passportFile;
-    int vehicleKind = -1;
-    int engine = kEngineTesseract;
-    int group = -1, state = -1;
-    const fs::path host = fs::canonical("/proc/self/exe").parent_path();
-    fs::path templates;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0)
-            json = true;
-        else if (std::strcmp(argv[i], "--micr") == 0)
-            micr = true;
-        else if (std::strcmp(argv[i], "--frame") == 0)
-            frame = true;
-        else if (std::strcmp(argv[i], "--barcodes") == 0)
-            barcodes = true;
-        else if (std::strcmp(argv[i], "--templates") == 0 && i + 1 < argc)
-            templates = argv[++i];
-        else if ((std::strcmp(argv[i], "--passport") == 0 || std::strcmp(argv[i], "--mrz") == 0) &&
-                 i + 1 < argc) {
-            passportRegion = argv[i][2] == 'p' ? 10 : 11;
-            passportFile = argv[++i];
-        } else if (std::strcmp(argv[i], "--vehicle") == 0 && i + 1 < argc)
-            vehicleKind = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--engine") == 0 && i + 1 < argc) {
-            const char* name = argv[++i];
-            if (std::strcmp(name, "tesseract") == 0)
-                engine = kEngineTesseract;
-            else if (std::strcmp(name, "tocr") == 0)
-                engine = kEngineTocrServer;
-            else
-                return usage();
-        } else if ((std::strcmp(argv[i], "--group") == 0 || std::strcmp(argv[i], "--state") == 0) &&
-                   i + 1 < argc) {
-            const int v = indexArgument(argv[i + 1]);
-            if (v < 0)
-                return usage();
-            (argv[i][2] == 'g' ? group : state) = v;
-            ++i;
-        } else
-            return usage();
-    }
+    HostCommand args(
+        "quindle_readcard",
+        {"quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]",
+         "                 [--passport FILE | --mrz FILE] [--engine tesseract|tocr]",
+         "                 [--group N] [--state N]",
+         "quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]",
+         "quindle_readcard CHECK OUT --micr [--json] [--templates FILE]"},
+        "Reads an identity card end to end: finds its template, reads and corrects its fields, "
+        "and\nwrites the card with the field boxes drawn on it to OUT. The vehicle-document kinds: "
+        "0 UK V5,\n1 UK SORN, 2 UK de-registration, 3 German V5, 4 Israeli VE, 5 USA Georgia. --micr reads\n"
+        "a bank check's magnetic-ink line instead.");
+    bool json = false, frame = false, barcodes = false, noValidate = false, micr = false;
+    std::string templatesArg, passportArg, mrzArg;
+    int vehicleKind = -1, engineChoice = 0, group = -1, state = -1;
+    args.flag("--json", "print one JSON object instead of lines", json);
+    args.flag("--frame", "first crop a card lying on a scanner bed to its frame", frame);
+    args.flag("--micr", "read a bank check's magnetic-ink (E-13B) line", micr);
+    args.flag("--barcodes", "read the card's barcodes too", barcodes);
+    args.flag("--no-validate", "keep the template found even when its title words are not read on the card",
+              noValidate);
+    args.text("--templates", "FILE", "read this template file (default templates/Cards.dat or DVLA.dat)",
+              templatesArg);
+    args.text("--passport", "FILE", "read a passport page with the passport templates FILE", passportArg);
+    args.text("--mrz", "FILE", "read only the machine-readable lines, with the MRZ-line templates FILE",
+              mrzArg);
+    args.number("--vehicle", "KIND", "read a vehicle registration document of this kind (0 to 5)", 0, 5,
+                vehicleKind);
+    args.choice("--engine", "the OCR engine (default tesseract)", {"tesseract", "tocr"}, engineChoice);
+    args.number("--group", "N", "the document group whose rules correct the fields", 0, 99999, group);
+    args.number("--state", "N", "the document state whose rules correct the fields", 0, 99999, state);
+    std::vector<std::string> paths;
+    if (!args.parse(argc, argv, paths) || !args.expect(paths, {"CARD", "OUT"}))
+        return args.exitCode();
+    if (!passportArg.empty() && !mrzArg.empty())
+        return args.usageError("--passport and --mrz exclude each other");
+    const int passportRegion = !passportArg.empty() ? 10
+                               : !mrzArg.empty()    ? 11
+                                                    : 0; // 10 passports, 11 MRZ lines
+    const fs::path passportFile = passportRegion == 10 ? passportArg : mrzArg;
+    const int engine = engineChoice == 1 ? kEngineTocrServer : kEngineTesseract;
     // A vehicle document is read with Tesseract; passports and vehicle documents set their own group.
-    if (vehicleKind >= 0 &&
-        (frame || barcodes || passportRegion != 0 || vehicleKind > 5 || engine != kEngineTesseract))
-        return usage();
+    if (vehicleKind >= 0 && (frame || barcodes || passportRegion != 0 || engine != kEngineTesseract))
+        return args.usageError(
+            "--vehicle reads with Tesseract alone, without --frame, --barcodes, --passport "
+            "or --mrz");
     if ((vehicleKind >= 0 || passportRegion != 0) && (group >= 0 || state >= 0))
-        return usage();
+        return args.usageError("--group and --state are for a card read");
     if (micr && (vehicleKind >= 0 || passportRegion != 0 || frame || barcodes))
-        return usage();
-    if (templates.empty())
-        templates = micr ? host / "ChecksDB.bin" : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
+        return args.usageError("--micr reads a check alone, without --vehicle, --passport, --mrz, --frame "
+                               "or --barcodes");
+    const char* const out = paths[1].c_str();
+    std::string why;
+    if (!imageOutputWritable(out, why))
+        return args.fail(kExitBadInput, "cannot write %s: %s", out, why.c_str());
+    const fs::path host = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path templates = !templatesArg.empty()
+                                   ? fs::path(templatesArg)
+                                   : micr ? host / "ChecksDB.bin"
+                                          : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
     CImage card;
-    if (!card.ImportFile(CString(argv[1])) || !card.DitherTo24Bit() || card.GetBitCount() != 24) {
-        std::fprintf(stderr, "cannot read %s as a colour image\n", argv[1]);
-        return 1;
-    }
+    int bitsRead = 0;
+    if (!readImage(paths[0], card, bitsRead, why))
+        return args.fail(kExitBadInput, "cannot read %s: %s", paths[0].c_str(), why.c_str());
+    if (!card.DitherTo24Bit() || card.GetBitCount() != 24)
+        return args.fail(kExitBadInput, "cannot read %s as a colour image", paths[0].c_str());
     if (micr)
-        return readCheckMicr(card, templates, json, argv[2]);
+        return readCheckMicr(args, card, templates, json, out);
     CTemplateFile reader;
     CString version;
-    STATES_LIST_ITEM* states = nullptr;
-    int count = 0;
-    if (passportRegion == 0 &&
-        (!reader.ReadTemplateFile(CString(templates.c_str()), version, &states, count) || count < 1)) {
-        std::fprintf(stderr, "cannot read the card templates %s\n", templates.c_str());
-        return 1;
+    TemplateList list;
+    if (passportRegion == 0) {
+        if (!inputReadable(templates.string(), why))
+            return args.fail(kExitBadInput, "cannot read the templates %s: %s", templates.c_str(),
+                             why.c_str());
+        // The vehicle-document templates beside the host are written in the Hebrew code page (the Israeli
+        // kind's character sets are Hebrew); the code page of later conversions stays as it was.
+        const unsigned codePage = GetAnsiCodePage();
+        if (vehicleKind >= 0 && templatesArg.empty())
+            SetAnsiCodePage(1255);
+        const bool read =
+            reader.ReadTemplateFile(CString(templates.c_str()), version, &list.states, list.count);
+        SetAnsiCodePage(codePage);
+        if (!read || list.count < 1)
+            return args.fail(kExitBadInput, "%s is no template file this build reads", templates.c_str());
     }
     WorkFolder work;
-    if (!makeWorkFolder(work, host / "engines")) {
-        std::fprintf(stderr, "cannot make a working folder\n");
-        return 1;
-    }
-    CString results((work.dir / "results").string().c_str());
+    if (!makeWorkFolder(work, host / "engines"))
+        return args.fail(kExitBadInput, "cannot make a working folder in the temporary folder: %s",
+                         std::strerror(errno));
+    CString results((work.path() / "results").string().c_str());
     results += L"/";
     fnQuindle_Set_Results_Folder(results);
     // Tesseract works in the host's folder (its link to "tesseract.exe"); TOCR reads the field image
     // files where the location wrote them and is loaded from the engines folder itself.
-    const fs::path engineFolder = engine == kEngineTesseract ? work.dir / "tess" : host / "engines";
-    if (!fnQuindle_InitOcr(engine, CString(engineFolder.string().c_str()))) {
-        std::fprintf(stderr, "the %s engine is not available in %s\n",
-                     engine == kEngineTesseract ? "Tesseract" : "TOCR", (host / "engines").c_str());
-        return 1;
-    }
+    const fs::path engineFolder = engine == kEngineTesseract ? work.path() / "tess" : host / "engines";
+    if (!fnQuindle_InitOcr(engine, CString(engineFolder.string().c_str())))
+        return args.fail(kExitBadInput, "the %s engine is not available in %s",
+                         engine == kEngineTesseract ? "Tesseract" : "TOCR", (host / "engines").c_str());
     fnQuindle_SelectOcrLanguage(0);
     if (vehicleKind >= 0) {
-        const int code = readVehicleDocument(card, states, count, vehicleKind, json, argv[2]);
+        const int code = readVehicleDocument(args, card, list.states, list.count, vehicleKind, json, out);
         fnQuindle_CloseOcr();
-        CTemplateMem().FreeStateList(states, count);
-        delete[] states;
         return code;
     }
 
-    std::string frameLine;
+    CardFrame cardFrame;
     if (frame)
-        frameLine = quindle_tools::describeCardFrame(quindle_tools::cropToCardFrame(card));
+        cardFrame = cropToCardFrame(card);
     if (barcodes)
         fnQuindle_SetAutoComputeBarcodes(true);
     if (passportRegion != 0) {
@@ -336,16 +313,17 @@ int main(int argc, char** argv) {
         const int r = passportRegion == 10 ? fnQuindle_PassPorts_Mem(card, 0, 0, nullptr, nullptr)
                                            : fnQuindle_FindMRZlines_Mem(card, 0, orient);
         if (r == -9 || r == -10 || r == -2) {
-            std::fprintf(stderr, "cannot read the page with the templates %s (%d)\n", passportFile.c_str(),
-                         r);
             fnQuindle_CloseOcr();
-            return 1;
+            return args.fail(kExitBadInput, "cannot read the page with the templates %s (%d)",
+                             passportFile.c_str(), r);
         }
     } else {
         // The document's group and state choose how marks are searched during the location and which
         // country rows correct the fields.
         fnQuindle_SetGroupNo_stateNum(group, state);
-        fnQuindle_LocateTemplate(card, &states[0], 0, 1, 0, nullptr, nullptr);
+        fnQuindle_SetDeviceProperties(true, false);
+        fnOCR_SetTemplateValidationParams(noValidate ? 0 : 1, noValidate ? 0 : 1);
+        fnQuindle_LocateTemplate(card, &list.states[0], 0, 1, 0, nullptr, nullptr);
     }
     std::vector<BarcodeRead> symbols;
     if (barcodes) {
@@ -354,10 +332,16 @@ int main(int argc, char** argv) {
         while (fnQuindle_GetNextBarcode(code, type, kind))
             symbols.push_back(BarcodeRead{utf8(type), utf8(code), kind});
     }
-    CString templateName;
+    CString templateName, templateType;
+    float quality = 0.0f;
     const bool located = fnQuindle_GetLastTemplate(templateName) >= 0;
+    fnQuindle_GetLastTemplateType(templateType);
+    fnQuindle_GetLastTemplateQuality(quality);
 
     std::vector<FieldRead> fields;
+    // Under TOCR a negative result is the engine's failure (the OCR server gone, silent or busy with
+    // another process), never an empty field.
+    int failedReads = 0, failure = 0;
     for (int i = 0;; ++i) {
         CString path, name, chars;
         int fieldIndex = 0, plane = 0;
@@ -375,7 +359,11 @@ int main(int argc, char** argv) {
         CString text;
         std::vector<OCR_RES> records(kReadCapacity);
         CRect box;
-        fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        const int read = fnQuindle_Analyse_Field(index, text, records.data(), kReadCapacity, CString(), box);
+        if (engine == kEngineTocrServer && read < 0) {
+            ++failedReads;
+            failure = read;
+        }
         text.Trim();
         fields.push_back(FieldRead{utf8(name), utf8(text), rect, index});
         drawBox(card, rect);
@@ -393,13 +381,16 @@ int main(int argc, char** argv) {
     }
     fnQuindle_ClearLinkedFields();
     fnQuindle_CloseOcr();
-    CTemplateMem().FreeStateList(states, count);
-    delete[] states;
-    const bool written = card.ExportFile(CString(argv[2]));
+    // OUT shows what was read: nothing is written when no template was found.
+    const bool written = located && card.ExportFile(CString(out));
 
     if (json) {
-        std::printf("{\"template\": %s, \"fields\": [",
-                    jsonString(located ? utf8(templateName) : "").c_str());
+        std::printf("{\"template\": %s, \"type\": %s, \"quality\": %.3f, ",
+                    jsonString(located ? utf8(templateName) : "").c_str(),
+                    jsonString(located ? utf8(templateType) : "").c_str(), static_cast<double>(quality));
+        if (frame)
+            std::printf("\"frame\": %s, ", cardFrameJson(cardFrame).c_str());
+        std::printf("\"fields\": [");
         for (size_t i = 0; i < fields.size(); ++i) {
             const FieldRead& f = fields[i];
             std::printf("%s{\"name\": %s, \"text\": %s, \"box\": [%ld, %ld, %ld, %ld]}", i ? ", " : "",
@@ -418,9 +409,13 @@ int main(int argc, char** argv) {
         }
         std::printf("}\n");
     } else {
-        if (!frameLine.empty())
-            std::printf("%s\n", frameLine.c_str());
-        std::printf("template %s\n", located ? utf8(templateName).c_str() : "(none)");
+        if (frame)
+            std::printf("%s\n", describeCardFrame(cardFrame).c_str());
+        if (located)
+            std::printf("template %s  type %s  quality %.3f\n", utf8(templateName).c_str(),
+                        utf8(templateType).c_str(), static_cast<double>(quality));
+        else
+            std::printf("template (none)\n");
         for (const FieldRead& f : fields)
             std::printf("%-16s \"%s\"  left %ld  top %ld  right %ld  bottom %ld\n", f.name.c_str(),
                         f.text.c_str(), static_cast<long>(f.box.left), static_cast<long>(f.box.top),
@@ -428,9 +423,12 @@ int main(int argc, char** argv) {
         for (const BarcodeRead& b : symbols)
             std::printf("barcode %s \"%s\"  kind %d\n", b.format.c_str(), b.text.c_str(), b.kind);
     }
-    if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return located ? 0 : 3;
+    if (!located)
+        return kExitNothingFound;
+    if (!written)
+        return args.fail(kExitBadInput, "cannot write %s", out);
+    if (failedReads > 0)
+        return args.fail(kExitBadInput, "%d fields not read: the TOCR engine failed (%d)", failedReads,
+                         failure);
+    return kExitRead;
 }

@@ -12,62 +12,43 @@
 // colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels count
 // as ink (1 to 255); without it each plane takes its own from its grey histogram.
 #include "tools/CardFrame.h"
+#include "tools/HostCommand.h"
 #include "tools/TextLines.h"
 
 #include "CImage.h"
 #include "CString.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: quindle_segment INPUT OUTPUT [--frame] [--threshold T]   (T from 1 to 255)\n");
-    return 2;
-}
-
-bool parseThreshold(const char* text, int& threshold) {
-    char* end = nullptr;
-    const long t = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || t < 1 || t > 255)
-        return false;
-    threshold = static_cast<int>(t);
-    return true;
-}
-
-} // namespace
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 3)
-        return usage();
+    using namespace quindle_tools;
+    HostCommand args("quindle_segment", {"quindle_segment INPUT OUTPUT [--frame] [--threshold T]"},
+                     "Finds the text lines of a page or card image, prints their boxes and writes the image "
+                     "with the\nlines drawn on it.");
     int threshold = 0;
-    bool frame = false, thresholdGiven = false;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frame") == 0 && !frame) {
-            frame = true;
-        } else if (std::strcmp(argv[i], "--threshold") == 0 && !thresholdGiven && i + 1 < argc &&
-                   parseThreshold(argv[i + 1], threshold)) {
-            thresholdGiven = true;
-            ++i;
-        } else {
-            return usage();
-        }
-    }
+    bool frame = false;
+    args.flag("--frame", "first crop a card lying on a scanner bed to its frame", frame);
+    args.number("--threshold", "T", "grey level below which pixels count as ink (1 to 255)", 1, 255,
+                threshold);
+    std::vector<std::string> paths;
+    if (!args.parse(argc, argv, paths) || !args.expect(paths, {"INPUT", "OUTPUT"}))
+        return args.exitCode();
+    const std::string& input = paths[0];
+    const std::string& output = paths[1];
+    std::string why;
+    if (!imageOutputWritable(output, why))
+        return args.fail(kExitBadInput, "cannot write %s: %s", output.c_str(), why.c_str());
 
     CImage img;
-    if (!img.ImportFile(CString(argv[1]))) {
-        std::fprintf(stderr, "cannot read image: %s\n", argv[1]);
-        return 1;
-    }
-    const int bitsRead = img.GetBitCount();
-    if (bitsRead != 24 && !img.ColorToGray(0)) {
-        std::fprintf(stderr, "cannot convert a %d-bit image to grey\n", bitsRead);
-        return 1;
-    }
-    std::printf("read %s: %d x %d, %d bits per pixel", argv[1], img.GetWidth(), img.GetHeight(), bitsRead);
+    int bitsRead = 0;
+    // 8-bit colour-palette images are segmented as grey too.
+    if (!readImage(input, img, bitsRead, why) || (img.GetBitCount() != 24 && !img.ColorToGray(0)))
+        return args.fail(kExitBadInput, "cannot read %s: %s", input.c_str(),
+                         why.empty() ? "cannot convert it to grey" : why.c_str());
+    std::printf("read %s: %d x %d, %d bits per pixel", input.c_str(), img.GetWidth(), img.GetHeight(),
+                bitsRead);
     if (img.GetBitCount() != bitsRead)
         std::printf(" (segmented as 8-bit grey)");
     std::printf("\n");
@@ -97,11 +78,11 @@ int main(int argc, char** argv) {
     else
         std::printf("%zu text lines\n", lines.size());
 
+    if (lines.empty())
+        return kExitNothingFound; // nothing to draw: OUTPUT is not written
     quindle_tools::drawTextLines(img, lines);
-    if (!img.ExportFile(CString(argv[2]))) {
-        std::fprintf(stderr, "cannot write image: %s\n", argv[2]);
-        return 1;
-    }
-    std::printf("wrote %s\n", argv[2]);
-    return 0;
+    if (!img.ExportFile(CString(output.c_str())))
+        return args.fail(kExitBadInput, "cannot write image %s", output.c_str());
+    std::printf("wrote %s\n", output.c_str());
+    return kExitRead;
 }

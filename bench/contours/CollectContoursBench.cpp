@@ -7,6 +7,7 @@
 #include "CImage.h"
 #include "support/BenchImages.h"
 #include "support/SpeedImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,12 +73,9 @@ const CImage* benchImage(benchmark::State& state, const std::string& name) {
     return found;
 }
 
+// One store for all images, sized for each before it is collected.
 CContours& store() {
-    static std::unique_ptr<CContours> s = [] {
-        auto c = std::make_unique<CContours>();
-        c->ReInitializMem(8000, 1024); // an 8 MB heap: room for the paths of a whole page
-        return c;
-    }();
+    static std::unique_ptr<CContours> s = std::make_unique<CContours>();
     return *s;
 }
 
@@ -87,6 +85,7 @@ void BM_CollectContours(benchmark::State& state, std::string name) {
         return;
     CContours& contours = store();
     const int w = grey->GetWidth(), h = grey->GetHeight();
+    bench_stores::sizeFor(contours, w, h);
     CImage framed(w, h, 8), tags(w, h, 8);
     for (auto _ : state) {
         std::memcpy(framed.GetBits(), grey->GetBits(), grey->GetSize());
@@ -96,6 +95,8 @@ void BM_CollectContours(benchmark::State& state, std::string name) {
         benchmark::DoNotOptimize(contours.nSpots[0]);
         benchmark::DoNotOptimize(contours.heapInd[0]);
     }
+    if (bench_stores::filled(contours, 0))
+        state.SkipWithError("the store filled up: the run measured part of the image");
     state.counters["spots"] = contours.nSpots[0];
     state.counters["codes"] = contours.heapInd[0];
     setPixelsProcessed(state, w, h);
@@ -108,6 +109,7 @@ void BM_TagLayerOn(benchmark::State& state, std::string role, bool) {
     if (!grey)
         return;
     CContours& contours = store();
+    bench_stores::sizeFor(contours, grey->GetWidth(), grey->GetHeight());
     CImage framed(*grey), tags(grey->GetWidth(), grey->GetHeight(), 8);
     contours.Fill_Frame(framed, 1);
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "imaging/edges/Canny.h"
 #include "support/BenchImages.h"
 #include "support/DrawnCard.h"
+#include "support/StoreSizing.h"
 
 #include "CImage.h"
 
@@ -35,8 +36,7 @@ const PagePaths& pagePaths() {
         CImage page;
         if (!bench_images::importShared(page, "pages/phototest.tif") || !page.ColorToGray())
             return out;
-        g_Canny.m_nMaxSpots = 5000;
-        mainContours.ReInitializMem(5000, 2048);
+        bench_stores::sizeCannyFor(page);
         std::vector<uint32_t> table(4096, 0u);
         CImage gradient(1, 1, 8), edges(1, 1, 8);
         g_Canny.Edges2Contours(page, gradient, edges, 0, table.data(), 5, 0, 1, 95, false, true, 4);

@@ -7,6 +7,7 @@
 #include "contours/CContours.h"
 #include "imaging/edges/Canny.h"
 #include "support/BenchImages.h"
+#include "support/StoreSizing.h"
 
 #include "CImage.h"
 
@@ -100,8 +101,7 @@ const Page& page() {
 void edgesIntoStore() {
     CImage work(page().grey), work1, work2;
     uint32_t counters[256] = {};
-    g_Canny.m_nMaxSpots = 5000;
-    mainContours.ReInitializMem(5000, 2048);
+    bench_stores::sizeCannyFor(work);
     g_Canny.Edges2Contours(work, work1, work2, 0, counters, 5, 16, 1, 0, false, true, 4);
 }
 
@@ -154,7 +154,7 @@ BENCHMARK(BM_LevelMapBinariseOnly)->Unit(benchmark::kMillisecond);
 
 // Room for the contours of the whole page: its 60 lines of glyphs hold some 10,000.
 void roomForPageContours() {
-    mainContours.ReInitializMem(16000, 2048);
+    bench_stores::sizeFor(mainContours, kPageW, kPageH);
 }
 
 // Frame, tag layer, contour collection into buffer 1, the hole search and the fills.

@@ -79,16 +79,20 @@ BENCHMARK(BM_MrzOpenCvCannyContours)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 struct TesseractFolder {
     // One folder per run: a link left by an earlier run may point at an engine that is gone.
     fs::path root = fs::temp_directory_path() / ("quindle_mrz_bench_" + std::to_string(getpid()));
-    bool ok = false;
     TesseractFolder() {
         std::error_code ec;
         fs::create_directories(root / "tess" / "configs", ec);
         fs::create_symlink(fs::path(QUINDLE_ENGINES_DIR) / "tesseract.exe", root / "tess" / "tesseract.exe",
                            ec);
+    }
+    // The engine on the folder, started by every benchmark: another benchmark (TOCR's) may have closed or
+    // replaced the one an earlier benchmark started.
+    bool start() const {
         CString results((root.string() + "/").c_str());
         fnQuindle_Set_Results_Folder(results);
-        ok = fnQuindle_InitOcr(6, CString((root / "tess").string().c_str()));
+        const bool ok = fnQuindle_InitOcr(6, CString((root / "tess").string().c_str()));
         fnQuindle_SelectOcrLanguage(0);
+        return ok;
     }
 };
 
@@ -100,8 +104,8 @@ void BM_MrzLineRead(benchmark::State& state) {
         state.SkipWithError("no shared MRZ line crops");
         return;
     }
-    static TesseractFolder folder;
-    if (!folder.ok) {
+    static const TesseractFolder folder;
+    if (!folder.start()) {
         state.SkipWithError("no Tesseract");
         return;
     }
@@ -123,8 +127,8 @@ void BM_MrzTesseractAlone(benchmark::State& state) {
         state.SkipWithError("no shared MRZ line crops");
         return;
     }
-    static TesseractFolder folder;
-    if (!folder.ok) {
+    static const TesseractFolder folder;
+    if (!folder.start()) {
         state.SkipWithError("no Tesseract");
         return;
     }

@@ -39,7 +39,7 @@ STATES_LIST_ITEM* ukState() {
     static template_fixtures::OwnedList list;
     if (!list.get()) {
         const std::string here = __FILE__;
-        const std::string file = here.substr(0, here.rfind("/bench/")) + "/tests/data/dvla_templates.txt";
+        const std::string file = here.substr(0, here.rfind("/bench/")) + "/data/templates/dvla.txt";
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();

@@ -10,6 +10,7 @@
 
 #include "support/BenchImages.h"
 #include "support/SpeedImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +36,7 @@ void BM_Edges2Contours(benchmark::State& state, std::string role, bool postProce
     const CImage* original = benchImage(state, role);
     if (!original)
         return;
-    // The composed page holds about three times as many edges as the 4,000 spots of a card's store.
-    const int maxSpots = role == "page" ? 16000 : 4000;
-    mainContours.ReInitializMem(maxSpots, 1024);
-    g_Canny.m_nMaxSpots = maxSpots;
+    bench_stores::sizeCannyFor(*original);
     g_Canny.SetPreventRepeatContoursSw(false);
     CImage src, mag, edges;
     uint32_t hist[256];
@@ -54,6 +52,8 @@ void BM_Edges2Contours(benchmark::State& state, std::string role, bool postProce
     long long codes = 0;
     for (int i = 0; i < mainContours.nSpots[0]; ++i)
         codes += mainContours.pSpots[0][i].PathLen;
+    if (bench_stores::filled(mainContours, 0))
+        state.SkipWithError("the store filled up: the run measured part of the image");
     state.counters["spots"] = mainContours.nSpots[0];
     state.counters["codes"] = static_cast<double>(codes);
     state.counters["threshold"] = g_Canny.m_nEdgeThreshold;
@@ -66,7 +66,7 @@ void BM_CannyStage(benchmark::State& state, std::string role, bool follow) {
     const CImage* original = benchImage(state, role);
     if (!original)
         return;
-    mainContours.ReInitializMem(4000, 1024);
+    bench_stores::sizeCannyFor(*original);
     g_Canny.SetPreventRepeatContoursSw(false);
     CImage src(*original), mag, edges, work;
     uint32_t hist[256];

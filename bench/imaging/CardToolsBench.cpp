@@ -5,10 +5,12 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "support/BenchImages.h"
+#include "support/SpeedImages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 
 #if QUINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -55,18 +57,20 @@ void BM_MinMaxGradient(benchmark::State& state) {
 BENCHMARK(BM_MinMaxGradient)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 #if QUINDLE_BENCH_OPENCV
+cv::Mat morphKernel(int kind) {
+    if (kind == 1)
+        return (cv::Mat_<uchar>(3, 3) << 0, 1, 0, 1, 0, 1, 0, 1, 0);
+    if (kind == 2)
+        return (cv::Mat_<uchar>(3, 3) << 1, 1, 1, 1, 0, 1, 1, 1, 1);
+    return (cv::Mat_<uchar>(5, 5) << 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1,
+            0);
+}
+
 // dilate - erode with the kernel of the kind, its centre left out as the library's is.
 void BM_OpenCV_MorphGradient(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat src = bench_images::toMat(card());
-    cv::Mat kernel;
-    if (state.range(0) == 1)
-        kernel = (cv::Mat_<uchar>(3, 3) << 0, 1, 0, 1, 0, 1, 0, 1, 0);
-    else if (state.range(0) == 2)
-        kernel = (cv::Mat_<uchar>(3, 3) << 1, 1, 1, 1, 0, 1, 1, 1, 1);
-    else
-        kernel = (cv::Mat_<uchar>(5, 5) << 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1,
-                  1, 1, 0);
+    const cv::Mat kernel = morphKernel(static_cast<int>(state.range(0)));
     cv::Mat dst;
     for (auto _ : state) {
         cv::morphologyEx(src, dst, cv::MORPH_GRADIENT, kernel);
@@ -75,7 +79,50 @@ void BM_OpenCV_MorphGradient(benchmark::State& state) {
     setPixelsProcessed(state, kW, kH);
 }
 BENCHMARK(BM_OpenCV_MorphGradient)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
 #endif
+
+// The min-max gradient of each kind on the grey card, eurotext page and 300-DPI page, beside OpenCV's
+// morphological gradient with the same neighbourhood on the same pixels.
+void runMinMaxGradientOn(benchmark::State& state, const std::string& role, int kind) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    speed_images::timeInPlace(state, *img, [kind](CImage& im) { MinMaxGradient(im, kind); });
+}
+
+#if QUINDLE_BENCH_OPENCV
+void runOpenCvMorphGradientOn(benchmark::State& state, const std::string& role, int kind) {
+    const CImage* img = speed_images::image(state, role, false);
+    if (!img)
+        return;
+    cv::setNumThreads(1);
+    const cv::Mat src = bench_images::toMat(*img), kernel = morphKernel(kind);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::morphologyEx(src, dst, cv::MORPH_GRADIENT, kernel);
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    speed_images::setPixels(state, *img);
+}
+#endif
+
+const bool g_registeredOn = [] {
+    for (const char* role : speed_images::kRoles)
+        for (const int kind : {1, 2, 4}) {
+            const std::string suffix = std::string(role) + "/" + std::to_string(kind), r(role);
+            benchmark::RegisterBenchmark(("BM_MinMaxGradientOn/" + suffix).c_str(), [=](benchmark::State& s) {
+                runMinMaxGradientOn(s, r, kind);
+            })->Unit(benchmark::kMillisecond);
+#if QUINDLE_BENCH_OPENCV
+            benchmark::RegisterBenchmark(("BM_OpenCV_MorphGradientOn/" + suffix).c_str(),
+                                         [=](benchmark::State& s) { runOpenCvMorphGradientOn(s, r, kind); })
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+    return true;
+}();
 
 // Eight weak sensor columns in a 24-bit scan, corrected band by band.
 void BM_LineScanCorrection(benchmark::State& state) {

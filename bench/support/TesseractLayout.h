@@ -10,6 +10,8 @@
 #include <tesseract/pageiterator.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace bench_tesseract {
 
@@ -53,6 +55,33 @@ inline int timedLayoutLines(benchmark::State& state, const CImage& img) {
     api.End();
     pixDestroy(&pix);
     return lines;
+}
+
+// One text line of the layout: inclusive bounds.
+struct LayoutLine {
+    int left, top, right, bottom;
+};
+
+// The text lines of one layout analysis of the image (at the given resolution), with their boxes.
+inline std::vector<LayoutLine> layoutLineBoxes(const CImage& img, int dpi = 300) {
+    std::vector<LayoutLine> out;
+    Pix* pix = greyPix(img);
+    tesseract::TessBaseAPI api;
+    api.InitForAnalysePage();
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    api.SetVariable("user_defined_dpi", std::to_string(dpi).c_str());
+    api.SetImage(pix);
+    if (tesseract::PageIterator* it = api.AnalyseLayout()) {
+        do {
+            int l, t, r, b;
+            if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
+                out.push_back({l, t, r - 1, b - 1});
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+        delete it;
+    }
+    api.End();
+    pixDestroy(&pix);
+    return out;
 }
 
 } // namespace bench_tesseract

@@ -1,6 +1,7 @@
 // Morphology of 8-bit ink images: two thinnings by contour-pixel removal (8-neighbour crossing number),
 // erosion and dilation with small structuring elements in a two-level and a grey-level form, and three
-// widenings of strokes. Ink is dark: below 128; background above 128.
+// widenings of strokes, and the morphological gradient (maximum less minimum over an element). Ink is
+// dark: below 128; background above 128.
 #include "QuindleBinarise.h"
 
 #include "ImageAccess.h"
@@ -91,7 +92,8 @@ Element elementOf(int size) {
     return e;
 }
 
-enum class ElementOp { Min, Max, InkTouchingBackground, BackgroundTouchingInk };
+// Spread: the maximum less the minimum over the element (the morphological gradient).
+enum class ElementOp { Min, Max, InkTouchingBackground, BackgroundTouchingInk, Spread };
 
 // Applies an element operation to the pixels inside the element's frame, as judged on the image before
 // the call. Output rows are taken in the order of memory (bottom-up, the way rows are stored); an output
@@ -106,7 +108,7 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int n = W - 2 * m;
     const int ringRows = m + 1;
     const int lastRow = H - m - 1;
-    if (e.size == 2 && op != ElementOp::Min && op != ElementOp::Max) {
+    if (e.size == 2 && (op == ElementOp::InkTouchingBackground || op == ElementOp::BackgroundTouchingInk)) {
         // The two-level marks of the ring need no copy of a row: the row fold of three columns of each
         // original row is kept, in a ring of three, from before the row is written.
         const bool ink = op == ElementOp::InkTouchingBackground;
@@ -134,9 +136,11 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const quindle::simd::MorphFinish finish =
         op == ElementOp::InkTouchingBackground   ? quindle::simd::MorphFinish::InkTouchingBackground
         : op == ElementOp::BackgroundTouchingInk ? quindle::simd::MorphFinish::BackgroundTouchingInk
+        : op == ElementOp::Spread                ? quindle::simd::MorphFinish::Spread
                                                  : quindle::simd::MorphFinish::Value;
-    std::vector<BYTE> scratch(finish == quindle::simd::MorphFinish::Value ? 0
-                                                                          : 2 * (static_cast<size_t>(n) + 4));
+    const bool twoLevel = finish == quindle::simd::MorphFinish::InkTouchingBackground ||
+                          finish == quindle::simd::MorphFinish::BackgroundTouchingInk;
+    std::vector<BYTE> scratch(twoLevel ? 2 * (static_cast<size_t>(n) + 4) : 0);
     for (int y = lastRow; y >= m; --y) {
         std::memcpy(kept(y), rows[y], static_cast<size_t>(W));
         const BYTE* around[5];
@@ -144,7 +148,7 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
             const int r = std::clamp(y - 2 + k, 0, H - 1); // the rows the element reaches lie inside
             around[k] = original(r, y) + m;
         }
-        if (finish == quindle::simd::MorphFinish::Value)
+        if (!twoLevel)
             quindle::simd::morphRow(around, e.size, useMax, finish, rows[y] + m, n);
         else
             quindle::simd::morphRowTwoLevel(around, e.size, finish, rows[y] + m, n, scratch.data());
@@ -286,6 +290,12 @@ void ImageDilationGrayLevel(CImage& img, int size, int) {
     if (!isInkImage(img))
         return;
     applyElement(img, elementOf(size), ElementOp::Max);
+}
+
+void MinMaxGradient(CImage& img, int kind) {
+    if (!isInkImage(img))
+        return;
+    applyElement(img, elementOf(kind), ElementOp::Spread);
 }
 
 void ImageWidenning(CImage& img) {

@@ -52,6 +52,17 @@ void morphRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, int n
     auto fold = [](V a, V b) HWY_ATTR { return UseMax ? hn::Max(a, b) : hn::Min(a, b); };
     auto block = [&](int x) HWY_ATTR {
         V acc = hn::LoadU(d, rows[taps[0].dy + 2] + x + taps[0].dx);
+        if constexpr (Finish == MorphFinish::Spread) {
+            V lo = acc;
+            [&]<size_t... K>(std::index_sequence<K...>) HWY_ATTR {
+                ((lo = hn::Min(lo, hn::LoadU(d, rows[taps[K + 1].dy + 2] + x + taps[K + 1].dx)),
+                  acc = hn::Max(acc, hn::LoadU(d, rows[taps[K + 1].dy + 2] + x + taps[K + 1].dx))),
+                 ...);
+            }
+            (std::make_index_sequence<kTaps - 1>());
+            hn::StoreU(hn::Sub(acc, lo), d, out + x);
+            return;
+        }
         [&]<size_t... K>(std::index_sequence<K...>) HWY_ATTR {
             ((acc = fold(acc, hn::LoadU(d, rows[taps[K + 1].dy + 2] + x + taps[K + 1].dx))), ...);
         }
@@ -82,13 +93,16 @@ void morphRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, int n
         }
     }
     for (int x = 0; x < n; ++x) {
-        uint8_t acc = rows[taps[0].dy + 2][x + taps[0].dx];
+        uint8_t acc = rows[taps[0].dy + 2][x + taps[0].dx], lo = acc;
         for (size_t k = 1; k < kTaps; ++k) {
             const uint8_t v = rows[taps[k].dy + 2][x + taps[k].dx];
-            acc = UseMax ? std::max(acc, v) : std::min(acc, v);
+            acc = UseMax || Finish == MorphFinish::Spread ? std::max(acc, v) : std::min(acc, v);
+            lo = std::min(lo, v);
         }
         const uint8_t c = rows[2][x];
-        if constexpr (Finish == MorphFinish::Value)
+        if constexpr (Finish == MorphFinish::Spread)
+            out[x] = static_cast<uint8_t>(acc - lo);
+        else if constexpr (Finish == MorphFinish::Value)
             out[x] = acc;
         else if constexpr (Finish == MorphFinish::InkTouchingBackground)
             out[x] = c < 128 && acc > 128 ? 250 : c;
@@ -249,6 +263,8 @@ void morphRowElement(const uint8_t* const rows[5], bool useMax, MorphFinish fini
         return morphRowOf<Element, true, MorphFinish::InkTouchingBackground>(rows, out, n);
     case MorphFinish::BackgroundTouchingInk:
         return morphRowOf<Element, false, MorphFinish::BackgroundTouchingInk>(rows, out, n);
+    case MorphFinish::Spread:
+        return morphRowOf<Element, true, MorphFinish::Spread>(rows, out, n);
     case MorphFinish::Value:
         break;
     }

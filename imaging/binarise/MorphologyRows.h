@@ -12,6 +12,7 @@ enum class MorphFinish : int {
     Value,                 // out = the minimum or maximum itself
     InkTouchingBackground, // out = 250 where c < 128 and the maximum > 128, else c
     BackgroundTouchingInk, // out = 10 where c > 128 and the minimum < 128, else c
+    Spread,                // out = the maximum less the minimum (the morphological gradient)
 };
 
 // out[x] = finish(c[x], m(x)) for x < n, with rows[k] pixel row y - 2 + k from the first output column
@@ -20,7 +21,7 @@ enum class MorphFinish : int {
 // along each axis, 4 the 5 x 5 square without centre and corners (the centre never taken). out is no
 // input row (the pass may compute a lane twice); rows the element does not reach are not read. The
 // two-level finishes take the maximum (ink touching background) and the minimum (the reverse) whatever
-// useMax says.
+// useMax says; the spread takes both.
 void morphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinish finish, uint8_t* out,
               int n);
 

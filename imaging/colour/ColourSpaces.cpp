@@ -78,10 +78,13 @@ double compand(double c) {
 // that rounding the formula gives.
 struct CompandTables {
     double linear100[256];
+    float linearF[256];    // the linear values on 0..1, for the float lanes
     double threshold[256]; // entries 1..255 used, increasing
     CompandTables() {
-        for (int v = 0; v < 256; ++v)
+        for (int v = 0; v < 256; ++v) {
             linear100[v] = linearise(v / 255.0) * 100.0;
+            linearF[v] = static_cast<float>(linearise(v / 255.0));
+        }
         for (int k = 1; k < 256; ++k) {
             double lo = -1.0, hi = 2.0; // byte 0 at lo, 255 at hi
             for (;;) {
@@ -332,7 +335,7 @@ void labPixel(BYTE* p) {
 }
 
 size_t labRow(uint8_t* p, size_t n) {
-    return quindle::simd::rgbToLabRow(p, n, compandTables().linear100, labPixel);
+    return quindle::simd::rgbToLabRow(p, n, compandTables().linearF, labPixel);
 }
 
 } // namespace
@@ -383,23 +386,29 @@ const LabBackTables& labBackTables() {
     return tables;
 }
 
+// Lab2XYZ and XYZ2RGB of (p[2] / 2.5, p[1] - 127, p[0] - 127), term for term.
+void labBackPixel(BYTE* p) {
+    const LabBackTables& t = labBackTables();
+    const double fy = t.fy[p[2]];
+    const double X = labFInverse(t.aStep[p[1]] + fy) * kWhiteX;
+    const double Y = t.y[p[2]];
+    const double Z = labFInverse(fy - t.bStep[p[0]]) * kWhiteZ;
+    const double r = (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z) / 100.0;
+    const double g = (-0.969266 * X + 1.8760108 * Y + 0.041556 * Z) / 100.0;
+    const double b = (0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z) / 100.0;
+    p[2] = t.toByte(r), p[1] = t.toByte(g), p[0] = t.toByte(b);
+}
+
+size_t labBackRow(uint8_t* p, size_t n) {
+    return quindle::simd::labToRgbRow(p, n, labBackPixel);
+}
+
 } // namespace
 
 void image_Lab_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    const LabBackTables& t = labBackTables();
-    forEachPixel24(img, [&t](BYTE* p) {
-        // Lab2XYZ and XYZ2RGB of (p[2] / 2.5, p[1] - 127, p[0] - 127), term for term.
-        const double fy = t.fy[p[2]];
-        const double X = labFInverse(t.aStep[p[1]] + fy) * kWhiteX;
-        const double Y = t.y[p[2]];
-        const double Z = labFInverse(fy - t.bStep[p[0]]) * kWhiteZ;
-        const double r = (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z) / 100.0;
-        const double g = (-0.969266 * X + 1.8760108 * Y + 0.041556 * Z) / 100.0;
-        const double b = (0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z) / 100.0;
-        p[2] = t.toByte(r), p[1] = t.toByte(g), p[0] = t.toByte(b);
-    });
+    forEachPixel24(img, labBackRow, labBackPixel);
 }
 
 void image_RGB_2_YCbCr(CImage& img) {

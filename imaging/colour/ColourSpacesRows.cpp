@@ -10,6 +10,8 @@
 
 #include "imaging/colour/ColourSpacesRows.h"
 
+#include <algorithm>
+
 HWY_BEFORE_NAMESPACE();
 namespace quindle::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -21,35 +23,83 @@ using DF = hn::Repartition<float, D8>;
 using DI = hn::RebindToSigned<DF>;
 using VF = hn::Vec<DF>;
 
-// The float lanes of quarter q of a byte vector.
-template <int Q> HWY_INLINE VF quarter(hn::Vec<D8> v) {
+// A byte vector as four vectors of 32-bit lanes (quarters), and back. On x86, where widening by
+// interleaving and narrowing by packing work within 128-bit blocks, the bytes widen through the zips and
+// narrow through the packs that undo them: one instruction a step, no lane crossing. A quarter then holds
+// the pixels of a block order rather than a stretch of the row, which no conversion minds (each lane is
+// one pixel of its own); pixelOfLane says which pixel a lane holds.
+HWY_INLINE void spread(hn::Vec<D8> v, hn::Vec<DI> (&q)[4]) {
+#if HWY_ARCH_X86
+    const hn::Repartition<int16_t, D8> d16;
+    const hn::Half<D8> dh;
+    const auto h0 =
+        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::LowerHalf(dh, v)));
+    const auto h1 =
+        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::UpperHalf(dh, v)));
+    const auto zero = hn::Zero(d16);
+    q[0] = hn::ZipLower(DI(), h0, zero), q[1] = hn::ZipUpper(DI(), h0, zero);
+    q[2] = hn::ZipLower(DI(), h1, zero), q[3] = hn::ZipUpper(DI(), h1, zero);
+#else
     const hn::Half<D8> dh;
     const hn::Half<decltype(dh)> dq;
-    const auto h = Q < 2 ? hn::LowerHalf(dh, v) : hn::UpperHalf(dh, v);
-    const auto q = Q % 2 == 0 ? hn::LowerHalf(dq, h) : hn::UpperHalf(dq, h);
-    return hn::ConvertTo(DF(), hn::PromoteTo(DI(), q));
+    const auto lo = hn::LowerHalf(dh, v), hi = hn::UpperHalf(dh, v);
+    q[0] = hn::PromoteTo(DI(), hn::LowerHalf(dq, lo)), q[1] = hn::PromoteTo(DI(), hn::UpperHalf(dq, lo));
+    q[2] = hn::PromoteTo(DI(), hn::LowerHalf(dq, hi)), q[3] = hn::PromoteTo(DI(), hn::UpperHalf(dq, hi));
+#endif
+}
+
+// The four quarters of lanes in 0..255 (saturated beyond) back into one byte vector.
+HWY_INLINE hn::Vec<D8> narrow(hn::Vec<DI> q0, hn::Vec<DI> q1, hn::Vec<DI> q2, hn::Vec<DI> q3) {
+    const D8 d8;
+    const hn::Half<D8> dh;
+#if HWY_ARCH_X86
+    const hn::Repartition<int16_t, D8> d16;
+    const auto lo = hn::ReorderDemote2To(d16, q0, q1), hi = hn::ReorderDemote2To(d16, q2, q3);
+    return hn::Combine(d8, hn::DemoteTo(dh, hi), hn::DemoteTo(dh, lo));
+#else
+    const hn::Half<decltype(dh)> dq;
+    return hn::Combine(d8, hn::Combine(dh, hn::DemoteTo(dq, q3), hn::DemoteTo(dq, q2)),
+                       hn::Combine(dh, hn::DemoteTo(dq, q1), hn::DemoteTo(dq, q0)));
+#endif
+}
+
+// The pixel (of the vector's) that lane j of quarter `part` holds.
+HWY_INLINE size_t pixelOfLane(size_t part, size_t j) {
+    const size_t perQuarter = hn::Lanes(DF());
+#if HWY_ARCH_X86
+    // Quarters 0, 1 widen the lower half of the bytes, 2, 3 the upper; within a half, block b of the
+    // 16-bit lanes gives lanes 4b .. 4b + 3 of quarter 0 (its lower four) and of quarter 1 (its upper).
+    return (part / 2) * 2 * perQuarter + (j / 4) * 8 + (part % 2) * 4 + j % 4;
+#else
+    return part * perQuarter + j;
+#endif
 }
 
 // A float truncated to a byte: 0 where not above 0 (NaN too: x86 max gives its second operand), 255 from
-// 255 on (truncByte of the pixel code). The floor of the clamped value plus 1.5 x 2^23 is exact and leaves
-// the byte in the low mantissa bits, with none of the range fix-ups of a float-to-int conversion. A
-// formula whose every value lies in [0, 256) skips the clamp (kInRange).
+// 255 on (truncByte of the pixel code). The floor of the value plus 1.5 x 2^23 is exact below 2^22 and
+// leaves the whole number in the low mantissa bits, with none of the range fix-ups of a float-to-int
+// conversion; above, it stays above 255, where narrowing saturates. A formula whose every value lies in
+// [0, 256) skips the clamp at 0 (kInRange).
 template <bool kInRange> HWY_INLINE hn::Vec<DI> truncated(VF v) {
     const DF df;
     if (!kInRange)
-        v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 255.0f));
+        v = hn::Max(v, hn::Zero(df));
     const auto bits = hn::BitCast(DI(), hn::Add(hn::Floor(v), hn::Set(df, 12582912.0f)));
     return hn::Sub(bits, hn::Set(DI(), 0x4B400000));
 }
 
 // Four quarters of truncated bytes back into one byte vector.
 template <bool kInRange> HWY_INLINE hn::Vec<D8> bytes(VF q0, VF q1, VF q2, VF q3) {
-    const D8 d8;
-    const hn::Half<D8> dh;
-    const hn::Half<decltype(dh)> dq;
-    const auto b0 = hn::DemoteTo(dq, truncated<kInRange>(q0)), b1 = hn::DemoteTo(dq, truncated<kInRange>(q1));
-    const auto b2 = hn::DemoteTo(dq, truncated<kInRange>(q2)), b3 = hn::DemoteTo(dq, truncated<kInRange>(q3));
-    return hn::Combine(d8, hn::Combine(dh, b3, b2), hn::Combine(dh, b1, b0));
+    return narrow(truncated<kInRange>(q0), truncated<kInRange>(q1), truncated<kInRange>(q2),
+                  truncated<kInRange>(q3));
+}
+
+// The float lanes of the four quarters of a byte vector.
+HWY_INLINE void spreadFloat(hn::Vec<D8> v, VF (&f)[4]) {
+    hn::Vec<DI> q[4];
+    spread(v, q);
+    for (int i = 0; i < 4; ++i)
+        f[i] = hn::ConvertTo(DF(), q[i]);
 }
 
 // The pixels of a row through f(c0, c1, c2, o0, o1, o2), channels in memory order (byte 0, 1, 2 of a
@@ -62,11 +112,10 @@ HWY_INLINE size_t convertRow(uint8_t* HWY_RESTRICT p, size_t n, F f) {
     for (; i + lanes <= n; i += lanes) {
         hn::Vec<D8> v0, v1, v2;
         hn::LoadInterleaved3(d8, p + 3 * i, v0, v1, v2);
-        VF o0[4], o1[4], o2[4];
-        f(quarter<0>(v0), quarter<0>(v1), quarter<0>(v2), o0[0], o1[0], o2[0]);
-        f(quarter<1>(v0), quarter<1>(v1), quarter<1>(v2), o0[1], o1[1], o2[1]);
-        f(quarter<2>(v0), quarter<2>(v1), quarter<2>(v2), o0[2], o1[2], o2[2]);
-        f(quarter<3>(v0), quarter<3>(v1), quarter<3>(v2), o0[3], o1[3], o2[3]);
+        VF c0[4], c1[4], c2[4], o0[4], o1[4], o2[4];
+        spreadFloat(v0, c0), spreadFloat(v1, c1), spreadFloat(v2, c2);
+        for (int j = 0; j < 4; ++j)
+            f(c0[j], c1[j], c2[j], o0[j], o1[j], o2[j]);
         hn::StoreInterleaved3(bytes<kInRange>(o0[0], o0[1], o0[2], o0[3]),
                               bytes<kInRange>(o1[0], o1[1], o1[2], o1[3]),
                               bytes<kInRange>(o2[0], o2[1], o2[2], o2[3]), d8, p + 3 * i);
@@ -166,19 +215,23 @@ size_t RgbToHlsRow(uint8_t* p, size_t n) {
         const VF d = hn::Sub(mx, mn);
         // Greys divide by one, unselected.
         const VF dSafe = hn::IfThenElse(grey, k(1.0f), d);
+        // Halving is exact, so x / 2 is x * 0.5; each branch's operands are chosen before the one division
+        // it takes, which is the division the pixel code makes.
         const VF rest = hn::Sub(hn::Sub(k(510.0f), mx), mn);
-        const VF satLow = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Div(sum, k(2.0f))),
-                                  hn::IfThenElse(grey, k(1.0f), sum));
-        const VF satHigh = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Div(rest, k(2.0f))),
-                                   hn::IfThenElse(grey, k(1.0f), rest));
-        const VF s = hn::IfThenElse(hn::Le(l, k(127.0f)), satLow, satHigh);
-        const VF halfD = hn::Div(d, k(2.0f));
-        const VF rd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, red), k(42.0f)), halfD), dSafe);
-        const VF gd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, green), k(42.0f)), halfD), dSafe);
-        const VF bd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, blue), k(42.0f)), halfD), dSafe);
-        VF h = hn::IfThenElse(hn::Eq(red, mx), hn::Sub(bd, gd),
-                              hn::IfThenElse(hn::Ne(green, mx), hn::Sub(hn::Add(k(170.0f), gd), rd),
-                                             hn::Sub(hn::Add(k(85.0f), rd), bd)));
+        const VF part = hn::IfThenElse(hn::Le(l, k(127.0f)), sum, rest);
+        const VF s = hn::Div(hn::Add(hn::Mul(d, k(255.0f)), hn::Mul(part, k(0.5f))),
+                             hn::IfThenElse(grey, k(1.0f), part));
+        const VF halfD = hn::Mul(d, k(0.5f));
+        // Of rd, gd and bd each sextant takes two: h = base + p / d - q / d, base 0 (where p / d is bd, never
+        // -0, so 0 + bd is bd), 170 or 85.
+        const auto redMax = hn::Eq(red, mx), greenNotMax = hn::Ne(green, mx);
+        const VF cp = hn::IfThenElse(redMax, blue, hn::IfThenElse(greenNotMax, green, red));
+        const VF cq = hn::IfThenElse(redMax, green, hn::IfThenElse(greenNotMax, red, blue));
+        const VF base =
+            hn::IfThenElse(redMax, hn::Zero(df), hn::IfThenElse(greenNotMax, k(170.0f), k(85.0f)));
+        const VF pd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, cp), k(42.0f)), halfD), dSafe);
+        const VF qd = hn::Div(hn::Add(hn::Mul(hn::Sub(mx, cq), k(42.0f)), halfD), dSafe);
+        VF h = hn::Sub(hn::Add(base, pd), qd);
         h = hn::IfThenElse(hn::Lt(h, hn::Zero(df)), hn::Add(h, k(255.0f)), h);
         h = hn::IfThenElse(hn::Gt(h, k(255.0f)), hn::Sub(h, k(255.0f)), h);
         light = l;
@@ -192,123 +245,237 @@ HWY_INLINE VF hueToChannel(VF m1, VF m2, VF h) {
     const DF df;
     h = hn::IfThenElse(hn::Lt(h, hn::Zero(df)), hn::Add(h, k(255.0f)), h);
     h = hn::IfThenElse(hn::Gt(h, k(255.0f)), hn::Sub(h, k(255.0f)), h);
+    // The rising and the falling edge differ only in the factor of span: it is chosen first, and one
+    // division serves both.
     const VF span = hn::Sub(m2, m1);
-    const VF rising = hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, h), k(21.0f)), k(42.0f)));
-    const VF falling =
-        hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, hn::Sub(k(170.0f), h)), k(21.0f)), k(42.0f)));
+    const auto risingEdge = hn::Lt(h, k(42.0f));
+    const VF along = hn::IfThenElse(risingEdge, h, hn::Sub(k(170.0f), h));
+    const VF edge = hn::Add(m1, hn::Div(hn::Add(hn::Mul(span, along), k(21.0f)), k(42.0f)));
     return hn::IfThenElse(
-        hn::Lt(h, k(42.0f)), rising,
-        hn::IfThenElse(hn::Lt(h, k(127.0f)), m2, hn::IfThenElse(hn::Lt(h, k(170.0f)), falling, m1)));
+        risingEdge, edge,
+        hn::IfThenElse(hn::Lt(h, k(127.0f)), m2, hn::IfThenElse(hn::Lt(h, k(170.0f)), edge, m1)));
 }
 
 size_t HlsToRgbRow(uint8_t* p, size_t n) {
     return convertRow(p, n, [](VF light, VF sat, VF hue, VF& blue, VF& green, VF& red) HWY_ATTR {
         const DF df;
-        const VF m2 = hn::IfThenElse(
-            hn::Le(light, k(127.0f)),
-            hn::Div(hn::Add(hn::Mul(hn::Add(sat, k(255.0f)), light), k(127.0f)), k(255.0f)),
-            hn::Sub(hn::Add(light, sat), hn::Div(hn::Add(hn::Mul(light, sat), k(127.0f)), k(255.0f))));
+        // Both forms of m2 divide one product by 255: the product is chosen first.
+        const auto dark = hn::Le(light, k(127.0f));
+        const VF q = hn::Div(
+            hn::Add(hn::IfThenElse(dark, hn::Mul(hn::Add(sat, k(255.0f)), light), hn::Mul(light, sat)),
+                    k(127.0f)),
+            k(255.0f));
+        const VF m2 = hn::IfThenElse(dark, q, hn::Sub(hn::Add(light, sat), q));
         const VF m1 = hn::Sub(hn::Mul(k(2.0f), light), m2);
         auto channel = [&](VF h) HWY_ATTR {
             return hn::Div(hn::Add(hn::Mul(hueToChannel(m1, m2, h), k(255.0f)), k(127.0f)), k(255.0f));
         };
         const auto grey = hn::Eq(sat, hn::Zero(df));
-        const VF greyValue = hn::Div(hn::Mul(light, k(255.0f)), k(255.0f));
+        // light x 255 / 255 of a whole light below 256: both steps are exact, and give light.
+        const VF greyValue = light;
         red = hn::IfThenElse(grey, greyValue, channel(hn::Add(hue, k(85.0f))));
         green = hn::IfThenElse(grey, greyValue, channel(hue));
         blue = hn::IfThenElse(grey, greyValue, channel(hn::Sub(hue, k(85.0f))));
     });
 }
 
-using DD = hn::ScalableTag<double>;
-using VD = hn::Vec<DD>;
+// L*a*b* in single-precision lanes, held to the double-precision pixel function by a margin: every
+// output is formed within 2e-4 of the double value (float sums of positive terms, a cube root to a few
+// units of the last place, differences scaled by at most 500), so where the float value lies farther
+// than the channel's margin from a rounding step, both round alike; a pixel with a channel inside its
+// margin (about one in two hundred) is converted by the pixel function itself.
 
-HWY_INLINE VD kd(double v) {
-    return hn::Set(DD(), v);
+// t^(-1/3) for t in (0.003, 2) from the float bit estimate (within 4%) and `steps` Newton steps
+// r (4 - t r^3) / 3.
+HWY_INLINE VF reciprocalCubeRoot(VF t, int steps) {
+    const DF df;
+    const auto third = hn::ConvertTo(DI(), hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), t)), k(1.0f / 3.0f)));
+    VF r = hn::BitCast(df, hn::Sub(hn::Set(DI(), 0x54a2fa8c), third));
+    for (int i = 0; i < steps; ++i) {
+        const VF r3 = hn::Mul(hn::Mul(r, r), r);
+        r = hn::Mul(hn::Mul(r, hn::Sub(k(4.0f), hn::Mul(t, r3))), k(1.0f / 3.0f));
+    }
+    return r;
 }
 
-// t^(1/3) for t in (0.008856, 2): the reciprocal cube root from the float bit estimate (within 4%), two
-// float and two double Newton steps r (4 - t r^3) / 3, then t r^2; relative error near 1e-16.
-HWY_INLINE VD cubeRoot(VD t) {
-    const DD dd;
-    const hn::Rebind<float, DD> df;
-    const hn::Rebind<int32_t, DD> di;
-    const auto tf = hn::DemoteTo(df, t);
-    const auto third =
-        hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, tf)), hn::Set(df, 1.0f / 3.0f)));
-    auto rf = hn::BitCast(df, hn::Sub(hn::Set(di, 0x54a2fa8c), third));
-    for (int k = 0; k < 2; ++k) {
-        const auto r3 = hn::Mul(hn::Mul(rf, rf), rf);
-        rf = hn::Mul(hn::Mul(rf, hn::Sub(hn::Set(df, 4.0f), hn::Mul(tf, r3))), hn::Set(df, 1.0f / 3.0f));
-    }
-    VD r = hn::PromoteTo(dd, rf);
-    for (int k = 0; k < 2; ++k) {
-        const VD r3 = hn::Mul(hn::Mul(r, r), r);
-        r = hn::Mul(hn::Mul(r, hn::Sub(kd(4.0), hn::Mul(t, r3))), kd(1.0 / 3.0));
-    }
-    return hn::Mul(t, hn::Mul(r, r));
+// t^(1/3) as x = t r^2 after one Newton step, then one Halley step x (x^3 + 2 t) / (2 x^3 + t): within
+// 4e-7 of the root, closer than three Newton steps and fewer operations.
+HWY_INLINE VF cubeRoot(VF t) {
+    const VF r = reciprocalCubeRoot(t, 1);
+    const VF x = hn::Mul(t, hn::Mul(r, r));
+    const VF x3 = hn::Mul(hn::Mul(x, x), x);
+    return hn::Div(hn::Mul(x, hn::Add(hn::Add(x3, t), t)), hn::Add(hn::Add(x3, x3), t));
 }
 
 // labF of the pixel code: the cube root above 0.008856, the linear part below (computed only when a
-// lane needs it; most colours lie above).
-HWY_INLINE VD labF(VD t) {
-    const auto above = hn::Gt(t, kd(0.008856));
+// lane needs it; most colours lie above). The two parts meet within 3e-7, so a lane that falls on the
+// other side of the bend than the double value stays well inside the margin.
+HWY_INLINE VF labF(VF t) {
+    const DF df;
+    const auto above = hn::Gt(t, k(0.008856f));
     // Lanes below take the linear part; their cube root is of a harmless 1.
-    const VD root = cubeRoot(hn::IfThenElse(above, t, kd(1.0)));
-    if (hn::AllTrue(DD(), above))
+    const VF root = cubeRoot(hn::IfThenElse(above, t, k(1.0f)));
+    if (hn::AllTrue(df, above))
         return root;
-    const VD linear = hn::Div(hn::Add(hn::Mul(kd(903.3), t), kd(16.0)), kd(116.0));
+    const VF linear = hn::Mul(hn::Add(hn::Mul(k(903.3f), t), k(16.0f)), k(1.0f / 116.0f));
     return hn::IfThenElse(above, root, linear);
 }
 
-// floor(v + 0.5) as roundByte clamps it, and whether v + 0.5 lies within 1e-9 of a whole number.
-HWY_INLINE VD roundedByte(VD v, hn::Mask<DD>& near) {
-    const DD dd;
-    const VD u = hn::Add(v, kd(0.5));
-    const VD f = hn::Floor(u);
-    near = hn::Or(near, hn::Or(hn::Lt(hn::Sub(u, f), kd(1e-9)), hn::Gt(hn::Sub(u, f), kd(1.0 - 1e-9))));
-    return hn::IfThenElse(hn::Gt(f, hn::Zero(dd)), hn::Min(f, kd(255.0)), hn::Zero(dd));
+// v + 0.5 for the floor that rounds it, noting in near whether that lies within margin of a whole number.
+HWY_INLINE VF roundingSum(VF v, float margin, hn::Mask<DF>& near) {
+    const VF u = hn::Add(v, k(0.5f));
+    const VF f = hn::Sub(u, hn::Floor(u));
+    near = hn::Or(near, hn::Or(hn::Lt(f, k(margin)), hn::Gt(f, k(1.0f - margin))));
+    return u;
 }
 
-size_t RgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
-    const DD dd;
-    const size_t lanes = hn::Lanes(dd);
-    HWY_ALIGN double lin[3][HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double out[3][HWY_MAX_BYTES / sizeof(double)];
+// Margins per output, over twice the largest difference from the double value over all 2^24 colours
+// (8.5e-5 for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz));
+// every lane operation is an exact IEEE operation, so the float values, and so the margins' sufficiency,
+// are the same on every target.
+constexpr float kMarginL = 2e-4f, kMarginA = 4e-4f, kMarginB = 2e-4f;
+
+// The linear channels through the matrix with the white folded in, labF, and the three stored bytes
+// rounded: l, a, b receive v + 0.5 (the floor of which is the byte), near the lanes too close to call.
+HWY_INLINE void labOf(VF blue, VF green, VF red, VF& l, VF& a, VF& b, hn::Mask<DF>& near) {
+    constexpr double kToX = 100.0 / 95.047, kToZ = 100.0 / 108.883;
+    const VF x = hn::Add(hn::Add(hn::Mul(k(static_cast<float>(0.4124564 * kToX)), red),
+                                 hn::Mul(k(static_cast<float>(0.3575761 * kToX)), green)),
+                         hn::Mul(k(static_cast<float>(0.1804375 * kToX)), blue));
+    const VF y = hn::Add(hn::Add(hn::Mul(k(0.2126729f), red), hn::Mul(k(0.7151522f), green)),
+                         hn::Mul(k(0.072175f), blue));
+    const VF z = hn::Add(hn::Add(hn::Mul(k(static_cast<float>(0.0193339 * kToZ)), red),
+                                 hn::Mul(k(static_cast<float>(0.119192 * kToZ)), green)),
+                         hn::Mul(k(static_cast<float>(0.9503041 * kToZ)), blue));
+    const VF fx = labF(x), fy = labF(y), fz = labF(z);
+    l = roundingSum(hn::Sub(hn::Mul(k(290.0f), fy), k(40.0f)), kMarginL, near);
+    a = roundingSum(hn::Add(hn::Mul(k(500.0f), hn::Sub(fx, fy)), k(127.0f)), kMarginA, near);
+    b = roundingSum(hn::Add(hn::Mul(k(200.0f), hn::Sub(fy, fz)), k(127.0f)), kMarginB, near);
+}
+
+// Stores the floors of the four quarters of three channels (v + 0.5 sums) as the bytes of the block at q,
+// then converts the pixels of the lanes marked near with pixel() from their original bytes.
+HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQuarter, const VF* o0,
+                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, void (*pixel)(uint8_t*)) {
+    const D8 d8;
+    const DF df;
+    const auto anyNear = hn::Or(hn::Or(near[0], near[1]), hn::Or(near[2], near[3]));
+    uint8_t original[3 * HWY_MAX_BYTES];
+    const bool redo = !hn::AllFalse(df, anyNear);
+    if (redo)
+        std::copy(q, q + 3 * lanes, original);
+    hn::StoreInterleaved3(bytes<false>(o0[0], o0[1], o0[2], o0[3]), bytes<false>(o1[0], o1[1], o1[2], o1[3]),
+                          bytes<false>(o2[0], o2[1], o2[2], o2[3]), d8, q);
+    if (!redo)
+        return;
+    for (size_t part = 0; part < 4; ++part) {
+        uint8_t bits[8] = {};
+        hn::StoreMaskBits(df, near[part], bits);
+        for (size_t j = 0; j < perQuarter; ++j)
+            if ((bits[j / 8] >> (j % 8)) & 1) {
+                const size_t at = 3 * pixelOfLane(part, j);
+                std::copy(original + at, original + at + 3, q + at);
+                pixel(q + at);
+            }
+    }
+}
+
+// The pixels of a row through f(c0, c1, c2, o0, o1, o2, near) on the 32-bit lanes of the channels in
+// memory order, four quarters at a time, each o the v + 0.5 whose floor is the byte; the pixels of the
+// lanes f marks near are converted by pixel() instead.
+template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void (*pixel)(uint8_t*), F f) {
+    const D8 d8;
+    const DF df;
+    const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
-        uint8_t* q = p + 3 * i;
-        for (size_t j = 0; j < lanes; ++j)
-            for (int c = 0; c < 3; ++c)
-                lin[c][j] = linear100[q[3 * j + c]];
-        const VD b = hn::Load(dd, lin[0]), g = hn::Load(dd, lin[1]), r = hn::Load(dd, lin[2]);
-        const VD x =
-            hn::Add(hn::Add(hn::Mul(kd(0.4124564), r), hn::Mul(kd(0.3575761), g)), hn::Mul(kd(0.1804375), b));
-        const VD y =
-            hn::Add(hn::Add(hn::Mul(kd(0.2126729), r), hn::Mul(kd(0.7151522), g)), hn::Mul(kd(0.072175), b));
-        const VD z =
-            hn::Add(hn::Add(hn::Mul(kd(0.0193339), r), hn::Mul(kd(0.119192), g)), hn::Mul(kd(0.9503041), b));
-        const VD fx = labF(hn::Div(x, kd(95.047))), fy = labF(hn::Div(y, kd(100.0))),
-                 fz = labF(hn::Div(z, kd(108.883)));
-        const VD l = hn::Sub(hn::Mul(kd(116.0), fy), kd(16.0));
-        const VD a = hn::Mul(kd(500.0), hn::Sub(fx, fy));
-        const VD bb = hn::Mul(kd(200.0), hn::Sub(fy, fz));
-        auto near = hn::FirstN(dd, 0);
-        hn::Store(roundedByte(hn::Mul(kd(2.5), l), near), dd, out[2]);
-        hn::Store(roundedByte(hn::Add(a, kd(127.0)), near), dd, out[1]);
-        hn::Store(roundedByte(hn::Add(bb, kd(127.0)), near), dd, out[0]);
-        uint8_t redo[8] = {};
-        hn::StoreMaskBits(dd, near, redo);
-        for (size_t j = 0; j < lanes; ++j) {
-            if ((redo[j / 8] >> (j % 8)) & 1) {
-                pixel(q + 3 * j);
-                continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                q[3 * j + c] = static_cast<uint8_t>(out[c][j]);
-        }
+        uint8_t* HWY_RESTRICT q = p + 3 * i;
+        hn::Vec<D8> v0, v1, v2;
+        hn::LoadInterleaved3(d8, q, v0, v1, v2);
+        VF o0[4], o1[4], o2[4];
+        hn::Mask<DF> near[4] = {hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0), hn::FirstN(df, 0)};
+        hn::Vec<DI> c0[4], c1[4], c2[4];
+        spread(v0, c0), spread(v1, c1), spread(v2, c2);
+        for (int j = 0; j < 4; ++j)
+            f(c0[j], c1[j], c2[j], o0[j], o1[j], o2[j], near[j]);
+        storeOrRedo(q, lanes, perQuarter, o0, o1, o2, near, pixel);
     }
     return i;
+}
+
+size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+    return convertRowOrRedo(p, n, pixel,
+                            [linear](hn::Vec<DI> b, hn::Vec<DI> g, hn::Vec<DI> r, VF& o0, VF& o1, VF& o2,
+                                     hn::Mask<DF>& near) HWY_ATTR {
+                                const DF df;
+                                labOf(hn::GatherIndex(df, linear, b), hn::GatherIndex(df, linear, g),
+                                      hn::GatherIndex(df, linear, r), o2, o1, o0, near);
+                            });
+}
+
+// The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
+// margin as the way there is. Each linear channel comes within 3.3e-6 of its spread (the sum of the
+// magnitudes of its three matrix terms) of the double value over all 2^24 inputs; the companded byte
+// 255 compand(c) + 0.5 moves by at most its slope times that, plus the error of the float power (a few
+// units of the last place: below 2e-4 of a byte), and the margin is twice the sum.
+HWY_INLINE VF labFInverseF(VF t) {
+    const DF df;
+    const VF t3 = hn::Mul(hn::Mul(t, t), t);
+    const auto above = hn::Gt(t3, k(0.008856f));
+    if (hn::AllTrue(df, above))
+        return t3;
+    return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
+}
+
+// 255 compand(c) + 0.5 for the floor that gives the byte, noting in near the lanes within their margin of
+// a step that decides a byte (a step beyond either end of the byte range decides nothing).
+HWY_INLINE VF compandedSum(VF c, VF spread, hn::Mask<DF>& near) {
+    const DF df;
+    const auto curve = hn::Gt(c, k(0.0031308f));
+    const VF safe = hn::IfThenElse(curve, c, k(1.0f));
+    // c^(1 / 2.4) = c^(1/4) c^(1/6): two square roots of c times the square root of its cube root.
+    const VF r = reciprocalCubeRoot(safe, 3);
+    const VF quarterPower = hn::Sqrt(hn::Sqrt(safe));
+    const VF power = hn::Mul(quarterPower, hn::Sqrt(hn::Mul(safe, hn::Mul(r, r))));
+    const VF v = hn::IfThenElse(curve, hn::Mul(k(255.0f), hn::Sub(hn::Mul(k(1.055f), power), k(0.055f))),
+                                hn::Mul(k(255.0f * 12.92f), c));
+    // The slope of 255 compand: 255 x 12.92 on the straight part, 255 x 1.055 / 2.4 x c^(-7/12) =
+    // c^(-1/3) c^(-1/4) on the curve (at most the former).
+    const VF slope =
+        hn::Min(hn::Div(hn::Mul(k(255.0f * 1.055f / 2.4f), r), quarterPower), k(255.0f * 12.92f));
+    const VF margin = hn::Mul(k(2.0f), hn::Add(k(2e-4f), hn::Mul(slope, hn::Mul(spread, k(3.3e-6f)))));
+    const VF u = hn::Add(v, k(0.5f));
+    const VF f = hn::Sub(u, hn::Floor(u));
+    const auto inRange = hn::And(hn::Gt(u, k(0.5f)), hn::Lt(u, k(255.5f)));
+    near = hn::Or(near, hn::And(inRange, hn::Or(hn::Lt(f, margin), hn::Gt(f, hn::Sub(k(1.0f), margin)))));
+    return u;
+}
+
+HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& red, hn::Mask<DF>& near) {
+    const VF fy = hn::Mul(hn::Add(hn::Mul(lByte, k(0.4f)), k(16.0f)), k(1.0f / 116.0f));
+    const VF fx = hn::Add(hn::Mul(hn::Sub(aByte, k(127.0f)), k(0.002f)), fy);
+    const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
+    const VF x = hn::Mul(labFInverseF(fx), k(0.95047f)), y = labFInverseF(fy);
+    const VF z = hn::Mul(labFInverseF(fz), k(1.08883f));
+    const VF ax = hn::Abs(x), ay = hn::Abs(y), az = hn::Abs(z);
+    auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
+        const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
+        const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
+                                  hn::Mul(k(std::abs(cz)), az));
+        return compandedSum(c, spread, near);
+    };
+    red = channel(3.2404542f, -1.5371385f, -0.4985314f);
+    green = channel(-0.969266f, 1.8760108f, 0.041556f);
+    blue = channel(0.0556434f, -0.2040259f, 1.0572252f);
+}
+
+size_t LabToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
+    return convertRowOrRedo(
+        p, n, pixel,
+        [](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2, hn::Mask<DF>& near) HWY_ATTR {
+            const DF df;
+            rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), o0, o1, o2, near);
+        });
 }
 
 #else
@@ -331,7 +498,10 @@ size_t RgbToHlsRow(uint8_t*, size_t) {
 size_t HlsToRgbRow(uint8_t*, size_t) {
     return 0;
 }
-size_t RgbToLabRow(uint8_t*, size_t, const double*, void (*)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t*, size_t, const float*, void (*)(uint8_t*)) {
+    return 0;
+}
+size_t LabToRgbRow(uint8_t*, size_t, void (*)(uint8_t*)) {
     return 0;
 }
 
@@ -350,6 +520,7 @@ HWY_EXPORT(HsvToRgbRow);
 HWY_EXPORT(RgbToHlsRow);
 HWY_EXPORT(HlsToRgbRow);
 HWY_EXPORT(RgbToLabRow);
+HWY_EXPORT(LabToRgbRow);
 
 size_t rgbToYCbCrRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(RgbToYCbCrRow)(p, n);
@@ -369,8 +540,11 @@ size_t rgbToHlsRow(uint8_t* p, size_t n) {
 size_t hlsToRgbRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(HlsToRgbRow)(p, n);
 }
-size_t rgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*)) {
-    return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear100, pixel);
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear, pixel);
+}
+size_t labToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, pixel);
 }
 
 } // namespace quindle::simd

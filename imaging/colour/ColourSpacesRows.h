@@ -16,10 +16,12 @@ size_t hsvToRgbRow(uint8_t* p, size_t n);
 size_t rgbToHlsRow(uint8_t* p, size_t n);
 size_t hlsToRgbRow(uint8_t* p, size_t n);
 
-// L*a*b* from the linear channels (linear100, the 256 companded levels times 100) in double lanes, with
-// a cube root of its own that is within a few units of the last place of the library's: where an output
-// lies within 1e-9 of a rounding step, where the two could round apart, the pixel goes through pixel()
-// instead, which is the pixel function itself.
-size_t rgbToLabRow(uint8_t* p, size_t n, const double* linear100, void (*pixel)(uint8_t*));
+// L*a*b* from the linear channels (linear, the 256 companded levels on 0..1 as floats) in float lanes;
+// where an output lies too close to a rounding step for the float value to decide it, the pixel goes
+// through pixel() instead, which is the pixel function itself.
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*));
+// The way back from L*a*b*, likewise in float lanes with the pixel function for the pixels too close to
+// call.
+size_t labToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*));
 
 } // namespace quindle::simd

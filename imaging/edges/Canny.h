@@ -119,11 +119,11 @@ public:
     // With the prevent-repeat switch on, a run whose arguments, settings, source sample and buffer are
     // those of the last run into the buffer returns at once. A failure inside (a full grid cell of the
     // store, memory) is traced and ends the run with the spots stored so far; nothing is thrown.
-    // Measured (CannyBench, one thread, a shared machine; kind 4, NMS threshold 5, stretch 95): a card of
-    // 1000 x 631 in 24 bits 21 ms (14 ms without the chain post-processing, whose path features are most
-    // of the difference), its green band 15 ms (9 ms), a page of 1024 x 800 12 ms (7.7 ms); the stretch
-    // and the gradient are about 5 ms of a band. OpenCV's Canny (L2) with findContours on the same
-    // pixels: 19, 7.2 and 3.6 ms.
+    // Measured (CannyBench, one thread, a heavily loaded shared machine, the least of three interleaved
+    // medians; kind 4, NMS threshold 5, stretch 95): a grey card of 1000 x 631 10.2 ms (4.9 ms without
+    // the chain post-processing, whose path features are most of the difference), the eurotext page of
+    // 1024 x 800 7.6 ms (3.2 ms), a 300-DPI page of 3300 x 2550 78 ms (49 ms). OpenCV's Canny (L2) with
+    // findContours on the same pixels: 7.6, 4.1 and 51 ms.
     void Edges2Contours(CImage& source, CImage& magnitude, CImage& edges, int buffer, uint32_t* histogramOut,
                         int nmsThreshold, int cap, int chainLengthMode, int stretchLevel, bool smooth,
                         bool postProcess, int gradientKind);

@@ -151,14 +151,16 @@ void walkHalf(const EdgeMaps& maps, PointList& list, int firstCode, int& n, long
         const int d = dir[p];
         if (d >= Canny::kDirections)
             return;
+        // The five neighbours are read whatever their bytes say and chosen by selects: which of them
+        // are candidates changes from step to step, and a branch on it mispredicts.
         int best = 0, bestCode = -1;
         for (int k = 0; k < 5; ++k) {
             const int c = (d + firstCode + 2 * k) & (Canny::kDirections - 1);
             const int q = p + maps.stepOffset[c];
-            if (edge[q] == Canny::kCandidate && mag[q] > best) {
-                best = mag[q];
-                bestCode = c;
-            }
+            const int v = edge[q] == Canny::kCandidate ? mag[q] : 0;
+            const bool better = v > best;
+            best = better ? v : best;
+            bestCode = better ? c : bestCode;
         }
         if (bestCode < 0)
             return;

@@ -6,7 +6,6 @@
 
 #include "contours/CChains.h"
 #include "contours/CContours.h"
-#include "contours/CSort.h"
 
 #include "CannyWalk.h"
 #include "contours/CChainsWalk.h"
@@ -185,6 +184,59 @@ bool followSeed(Canny& canny, const EdgeMaps& maps, FollowerChains& chains, cons
     return true;
 }
 
+// The seeds of the gradient-order follower in the order it takes them: by falling magnitude / 4 (all
+// magnitudes from 252 up share the top bucket), each bucket in the order the seeds were added (raster
+// order from the bottom of the picture); the bucket of magnitudes 0 to 3 is never taken. A counting
+// sort: the candidate histogram (kHistBins, the last bin holding every larger magnitude) gives the size
+// of every bucket, so each seed goes straight to its place in one array laid out from the top bucket
+// down, with no allocation per seed and no lists to chase when the seeds are taken.
+class SeedOrder {
+public:
+    static constexpr int kBuckets = 64;
+
+    // Seeds are the candidates whose magnitude is at least threshold.
+    SeedOrder(const uint32_t* histogram, int threshold) {
+        size_t sizes[kBuckets] = {};
+        for (int m = std::min(std::max(threshold, 4), Canny::kHistBins - 1); m < Canny::kHistBins; ++m)
+            sizes[bucket(m)] += histogram[m];
+        size_t at = 0;
+        for (int b = kBuckets - 1; b >= 1; --b) {
+            m_begin[b] = m_next[b] = at;
+            at += sizes[b];
+            m_end[b] = at;
+        }
+        m_begin[0] = m_next[0] = m_end[0] = at;
+        m_ids.reset(new unsigned[std::max<size_t>(at, 1)]);
+    }
+
+    void add(int magnitude, unsigned index) {
+        const int b = bucket(magnitude);
+        // The histogram counted every seed, so a bucket never overflows; bucket 0 has no room.
+        if (m_next[b] < m_end[b])
+            m_ids[m_next[b]++] = index;
+    }
+
+    // Closes the gaps a bucket sized for more seeds than it got leaves (the last histogram bin also
+    // counts magnitudes below a threshold above it); returns the number of seeds, in order at ids().
+    size_t close() {
+        size_t at = 0;
+        for (int b = kBuckets - 1; b >= 1; --b) {
+            const size_t n = m_next[b] - m_begin[b];
+            if (at != m_begin[b])
+                std::memmove(m_ids.get() + at, m_ids.get() + m_begin[b], n * sizeof(unsigned));
+            at += n;
+        }
+        return at;
+    }
+    const unsigned* ids() const { return m_ids.get(); }
+
+private:
+    static int bucket(int magnitude) { return std::min(magnitude >> 2, kBuckets - 1); }
+
+    size_t m_begin[kBuckets], m_next[kBuckets], m_end[kBuckets];
+    std::unique_ptr<unsigned[]> m_ids;
+};
+
 // The follower common to both seed orders.
 void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, uint32_t* histogramOut,
             int cap, bool capGiven, const FollowRules& rules) {
@@ -194,8 +246,9 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
     canny.m_nPixelCount = maps.width * maps.height;
     clearBorder(edges);
 
+    // The candidate histogram also sizes the seed buckets below.
+    auto hist = std::make_unique<uint32_t[]>(Canny::kHistBins);
     {
-        auto hist = std::make_unique<uint32_t[]>(Canny::kHistBins);
         auto smoothed = std::make_unique<uint32_t[]>(Canny::kHistBins);
         candidateHistogram(maps, hist.get());
         canny.FindEdgeThreshold(hist.get(), smoothed.get(), Canny::kThresholdBins);
@@ -211,10 +264,7 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
     int stored = 0;
 
     if (rules.gradientOrder) {
-        // Seeds by falling magnitude / 4, each bucket in raster order from the bottom of the picture; the
-        // bucket of magnitudes 0 to 3 is never visited.
-        CSort seeds;
-        seeds.InitGradSort();
+        SeedOrder seeds(hist.get(), threshold);
         // The seeds of a row are gathered without a branch per pixel first.
         std::unique_ptr<int[]> seedColumns(new int[static_cast<size_t>(maps.width) + 1]);
         for (int r = 0; r < maps.height; ++r) {
@@ -222,48 +272,28 @@ void follow(Canny& canny, CImage& magnitude, CImage& direction, CImage& edges, u
             const uint16_t* __restrict m = maps.magRow(r);
             int* __restrict found = seedColumns.get();
             const int n = rowSeeds(e, m, maps.width, threshold, found);
-            const unsigned short y = static_cast<unsigned short>(maps.height - 1 - r);
-            for (int i = 0; i < n; ++i) {
-                const int sxi = found[i];
-                seeds.AddGrad(m[sxi], static_cast<unsigned>(r * maps.span + sxi),
-                              static_cast<unsigned short>(sxi), y);
-            }
+            const unsigned rowBase = static_cast<unsigned>(r * maps.span);
+            for (int i = 0; i < n; ++i)
+                seeds.add(m[found[i]], rowBase + static_cast<unsigned>(found[i]));
         }
-        seeds.StartGradScan();
+        const size_t count = seeds.close();
+        const unsigned* ids = seeds.ids();
         // Seeds come in magnitude order from all over the image; most were taken by earlier walks, and
-        // telling so is a cache miss. The next seeds are drawn a few ahead and their edge bytes
-        // fetched, without changing the order in which they are examined.
-        constexpr int kAhead = 16;
-        struct Seed {
-            int index;
-            unsigned x, y;
-        };
-        Seed ahead[kAhead];
-        int head = 0, queued = 0;
-        bool drained = false;
-        auto refill = [&] {
-            while (!drained && queued < kAhead) {
-                Seed& s = ahead[(head + queued) % kAhead];
-                s.index = seeds.GetNextGrad(s.x, s.y);
-                if (s.index < 0) {
-                    drained = true;
-                    break;
-                }
-                __builtin_prefetch(maps.edge + s.index);
-                ++queued;
-            }
-        };
-        while (stored < rules.maxSpots) {
-            refill();
-            if (queued == 0)
-                break;
-            const Seed s = ahead[head];
-            head = (head + 1) % kAhead;
-            --queued;
-            if (maps.edge[s.index] != Canny::kCandidate)
+        // telling so is a cache miss: the edge byte of a seed a few ahead is fetched meanwhile.
+        constexpr size_t kAhead = 16;
+        const unsigned span = static_cast<unsigned>(maps.span);
+        for (size_t i = 0; i < count && stored < rules.maxSpots; ++i) {
+            if (i + kAhead < count)
+                __builtin_prefetch(maps.edge + ids[i + kAhead]);
+            const unsigned index = ids[i];
+            if (maps.edge[index] != Canny::kCandidate)
                 continue;
-            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, s.index, static_cast<int>(s.x),
-                                  static_cast<int>(s.y), stored))
+            // The seed's column and picture row as 16-bit values, as the follower has always taken them.
+            const unsigned r = index / span;
+            const unsigned short sx = static_cast<unsigned short>(index - r * span);
+            const unsigned short sy = static_cast<unsigned short>(maps.height - 1 - static_cast<int>(r));
+            if (!followSeed<true>(canny, maps, chains, rules, fwd, back, static_cast<int>(index), sx, sy,
+                                  stored))
                 break;
         }
     } else {

@@ -82,7 +82,7 @@ TEST(BarcodeReadersTest, ImagesTheReadersCannotTake) {
         int width, height, bits;
         bool linearRead, pdf417Read;
     } cases[] = {
-        {"1 bit", 20, 10, 1, false, false},
+        {"1 bit (read as grey)", 20, 10, 1, true, true},
         {"32 bits", 20, 10, 32, false, false},
         {"wider and higher than 4000", 4001, 4001, 8, false, true},
         {"only wider than 4000", 4001, 30, 8, true, true},

@@ -107,8 +107,9 @@ TEST(CBarCode1DTest, NewReaderState) {
     EXPECT_TRUE(r.m_bCheckStartStop);
     EXPECT_FALSE(r.m_bExistTest);
     EXPECT_EQ(r.m_BarGroups.count, 1000);
-    // A = 1008 x 608 rounded to 16: per-pixel edges, A / 32 segments.
-    EXPECT_EQ(r.m_LineEdges.count, 1008 * 608);
+    // A = 1008 x 608 rounded to 16: A / 32 segments; edge records for the 151 scan lines of every fourth
+    // row.
+    EXPECT_EQ(r.m_LineEdges.count, 1008 * (600 / 4 + 1));
     EXPECT_EQ(r.m_iEdgeLineCapacity, 1008 * 608 / 32);
     EXPECT_EQ(r.m_Rects.count, 10);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.m_pWork) % 16, 0u);
@@ -348,6 +349,11 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
     std::vector<Segment> shortEdge = alternating(20, 100, 6);
     shortEdge[7].y0 = 40;
     shortEdge[7].y1 = 52;
+    std::vector<Segment> allShort = alternating(20, 100, 6);
+    for (Segment& e : allShort) {
+        e.y0 = 40;
+        e.y1 = 52;
+    }
     std::vector<Segment> split = alternating(20, 100, 6);
     split.insert(split.begin() + 8, Segment{144, split[7].strength}); // tracked twice, 2 px apart
     const Case cases[] = {
@@ -355,6 +361,8 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
         {"a light edge and 6 more stay", lightRun(7), 20, 20},
         {"an edge far shorter than the bars is dropped", shortEdge, 20, 19},
         {"an edge tracked twice is merged", split, 21, 20},
+        // Read, such a group answers "Failed to read": bars were found.
+        {"every edge far shorter than the bars: the group stays without edges", allShort, 20, 0},
     };
     const CImage img(800, 100, 8);
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The linear reader on the real barcode images of the shared data folder, read whole at 0 and 180
-// degrees; the count read right per folder is printed and may not fall below what the reader reads
-// today. Skipped without the shared data.
+// degrees; the count read right per folder is printed and held by a floor, what the reader reads today.
+// Skipped without the shared data.
 #include "barcodes/CBarCode1D.h"
 
 #include "support/BarcodeSamples.h"
@@ -34,10 +34,10 @@ TEST(CBarCode1D_SamplesTest, SharedLinearFolders) {
         GTEST_SKIP() << "no shared barcode images";
     struct Folder {
         const char* kind;
-        int atLeast; // readings right (images at 0 and 180 degrees)
+        int floor; // readings right (images at 0 and 180 degrees) that may not be lost: those read today
     };
-    const Folder folders[] = {{"code128", 8}, {"code39", 2}, {"itf", 10},
-                              {"ean13", 6},   {"upca", 6},   {"codabar", 12}};
+    const Folder folders[] = {{"code128", 12}, {"code39", 8}, {"itf", 19},
+                              {"ean13", 14},   {"upca", 6},   {"codabar", 21}};
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.kind);
         const auto samples = barcode_samples::samples(f.kind);
@@ -53,7 +53,7 @@ TEST(CBarCode1D_SamplesTest, SharedLinearFolders) {
         }
         std::printf("[ barcodes ] %-8s %2d of %2d readings right (%zu images at 0 and 180 degrees)\n", f.kind,
                     right, readings, samples.size());
-        EXPECT_GE(right, f.atLeast);
+        EXPECT_GE(right, f.floor) << "below the floor";
     }
 }
 

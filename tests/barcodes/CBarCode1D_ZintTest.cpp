@@ -43,6 +43,14 @@ std::wstring latin1(const std::string& bytes) {
     return w;
 }
 
+// Reads the symbol drawn so and expects a clean reading of exactly text.
+void expectCleanRead(const Symbol& symbol, const Drawing& d, const std::wstring& text) {
+    const Reading r = readImage(drawSymbol(symbol, d));
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(r.flags, 1);
+    EXPECT_EQ(r.text, text);
+}
+
 // Reads the symbol at 3 px modules and expects exactly text.
 void expectReadBack(const Symbol& symbol, const std::wstring& text, const wchar_t* type) {
     std::string error;
@@ -231,4 +239,68 @@ TEST(CBarCode1D_ZintTest, Code128NarrowModulesNeverMisreadAsClean) {
             }
         }
     }
+}
+
+// Modules of 2 and 2.5 px: the edges are placed between pixels and the element widths corrected for the
+// ink spread (bars printed wider or narrower than their spaces) measured on the symbol itself.
+TEST(CBarCode1D_ZintTest, NarrowModulesWithInkSpreadAndBlur) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"Code 128", {BARCODE_CODE128, "Quindle-64 0042"}, L"Quindle-64 0042"},
+        {"Interleaved 2 of 5", {BARCODE_C25INTER, "0123456789"}, L"0123456789"},
+        {"Code 39", {BARCODE_CODE39, "CODE39 TEST"}, L"CODE39 TEST"},
+        {"EAN-13", {BARCODE_EANX, "400638133393"}, L"4006381333931 "},
+        {"Codabar", {BARCODE_CODABAR, "A40156B"}, L"a40156n"},
+    };
+    struct Print {
+        float module, spread, blur;
+    };
+    const Print prints[] = {{2.0f, 0, 0}, {2.0f, 0.6f, 0}, {2.0f, -0.5f, 0},    {2.0f, 0, 0.6f},
+                            {2.5f, 0, 0}, {2.5f, 0.9f, 0}, {2.5f, -0.7f, 0.5f}, {3.0f, 1.2f, 0.6f}};
+    for (const Case& c : cases)
+        for (const Print& p : prints)
+            for (int turns : {0, 2}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(p.module) + " px, spread " +
+                             std::to_string(p.spread) + ", blur " + std::to_string(p.blur) +
+                             (turns ? ", upside down" : ""));
+                Drawing d;
+                d.modulePx = p.module;
+                d.inkSpreadPx = p.spread;
+                d.blurSigma = p.blur;
+                d.quarterTurns = turns;
+                expectCleanRead(c.symbol, d, c.text);
+            }
+}
+
+// A second read: symbols of modules under 2 px read widened along the scan lines, and symbols cut at the
+// image's border without a quiet zone read with light margins added.
+TEST(CBarCode1D_ZintTest, SmallModulesAndSymbolsCutAtTheBorder) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        float module;
+        int quiet;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"Code 128 at 1.5 px", {BARCODE_CODE128, "Quindle-64"}, 1.5f, 12, L"Quindle-64"},
+        {"Code 128 at 1.3 px", {BARCODE_CODE128, "RP-0042"}, 1.3f, 12, L"RP-0042"},
+        {"2 of 5 at 1.5 px", {BARCODE_C25INTER, "0053611912"}, 1.5f, 12, L"0053611912"},
+        {"EAN-13 at 1.5 px", {BARCODE_EANX, "400638133393"}, 1.5f, 12, L"4006381333931 "},
+        {"Codabar without a quiet zone", {BARCODE_CODABAR, "A1234567890A"}, 5.0f, 0, L"a1234567890t"},
+        {"Code 128 without a quiet zone", {BARCODE_CODE128, "Quindle-64"}, 3.0f, 0, L"Quindle-64"},
+    };
+    for (const Case& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
+            Drawing d;
+            d.modulePx = c.module;
+            d.quietModules = c.quiet;
+            d.quarterTurns = turns;
+            expectCleanRead(c.symbol, d, c.text);
+        }
 }

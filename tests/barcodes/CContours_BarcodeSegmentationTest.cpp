@@ -90,11 +90,12 @@ TEST(CContoursBarcodeSegmentationTest, ZintFieldsReadCleanlyUprightAndUpsideDown
         int dataColumns, level, rows, modulePx, rowHeightPx;
         bool turned;
     };
+    // The symbol of 5 columns, level 0, 8 rows is read by no mechanism: see the test below.
     const Case cases[] = {
-        {5, 0, 8, 3, 9, false},   {5, 2, 10, 3, 9, false},  {10, 1, 9, 3, 9, false}, {10, 3, 12, 3, 9, false},
-        {3, 4, 20, 3, 9, false},  {16, 5, 14, 3, 9, false}, {28, 2, 8, 3, 9, false}, {6, 2, 7, 4, 12, false},
-        {12, 2, 10, 4, 12, true}, {8, 3, 12, 4, 12, true},  {12, 2, 10, 3, 9, true}, {5, 0, 8, 3, 9, true},
-        {20, 4, 16, 3, 9, true},
+        {5, 2, 10, 3, 9, false},  {10, 1, 9, 3, 9, false}, {10, 3, 12, 3, 9, false}, {3, 4, 20, 3, 9, false},
+        {16, 5, 14, 3, 9, false}, {28, 2, 8, 3, 9, false}, {6, 2, 7, 4, 12, false},  {12, 2, 10, 4, 12, true},
+        {8, 3, 12, 4, 12, true},  {12, 2, 10, 3, 9, true}, {20, 4, 16, 3, 9, true},  {29, 1, 6, 3, 9, false},
+        {30, 2, 7, 3, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("columns " + std::to_string(c.dataColumns) + " level " + std::to_string(c.level) +
@@ -113,16 +114,19 @@ TEST(CContoursBarcodeSegmentationTest, ZintFieldsReadCleanlyUprightAndUpsideDown
 }
 
 // The Canny step leaves edge-chain numbers in the spot links; the bar chains are built regardless, so
-// the bar-spot mechanism finds clean symbols itself. A symbol whose spot grid misses a faint row boundary
-// (5 columns, level 0, 8 rows: the boundary under the third row holds 13 edge steps against a threshold
-// of 7) is read through the guard-pattern locator afterwards.
-TEST(CContoursBarcodeSegmentationTest, BarSpotAreaFirstAndTheLocatorWhenItsGridDoesNotRead) {
+// the bar-spot mechanism finds clean symbols itself, and the guard-pattern locator runs only when no
+// bar-spot area was found. A symbol whose spot grid misses a faint row boundary (5 columns, level 0, 8
+// rows: the boundary under the third row holds 13 edge steps against a threshold of 7) is then not read.
+TEST(CContoursBarcodeSegmentationTest, BarSpotAreaFirstAndTheLocatorOnlyWithoutOne) {
     struct Case {
         int dataColumns, level, rows;
-        bool turned, locatorToo;
+        bool turned, read;
     };
     const Case cases[] = {
-        {10, 1, 9, false, false}, {16, 5, 14, false, false}, {12, 2, 10, true, false}, {5, 0, 8, false, true},
+        {10, 1, 9, false, true},
+        {16, 5, 14, false, true},
+        {12, 2, 10, true, true},
+        {5, 0, 8, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("columns " + std::to_string(c.dataColumns) + " level " + std::to_string(c.level));
@@ -131,12 +135,14 @@ TEST(CContoursBarcodeSegmentationTest, BarSpotAreaFirstAndTheLocatorWhenItsGridD
         freshStore();
         TraceLog log;
         int flags = 0;
-        EXPECT_TRUE(mainContours.Image_Segmentation_For_BarCode(f.page, 0, flags, false));
-        EXPECT_EQ(flags, 1);
+        const bool read = mainContours.Image_Segmentation_For_BarCode(f.page, 0, flags, false);
         EXPECT_TRUE(log.has("Found barcode using first mechanism"));
-        EXPECT_EQ(log.has("Found Pdf417 using second mechanism"), c.locatorToo);
-        EXPECT_EQ(mainContours.barRowCount - 1, c.rows);
-        EXPECT_EQ(decodedText(), f.text);
+        EXPECT_FALSE(log.has("Found Pdf417 using second mechanism"));
+        EXPECT_EQ(read && flags == 1, c.read);
+        if (c.read) {
+            EXPECT_EQ(mainContours.barRowCount - 1, c.rows);
+            EXPECT_EQ(decodedText(), f.text);
+        }
     }
 }
 
@@ -160,8 +166,9 @@ TEST(CContoursBarcodeSegmentationTest, StoredGridsOfIllegalSizeAreRefused) {
         int rows, columns;
         bool legal;
     };
-    const Case cases[] = {{2, 7, false}, {91, 7, false}, {10, 31, false}, {10, 2, false},
-                          {3, 7, true},  {90, 7, true},  {10, 3, true},   {10, 30, true}};
+    // Columns with the two row indicators: 3 to 32 (1 to 30 data columns).
+    const Case cases[] = {{2, 7, false}, {91, 7, false}, {10, 33, false}, {10, 2, false}, {3, 7, true},
+                          {90, 7, true}, {10, 3, true},  {10, 31, true},  {10, 32, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
         freshStore();

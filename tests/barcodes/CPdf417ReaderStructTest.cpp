@@ -131,27 +131,31 @@ TEST(CPdf417ReaderStructTest, LowRowsAreEnlargedBelowSevenPixels) {
 }
 
 TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
-    // Two data columns (4 with the row indicators), ten rows, the first one blanked: one row x 4 columns
-    // is within half the 8 EC codewords of level 2, beyond the 4 of level 1.
+    // Two data columns (4 with the row indicators), ten rows, the first ones blanked: the codewords of a
+    // lost row are erasures at known places, rebuilt while they number no more than the EC codewords less
+    // two (one row of 2 at levels 2 and 1, 8 and 4 EC codewords), refused beyond (two rows at level 0, 2
+    // EC codewords).
     const struct {
-        int level;
+        int level, lost;
         const char* text;
         bool read;
-    } cases[] = {{2, "ABCDEFGHIJKLMNOPQRSTUV", true}, {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", false}};
+    } cases[] = {{2, 1, "ABCDEFGHIJKLMNOPQRSTUV", true},
+                 {1, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", true},
+                 {0, 2, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         const Symbol s{BARCODE_PDF417, c.text, 2, 0, c.level};
         const MatrixDrawing m = drawing(3, 9);
         Placed p = place(s, m);
         ASSERT_EQ(p.rows, 10);
-        blankRows(p.image, m, 0, 1);
+        blankRows(p.image, m, 0, c.lost);
         TraceLog log;
         int flags = 0;
         const std::wstring got = readDirect(p.image, flags);
         if (c.read) {
             EXPECT_EQ(got, std::wstring(c.text, c.text + std::char_traits<char>::length(c.text)));
             EXPECT_EQ(flags, 1);
-            EXPECT_TRUE(log.has("PDF structure: cols = 4, rows = 10, error level = 2")) << log.text;
+            EXPECT_TRUE(log.has("PDF structure: cols = 4, rows = 10")) << log.text;
         } else {
             EXPECT_EQ(flags, 4);
             EXPECT_TRUE(log.has("number of missing codewords is too large")) << log.text;
@@ -252,8 +256,9 @@ TEST(CPdf417ReaderStructTest, ZintMatrixSample) {
 TEST(CPdf417ReaderStructTest, ThreeRowSymbolsReadBothWays) {
     // Three rows give the orientation vote nothing to count (every row is in group 0 counted from either
     // end): a turned symbol keeps the flip of its geometry and is read from its last row. With two cells
-    // of each indicator kind, the runners-up of the 26 bytes at 13 columns tie with the true column count;
-    // the candidates ranked first settle it.
+    // of each indicator kind, every candidate voting and the first value taken on a tie, the 26 bytes at
+    // 13 columns read only with the cell edges placed between pixels: edges off by a third of a pixel let
+    // two runners-up that agree survive the one-module test and tie with the true column count.
     const std::string bytes("\x01\x02"
                             "binary\xff\xe9\x80\x7f\x1b\x03 bytes\x90\xa0\x00 end",
                             26);

@@ -104,7 +104,8 @@ inline Modules reversed(Modules m) {
 
 // Lays the modules into the reader's bar line, dark first, at modulePx per module, bars spread wider by
 // spread pixels and spaces narrower (a negative spread the other way), and gives the reader the module
-// widths of a clean measurement.
+// widths of a clean measurement: one module of each colour, and the mean wide element (1.5 modules and
+// more) of each.
 inline void load(CBarCode1D& reader, const Modules& m, float modulePx, float spread) {
     BAR_CODE_LINE& l = reader.m_BarLine;
     l.Init(static_cast<int>(m.size()));
@@ -116,6 +117,35 @@ inline void load(CBarCode1D& reader, const Modules& m, float modulePx, float spr
     l.count = static_cast<int>(m.size());
     reader.m_fNarrowDark = modulePx + spread;
     reader.m_fNarrowLight = modulePx - spread;
+    float wide[2] = {0, 0};
+    int wideCount[2] = {0, 0};
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] >= 1.5f) {
+            wide[i % 2] += l.widths.data[i];
+            ++wideCount[i % 2];
+        }
+    reader.m_fWideDark = wideCount[0] ? wide[0] / float(wideCount[0]) : 0.0f;
+    reader.m_fWideLight = wideCount[1] ? wide[1] / float(wideCount[1]) : 0.0f;
+}
+
+// The modules with every wide element (2 modules) drawn `ratio` narrow ones wide.
+inline Modules wideAs(Modules m, float ratio) {
+    for (float& v : m)
+        if (v == 2)
+            v = ratio;
+    return m;
+}
+
+// The modules with the wide elements (2 modules) `ratio` narrow ones wide, and every element drawn
+// alternately narrower and wider by `alias` modules: a two-width symbol whose elements fall on whole
+// pixels of a module of one and a half (narrow elements of one or two pixels, wide ones of four or five).
+inline Modules aliased(Modules m, float alias, float ratio) {
+    bool wider = false;
+    for (float& v : m) {
+        v = (v == 2 ? ratio : v) + (wider ? alias : -alias);
+        wider = !wider;
+    }
+    return m;
 }
 
 } // namespace bar_lines

@@ -3,6 +3,7 @@
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
+#include "barcodes/CBarCode1D.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
 
@@ -100,6 +101,60 @@ TEST(LocatBarCodesTest, NarrowPdf417IsStoredUprightAndTurned) {
         }
 }
 
+// Small PDF417 symbols, modules of 1 and 2 px with rows of 3 and 4 px, alone in an image the size of the
+// symbol: the crop detection finds no rectangle in them as they stand (bar lines under 50 px, codewords
+// under 30 px) and reads them in the section enlarged.
+TEST(LocatBarCodesTest, SmallPdf417AreReadEnlarged) {
+    const struct { int module, rowHeight, columns; } cases[] = {{1, 3, 4}, {2, 3, 4}, {2, 4, 8}};
+    const std::string text = "-ActiveBarcode-ABCDEFGHIJKLMNOPQRSTUVWXY";
+    for (const auto& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::to_string(c.module) + " px modules, " + std::to_string(c.rowHeight) +
+                         " px rows" + (turns ? ", turned" : ""));
+            MatrixDrawing m;
+            m.modulePx = c.module;
+            m.rowHeightPx = c.rowHeight;
+            m.quietModules = 8;
+            CImage sym = drawMatrixSymbol({BARCODE_PDF417, text, c.columns}, m);
+            ASSERT_GT(sym.GetWidth(), 0);
+            if (turns)
+                sym.Rotate90ClockWise(turns);
+            fnQuindle_SetAutoComputeBarcodes(true);
+            fnQuindle_LocatBarCodes(sym, 0, false);
+            bool read = false;
+            for (const auto& [type, code] : storeContents())
+                read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+            EXPECT_TRUE(read);
+            fnQuindle_SetAutoComputeBarcodes(false);
+        }
+    ResetBarcodeResults();
+}
+
+// A PDF417 cut out of its image without a quiet zone: its start and stop patterns touch the border, and
+// it is read with light margins added.
+TEST(LocatBarCodesTest, Pdf417WithoutAQuietZoneIsReadWithMargins) {
+    const std::string text = "This is just a test. And a longer one.";
+    for (int turns : {0, 2}) {
+        SCOPED_TRACE(turns);
+        MatrixDrawing m;
+        m.modulePx = 3;
+        m.rowHeightPx = 9;
+        m.quietModules = 0;
+        CImage sym = drawMatrixSymbol({BARCODE_PDF417, text, 6}, m);
+        ASSERT_GT(sym.GetWidth(), 0);
+        if (turns)
+            sym.Rotate90ClockWise(turns);
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(sym, 0, false);
+        bool read = false;
+        for (const auto& [type, code] : storeContents())
+            read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+        EXPECT_TRUE(read);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
 TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {
     g_BarcodeResults.count = 1;
     g_BarcodeResults.kind[0] = 1;
@@ -126,6 +181,123 @@ TEST(LocatBarCodesTest, ImagesThatReadNothingKeepTheStore) {
     fnQuindle_SetAutoComputeBarcodes(false);
 }
 
+TEST(LocatBarCodesTest, BilevelImagesAreReadOnEveryRoad) {
+    // A 1-bit scan (the depth of fax and document scanners) reads as its grey form does.
+    CImage card = cardWithBarcodes();
+    ASSERT_TRUE(card.DitherTo1Bit());
+    ASSERT_EQ(card.GetBitCount(), 1);
+    fnQuindle_SetAutoComputeBarcodes(true);
+    fnQuindle_LocatBarCodes(card, 0, false);
+    const auto results = storeContents();
+    bool linear = false, pdf = false;
+    for (const auto& [type, code] : results) {
+        linear |= type == L"Code 128" && code == L"RP-0042-XY";
+        pdf |= type == L"Pdf417" && code == std::wstring(kPdfText, kPdfText + strlen(kPdfText));
+    }
+    EXPECT_TRUE(linear && pdf) << results.size() << " results";
+    fnQuindle_SetAutoComputeBarcodes(false);
+
+    Drawing d;
+    d.modulePx = 3;
+    d.barHeightPx = 70;
+    CImage field = drawSymbol({BARCODE_CODE128, "RP-0042-XY"}, d);
+    ASSERT_TRUE(field.DitherTo1Bit());
+    wchar_t out[128];
+    int length = 128, kind = 0;
+    EXPECT_TRUE(fnQuindle_LocatBarCode1D(field, out, length, 0, kind, 2, true));
+    EXPECT_EQ(std::wstring(out, size_t(std::max(length, 0))), L"RP-0042-XY");
+
+    MatrixDrawing m;
+    m.modulePx = 3;
+    m.rowHeightPx = 9;
+    m.quietModules = 10;
+    CImage pdfField = drawMatrixSymbol({BARCODE_PDF417, kPdfText, 8}, m);
+    ASSERT_TRUE(pdfField.DitherTo1Bit());
+    int flags = 0;
+    length = 128;
+    EXPECT_TRUE(fnQuindle_Locat2DBarCode(pdfField, out, length, flags, true));
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(std::wstring(out, size_t(std::max(length, 0))),
+              std::wstring(kPdfText, kPdfText + strlen(kPdfText)));
+}
+
+// Symbols that no rectangle of the crop detection holds are read whole: a section with no reading by the
+// linear reader, and an image whose sections cut its symbol apart.
+TEST(LocatBarCodesTest, SymbolsNoRectangleHoldsAreReadWhole) {
+    struct Case {
+        const char* name;
+        CImage image;
+        const wchar_t* text;
+    };
+    const auto page = [](int w, int h, const CImage& symbol, int x, int y) {
+        CImage p(w, h, 8);
+        p.Set(235);
+        barcode_scenes::paste(p, symbol, x, y);
+        return p;
+    };
+    Drawing shortBars;
+    shortBars.modulePx = 3;
+    shortBars.barHeightPx = 26;
+    Drawing wide;
+    wide.modulePx = 14;
+    wide.barHeightPx = 600;
+    wide.quietModules = 4;
+    CImage cut = page(1500, 1000, drawSymbol({BARCODE_CODE128, "123456"}, wide), 40, 40);
+    // Text under some bars joins them to taller blobs at 1/16, so that the bars become separate sections.
+    for (int x : {150, 520, 900})
+        for (int y = 700; y < 820; ++y)
+            std::fill(cut.GetPtrXY(x, y), cut.GetPtrXY(x + 60, y), BYTE(20));
+    Case cases[] = {
+        {"2 of 5 with bars 26 px tall on a card",
+         [&] {
+             CImage card = cardWithBarcodes();
+             barcode_scenes::paste(card, drawSymbol({BARCODE_C25INTER, "0053611912"}, shortBars), 420, 60);
+             return card;
+         }(),
+         L"0053611912"},
+        {"wide modules cut into sections", cut, L"123456"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(c.image, 1, false);
+        bool read = false;
+        for (const auto& [type, code] : storeContents())
+            read |= code == c.text;
+        EXPECT_TRUE(read);
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
+// A strip of a few rows cut across a symbol's bars: too low for the scan lines every fourth row and for the
+// 1/16 reduction of the sections, it is read with its rows repeated, by the location as its own section.
+TEST(LocatBarCodesTest, StripsOfAFewRowsAreRead) {
+    Drawing d;
+    d.modulePx = 3;
+    d.barHeightPx = 60;
+    d.marginPx = 0;
+    const CImage symbol = drawSymbol({BARCODE_C25INTER, "00123456"}, d);
+    for (int rows : {4, 7, 13}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        CImage strip(symbol.GetWidth(), rows, 8);
+        for (int y = 0; y < rows; ++y)
+            std::copy(symbol.GetPtrXY(0, 20 + y), symbol.GetPtrXY(0, 20 + y) + symbol.GetWidth(),
+                      strip.GetPtrXY(0, y));
+        CBarCode1D reader(strip);
+        const RECT all{0, 0, strip.GetWidth(), strip.GetHeight()};
+        EXPECT_EQ(reader.BarCode1D_exist(strip, all, true), 2);
+        EXPECT_EQ(reader.m_Text.str(), L"00123456");
+        fnQuindle_SetAutoComputeBarcodes(true);
+        fnQuindle_LocatBarCodes(strip, 0, false);
+        const auto results = storeContents();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].second, L"00123456");
+        fnQuindle_SetAutoComputeBarcodes(false);
+    }
+    ResetBarcodeResults();
+}
+
 TEST(LocatBarCodesTest, EntryPointsCheckTheirArguments) {
     wchar_t out[16];
     int length = 2, kind = 5, flags = 5;
@@ -150,6 +322,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
         int kind;
         bool upsideDown;
         int linearTurn = -1; // 0 or 1 (vertical rectangle): a linear reading; -1 a PDF417 one
+        int pdf417Turn = 0;  // 1 for a PDF417 reading of a vertical rectangle
     };
     const struct {
         const char* name;
@@ -170,6 +343,9 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
          L"GOOD",
          2},
         {"found then read", {{L"", 4, false}, {L"READ", 1, false}}, 1, L"READ", 0},
+        {"a vertical PDF417 keeps its rectangle's turn", {{L"TURNED", 1, false, -1, 1}}, 1, L"TURNED", 1},
+        {"a vertical PDF417 read upside down", {{L"TURNED", 1, true, -1, 1}}, 1, L"TURNED", 3},
+        {"a vertical PDF417 found without text keeps no turn", {{L"", 4, false, -1, 1}}, 4, L"", 0},
         {"found only: stored without text", {{L"", 4, false}}, 4, L"", 0},
         {"found by the other reader", {{L"", 40, false}}, 4, L"", 0},
         {"pieces join", {{L"AB\0CD", 1, false}}, 1, L"ABCD", 0},
@@ -191,7 +367,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
                 StoreLinearResult(r.text, length, r.kind, RECT{1, 2, 3, 4}, r.linearTurn);
             } else {
                 g_LastBarcodeType = L"Pdf417";
-                StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4});
+                StorePdf417Result(r.text, length, r.kind, RECT{1, 2, 3, 4}, r.pdf417Turn);
             }
         }
         ASSERT_EQ(g_BarcodeResults.count, c.count);
@@ -206,7 +382,7 @@ TEST(LocatBarCodesTest, StoredResultsFollowTheKindRules) {
     // A full store takes no further result.
     ResetBarcodeResults();
     g_BarcodeResults.count = kMaxBarcodeResults;
-    StorePdf417Result(L"LATE", 4, 1, RECT{});
+    StorePdf417Result(L"LATE", 4, 1, RECT{}, 0);
     StoreLinearResult(L"LATE", 4, 1, RECT{}, 0);
     EXPECT_EQ(g_BarcodeResults.count, kMaxBarcodeResults);
     ResetBarcodeResults();

@@ -19,10 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#if QUINDLE_TEST_ZXING
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-#endif
 #include <zint.h>
 
 #include <cstdio>
@@ -311,7 +307,7 @@ TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
     GTEST_SKIP() << "the counts are taken in the optimised build";
 #endif
     Settings settings;
-    int direct = 0, scanLines = 0, zxing = 0;
+    int direct = 0, scanLines = 0;
     for (const auto& sample : samples) {
         CImage img;
         ASSERT_TRUE(img.ImportFile(CString(sample.path.c_str()))) << sample.name;
@@ -331,23 +327,10 @@ TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
                 scanLines += barcode_samples::sameText("pdf417", sample.text,
                                                        std::wstring(out.data(), size_t(length)));
         }
-#if QUINDLE_TEST_ZXING
-        CImage grey(img);
-        if (grey.ColorToGray() && grey.GetBitCount() == 8) {
-            const int w = grey.GetWidth(), h = grey.GetHeight();
-            std::vector<unsigned char> rows(size_t(w) * size_t(h));
-            for (int y = 0; y < h; ++y)
-                std::copy(grey.GetPtrXY(0, y), grey.GetPtrXY(0, y) + w, rows.begin() + long(y) * w);
-            ZXing::DecodeHints hints;
-            hints.setFormats(ZXing::BarcodeFormat::PDF417);
-            hints.setTryHarder(true);
-            zxing += ZXing::ReadBarcode(ZXing::ImageView(rows.data(), w, h, ZXing::ImageFormat::Lum), hints)
-                         .isValid();
-        }
-#endif
     }
-    std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d, ZXing %d\n", samples.size(),
-                direct, scanLines, zxing);
-    // The first run's count: the contour store reads the one sample large enough for its locator.
-    EXPECT_GE(direct, 1);
+    std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d\n", samples.size(), direct,
+                scanLines);
+    // The floor, what the contour store reads today (five of the seventeen images). The scan-line reader
+    // needs the candidate geometry of the crop detection and reads none of them alone.
+    EXPECT_GE(direct, 5) << "below the floor";
 }

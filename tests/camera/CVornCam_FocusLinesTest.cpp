@@ -14,8 +14,7 @@ using namespace chart_fixtures;
 
 namespace {
 
-// A printed chart as the camera sees it: slightly soft (a perfectly sharp 6-pixel line has a flat
-// bottom and no single darkest pixel).
+// A printed chart as the camera sees it: slightly soft.
 ChartLayout softChart() {
     ChartLayout s;
     s.blurSigma = 1.0f;
@@ -29,11 +28,16 @@ TEST(CVornCam_FocusLinesTest, CentresOfStraightAndTurnedChartsLieWithinOnePixel)
         const char* name;
         float angle;
         int channel;
-    } cases[] = {{"straight", 0.0f, 1}, {"turned clockwise", 1.5f, 1}, {"turned back, red byte", -1.5f, 2}};
+        bool sharp; // no blur: lines with flat bottoms
+    } cases[] = {{"straight", 0.0f, 1, false},
+                 {"turned clockwise", 1.5f, 1, false},
+                 {"turned back, red byte", -1.5f, 2, false},
+                 {"sharp, straight", 0.0f, 1, true},
+                 {"sharp, turned", 1.5f, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         markCells();
-        ChartLayout s = softChart();
+        ChartLayout s = c.sharp ? ChartLayout{} : softChart();
         s.angleDeg = c.angle;
         CImage img = drawChart(s);
         SPoint centres[kChartCells];

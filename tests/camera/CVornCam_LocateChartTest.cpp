@@ -21,9 +21,7 @@ bool sameBytes(const CImage& a, const CImage& b) {
            a.GetBitCount() == b.GetBitCount() && std::memcmp(a.GetBits(), b.GetBits(), a.GetSize()) == 0;
 }
 
-// A photograph as the scanner takes it: soft, a little noisy, turned by 1.5 degrees. A chart drawn sharp
-// and without noise is not located: its lines' flat bottoms give the grid lines no minima, and the whole
-// photograph is then too tall for its cells to pass as plausible rectangles.
+// A photograph as the scanner takes it: soft, a little noisy, turned by 1.5 degrees.
 ChartLayout photo() {
     ChartLayout s;
     s.angleDeg = 1.5f;
@@ -75,6 +73,33 @@ TEST(CVornCam_LocateChartTest, TurnedNoisyChartComesBackInTheInputsCoordinates) 
     EXPECT_NEAR(classes[WHITE_COLOR].green, 250, 2);
     // Scales above the limit write no dump.
     EXPECT_FALSE(drive.exists("VornLogDir", "LocateCalibrationRect_00.bmp"));
+}
+
+// A chart printed and taken perfectly sharp, without noise: its lines have flat bottoms of four pixels and
+// more, whose middles are the grid lines' minima.
+TEST(CVornCam_LocateChartTest, PerfectlySharpChartIsLocated) {
+    struct Case {
+        const char* name;
+        float lineWidth, angleDeg;
+    } cases[] = {{"6-pixel lines", 6.0f, 0.0f},
+                 {"4-pixel lines", 4.0f, 0.0f},
+                 {"9-pixel lines", 9.0f, 0.0f},
+                 {"6-pixel lines, turned", 6.0f, 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDrive drive("locate_sharp");
+        resetCalibration();
+        ChartLayout s;
+        s.lineWidth = c.lineWidth;
+        s.angleDeg = c.angleDeg;
+        CImage img = drawChart(s);
+        SPoint centres[kChartCells];
+        const float error =
+            fnQuindle_LocateCalibrationRectangles(img, 0, nullptr, nullptr, 1, 0, 2, centres, 1);
+        EXPECT_LT(error, 1000.0f);
+        EXPECT_TRUE(g_VornCamUtils.m_bChartLocated);
+        EXPECT_LT(worstCentreError(s, centres), 1.5f);
+    }
 }
 
 TEST(CVornCam_LocateChartTest, ChartWithoutFoundGridLinesFailsAndLeavesTheInputAlone) {

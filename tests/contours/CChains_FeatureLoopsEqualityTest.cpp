@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace chain_fixtures;
@@ -482,6 +484,22 @@ TEST(CChainsFeatureLoopsEqualityTest, WholeTurnReductionsMatchFmod) {
         EXPECT_TRUE(sameBits(quindle::contours::into180(v), refInto180(v)));
         EXPECT_TRUE(sameBits(quindle::contours::into360(v), refInto360(v)));
     }
+}
+
+TEST(CChainsFeatureLoopsEqualityTest, CyclicIndicesMatchTheRemainder) {
+    for (const int n : {1, 2, 3, 7, 16, 1000, 65536, INT_MAX})
+        for (const long long base : {0LL, static_cast<long long>(n), -static_cast<long long>(n), 2LL * n,
+                                     -2LL * n, 5LL * n, -5LL * n})
+            for (int d = -3; d <= 3; ++d) {
+                const long long j = base + d;
+                if (j < INT_MIN || j > INT_MAX)
+                    continue;
+                SCOPED_TRACE(std::to_string(j) + " on " + std::to_string(n));
+                EXPECT_EQ(quindle::contours::wrapIndex(static_cast<int>(j), n),
+                          wrapIndex(static_cast<int>(j), n));
+            }
+    EXPECT_EQ(quindle::contours::wrapIndex(INT_MIN, 7), wrapIndex(INT_MIN, 7));
+    EXPECT_EQ(quindle::contours::wrapIndex(INT_MAX, 7), wrapIndex(INT_MAX, 7));
 }
 
 // The min/max search keeps its work arrays from spot to spot without clearing them: what a path gets

@@ -160,6 +160,32 @@ TEST(CarPlatesTest, RegionFillKeepsCharacterHighRegions) {
     EXPECT_EQ(*g.GetPtrXY(10, 20), 255);
 }
 
+// The minus sign between digit groups: a region much wider than high and thinner than a third of the
+// line, starting in the line's middle half, is kept as ink beside the digits (line height 40 from row 10);
+// the same shape low on the line, and a short region no wider than high, stay paper.
+TEST(CarPlatesTest, RegionFillKeepsAMinusSignInTheMiddleOfTheLine) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1; // the ring's outline
+        bool ink;
+    } cases[] = {
+        {"minus sign", 40, 27, 62, 33, true},
+        {"minus sign on the baseline", 40, 42, 62, 48, false},
+        {"short square mid-line", 40, 25, 50, 35, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage g(100, 60, 8);
+        g.Set(255);
+        ring(g, 10, 10, 30, 50); // a digit
+        ring(g, c.x0, c.y0, c.x1, c.y1);
+        FillPlateGlyph(g, 40, 10, nullptr);
+        EXPECT_EQ(inkIn(g, 11, 11, 29, 49), 19 * 39);
+        const int inner = (c.x1 - c.x0 - 1) * (c.y1 - c.y0 - 1);
+        EXPECT_EQ(inkIn(g, c.x0 + 1, c.y0 + 1, c.x1 - 1, c.y1 - 1), c.ink ? inner : 0);
+    }
+}
+
 // More than 255 regions: each small cell of a grid gets its own label (labels wrap in the diagnostic
 // image only) and tall cells all fill.
 TEST(CarPlatesTest, RegionFillHandlesMoreThan255Regions) {
@@ -280,8 +306,11 @@ TEST(CarPlatesTest, DrawingModeLeavesTheMarkedGreenPlane) {
 TEST(CarPlatesTest, RenderedPlatesReadExactly) {
     QUINDLE_SKIP_WITHOUT_FONT(kBoldFont);
     PlateFolder dir;
-    const std::vector<std::wstring> plates = {L"1234567", L"7891234", L"98765432", L"4567891", L"2345678",
-                                              L"8912345", L"6789123", L"31642758", L"5678912", L"86427193"};
+    // The last three carry the minus sign between their digit groups, which the fill keeps beside the
+    // glyphs of the line's height: without it the engine lost the digit after the gap ("1234 67").
+    const std::vector<std::wstring> plates = {L"1234567",  L"7891234",  L"98765432", L"4567891", L"2345678",
+                                              L"8912345",  L"6789123",  L"31642758", L"5678912", L"86427193",
+                                              L"1234-567", L"123-4567", L"4567-891"};
     int exact = 0;
     std::wstring report;
     for (size_t i = 0; i < plates.size(); ++i) {
@@ -296,18 +325,13 @@ TEST(CarPlatesTest, RenderedPlatesReadExactly) {
         std::wstring got = read ? read : L"";
         while (!got.empty() && got.back() == L' ')
             got.pop_back();
-        // The fill keeps the regions of the line's height only: the minus sign is not there to read.
-        std::wstring digits;
-        for (wchar_t ch : plates[i])
-            if (ch != L'-')
-                digits += ch;
-        exact += got == digits;
+        exact += got == plates[i];
         report += got + L" / ";
         fnQuindle_CarPlatesHandleDelete(handle);
     }
     EXPECT_TRUE(std::filesystem::exists(dir.file("Results/glyph0.bmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("Results/tmpGroups.bmp")));
-    EXPECT_GE(exact, 9) << std::string(report.begin(), report.end());
+    EXPECT_GE(exact, 12) << std::string(report.begin(), report.end());
     const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
     g_ocrClient64.Send(leaving, 4);
 }

@@ -3,6 +3,7 @@
 // card.
 #include "QuindleDocuments.h"
 
+#include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "documents/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
@@ -48,6 +49,7 @@ TEST_F(MedicalCardLinesTest, SmallCardsAreDoubled) {
         TraceCapture trace;
         fnQuindle_LocateLines4Medical(img, &o);
         EXPECT_EQ(IsMedicalImageZoomed(), r.zoom);
+        EXPECT_EQ(fnQuindle_MedicalNeedScaleDown(), r.zoom);
         EXPECT_EQ(img.GetWidth(), r.zoom ? 2 * r.w : r.w);
         EXPECT_EQ(img.GetBitCount(), 24);
         EXPECT_EQ(img.GetDPI(), 500);

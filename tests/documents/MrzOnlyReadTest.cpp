@@ -86,20 +86,7 @@ struct MrzRoad {
 
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// The Latin rotation bank, made from a rendered sheet in a scratch folder that stands for the
-// library's own folder while it lives.
-struct RotationBank {
-    ScratchDir dir;
-    CString oldBase = GetPathBase();
-    CString oldBank = g_engRotBankPath;
-    bool ok = false;
-    RotationBank() { ok = BuildLatinRotationBankIn(dir); }
-    ~RotationBank() {
-        CompareIDs.ReleaseRotationBank();
-        g_engRotBankPath = oldBank;
-        SetPathBase(oldBase.GetString());
-    }
-};
+using RotationBank = LatinRotationBankScope;
 
 } // namespace
 

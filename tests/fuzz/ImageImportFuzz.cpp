@@ -53,7 +53,7 @@ void checkRoundTrip(const CImage& img, ImageFileFormat format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quindle::detail::ImageFileHeader header;
     const bool scanned = quindle::detail::scanImageFile(data, size, header);
-    const bool tooLarge = header.decodedPixels > quindle::detail::kMaxImportPixels;
+    const bool tooLarge = header.decodedPixels > CImage::GetMaxImportPixels();
     if (scanned && !tooLarge && header.decodedPixels > kMaxDecodedPixels)
         return -1; // not kept in the corpus
 

@@ -7,6 +7,7 @@
 #include "QuindleBarcodes.h"
 
 #include "CImage.h"
+#include "support/ImageFromBytes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -20,14 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int w = 8 + data[1], h = 8 + data[2];
     data += 3;
     size -= 3;
-    CImage img(w, h, depth);
-    const int rowBytes = w * depth / 8;
-    size_t at = 0;
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = img.GetPtrXY(0, y);
-        for (int i = 0; i < rowBytes; ++i, ++at)
-            row[i] = data[at % size];
-    }
+    CImage img = fuzz::imageFromBytes(w, h, depth, data, size);
     fnQuindle_SetAutoComputeBarcodes(true);
     fnQuindle_LocatBarCodes(img, mode, false);
     CString code, type;

@@ -4,11 +4,16 @@
 // decoder library's encoder, short texts for the settings loader and the text decoders, and the results
 // of the OCR engines as their stand-ins write them (Ligature results of format 1990, the character-box
 // lines of "tesseract.exe"), and the databases of the built-in readers as their builders write them,
-// from drawn sheets; the ID signature and rotation banks as their writers write them.
+// from drawn sheets; the ID signature and rotation banks as their writers write them; the OCR client's
+// requests as the proxy composes them and the bitmaps the clipboard publishes; card images and barcode
+// symbols (drawn by zint) for the card and barcode reads.
 //
 //     quindle_fuzz_seeds tests/fuzz/seeds
 #include "CImage.h"
 #include "CImageFile.h"
+#include "NamedObjects.h"
+#include "QuindleColour.h"
+#include "SharedClipboard.h"
 #include "TextCodec.h"
 #include "WinPath.h"
 
@@ -25,12 +30,15 @@
 #include "ocr/CTagsDetection.h"
 #include "ocr/OcrDbFile.h"
 #include "ocr/OcrServerMessages.h"
+#include "ocr/OcrServerProxy.h"
 #include "platform/engines/LigatureResultWriter.h"
 #include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
 #include "support/IsraeliDataWriters.h"
+#include "support/ZintSymbols.h"
 #include "tools/drumvale32/ServerScript.h"
+#include "tools/tesseract_adapter/ResidentRecogniser.h"
 
 #include <leptonica/allheaders.h>
 
@@ -45,6 +53,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <zint.h>
 
 namespace fs = std::filesystem;
 using namespace image_files;
@@ -240,6 +250,42 @@ void writeEngineResults(const fs::path& root) {
                                                 "99999999999999999999 -99999999999 32768 -32769\n"));
     // 999 bytes of a valid line, then the rest of it, which arrives as a short line of its own.
     write(boxes / "hostile_long_line.txt", "1 2 3 4" + std::string(992, ' ') + "5 6\n");
+}
+
+// The messages of the resident recogniser of "tesseract.exe", as its two sides write them.
+void writeResidentMessages(const fs::path& root) {
+    namespace qe = quindle::engines;
+    using qe::EncodeAnswer;
+    using qe::EncodeRequest;
+    const fs::path dir = root / "ResidentMessage";
+    fs::create_directories(dir);
+    qe::GreyImage image;
+    image.width = 4;
+    image.height = 2;
+    image.pixels = {0, 64, 128, 255, 255, 128, 64, 0};
+    qe::Options options;
+    options.useWhitelist = true;
+    options.whitelist = L"0123456789<";
+    options.variables = {{"textord_min_xheight", "7"}};
+    const std::vector<unsigned char> request = EncodeRequest(image, options);
+    write(dir / "request.bin", std::vector<uint8_t>(request.begin(), request.end()));
+    const qe::Symbol seven{L"7", qe::Box{1, 0, 2, 1}, 0.9f, {L"1"}};
+    const std::vector<qe::Line> lines = {
+        qe::Line{{qe::Word{{seven, seven}, qe::Box{1, 0, 3, 1}}}, qe::Box{1, 0, 3, 1}}};
+    const std::vector<unsigned char> answer = EncodeAnswer(true, lines);
+    write(dir / "answer.bin", std::vector<uint8_t>(answer.begin(), answer.end()));
+    const std::vector<unsigned char> noModel = EncodeAnswer(false, {});
+    write(dir / "answer_no_model.bin", std::vector<uint8_t>(noModel.begin(), noModel.end()));
+    std::vector<uint8_t> cut(answer.begin(), answer.end());
+    cut.resize(cut.size() - 3);
+    write(dir / "hostile_answer_cut.bin", cut);
+    std::vector<uint8_t> swollen(answer.begin(), answer.end());
+    swollen[11] = 0x7F; // the line count
+    write(dir / "hostile_answer_count.bin", swollen);
+    std::vector<uint8_t> huge(request.begin(), request.end());
+    for (int k = 4; k < 12; ++k) // width and height
+        huge[static_cast<size_t>(k)] = k % 4 == 3 ? 0x00 : 0xFF;
+    write(dir / "hostile_request_image.bin", huge);
 }
 
 // An 8-bit sheet whose every glyph cell differs from the others: grey ramps with a dark bar per cell.
@@ -539,6 +585,236 @@ void writeServerReplies(const fs::path& root) {
           serverBlock(kDoJob, kDoJobLength, "status 0 u32 12 2 u32 1040 9 fill 16 1024 65 fill 1044 540 1"));
 }
 
+// The blocks a client leaves for the server: each request as the proxy composes it (a channel that keeps
+// what it is given and answers nothing), and hostile ones.
+class RecordingChannel : public OcrServerChannel {
+public:
+    int StartServer() override { return 1; }
+    int Send(const void* bytes, int length) override {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        last.assign(ocrserver::kLengthBytes, 0);
+        ocrserver::Put32(last.data(), 0, static_cast<uint32_t>(length));
+        last.insert(last.end(), b, b + length);
+        return 1;
+    }
+    int Receive(void*, int, int*) override { return 0; }
+    std::vector<uint8_t> last;
+};
+
+void writeServerRequests(const fs::path& root) {
+    using namespace ocrserver;
+    const fs::path dir = root / "OcrServerRequest";
+    fs::create_directories(dir);
+    RecordingChannel channel;
+    CTOCRx64 proxy(channel);
+    proxy.LoadEngine(CString(L"/usr/lib/quindle64/engines/TOCRRdll.dll"));
+    write(dir / "load.bin", channel.last);
+    int32_t job = 0;
+    const uint8_t startup[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    proxy.Initialise(&job, startup);
+    write(dir / "initialise.bin", channel.last);
+    proxy.SetErrorMode(TOCRJOBNO_DEFAULT, TOCRERRORMODE_NONE);
+    write(dir / "error_mode.bin", channel.last);
+    char name[] = "/tmp/results/Number.bmp";
+    TOCRJOBINFO info{};
+    info.StructId = TOCRJOBINFO_STRUCTID;
+    info.JobType = TOCRJOBTYPE_DIBFILE;
+    info.InputFile = name;
+    proxy.DoJob(1, &info);
+    write(dir / "do_job.bin", channel.last);
+    int32_t status = 0, bytes = 0;
+    proxy.WaitForJob(1, &status);
+    write(dir / "wait.bin", channel.last);
+    proxy.GetJobResults(1, &bytes, nullptr, 0);
+    write(dir / "results.bin", channel.last);
+    proxy.Shutdown(TOCRJOBNO_DEFAULT);
+    write(dir / "shutdown.bin", channel.last);
+    proxy.UnloadEngine();
+    write(dir / "unload.bin", channel.last);
+    const uint8_t leaving[4] = {uint8_t(kClientLeaving), 0, 0, 0};
+    channel.Send(leaving, 4);
+    write(dir / "leaving.bin", channel.last);
+
+    std::vector<uint8_t> past = {0xFF, 0xFF, 0xFF, 0xFF, 27, 0, 0, 0, 1, 0, 0, 0};
+    write(dir / "hostile_length_past_block.bin", past);
+    write(dir / "hostile_empty.bin", std::vector<uint8_t>(4, 0));
+    std::vector<uint8_t> unknown = {12, 0, 0, 0, 99, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    write(dir / "hostile_unknown_code.bin", unknown);
+    std::vector<uint8_t> unterminated(4 + kLoadLength, 'A');
+    Put32(unterminated.data(), 0, uint32_t(kLoadLength));
+    Put32(unterminated.data(), 4, kLoadEngine);
+    write(dir / "hostile_path_without_terminator.bin", unterminated);
+}
+
+// The shared clipboard block as a process leaves it: the byte count, then the bitmap the clipboard
+// publishes (read back from the seed program's own block).
+void writeClipboardBlocks(const fs::path& root) {
+    const fs::path dir = root / "SharedClipboard";
+    fs::create_directories(dir);
+    const auto block = [](const std::vector<uint8_t>& dib, uint32_t count) {
+        std::vector<uint8_t> b(4);
+        ocrserver::Put32(b.data(), 0, count);
+        b.insert(b.end(), dib.begin(), dib.end());
+        return b;
+    };
+    std::vector<uint8_t> colourDib;
+    for (int bits : {1, 8, 24}) {
+        CImage img = pattern(bits, bits == 8);
+        CopyImage2ClipBoard(img);
+        std::vector<uint8_t> dib;
+        if (!quindle::clipboard::ReadSharedClipboard(dib)) {
+            std::fprintf(stderr, "the clipboard gave no bitmap\n");
+            continue;
+        }
+        write(dir / ("dib" + std::to_string(bits) + ".bin"), block(dib, uint32_t(dib.size())));
+        if (bits == 24)
+            colourDib = dib;
+    }
+    if (colourDib.size() < 40)
+        return;
+    std::vector<uint8_t> topDown = colourDib;
+    ocrserver::PutI32(topDown.data(), 8, -ocrserver::GetI32(topDown.data(), 8));
+    write(dir / "dib24_top_down.bin", block(topDown, uint32_t(topDown.size())));
+    write(dir / "hostile_count_past_block.bin", block(colourDib, 0x7FFFFFFF));
+    std::vector<uint8_t> negative = colourDib;
+    ocrserver::PutI32(negative.data(), 4, -5);
+    write(dir / "hostile_negative_width.bin", block(negative, uint32_t(negative.size())));
+    std::vector<uint8_t> palette = colourDib;
+    ocrserver::Put32(palette.data(), 14, 8); // 8 bits, and more colours than 8 bits have
+    ocrserver::Put32(palette.data(), 32, 300);
+    write(dir / "hostile_palette_too_large.bin", block(palette, uint32_t(palette.size())));
+    std::vector<uint8_t> cut(colourDib.begin(), colourDib.begin() + long(colourDib.size() / 2));
+    write(dir / "hostile_rows_cut.bin", block(cut, uint32_t(cut.size())));
+}
+
+// The output files of a run of "tesseract.exe": the text, a NUL, the boxes.
+void writeTesseractOutputs(const fs::path& root) {
+    const fs::path dir = root / "TesseractOutput";
+    fs::create_directories(dir);
+    const auto seed = [](const std::string& text, const std::string* boxes) {
+        std::string s = text;
+        if (boxes)
+            s += std::string(1, '\0') + *boxes;
+        return s;
+    };
+    const std::string digitBoxes = "3 2 10 18\n12 2 19 18\n21 2 28 18\n";
+    write(dir / "digits.txt", seed("123\n", &digitBoxes));
+    write(dir / "digits_no_boxes.txt", seed("0123 45\n", nullptr));
+    const std::string hebrewBoxes = "40 5 48 25\n10 5 30 25\n";
+    write(dir / "hebrew.txt", seed("\xd7\x91\xd7\x9f\n", &hebrewBoxes));
+    write(dir / "two_lines.txt", seed("AB\r\nC\n", nullptr));
+    write(dir / "hostile_past_the_bound.txt", seed(std::string(65600, '7'), nullptr));
+    write(dir / "hostile_cut_character.txt", seed("ab\xd7", nullptr));
+    write(dir / "hostile_no_characters.txt", seed("\n\n\n", nullptr));
+    const std::string shortLine = "1 2 3 4\n5 6 7\n";
+    write(dir / "hostile_short_box_line.txt", seed("12\n", &shortLine));
+    const std::string manyBoxes = "1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n";
+    write(dir / "hostile_more_boxes.txt", seed("9\n", &manyBoxes));
+}
+
+// The shipped card at small sizes, a grey and a bilevel copy, a page of text and a blank image.
+void writeCards(const fs::path& root) {
+    const fs::path dir = root / "CardRead";
+    fs::create_directories(dir);
+    const std::string data = QUINDLE_TEST_DATA_DIR;
+    CImage card;
+    if (!card.ImportFile(CString((data + "/id_card_td1_a_front.jpg").c_str())) || !card.DitherTo24Bit()) {
+        std::fprintf(stderr, "cannot read the shipped card\n");
+        return;
+    }
+    CImage small = card;
+    small.Scale(240, 240 * card.GetHeight() / card.GetWidth());
+    small.ExportFile(CString((dir / "card240.jpg").c_str()));
+    CImage tiny = card;
+    tiny.Scale(160, 160 * card.GetHeight() / card.GetWidth());
+    tiny.ExportFile(CString((dir / "card160.jpg").c_str()));
+    CImage grey = tiny;
+    if (grey.ColorToGray())
+        grey.ExportFile(CString((dir / "card160_grey.jpg").c_str()));
+    // At its full size (a G4 file of some 10 KB) the card is located and its fields are read.
+    CImage bilevel = card;
+    if (bilevel.DitherTo1Bit())
+        bilevel.ExportFile(CString((dir / "card_bilevel.tif").c_str()));
+    CImage page;
+    if (page.ImportFile(CString((data + "/phototest.tif").c_str()))) {
+        page.Scale(200, 200 * page.GetHeight() / page.GetWidth());
+        page.ExportFile(CString((dir / "page200.png").c_str()));
+    }
+    CImage blank(64, 40, 24);
+    blank.Set(255);
+    blank.ExportFile(CString((dir / "blank.png").c_str()));
+}
+
+// Symbols drawn by zint: files for the barcode host, raw images for the direct PDF417 reader.
+void writeBarcodes(const fs::path& root) {
+    using namespace zint_symbols;
+    const fs::path files = root / "BarcodeFile";
+    const fs::path raw = root / "Pdf417Direct";
+    fs::create_directories(files);
+    fs::create_directories(raw);
+    Drawing d;
+    d.modulePx = 2;
+    d.barHeightPx = 40;
+    const CImage code128 = drawSymbol(Symbol{BARCODE_CODE128, "QUINDLE-75"}, d);
+    code128.ExportFile(CString((files / "code128.png").c_str()));
+    code128.ExportFile(CString((files / "code128.jpg").c_str()));
+    Drawing turned = d;
+    turned.quarterTurns = 2;
+    drawSymbol(Symbol{BARCODE_CODE128, "UPSIDE 42"}, turned)
+        .ExportFile(CString((files / "code128_turned.png").c_str()));
+    CImage code128bmp = code128;
+    if (code128bmp.DitherTo1Bit())
+        code128bmp.ExportFile(CString((files / "code128_bilevel.bmp").c_str()));
+    drawSymbol(Symbol{BARCODE_EANX, "590123412345"}, d).ExportFile(CString((files / "ean13.png").c_str()));
+    MatrixDrawing m;
+    m.modulePx = 2;
+    m.rowHeightPx = 6;
+    drawMatrixSymbol(Symbol{BARCODE_PDF417, "Quindle 75"}, m)
+        .ExportFile(CString((files / "pdf417.png").c_str()));
+    CImage blank(80, 40, 8);
+    blank.Set(240);
+    blank.ExportFile(CString((files / "blank.png").c_str()));
+
+    // Byte 0: depth bit and room, bytes 1 and 2: width and height less 16, then the pixels row by row.
+    const auto rawImage = [](const CImage& img, bool colour, int room) {
+        std::vector<uint8_t> b = {uint8_t((colour ? 1 : 0) | (((room - 5) / 2) << 1)),
+                                  uint8_t(img.GetWidth() - 16), uint8_t(img.GetHeight() - 16)};
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                for (int k = 0; k < (colour ? 3 : 1); ++k)
+                    b.push_back(img.GetPtrXY(x, y)[0]);
+        return b;
+    };
+    const struct {
+        const char* name;
+        const char* text;
+        int modulePx, rowPx, level;
+        bool colour;
+    } symbols[] = {{"pdf417_m1.bin", "Quindle", 1, 3, 2, false},
+                   {"pdf417_m2.bin", "75", 2, 5, 1, false},
+                   {"pdf417_level4.bin", "ID 0042", 1, 4, 4, false},
+                   {"pdf417_colour.bin", "RGB", 1, 3, 2, true}};
+    for (const auto& s : symbols) {
+        MatrixDrawing md;
+        md.modulePx = s.modulePx;
+        md.rowHeightPx = s.rowPx;
+        Symbol symbol{BARCODE_PDF417, s.text};
+        symbol.option1 = s.level;
+        const CImage img = drawMatrixSymbol(symbol, md);
+        if (img.GetWidth() < 16 || img.GetWidth() > 271 || img.GetHeight() < 16 || img.GetHeight() > 271) {
+            std::fprintf(stderr, "%s: %d x %d does not fit the seed format\n", s.name, img.GetWidth(),
+                         img.GetHeight());
+            continue;
+        }
+        write(raw / s.name, rawImage(img, s.colour, 64));
+    }
+    CImage bars(120, 40, 8);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            bars.GetPtrXY(x, y)[0] = BYTE((x / 3) % 2 ? 20 : 235);
+    write(raw / "bars_no_symbol.bin", rawImage(bars, false, 64));
+}
+
 } // namespace
 
 // The Israeli lists as an installation registers them, "libdr6.lib" as the library writes it from them,
@@ -600,11 +876,19 @@ int main(int argc, char** argv) {
     writeHandMade(images);
     writeTexts(root);
     writeEngineResults(root);
+    writeResidentMessages(root);
     writeDatabases(root);
     writeShapeBanks(root);
     writeBanks(root);
     writeUVImages(root);
     writeServerReplies(root);
     writeIsraeliData(root);
+    // The seeds' clipboard block is the program's own.
+    quindle::ipc::SetNamedObjectPrefix("seeds" + std::to_string(getpid()) + "_");
+    writeServerRequests(root);
+    writeClipboardBlocks(root);
+    writeTesseractOutputs(root);
+    writeCards(root);
+    writeBarcodes(root);
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
+#include "identify/SignatureContours.h"
+#include "imaging/edges/Canny.h"
 
 #include "support/ScratchDir.h"
 #include "tools/render/TextRender.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -61,6 +65,7 @@ protected:
     void SetUp() override {
         m_oldFile = g_idBankFile[0];
         m_oldDir = g_idBankNamesDir[0];
+        m_oldCurrent = g_currentIdBankPath;
         std::filesystem::create_directories(std::string(WideToUtf8(m_dir.path("IDs_Names/Usa").GetString())));
         CString file = m_dir.path("UsaIDs.bin");
         fnQuindle_Set_IDbank_FullName(0, file);
@@ -72,6 +77,7 @@ protected:
     void TearDown() override {
         fnQuindle_Set_IDbank_FullName(0, m_oldFile);
         fnQuindle_Set_IDbank_NamesDir(0, m_oldDir);
+        g_currentIdBankPath = m_oldCurrent; // the setter also names the current bank
         CompareIDs.FreeSignatures();
         CompareIDs.m_nIds = 0;
         CompareIDs.m_loadedGroup = -1;
@@ -90,7 +96,7 @@ protected:
         return img.ExportFile(m_dir.path(std::string("IDs_Names/Usa/") + file).GetString()) != 0;
     }
     ScratchDir m_dir;
-    CString m_oldFile, m_oldDir;
+    CString m_oldFile, m_oldDir, m_oldCurrent;
 };
 
 TEST_F(IdBankTest, BuildWriteAndReloadGiveEqualRecords) {
@@ -199,6 +205,95 @@ TEST_F(IdBankTest, SampleWithoutCharactersGivesOneEmptySymbol) {
     EXPECT_EQ(s.top, 0);
     EXPECT_EQ(s.bottom, 0);
     EXPECT_TRUE(log.has("id Bad")) << log.text;
+}
+
+// A sample of shapes that make no text line: two filled squares far apart, a ring and a step edge running
+// off the image from top to bottom. Every edge chain is a symbol, whether or not it would belong to a line
+// of characters: each square's outline, the ring's outer and inner outlines, and the open step edge unless
+// the ID's minimum edge strength is above its strength (all the edges here are about 226 strong; the
+// minimum drops open chains only).
+TEST_F(IdBankTest, SymbolsAreTheEdgeChainsAndTheMinimumEdgeStrengthDropsWeakOpenOnes) {
+    CImage img(400, 240, 8);
+    img.Set(230);
+    const auto fill = [&](int x0, int y0, int x1, int y1, BYTE v) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                *img.GetPtrXY(x, y) = v;
+    };
+    fill(30, 30, 69, 69, 20);
+    fill(30, 150, 69, 189, 20);
+    fill(150, 60, 229, 139, 20); // the ring: a square with a square hole
+    fill(175, 85, 204, 114, 230);
+    // The step edge, curving about x = 330 (a straight one would be a rule, not a chain).
+    for (int y = 0; y < 240; ++y)
+        fill(330 + int(std::lround(12.0 * std::sin(y / 18.0))), y, 399, y, 20);
+    ASSERT_TRUE(img.ExportFile(m_dir.path("IDs_Names/Usa/shapes.bmp").GetString()));
+    struct Case {
+        const char* name;
+        float minEdge;
+        bool stepEdge;
+    } cases[] = {{"no minimum", 0.0f, true}, {"minimum above the step", 250.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedIdList({L"shapes.bmp"});
+        CompareIDs.m_ids[0].minEdge = c.minEdge;
+        const float joinBefore = g_Canny.m_fJoinThreshold;
+        CString version = L"1, 0, 0, 0";
+        ASSERT_EQ(fnQuindle_Create_Bank(0, version, 0), 0) << lastBoxText().GetString();
+        EXPECT_EQ(g_Canny.m_fJoinThreshold, joinBefore);
+        const ID_SIGN_INFO& id = CompareIDs.m_ids[0];
+        int squares = 0, ringOuter = 0, ringInner = 0, step = 0, other = 0;
+        const auto near = [](const ID_SYMBOL_INFO& s, int l, int t, int r, int b) {
+            return std::abs(s.left - l) <= 3 && std::abs(s.top - t) <= 3 && std::abs(s.right - r) <= 3 &&
+                   std::abs(s.bottom - b) <= 3;
+        };
+        for (const ID_SYMBOL_INFO& s : id.symbols) {
+            if (s.right == 0 && s.bottom == 0)
+                continue; // a chain number without a head
+            if (near(s, 30, 30, 69, 69) || near(s, 30, 150, 69, 189))
+                ++squares;
+            else if (near(s, 150, 60, 229, 139))
+                ++ringOuter;
+            else if (near(s, 175, 85, 204, 114))
+                ++ringInner;
+            else if (s.left >= 315 && s.right <= 345 && s.bottom - s.top > 200 && (s.flags & 2)) // open
+                ++step;
+            else
+                ++other;
+        }
+        EXPECT_EQ(squares, 2);
+        EXPECT_EQ(ringOuter, 1);
+        EXPECT_EQ(ringInner, 1);
+        EXPECT_EQ(step, c.stepEdge ? 1 : 0);
+        EXPECT_EQ(other, 0);
+    }
+}
+
+// Loading a bank sets the feature extraction back to what the signatures are made of (min/max points,
+// spot selection on), so the direction functions that the text orientation reads are there after it.
+TEST_F(IdBankTest, LoadingABankLeavesTheFeatureExtractionOn) {
+    CImage img(200, 120, 8);
+    img.Set(230);
+    for (int y = 30; y < 90; ++y)
+        for (int x = 40; x < 100; ++x)
+            *img.GetPtrXY(x, y) = 20;
+    ASSERT_TRUE(img.ExportFile(m_dir.path("IDs_Names/Usa/square.bmp").GetString()));
+    seedIdList({L"square.bmp"});
+    CString version = L"1, 0, 0, 0";
+    ASSERT_EQ(fnQuindle_Create_Bank(0, version, 0), 0) << lastBoxText().GetString();
+    g_Canny.m_bCornerFeatures = 1;
+    g_Canny.m_nSpotSelect = 0;
+    CompareIDs.m_loadedGroup = -1;
+    ASSERT_EQ(fnQuindle_LoadAutoDetect_Bank(0), 0);
+    EXPECT_EQ(g_Canny.m_bCornerFeatures, 0);
+    EXPECT_EQ(g_Canny.m_nSpotSelect, 1);
+    quindle::banks::ExtractSignatureContours(img, 1);
+    int withFeatures = 0;
+    for (int i = 0; i < mainContours.nSpots[1]; ++i) {
+        const SPOT_INFO& sp = mainContours.pSpots[1][i];
+        withFeatures += (sp.Flags & SF_POINTSEL) && sp.nCorners > 0 && sp.DirAngles[10] != sp.DirAngles[40];
+    }
+    EXPECT_GE(withFeatures, 1);
 }
 
 TEST_F(IdBankTest, BuilderRefusals) {

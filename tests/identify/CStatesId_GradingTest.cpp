@@ -181,12 +181,15 @@ TEST(CStatesIdGradingTest, OffsetConsensus) {
         matcher().m_gradeDx[0][p] = xs[p];
     }
     TraceCapture trace;
-    EXPECT_EQ(matcher().ConsensusTemplate(), 0);
+    EXPECT_EQ(matcher().SelectTemplate(1, 0, nullptr), 0);
     EXPECT_TRUE(trace.contains("Template # 1 - Q=0.641 ; Xoff=  10.9 ; Yoff=   0.0\n")) << trace.text();
-    // A template graded 0 on every plane is never selected.
+    // The selected template's Q is the selection quality the last-template record reports.
+    EXPECT_NEAR(matcher().m_quality, 0.641f, 0.0005f);
+    // A template graded 0 on every plane is never selected, and nothing selected has no quality.
     for (int p = 0; p < 3; ++p)
         matcher().m_grade[0][p] = 0.0f;
-    EXPECT_EQ(matcher().ConsensusTemplate(), -1);
+    EXPECT_EQ(matcher().SelectTemplate(1, 0, nullptr), -1);
+    EXPECT_EQ(matcher().m_quality, 0.0f);
 }
 
 TEST(CStatesIdGradingTest, TheSubsetByteChoosesWhichTemplatesAreGraded) {

@@ -173,6 +173,44 @@ TEST(CStatesIdLineFitTest, WordsOfOneRowJoinWithinTenLineHeights) {
     }
 }
 
+TEST(CStatesIdLineFitTest, OnlyTheLineUnderExaminationGrowsBySixRowsAtMost) {
+    // A 30-row word beside a 46-row one reaching 8 rows above and below it. The line looked at first
+    // (index 0) that takes in its right neighbour grows by 6 rows at most each way; a line on its left
+    // that takes it in keeps the whole of both.
+    struct Case {
+        const char* name;
+        bool tallOnTheRight; // the tall word is the right one; index 0 is the left one
+        int keeper, wantTop, wantBottom;
+    };
+    const Case cases[] = {
+        {"first line absorbs its right neighbour", true, 0, 194, 235},
+        {"left neighbour absorbs the first line", false, 1, 192, 237},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatcherScope scope;
+        PlantedLines lines;
+        TemplateSet set(1);
+        set.field(0, 50, 150, 900, 280, 1);
+        selectForTest(set, 0);
+        if (c.tallOnTheRight) {
+            lines.add(0, 100, 200, 199, 229);
+            lines.add(0, 230, 192, 329, 237);
+        } else {
+            lines.add(0, 230, 200, 329, 229);
+            lines.add(0, 100, 192, 199, 237);
+        }
+        matcher().JoinChainsInSameField();
+        const CHAIN_INFO& kept = lines.at(0, c.keeper);
+        EXPECT_EQ(kept.Stat, kLineValid);
+        EXPECT_EQ(lines.at(0, 1 - c.keeper).Stat, kLineDiscarded);
+        EXPECT_EQ(kept.Left, 100);
+        EXPECT_EQ(kept.Right, 329);
+        EXPECT_EQ(kept.Top, c.wantTop);
+        EXPECT_EQ(kept.Bottom, c.wantBottom);
+    }
+}
+
 TEST(CStatesIdLineFitTest, OverlappingPiecesOfARowKeepTheOuterOrLeftmostOne) {
     MatcherScope scope;
     PlantedLines lines;

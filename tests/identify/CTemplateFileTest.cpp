@@ -32,7 +32,7 @@ struct OneFieldFile {
     uint16_t sdkRecords = 1;
     uint16_t sdkFirst = 1;
     uint16_t sdkSecond = 2;
-    size_t padding = 0; // zero bytes after the state, which the reader does not look at
+    size_t padding = 0; // zero bytes after the state, which refuse the file
 };
 
 std::vector<uint8_t> oneFieldFile(const OneFieldFile& k = {}) {
@@ -163,12 +163,19 @@ TEST(CTemplateFileTest, EveryShortenedFileIsRefused) {
         EXPECT_EQ(list.get(), nullptr);
         EXPECT_EQ(version, CString(L"untouched"));
     }
-    // Bytes after the last state are not looked at.
-    std::vector<uint8_t> longer = whole;
-    longer.insert(longer.end(), {1, 2, 3});
-    OwnedList list;
-    CString version;
-    EXPECT_EQ(parse(longer, list, version), 1);
+    // Bytes after the last state make it no file of this kind either.
+    for (size_t extra : {1, 3, 8000}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> longer = whole;
+        longer.insert(longer.end(), extra, 0);
+        OwnedList list;
+        CString version(L"untouched");
+        TraceCapture trace;
+        EXPECT_EQ(parse(longer, list, version), 0);
+        EXPECT_EQ(list.get(), nullptr);
+        EXPECT_EQ(version, CString(L"untouched"));
+        EXPECT_TRUE(trace.contains(std::to_string(extra) + " bytes after the last state")) << trace.text();
+    }
 }
 
 TEST(CTemplateFileTest, CountsAndLengthsOutsideTheFormatRefuseTheFile) {
@@ -194,15 +201,63 @@ TEST(CTemplateFileTest, CountsAndLengthsOutsideTheFormatRefuseTheFile) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Enough bytes follow that only the count or length itself can refuse the file, not its end.
-        c.knobs.padding = 8000;
+        // Enough bytes follow that only the count or length itself can refuse the file, not its end
+        // (nor the bytes left after its last state, which are looked at only once every state is read).
+        c.knobs.padding = c.expected ? 0 : 8000;
         OwnedList list;
         CString version(L"untouched");
+        TraceCapture trace;
         EXPECT_EQ(parse(oneFieldFile(c.knobs), list, version), c.expected);
         if (!c.expected) {
             EXPECT_EQ(list.get(), nullptr);
             EXPECT_EQ(version, CString(L"untouched"));
+            EXPECT_FALSE(trace.contains("after the last state")) << "refused for its count, not its end";
         }
+    }
+}
+
+TEST(CTemplateFileTest, AFileHoldingMoreThanTheCapsIsRefusedBeforeItCostsMemory) {
+    // Minimal states and templates cost little in a file and much in memory: a file of more than 300
+    // states, 2,048 templates or 32,768 fields is refused (a 4 MB file of 65,000 minimal templates
+    // once took 830 MB). At the caps the file is read.
+    const auto minimalFile = [](uint32_t states, uint32_t templatesPerState, uint16_t fieldsPerTemplate,
+                                uint16_t moreOnTheLast) {
+        Bytes b;
+        b.u32(107).u16(1).u16(0).u16(0).u16(0).u32(states);
+        for (uint32_t s = 0; s < states; ++s) {
+            b.u32(0).u32(0).u32(templatesPerState).u32(0).u32(0).u16(0).u16(0).u32(0).u32(0).str("S", 0x06);
+            for (uint32_t t = 0; t < templatesPerState; ++t) {
+                const bool last = s + 1 == states && t + 1 == templatesPerState;
+                const uint16_t fields = static_cast<uint16_t>(fieldsPerTemplate + (last ? moreOnTheLast : 0));
+                b.str("T", 0x06).str("", 0x06).str("", 0x06);
+                b.u32(0).u32(0).u16(fields).u16(0).u16(0).u16(0);
+                for (int i = 0; i < 7; ++i)
+                    b.u32(0);
+                for (uint16_t f = 0; f < fields; ++f)
+                    b.zeros(60).str("", 0x06).str("", 0x06);
+                b.u16(0);
+            }
+        }
+        return b.get();
+    };
+    const struct {
+        const char* name;
+        uint32_t states, templates;
+        uint16_t fields, moreOnTheLast;
+        int expected;
+    } cases[] = {
+        {"300 states", 300, 1, 0, 0, 1},       {"301 states", 301, 1, 0, 0, 0},
+        {"2,048 templates", 2, 1024, 0, 0, 1}, {"2,049 templates", 1, 2049, 0, 0, 0},
+        {"32,768 fields", 1, 1024, 32, 0, 1},  {"32,769 fields", 1, 1024, 32, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = minimalFile(c.states, c.templates, c.fields, c.moreOnTheLast);
+        OwnedList list;
+        CString version;
+        EXPECT_EQ(parse(bytes, list, version), c.expected);
+        if (c.expected)
+            EXPECT_EQ(list.count(), static_cast<int>(c.states));
     }
 }
 

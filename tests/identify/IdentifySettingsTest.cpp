@@ -3,6 +3,7 @@
 #include "identify/IdentifySettings.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
+#include "documents/MedicalCardGlobals.h"
 #include "identify/IdentifyGlobals.h"
 #include "ocr/OcrFrontState.h"
 
@@ -282,7 +283,12 @@ TEST(IdentifySettingsTest, SmallSettingsAndGetters) {
     g_fIdFineAngle = 0.0175f;
     EXPECT_EQ(fnQuindle_GetIdFineAngle(), 0.0175f);
     g_fIdFineAngle = angle;
-    EXPECT_FALSE(fnQuindle_MedicalNeedScaleDown());
+    const bool zoomed = g_bMedicalImageZoomed;
+    for (bool z : {false, true}) {
+        g_bMedicalImageZoomed = z;
+        EXPECT_EQ(fnQuindle_MedicalNeedScaleDown(), z);
+    }
+    g_bMedicalImageZoomed = zoomed;
 
     const int lang = g_nOcrLang[0];
     g_europeLanguage[49] = 7;

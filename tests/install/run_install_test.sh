@@ -2,7 +2,9 @@
 # Installs the build into a temporary prefix and uses it as a user would: a host outside the source tree
 # built once with find_package and once with pkg-config (each prints the 8 text lines of the shipped
 # page), the engines of the installed tree reading the page's first line, the command-line hosts run from
-# the PATH, and the Debian package with its contents and dependencies. Every program run from the
+# the PATH (they alone: no developer tool of tools/ is on it), and the Debian package with its contents,
+# its copyright file and its dependencies, installed into a root of its own with dpkg, used there and
+# purged, after which nothing of it is left. Every program run from the
 # installed tree is watched by the dynamic loader: a library, module or program loaded from the build
 # tree fails the test.
 #
@@ -48,7 +50,8 @@ lib=$prefix/$libdir/libQuindle64.so.0.1.0
 [ "$(readlink "$prefix/$libdir/libQuindle64.so.0")" = libQuindle64.so.0.1.0 ] || fail "libQuindle64.so.0 is no link"
 [ "$(readlink "$prefix/$libdir/libQuindle64.so")" = libQuindle64.so.0 ] || fail "libQuindle64.so is no link"
 readelf -d "$lib" | grep -q 'SONAME.*\[libQuindle64.so.0\]' || fail "the library's soname is not libQuindle64.so.0"
-for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe" "$enginesdir/RTK.dll" \
+for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe" "$enginesdir/tesseract-engine.so" \
+    "$enginesdir/RTK.dll" \
     "$enginesdir/limngr32.dll" "$enginesdir/VORNOcr64.dll" "$libdir/pkgconfig/quindle64.pc" \
     "$libdir/cmake/Quindle64/Quindle64Config.cmake" "$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake" \
     "$libdir/cmake/Quindle64/Quindle64Targets.cmake" include/quindle64/QuindleOcr.h \
@@ -56,12 +59,23 @@ for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -d "$prefix/$enginesdir/configs" ] || fail "not installed: $enginesdir/configs/"
+for f in "$libdir/quindle64/templates/Cards.dat" "$libdir/quindle64/templates/DVLA.dat" \
+    share/doc/quindle64/copyright; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
 IFS=';' read -r -a host_list <<<"$hosts"
 for h in "${host_list[@]}"; do
     if [ ! -L "$prefix/$bindir/$h" ] || [ ! -x "$prefix/$bindir/$h" ]; then
         fail "$bindir/$h is no link to the host"
     fi
 done
+# The PATH holds the user's hosts, the programs tools/quindle_*.cpp, and nothing else.
+user_hosts=$(cd "$src/tools" && ls quindle_*.cpp | sed 's/\.cpp$//' | sort)
+[ "$(printf '%s\n' "${host_list[@]}" | sort)" = "$user_hosts" ] ||
+    fail "the hosts installed are '${host_list[*]}', not the programs of tools/: $(echo $user_hosts)"
+[ "$(ls "$prefix/$bindir" | sort)" = "$user_hosts" ] || fail "$bindir holds $(ls "$prefix/$bindir" | tr '\n' ' ')"
+stray=$(cd "$prefix" && find . -name '*sheets*' -print | head -5)
+[ -z "$stray" ] || fail "developer tools installed: $stray"
 stray=$(cd "$prefix" && find . \( -iname '*test*' -o -iname '*bench*' -o -iname '*opencv*' \) -print | head -5)
 [ -z "$stray" ] || fail "test, benchmark or OpenCV files installed: $stray"
 while IFS= read -r f; do
@@ -131,12 +145,14 @@ else
         usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/contours/CContours.h \
         usr/$libdir/cmake/Quindle64/Quindle64Config.cmake usr/$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake \
         usr/$libdir/cmake/Quindle64/Quindle64Targets.cmake usr/$libdir/pkgconfig/quindle64.pc \
-        "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/RTK.dll" "usr/$enginesdir/configs/"; do
+        "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/tesseract-engine.so" "usr/$enginesdir/RTK.dll" \
+        "usr/$enginesdir/configs/" usr/$libdir/quindle64/templates/Cards.dat \
+        usr/$libdir/quindle64/templates/DVLA.dat usr/share/doc/quindle64/copyright; do
         echo "$contents" | grep -qx "$f" || fail "the package lacks $f"
     done
-    for h in "${host_list[@]}"; do
-        echo "$contents" | grep -qx "usr/$bindir/$h" || fail "the package lacks usr/$bindir/$h"
-    done
+    on_path=$(echo "$contents" | sed -n "s|^usr/$bindir/\(..*\)|\1|p" | sort)
+    [ "$on_path" = "$user_hosts" ] || fail "the package puts on the PATH: $(echo $on_path)"
+
     stray=$(echo "$contents" | grep -iE 'test|bench|opencv' | head -5 || true)
     [ -z "$stray" ] || fail "the package holds test, benchmark or OpenCV files: $stray"
     depends=$(dpkg-deb -f "$deb" Depends)
@@ -148,6 +164,34 @@ else
     dpkg-deb -x "$deb" "$work/debroot"
     out=$(LD_LIBRARY_PATH=$work/debroot/usr/$libdir "$work/pc_host" "$page") || fail "the packaged library fails the host"
     [ "$out" = "$expected" ] || fail "with the packaged library the host counted $out lines"
+    head -1 "$work/debroot/usr/share/doc/quindle64/copyright" | grep -q '^Format: ' ||
+        fail "the package's copyright file is not in the machine-readable format"
+
+    # Installed by dpkg into a root of its own (its maintainer scripts run there, outside a chroot),
+    # used there (the hosts from its PATH, its engines read a line), and purged: nothing of the package
+    # stays, not even a file written into its engines folder at run time (as the Tesseract driver once
+    # left configs/enchars there).
+    root=$work/dpkgroot
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+    : >"$root/var/lib/dpkg/status"
+    : >"$root/var/lib/dpkg/available"
+    dpkg_in_root=(dpkg --root="$root" --force-script-chrootless --force-depends --force-not-root --log=/dev/null)
+    if "${dpkg_in_root[@]}" --install "$deb" >"$work/dpkg.log" 2>&1; then
+        for h in "${host_list[@]}"; do
+            "$root/usr/$bindir/$h" --version | grep -q "^$h (Quindle64) ${VERSION:-}\$" ||
+                fail "the packaged $h does not start from the package's PATH"
+        done
+        OMP_THREAD_LIMIT=1 LD_LIBRARY_PATH=$root/usr/$libdir "$work/cmake-host/installed_host" "$page" \
+            --engines "$root/usr/$enginesdir" >"$work/dpkg-host.log" 2>&1 || fail "the packaged engines fail the host"
+        : >"$root/usr/$enginesdir/configs/written-at-run-time"
+        "${dpkg_in_root[@]}" --purge quindle64 >>"$work/dpkg.log" 2>&1 || fail "dpkg --purge failed"
+        left=$(cd "$root" && find . -mindepth 1 ! -path ./var ! -path ./var/lib ! -path './var/lib/dpkg*' -print |
+            head -5)
+        [ -z "$left" ] || fail "the purged package leaves $left"
+    else
+        cat "$work/dpkg.log"
+        fail "dpkg cannot install the package into a root of its own"
+    fi
 fi
 
 if [ -s "$work/from_build" ]; then

@@ -1,11 +1,14 @@
 // The A4 page reader: the prepared page file, the characters asked for, a page the engine found rotated,
 // bad pages, and the shipped page read end to end by Tesseract.
+#include "QuindleImaging.h"
 #include "QuindleOcr.h"
 
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
+#include "ocr/Quindle_A4OCR.h"
 #include "platform/engines/LigatureStandIn.h"
 #include "support/EditDistance.h"
+#include "support/RotationSheet.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "EngineFixtures.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwctype>
 #include <set>
 #include <string>
@@ -47,6 +51,17 @@ protected:
     OCR_RES records[64];
     CString text;
 };
+
+// The shipped page as 8-bit grey.
+bool shippedPage(CImage& p) {
+    if (!p.ImportFile(Wide(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif")))
+        return false;
+    if (p.GetBitCount() == 1 && !p.DitherTo24Bit())
+        return false;
+    if (p.GetBitCount() == 24 && !p.ColorToGray())
+        return false;
+    return p.GetBitCount() == 8;
+}
 
 std::wstring printable() {
     std::wstring s;
@@ -124,14 +139,7 @@ TEST_F(A4PageOcrTest, ShippedPageReadByTesseract) {
                                                           quindle::engines::kLigatureStandInControlEntry);
     ASSERT_TRUE(lig);
     CImage p;
-    ASSERT_NE(p.ImportFile(Wide(std::string(QUINDLE_TEST_DATA_DIR) + "/phototest.tif")), 0);
-    if (p.GetBitCount() == 1) {
-        ASSERT_TRUE(p.DitherTo24Bit());
-    }
-    if (p.GetBitCount() == 24) {
-        ASSERT_TRUE(p.ColorToGray());
-    }
-    ASSERT_EQ(p.GetBitCount(), 8);
+    ASSERT_TRUE(shippedPage(p));
     ASSERT_TRUE(fnQuindle_InitOcr(kOcrLigature, Wide(EnginesDir())));
     std::vector<OCR_RES> many(4000);
     int rotation = 0;
@@ -175,4 +183,56 @@ TEST_F(A4PageOcrTest, LightStrokesAreInkThroughTheLevelMap) {
     EXPECT_EQ(*written.GetPtrXY(53, 40), 10);
     EXPECT_EQ(*written.GetPtrXY(90, 23), 10);
     EXPECT_EQ(*written.GetPtrXY(70, 40), 248);
+}
+
+// A page asked for its orientation is voted on by its text against the rotation bank and prepared
+// upright: the shipped page turned a quarter and a half comes back as the upright page prepares, with the
+// turn found; without the request, or upright, nothing turns.
+TEST_F(A4PageOcrTest, PageTurnedAQuarterOrAHalfIsPreparedUpright) {
+    LatinRotationBankScope bank;
+    if (!bank.ok)
+        GTEST_SKIP() << "DejaVu Sans Bold not installed";
+    CImage upright;
+    ASSERT_TRUE(shippedPage(upright));
+    fnQuindle_HistogramStratch(upright, 0.02f, 255);
+    CImage expected;
+    {
+        CImage page = upright, work1, work2;
+        uint32_t counters[256] = {};
+        int rotation = 0;
+        CString file;
+        Quindle_A4OCR().Prepare(page, work1, work2, counters, rotation, file, true);
+        expected = page;
+    }
+    struct Case {
+        const char* name;
+        int turnedBy; // quarter turns clockwise
+        int asked;    // rotation on entry
+        int found;
+    } cases[] = {{"upright", 0, 1, 0},
+                 {"a quarter turn", 1, 1, 1},
+                 {"a half turn", 2, 1, 2},
+                 {"three quarters", 3, 1, 3},
+                 {"not asked, a quarter", 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage page = upright, work1, work2;
+        page.Rotate90ClockWise(c.turnedBy);
+        uint32_t counters[256] = {};
+        int rotation = c.asked;
+        CString file;
+        Quindle_A4OCR work;
+        work.Prepare(page, work1, work2, counters, rotation, file, true);
+        EXPECT_EQ(rotation, c.found);
+        // The size of the page the search was handed.
+        EXPECT_EQ(work.m_nWidth, c.turnedBy % 2 ? upright.GetHeight() : upright.GetWidth());
+        if (c.asked == 0)
+            continue;
+        ASSERT_EQ(page.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(page.GetHeight(), expected.GetHeight());
+        EXPECT_EQ(std::memcmp(page.GetBits(), expected.GetBits(), expected.GetSize()), 0);
+        CImage written;
+        ASSERT_NE(written.ImportFile(m_file.c_str()), 0);
+        EXPECT_EQ(written.GetWidth(), expected.GetWidth());
+    }
 }

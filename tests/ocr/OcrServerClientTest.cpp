@@ -7,9 +7,11 @@
 #include "contours/TraceCapture.h"
 
 #include "NamedMutex.h"
+#include "NamedObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,6 +61,15 @@ public:
 private:
     std::string m_path;
 };
+
+// Kills the server once its log holds text (a request it leaves unanswered): the server ends while a
+// reply is awaited.
+std::thread killWhenLogged(ScriptedServer& server, const std::string& text) {
+    return std::thread([&server, text] {
+        if (server.WaitForLog(text, 30000))
+            server.Process().Kill();
+    });
+}
 
 class ScopedServerFolder {
 public:
@@ -133,13 +144,15 @@ TEST(OcrServerClientTest, AKilledHolderFreesTheMutexAndLeavesNoObjectBehindTheNe
 
 TEST(OcrServerClientTest, StartServerLaunchesNothingWhileTheServerMutexIsHeld) {
     ScopedObjectPrefix scope;
+    // The single client first: the second process is one too, made at its load.
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
     ChildProcess server;
     ASSERT_TRUE(server.Start(ClientPeer(), {"mutex", "Drumvale32"}));
     ASSERT_TRUE(server.WaitForOutput("held 1", 10000));
     // A launch would fail here, and be traced.
     EmptyFolder empty;
     ScopedServerFolder folder(empty.wide());
-    COCRClient64 client;
     TraceCapture trace;
     EXPECT_TRUE(client.IsServerRunning());
     EXPECT_EQ(client.StartServer(), 1);
@@ -190,4 +203,178 @@ TEST(OcrServerClientTest, TheModuleFolderIsTheFolderOfTheCodeWithoutATrailingSep
     COCRClient64& client = g_ocrClient64;
     EXPECT_EQ(std::wstring(client.GetModuleFolder().GetString()),
               std::wstring(CString(exe.substr(0, exe.rfind('/')).c_str()).GetString()));
+}
+
+namespace {
+
+class ScopedLockWait {
+public:
+    explicit ScopedLockWait(DWORD ms) : m_previous(OcrServerLockWait()) { SetOcrServerLockWait(ms); }
+    ~ScopedLockWait() { SetOcrServerLockWait(m_previous); }
+
+private:
+    DWORD m_previous;
+};
+
+} // namespace
+
+TEST(OcrServerClientTest, OnlyTheSingleClientSendsAndAnEngineLoadWaitsForItsTurn) {
+    // Two processes taking turns in the one mailbox would read each other's replies: a process that did
+    // not become the single client sends nothing, and its engine load waits for the holder to leave.
+    ScopedObjectPrefix scope;
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start(ClientPeer(), {"hold"}));
+    ASSERT_TRUE(holder.WaitForOutput("locked 1", 10000)) << holder.Errors();
+    {
+        COCRClient64 client;
+        ASSERT_FALSE(client.HoldsClientMutex());
+        TraceCapture trace;
+        const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+        EXPECT_EQ(client.Send(request, sizeof request), 0);
+        EXPECT_TRUE(trace.contains("not the single client")) << trace.text();
+        {
+            ScopedLockWait wait(200);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(client.StartServer(), -1);
+            EXPECT_GE(msSince(start), 200);
+            EXPECT_TRUE(trace.contains("COCRClient64::the OCR server is used by another process"))
+                << trace.text();
+            EXPECT_FALSE(client.IsServerRunning()) << "nothing launched";
+        }
+        // The engine load of a process waiting for its turn: the holder leaves meanwhile, and the load
+        // starts the server of the library's folder, which loads the engine stand-in.
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        std::thread leave([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.CloseInput();
+        });
+        const std::string engine = std::string(QUINDLE_ENGINES_DIR) + "/TOCRRdll.dll";
+        EXPECT_TRUE(proxy.LoadEngine(CString(engine.c_str())));
+        leave.join();
+        EXPECT_TRUE(client.HoldsClientMutex());
+        EXPECT_TRUE(proxy.UnloadEngine());
+        EXPECT_EQ(holder.Wait(10000), 0);
+    } // the client leaves, and the server with it
+    EXPECT_TRUE(waitUntilFree("Drumvale32", 10000));
+}
+
+TEST(OcrServerClientTest, AServerThatEndsWhileAReplyIsAwaitedFailsTheExchangeAtOnce) {
+    ScopedObjectPrefix scope;
+    ScriptedServer server("26 silent\n");
+    ASSERT_TRUE(server.Start());
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
+    // A reply wait far longer than the test may take: only the server's end can end it early.
+    serverkit::ScopedReplyTimeout timeout(600000);
+    auto channel = MakeClientChannel(client);
+    CTOCRx64 proxy(*channel);
+    std::thread killer = killWhenLogged(server, "silent 26");
+    TraceCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    TOCRJOBINFO info{};
+    info.StructId = TOCRJOBINFO_STRUCTID;
+    char name[] = "/f/Number.bmp";
+    info.InputFile = name;
+    EXPECT_EQ(proxy.DoJob(1, &info), -1);
+    killer.join();
+    EXPECT_LT(msSince(start), 60000);
+    EXPECT_TRUE(client.ServerEnded());
+    EXPECT_TRUE(proxy.ExchangeFailed());
+    EXPECT_TRUE(trace.contains("COCRClient64::the OCR server has ended without a reply.\n")) << trace.text();
+}
+
+TEST(OcrServerClientTest, AnEngineLoadStartsTheServerAgainWhenTheOneItAskedEnds) {
+    // The server the load found running ends before it answers (as one does that was told its last
+    // client leaves): the load starts the server of the library's folder and asks that one.
+    ScopedObjectPrefix scope;
+    ScriptedServer leaving("20 silent\n");
+    ASSERT_TRUE(leaving.Start());
+    {
+        COCRClient64 client;
+        ASSERT_TRUE(client.HoldsClientMutex());
+        serverkit::ScopedReplyTimeout timeout(600000);
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        std::thread killer = killWhenLogged(leaving, "silent 20");
+        const std::string engine = std::string(QUINDLE_ENGINES_DIR) + "/TOCRRdll.dll";
+        EXPECT_TRUE(proxy.LoadEngine(CString(engine.c_str())));
+        killer.join();
+        EXPECT_TRUE(proxy.UnloadEngine());
+    } // the client leaves, and the server it started with it
+    EXPECT_TRUE(waitUntilFree("Drumvale32", 10000));
+}
+
+TEST(OcrServerClientTest, TheBlockMutexOfAStoppedHolderFailsTheSendAndADeadHoldersIsTakenOver) {
+    ScopedObjectPrefix scope;
+    COCRClient64 client;
+    ASSERT_TRUE(client.HoldsClientMutex());
+    const uint8_t request[8] = {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start(ClientPeer(), {"mutex", "DrumvaleManagerMutex"}));
+    ASSERT_TRUE(holder.WaitForOutput("held 1", 10000)) << holder.Errors();
+    {
+        // The holder keeps the block's mutex as a stopped server would: the send gives up.
+        serverkit::ScopedReplyTimeout timeout(200);
+        TraceCapture trace;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Send(request, sizeof request), 0);
+        EXPECT_GE(msSince(start), 200);
+        EXPECT_TRUE(trace.contains("CFileMap::the mailbox mutex was not free within 200 ms.\n"))
+            << trace.text();
+        std::vector<uint8_t> buffer(ocrserver::kBlockBytes);
+        EXPECT_EQ(client.m_mailBox.Read(static_cast<int>(buffer.size()), buffer.data()), -1);
+    }
+    // Killed, it leaves the mutex to the next taker at once.
+    holder.Kill();
+    EXPECT_EQ(holder.Wait(5000), -1);
+    serverkit::ScopedReplyTimeout timeout(10000);
+    EXPECT_EQ(client.Send(request, sizeof request), 1);
+    std::vector<uint8_t> buffer(16);
+    EXPECT_EQ(client.m_mailBox.Read(static_cast<int>(buffer.size()), buffer.data()), 8);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 8),
+              std::vector<uint8_t>(request, request + 8));
+}
+
+TEST(OcrServerClientTest, AMailboxThatCannotBeOpenedFailsTheEngineLoadWithATrace) {
+    ScopedObjectPrefix scope;
+    // The block's place is taken (by a folder here; by another user's file where names are shared).
+    const std::string block = quindle::ipc::ObjectFilePath("DrumvaleManager", "");
+    ASSERT_EQ(mkdir(block.c_str(), 0700), 0);
+    {
+        COCRClient64 client;
+        ASSERT_FALSE(client.m_mailBox.IsComplete());
+        auto channel = MakeClientChannel(client);
+        CTOCRx64 proxy(*channel);
+        TraceCapture trace;
+        EXPECT_FALSE(proxy.LoadEngine(CString(L"/e/TOCRRdll.dll")));
+        EXPECT_TRUE(
+            trace.contains("COCRClient64::the OCR server's mailbox \"DrumvaleManager\" cannot be opened.\n"))
+            << trace.text();
+        EXPECT_FALSE(trace.contains("Launch"));
+    }
+    rmdir(block.c_str());
+}
+
+TEST(OcrServerClientTest, AnotherUsersClientAndServerAreNeitherUsedNorInTheWay) {
+    // Another user's process holds its single-client mutex, its mailbox and a server mutex of the same
+    // names: this user's client becomes the single client of a mailbox of its own and finds no server
+    // running (it would start its own), where shared names gave it objects it may not open.
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root to run a process as another user";
+    ScopedObjectPrefix scope;
+    ChildProcess other;
+    ASSERT_TRUE(other.Start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                 ClientPeer(), "mutex", "Drumvale32"}));
+    ASSERT_TRUE(other.WaitForOutput("held 1", 10000)) << other.Errors();
+    ASSERT_NE(other.Errors().find("COCRClient64::Lock mutex succseseded.\n"), std::string::npos)
+        << other.Errors();
+    {
+        COCRClient64 client;
+        EXPECT_TRUE(client.HoldsClientMutex());
+        EXPECT_TRUE(client.m_mailBox.IsComplete());
+        EXPECT_FALSE(client.IsServerRunning());
+    }
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(10000), 0);
 }

@@ -69,7 +69,7 @@ TEST(OcrServerMailBoxTest, EventsSignalOnceAndAMailBoxWithoutItsObjectsFailsEver
 TEST(OcrServerMailBoxTest, AKeptMutexOutlivesItsBlockObject) {
     ScopedObjectPrefix scope;
     const std::string lockFile =
-        std::string(quindle::ipc::kNamedObjectDir) + scope.prefix() + "KeptMutex.lock";
+        std::string(quindle::ipc::kNamedObjectDir) + quindle::ipc::PrefixedObjectName("KeptMutex") + ".lock";
     { CFileMap kept(CString(L"Kept"), 1, 64); }
     struct stat st {};
     EXPECT_EQ(stat(lockFile.c_str(), &st), 0) << "open until the process ends";
@@ -93,8 +93,7 @@ TEST(OcrServerMailBoxTest, ASendDropsALateReplySignalAndAFailedReadIsNoReply) {
         // The block mutex cannot be made (its lock file's place is taken by a folder): a reply signal
         // comes, but its read fails.
         ScopedObjectPrefix scope;
-        const std::string blocked =
-            std::string(quindle::ipc::kNamedObjectDir) + scope.prefix() + "DrumvaleManagerMutex.lock";
+        const std::string blocked = quindle::ipc::ObjectFilePath("DrumvaleManagerMutex", ".lock");
         ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
         {
             COCRClient64 client;

@@ -370,3 +370,29 @@ TEST(TocrDriversTest, ResultsClaimingMoreItemsThanTheyHoldAreReadAsFarAsTheyGo) 
     ASSERT_TRUE(server.ok());
     EXPECT_EQ(server.read(L"/f/a.bmp", L"0123456789"), 2);
 }
+
+TEST(TocrDriversTest, AServerThatStopsAnsweringFailsItsFieldAndTheLaterOnesAtOnce) {
+    // A server that no longer answers is not waited for field after field: the field whose call went
+    // unanswered fails with that call's code, every later one at once, and the driver's end sends
+    // nothing more.
+    const struct {
+        uint32_t code;
+        int expected;
+    } cases[] = {
+        {26, TocrDriver::kJobNotStarted}, {27, TocrDriver::kWaitFailed}, {34, TocrDriver::kSizeNotRead}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ServerRig rig({{c.code, std::to_string(c.code) + " silent"}});
+        ASSERT_TRUE(rig.ok());
+        serverkit::ScopedReplyTimeout timeout(200);
+        EXPECT_EQ(rig.read(L"/f/Number.bmp", L"0123456789", OcrReadForm::Text), c.expected);
+        const std::vector<uint32_t> sent = rig.codes();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.code) << "the text read does not start the engine again";
+        EXPECT_FALSE(rig.driver().IsReady());
+        for (OcrReadForm form : {OcrReadForm::Text, OcrReadForm::Glyphs})
+            EXPECT_EQ(rig.read(L"/f/Number.bmp", L"0123456789", form), TocrDriver::kNotReady);
+        rig.endDriver();
+        EXPECT_EQ(rig.codes(), sent);
+    }
+}

@@ -10,10 +10,13 @@
 
 #include "CImage.h"
 #include "QuindleOcr.h"
+#include "TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <thread>
 
 using namespace ocrtest;
@@ -104,4 +107,84 @@ TEST(TocrEndToEndTest, TypeOneReadsAFieldImageHandedOverThroughTheClipboard) {
     const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
     ASSERT_EQ(g_ocrClient64.Send(leaving, 4), 1);
     EXPECT_TRUE(waitForServerEnd(10000));
+}
+
+TEST(TocrEndToEndTest, EightHostsReadingAtOnceEachGetTheirOwnTextOrAReportedFailure) {
+    // Eight host processes start together and read three fields each through the OCR server: they take
+    // their turns as its single client, and a field comes back with its own text or as a failure the
+    // host can report (a negative result), never with another host's text.
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    constexpr int kHosts = 8, kFields = 3;
+    TempFolder dir;
+    std::wstring texts[kHosts][kFields];
+    for (int h = 0; h < kHosts; ++h)
+        for (int f = 0; f < kFields; ++f) {
+            texts[h][f] = std::to_wstring(10 + h) + L" " + std::to_wstring((f + 1) * 1000 + h * 11 + 7);
+            const std::string name = "h" + std::to_string(h) + "f" + std::to_string(f) + ".bmp";
+            ASSERT_TRUE(DrawnField(texts[h][f].c_str(), 40).ExportFile(dir.wideFile(name)));
+        }
+    ScopedObjectPrefix scope;
+    ASSERT_FALSE(serverRunning());
+    ChildProcess hosts[kHosts];
+    for (int h = 0; h < kHosts; ++h) {
+        std::vector<std::string> args = {"read", "1", EnginesDir(), "--lock-wait", "60000"};
+        for (int f = 0; f < kFields; ++f) {
+            args.push_back(dir.file("h" + std::to_string(h) + "f" + std::to_string(f) + ".bmp"));
+            args.push_back("0123456789 ");
+        }
+        ASSERT_TRUE(hosts[h].Start(serverkit::ClientPeer(), args));
+    }
+    int wholeHosts = 0, failures = 0;
+    for (int h = 0; h < kHosts; ++h) {
+        SCOPED_TRACE(h);
+        // A generous bound that a loaded machine keeps and a hung host does not.
+        ASSERT_EQ(hosts[h].Wait(180000), 0) << hosts[h].Errors();
+        std::istringstream out(hosts[h].Output());
+        int own = 0;
+        for (int f = 0; f < kFields; ++f) {
+            std::string resultLine, textLine;
+            ASSERT_TRUE(std::getline(out, resultLine) && std::getline(out, textLine)) << hosts[h].Output();
+            if (resultLine == "init failed")
+                ASSERT_TRUE(std::getline(out, resultLine) && std::getline(out, textLine));
+            ASSERT_EQ(resultLine.rfind("result ", 0), 0u) << resultLine;
+            ASSERT_EQ(textLine.rfind("text ", 0), 0u) << textLine;
+            const int result = std::stoi(resultLine.substr(7));
+            const std::string text = textLine.substr(5);
+            if (result < 0) {
+                ++failures;
+                continue;
+            }
+            EXPECT_EQ(text, WideToUtf8(texts[h][f])) << "field " << f;
+            own += text == WideToUtf8(texts[h][f]);
+        }
+        wholeHosts += own == kFields;
+    }
+    EXPECT_GE(wholeHosts, 1) << "no host read all its fields";
+    std::printf("[ hosts   ] %d of %d read all their fields; %d fields reported as failed\n", wholeHosts,
+                kHosts, failures);
+    EXPECT_TRUE(waitForServerEnd(10000));
+}
+
+TEST(TocrEndToEndTest, AServerKilledWhileAHostReadsFailsTheRestOfItsFieldsAtOnce) {
+    // The server dies while the host waits for its first job: that field fails, and the later ones at
+    // once, with the codes a host reports; the host ends long before one reply wait per field.
+    TempFolder dir;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(CImage(40, 20, 8).ExportFile(dir.wideFile(name)));
+    ScopedObjectPrefix scope;
+    serverkit::ScriptedServer server("26 silent\n");
+    ASSERT_TRUE(server.Start());
+    ChildProcess host;
+    ASSERT_TRUE(host.Start(serverkit::ClientPeer(),
+                           {"read", "1", EnginesDir(), dir.file("a.bmp"), "0123456789", dir.file("b.bmp"),
+                            "0123456789", dir.file("c.bmp"), "0123456789"}));
+    ASSERT_TRUE(server.WaitForLog("silent 26", 30000)) << server.Log() << host.Errors();
+    server.Process().Kill();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(host.Wait(60000), 0) << host.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_NE(host.Output().find("result -2\ntext \nresult -7\ntext \nresult -7\ntext \n"), std::string::npos)
+        << host.Output();
+    EXPECT_NE(host.Errors().find("the OCR server has ended without a reply"), std::string::npos)
+        << host.Errors();
 }

@@ -3,11 +3,18 @@
 #include "CImage.h"
 #include "WinPath.h"
 
+#include "CImageFile.h"
+#include "ImageFileScan.h"
+
+#include "support/FileSizeLimit.h"
 #include "support/ImageColours.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"
 
 #include <gtest/gtest.h>
+
+#include <leptonica/allheaders.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -470,6 +477,87 @@ TEST_F(CImageFileTest, WritingWhereNoFileCanBeFails) {
     fs::create_directory(path("isfolder.bmp"));
     EXPECT_FALSE(exportTo(img, "isfolder.bmp"));
     EXPECT_TRUE(fs::is_directory(path("isfolder.bmp")));
+}
+
+TEST_F(CImageFileTest, AFailedExportKeepsTheFileThatWasThereAndRemovesNothing) {
+    // A disk that fills up half-way: the card written before stays whole, and no other file is left.
+    const CImage before = makePattern(8, 16, 16);
+    ASSERT_TRUE(exportTo(before, "card.png"));
+    const std::vector<uint8_t> written = readBytes("card.png");
+    {
+        ScopedFileSizeLimit full(written.size() + 100);
+        EXPECT_FALSE(exportTo(makePattern(24, 400, 300), "card.png"));
+    }
+    EXPECT_EQ(readBytes("card.png"), written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    // A device behind the path (here through a link, as "out.bmp"): written as it is and never removed.
+    if (fs::exists("/dev/full")) {
+        ASSERT_EQ(symlink("/dev/full", path("out.bmp").c_str()), 0);
+        EXPECT_FALSE(exportTo(before, "out.bmp"));
+        EXPECT_TRUE(fs::is_symlink(path("out.bmp")));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+TEST_F(CImageFileTest, CompressedTiffStripsMustDecodeToTheirRows) {
+    // Colour TIFFs in each compression the export and the scanners' software write, whole and with
+    // every strip cut to a third: the decoders would fill the missing rows with black. Cut this little,
+    // the data could still hold the image (the structure scan lets it pass); only decoding tells.
+    CImage colour(64, 64, 24);
+    std::mt19937 random(7);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64 * 3; ++x)
+            colour.GetPtrXY(0, y)[x] = static_cast<BYTE>(random() % 64 + (x / 3 + y) % 192);
+    std::vector<uint8_t> lossless;
+    ASSERT_TRUE(quindle::detail::exportImage(colour, quindle::detail::ImageFileFormat::Png, lossless));
+    PIX* pix = pixReadMemPng(lossless.data(), lossless.size());
+    ASSERT_NE(pix, nullptr);
+    const struct {
+        const char* name;
+        int compression;
+    } cases[] = {{"PackBits", IFF_TIFF_PACKBITS}, {"LZW", IFF_TIFF_LZW}, {"deflate", IFF_TIFF_ZIP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        l_uint8* raw = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(pixWriteMemTiff(&raw, &size, pix, c.compression), 0);
+        std::vector<uint8_t> file(raw, raw + size);
+        lept_free(raw);
+        CImage whole;
+        ASSERT_TRUE(quindle::detail::importImage(file.data(), file.size(), whole));
+        expectSameColours(colour, whole);
+        // The strip byte counts (tag 279) of the little-endian directory, each cut to a third.
+        ASSERT_EQ(file[0], 'I');
+        const auto get = [&](size_t at, int bytes) {
+            uint32_t v = 0;
+            for (int i = 0; i < bytes; ++i)
+                v |= uint32_t(file[at + i]) << (8 * i);
+            return v;
+        };
+        const uint32_t ifd = get(4, 4);
+        bool cut = false;
+        for (uint32_t e = 0; e < get(ifd, 2); ++e) {
+            const size_t entry = ifd + 2 + 12 * e;
+            if (get(entry, 2) != 279)
+                continue;
+            const int bytes = get(entry + 2, 2) == 3 ? 2 : 4;
+            const uint32_t count = get(entry + 4, 4);
+            const size_t values = uint64_t(count) * bytes <= 4 ? entry + 8 : get(entry + 8, 4);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t third = get(values + i * bytes, bytes) / 3;
+                for (int k = 0; k < bytes; ++k)
+                    file[values + i * bytes + k] = static_cast<uint8_t>(third >> (8 * k));
+            }
+            cut = true;
+        }
+        ASSERT_TRUE(cut);
+        quindle::detail::ImageFileHeader header;
+        EXPECT_TRUE(quindle::detail::scanImageFile(file.data(), file.size(), header));
+        CImage kept(3, 2, 8);
+        EXPECT_FALSE(quindle::detail::importImage(file.data(), file.size(), kept));
+        EXPECT_EQ(kept.GetWidth(), 3);
+    }
+    pixDestroy(&pix);
 }
 
 TEST_F(CImageFileTest, DriveRootedAndNonAsciiPathsGoThroughTheMapping) {

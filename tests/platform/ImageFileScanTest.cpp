@@ -75,16 +75,19 @@ TEST(ImageFileScanTest, HeadersGiveTheDeclaredSize) {
                                     0,   12,  0, 0, 0, 7, 0, 5, 0, 1, 0,  24, 0};
     const Case cases[] = {
         {"png", makePng(3, 2, 8, 0, {{1, 2, 3}, {4, 5, 6}}), true, 3, 2, 6},
-        {"png declaring 200000 x 500000", makePng(200000, 500000, 8, 0, {{0}}), true, 200000, 500000,
-         100000000000},
+        {"png declaring 200000 x 500000 with one row of data", makePng(200000, 500000, 8, 0, {{0}}), false, 0,
+         0, 0},
         {"png wider than its format allows", pngTooWide, false, 0, 0, 0},
         {"png of no width", makePng(0, 2, 8, 0, {{}, {}}), false, 0, 0, 0},
         {"baseline jpeg", makeJpeg(0xC0, 3, 2), true, 3, 2, 6},
-        {"progressive jpeg of 65000 x 65000", makeJpeg(0xC2, 65000, 65000), true, 65000, 65000, 4225000000},
+        {"progressive jpeg of 65000 x 65000 with two bytes of scan", makeJpeg(0xC2, 65000, 65000), false, 0,
+         0, 0},
+        {"arithmetic-coded jpeg of 65000 x 65000", makeJpeg(0xC9, 65000, 65000), true, 65000, 65000,
+         4225000000},
         {"jpeg whose scan precedes its frame", makeJpeg(0xC0, 3, 2, true), false, 0, 0, 0},
         {"jpeg of a height given later", makeJpeg(0xC0, 3, 0), false, 0, 0, 0},
         {"gif: the first frame is read, every frame decoded", makeGif({{2, 1}, {4, 3}}), true, 2, 1, 14},
-        {"gif of 65535 x 65535", makeGif({{65535, 65535}}), true, 65535, 65535, 4294836225},
+        {"gif of 65535 x 65535 with two bytes of data", makeGif({{65535, 65535}}), false, 0, 0, 0},
         {"gif without its trailer", makeGif({{2, 1}}, false), false, 0, 0, 0},
         {"gif without an image", makeGif({}), false, 0, 0, 0},
         {"bmp", bmpHeaders(7, 5, 24, 0, 54, 0), true, 7, 5, 35},
@@ -203,22 +206,110 @@ TEST(ImageFileScanTest, TiffStripsAndTilesMustCoverTheImage) {
 }
 
 TEST(ImageFileScanTest, ImageAboveTheLimitIsRefusedBeforeDecoding) {
-    // The limit itself is taken; one pixel more is not. The lossless WebP header declares the size; its
-    // data is missing, so the decoder refuses what the scan lets through.
+    // The scan reads what the header declares; the import refuses more than the limit in force (the
+    // default, or what the host set) before any decoder runs. The lossless WebP header declares the
+    // size; its data is missing, so the decoder refuses what the import lets through.
     const auto webp = [](uint32_t width, uint32_t height) {
         const uint32_t bits = (width - 1) | ((height - 1) << 14);
         return makeWebP("VP8L",
                         {0x2F, uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
     };
     ImageFileHeader header;
-    const std::vector<uint8_t> atLimit = webp(16384, 16384);
-    ASSERT_TRUE(scanImageFile(atLimit.data(), atLimit.size(), header));
+    const std::vector<uint8_t> largest = webp(16384, 16384);
+    ASSERT_TRUE(scanImageFile(largest.data(), largest.size(), header));
     EXPECT_EQ(header.decodedPixels, quindle::detail::kMaxImportPixels);
-
-    const std::vector<uint8_t> bomb = makePng(200000, 500000, 8, 0, {{0}});
-    ASSERT_TRUE(scanImageFile(bomb.data(), bomb.size(), header));
-    EXPECT_GT(header.decodedPixels, quindle::detail::kMaxImportPixels);
+    EXPECT_EQ(CImage::GetMaxImportPixels(), CImage::kDefaultMaxImportPixels);
     CImage img(3, 3, 8);
-    EXPECT_FALSE(quindle::detail::importImage(bomb.data(), bomb.size(), img));
+    EXPECT_FALSE(quindle::detail::importImage(largest.data(), largest.size(), img));
     EXPECT_EQ(img.GetWidth(), 3);
+
+    // A host may set another limit, within 1 to 2^28.
+    const struct {
+        uint64_t set, inForce;
+    } limits[] = {{1000, 1000}, {0, 1}, {uint64_t(1) << 40, quindle::detail::kMaxImportPixels}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.set);
+        CImage::SetMaxImportPixels(l.set);
+        EXPECT_EQ(CImage::GetMaxImportPixels(), l.inForce);
+    }
+    // Raising the limit does not let a small file declare a huge image: a file may declare no more than
+    // 4096 pixels a byte of its size (or 2^24, when that is more).
+    CImage::SetMaxImportPixels(quindle::detail::kMaxImportPixels);
+    EXPECT_FALSE(quindle::detail::importImage(largest.data(), largest.size(), img));
+    EXPECT_EQ(img.GetWidth(), 3);
+    CImage::SetMaxImportPixels(6);
+    const std::vector<uint8_t> png = makePng(3, 2, 8, 0, {{1, 2, 3}, {4, 5, 6}});
+    EXPECT_TRUE(quindle::detail::importImage(png.data(), png.size(), img));
+    CImage::SetMaxImportPixels(5);
+    CImage kept(3, 3, 8);
+    EXPECT_FALSE(quindle::detail::importImage(png.data(), png.size(), kept));
+    CImage::SetMaxImportPixels(CImage::kDefaultMaxImportPixels);
+}
+
+TEST(ImageFileScanTest, CompressedDataTooShortForItsImageIsRefused) {
+    // A few hundred bytes cannot hold a large image in any of these codings: each makes at most so
+    // much of a byte. The same layouts with data enough for their size pass.
+    const std::vector<uint8_t> data(300, 0x40);
+    const auto colourStrip = [&](uint32_t side, uint32_t compression, uint32_t bytes) {
+        return makeTiff(data, tiffImage(side, side, 3, {{273, 4, {8}}, {279, 4, {bytes}}}, compression));
+    };
+    std::vector<uint8_t> smallDeflate(1, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"PackBits strip of 150 bytes for 16384 x 16384", colourStrip(16384, 32773, 150), false},
+        {"LZW strip of 150 bytes for 16384 x 16384", colourStrip(16384, 5, 150), false},
+        {"deflate strip of 150 bytes for 16384 x 16384", colourStrip(16384, 8, 150), false},
+        {"old deflate strip of 150 bytes for 16384 x 16384", colourStrip(16384, 32946, 150), false},
+        {"PackBits strip of 150 bytes for 32 x 32", colourStrip(32, 32773, 150), true},
+        {"LZW strip of 150 bytes for 256 x 256", colourStrip(256, 5, 150), true},
+        {"deflate strip of 150 bytes for 128 x 128", colourStrip(128, 8, 150), true},
+        {"group 4 strip of 150 bytes for 16384 rows",
+         makeTiff(data, {{256, 3, {16}},
+                         {257, 3, {16384}},
+                         {259, 3, {4}},
+                         {262, 3, {0}},
+                         {273, 4, {8}},
+                         {279, 4, {150}}}),
+         false},
+        {"group 4 strip of 150 bytes for 1000 rows",
+         makeTiff(data, {{256, 3, {16}},
+                         {257, 3, {1000}},
+                         {259, 3, {4}},
+                         {262, 3, {0}},
+                         {273, 4, {8}},
+                         {279, 4, {150}}}),
+         true},
+        {"png of 4096 x 4096 from 100 bytes", makePng(4096, 4096, 8, 0, {std::vector<uint8_t>(90, 0)}),
+         false},
+        {"png of 300 x 300 from 100 bytes", makePng(300, 300, 8, 0, {std::vector<uint8_t>(90, 0)}), true},
+        {"baseline jpeg of 4096 x 4096 from 2 bytes", makeJpeg(0xC0, 4096, 4096), false},
+        {"baseline jpeg of 64 x 64 from 2 bytes", makeJpeg(0xC0, 64, 64), true},
+        {"gif of 1000 x 1000 from 2 bytes", makeGif({{1000, 1000}}), false},
+        {"gif of 80 x 80 from 2 bytes", makeGif({{80, 80}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.file.size(), 1024u);
+        ImageFileHeader header;
+        EXPECT_EQ(scanImageFile(c.file.data(), c.file.size(), header), c.ok);
+    }
+}
+
+TEST(ImageFileScanTest, APageLargerThanTheSmallFileBoundReadsByDefault) {
+    // A 5000 x 4000 grey page (an A4 scan at over 400 DPI, 20 million pixels) in about 20 KB of PNG:
+    // more pixels than a small file may declare, far fewer than its size allows.
+    CImage page(5000, 4000, 8);
+    page.Set(255);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(quindle::detail::exportImage(page, quindle::detail::ImageFileFormat::Png, png));
+    ASSERT_GT(uint64_t(5000) * 4000, CImage::kSmallFileImportPixels);
+    ASSERT_LE(uint64_t(5000) * 4000, CImage::kImportPixelsPerByte * png.size());
+    CImage read;
+    ASSERT_TRUE(quindle::detail::importImage(png.data(), png.size(), read));
+    EXPECT_EQ(read.GetWidth(), 5000);
+    EXPECT_EQ(read.GetHeight(), 4000);
 }

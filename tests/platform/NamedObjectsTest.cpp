@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,9 +67,12 @@ TEST(NamedObjectsTest, PrefixesAndNamesAreCheckedBeforeTheyMakeAPath) {
         NamedMutex m;
         EXPECT_FALSE(m.Open(bad));
     }
-    EXPECT_EQ(PrefixedObjectName("OCRClient64"), scope.prefix() + "OCRClient64");
+    // Every name carries its user, so that two users never meet on one object.
+    const std::string user = "u" + std::to_string(geteuid()) + "_";
+    EXPECT_EQ(UserObjectTag(), user);
+    EXPECT_EQ(PrefixedObjectName("OCRClient64"), user + scope.prefix() + "OCRClient64");
     EXPECT_EQ(NamedMutex::PathOf("OCRClient64"),
-              std::string(kNamedObjectDir) + scope.prefix() + "OCRClient64.lock");
+              std::string(kNamedObjectDir) + user + scope.prefix() + "OCRClient64.lock");
 }
 
 TEST(NamedObjectsTest, TwoMutexObjectsOfOneNameExcludeEachOtherAndATimedLockWaitsItsTime) {
@@ -139,8 +143,8 @@ TEST(NamedObjectsTest, TheLastUserRemovesTheFilesAndTheFirstDropsAStaleSignal) {
     ScopedObjectPrefix scope;
     const std::string lockFile = NamedMutex::PathOf("L");
     const std::string eventFile = NamedEvent::PathOf("E");
-    const std::string semFile = std::string(kNamedObjectDir) + "sem." + scope.prefix() + "E";
-    const std::string blockFile = std::string(kNamedObjectDir) + scope.prefix() + "B";
+    const std::string semFile = std::string(kNamedObjectDir) + "sem." + PrefixedObjectName("E");
+    const std::string blockFile = std::string(kNamedObjectDir) + PrefixedObjectName("B");
     {
         NamedMutex m1, m2;
         NamedEvent e;
@@ -191,7 +195,7 @@ TEST(NamedObjectsTest, UsersClosingAtOnceStillRemoveTheFiles) {
 
 TEST(NamedObjectsTest, AFilePlantedAsALinkIsNotFollowed) {
     ScopedObjectPrefix scope;
-    const std::string target = std::string(kNamedObjectDir) + scope.prefix() + "target";
+    const std::string target = std::string(kNamedObjectDir) + PrefixedObjectName("target");
     const std::string link = NamedMutex::PathOf("Planted");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     NamedMutex m;

@@ -1,9 +1,12 @@
 // The real barcode images of the shared data folder and the comparison rules of their texts.
 #include "support/BarcodeSamples.h"
 
+#include "barcodes/Pdf417Compaction.h"
+
 #include "CString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,12 +55,32 @@ wchar_t codabarEnd(wchar_t c) {
     }
 }
 
+// The expected text as this library gives PDF417 bytes: code page 437, NUL as LF.
+std::wstring asPdf417Bytes(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text)
+        out += c == 0 ? L'\n' : (c >= 0x80 && c < 0x100 ? g_Cp437ToUnicode[c] : c);
+    return out;
+}
+
 } // namespace
 
 std::string folder(const std::string& kind) {
     const fs::path dir = fs::path(QUINDLE_SHARED_DATA_DIR) / "barcodes" / (kind + "-1");
     std::error_code ec;
     return fs::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+std::vector<std::string> imageFiles(const std::string& kind) {
+    std::vector<std::string> out;
+    const std::string dir = folder(kind);
+    std::error_code ec;
+    if (!dir.empty())
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_regular_file() && isImage(entry.path()))
+                out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<Sample> samples(const std::string& kind) {
@@ -108,6 +131,20 @@ std::wstring normalised(const std::string& kind, const std::wstring& text) {
 
 bool sameText(const std::string& kind, const std::wstring& expected, const std::wstring& read) {
     return normalised(kind, expected) == normalised(kind, read);
+}
+
+bool anyRight(const std::string& kind, const std::wstring& expected, const std::vector<std::wstring>& read) {
+    for (const std::wstring& r : read)
+        if (sameText(kind, expected, r) || (kind == "pdf417" && sameText(kind, asPdf417Bytes(expected), r)))
+            return true;
+    return false;
+}
+
+bool tuningPart(const std::string& fileName) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : fileName)
+        h = (h ^ c) * 16777619u;
+    return h % 2 == 0;
 }
 
 } // namespace barcode_samples

@@ -37,7 +37,7 @@ struct ChartLayout {
     // Brightness falls to 1 - fallOff at the corners (quadratically with the radius).
     float fallOff = 0.0f;
     // Without blur (or up to about 0.5, depending on where the lines fall on the pixels) and without noise
-    // the lines have flat bottoms, in which the grid-line search finds no darkest pixel.
+    // the lines have flat bottoms.
     float blurSigma = 0.0f;
     float noiseSigma = 0.0f;
     uint32_t seed = 7;

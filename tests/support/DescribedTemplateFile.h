@@ -1,5 +1,5 @@
 // Template files of the tests, written into a scratch folder from the text descriptions in tests/data
-// through the project's own template writer.
+// (and data/templates, those the build writes too) through the project's own template writer.
 #pragma once
 
 #include "QuindleTemplates.h"
@@ -18,12 +18,17 @@
 
 namespace described_templates {
 
-// The whole text of tests/data/<file>; empty when it cannot be read.
-inline std::string dataText(const char* file) {
-    std::ifstream in(std::string(QUINDLE_TEST_DATA_DIR "/") + file, std::ios::binary);
+// The whole text of the file at path; empty when it cannot be read.
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The whole text of tests/data/<file>.
+inline std::string dataText(const char* file) {
+    return fileText(std::string(QUINDLE_TEST_DATA_DIR "/") + file);
 }
 
 // Writes the template file path from the description text (edit may change the built list first); a

@@ -54,10 +54,13 @@ ScopedObjectPrefix::~ScopedObjectPrefix() {
 std::vector<std::string> NamedObjectFiles(const std::string& prefix) {
     std::vector<std::string> out;
     std::error_code ec;
+    const std::string tag = quindle::ipc::UserObjectTag();
     for (const auto& e : std::filesystem::directory_iterator(quindle::ipc::kNamedObjectDir, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 || name.rfind("sem." + prefix, 0) == 0)
-            out.push_back(name);
+        if (name.rfind(tag + prefix, 0) == 0)
+            out.push_back(name.substr(tag.size()));
+        else if (name.rfind("sem." + tag + prefix, 0) == 0)
+            out.push_back("sem." + name.substr(4 + tag.size()));
     }
     return out;
 }

@@ -30,5 +30,5 @@ private:
 };
 
 // The files of the named objects of a prefix that exist now (blocks, lock files, event files and
-// semaphores).
+// semaphores), named without the user's tag that every object name starts with.
 std::vector<std::string> NamedObjectFiles(const std::string& prefix);

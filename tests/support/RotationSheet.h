@@ -5,6 +5,8 @@
 #include "QuindleBanks.h"
 #include "QuindleIdentify.h"
 
+#include "identify/IdentifySettings.h"
+
 #include "identify/RotationAlphabets.h"
 #include "support/ScratchDir.h"
 #include "tools/render/TextRender.h"
@@ -47,3 +49,20 @@ inline bool BuildLatinRotationBankIn(const ScratchDir& dir) {
     fnQuindle_Set_RotBank_FullName(bank);
     return dir.exists("MyBin/EngRotDB.bin");
 }
+
+// The Latin rotation bank, built in a scratch folder that stands for the library's own folder while the
+// scope lives; the path base, the bank name and an empty bank object come back at its end.
+struct LatinRotationBankScope {
+    ScratchDir dir;
+    CString oldBase = GetPathBase();
+    CString oldBank = g_engRotBankPath;
+    bool ok = false;
+    LatinRotationBankScope() { ok = BuildLatinRotationBankIn(dir); }
+    ~LatinRotationBankScope() {
+        CompareIDs.ReleaseRotationBank();
+        g_engRotBankPath = oldBank;
+        SetPathBase(oldBase.GetString());
+    }
+    LatinRotationBankScope(const LatinRotationBankScope&) = delete;
+    LatinRotationBankScope& operator=(const LatinRotationBankScope&) = delete;
+};

@@ -27,6 +27,7 @@ struct ScanOptions {
     int bedNoise = 8;
     int cardHeight = kCardHeight; // a card of another height keeps the ID-1 width and its drawing
     int cardWidth = kCardWidth;   // a card of another width keeps its drawing at the left
+    bool glyphRows = false;       // the drawn card also carries two rows of letter-sized glyphs
 };
 
 struct Scan {
@@ -78,8 +79,10 @@ inline void fillBox(CImage& img, int x0, int y0, int x1, int y1, int b, int g, i
 }
 
 // A light card with what a card front shows: a coloured header band, a photo, lines of text and a
-// signature stroke; the drawing is cut at the card's height.
-inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth) {
+// signature stroke; the drawing is cut at the card's height. With glyphRows, two rows of letter-sized
+// glyphs (10 x 20 pixels, 6 apart), which the text-line finder takes for lines, lie above the words and
+// under the signature.
+inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth, bool glyphRows = false) {
     CImage card(width, height, 24);
     fillBox(card, 0, 0, width - 1, height - 1, 214, 224, 228);
     fillBox(card, 0, 40, width - 1, 110, 200, 170, 150);
@@ -95,6 +98,11 @@ inline CImage drawnCard(int height = kCardHeight, int width = kCardWidth) {
         const int y = 560 + static_cast<int>(12.0 * std::sin(x / 23.0));
         fillBox(card, x, y, x + 2, y + 2, 120, 60, 30);
     }
+    for (int row = 0; glyphRows && row < 2; ++row) {
+        const int y = row == 0 ? 128 : 592;
+        for (int x = 400; x + 10 < 940; x += 16)
+            fillBox(card, x, y, x + 9, y + 19, 40, 40, 40);
+    }
     return card;
 }
 
@@ -108,15 +116,11 @@ inline bool sharedCard(CImage& card, int height = kCardHeight, int width = kCard
     return card.Scale(width, height);
 }
 
-// Makes the scan; false only when the shared card was asked for and is missing.
-inline bool makeScan(const ScanOptions& o, Scan& scan) {
-    CImage card;
-    if (o.sharedCard) {
-        if (!sharedCard(card, o.cardHeight, o.cardWidth))
-            return false;
-    } else {
-        card = drawnCard(o.cardHeight, o.cardWidth);
-    }
+// The scan of a given 24-bit card (its own size; o.cardWidth, o.cardHeight and o.sharedCard are not
+// read).
+inline void scanOfCard(const CImage& card, ScanOptions o, Scan& scan) {
+    o.cardWidth = card.GetWidth();
+    o.cardHeight = card.GetHeight();
     const int cardH = o.cardHeight, cardW = o.cardWidth;
     const int w = cardW + 2 * o.margin, h = cardH + 2 * o.margin;
     CImage img(w, h, 24);
@@ -153,6 +157,18 @@ inline bool makeScan(const ScanOptions& o, Scan& scan) {
         scan.cornerY[k] = cy - dx * s + dy * c;
     }
     scan.slope = -std::tan(a);
+}
+
+// Makes the scan; false only when the shared card was asked for and is missing.
+inline bool makeScan(const ScanOptions& o, Scan& scan) {
+    CImage card;
+    if (o.sharedCard) {
+        if (!sharedCard(card, o.cardHeight, o.cardWidth))
+            return false;
+    } else {
+        card = drawnCard(o.cardHeight, o.cardWidth, o.glyphRows);
+    }
+    scanOfCard(card, o, scan);
     return true;
 }
 

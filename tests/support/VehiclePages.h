@@ -3,7 +3,7 @@
 // each field's text drawn with FreeType (DejaVu Sans; a Culmus face for Hebrew) and stretched to fill its
 // field box less 2 pixels on every side, a ruled box 8 pixels outside every field (on the Israeli page
 // the row lines of a table instead) and, on the German page, the registration number in fixed-pitch
-// boxes. The field boxes are those of tests/data/dvla_templates.txt. Shared by the tests and the
+// boxes. The field boxes are those of data/templates/dvla.txt. Shared by the tests and the
 // benchmarks.
 #pragma once
 

@@ -1,6 +1,7 @@
-// The vehicle-document template file of the tests: written into a scratch folder from the description in
-// tests/data/dvla_templates.txt (six states in kind order, one template each), optionally changed field
-// by field first, and read back as a state list owned by the fixture.
+// The vehicle-document template file of the tests: written into a scratch folder from the description
+// data/templates/dvla.txt that the build writes templates/DVLA.dat from (six states in kind order, one
+// template each), optionally changed field by field first, and read back as a state list owned by the
+// fixture.
 #pragma once
 
 #include "QuindleTemplates.h"
@@ -20,7 +21,7 @@
 namespace vehicle_templates {
 
 inline std::string descriptionText() {
-    return described_templates::dataText("dvla_templates.txt");
+    return described_templates::fileText(QUINDLE_TEST_DATA_DIR "/../../data/templates/dvla.txt");
 }
 
 // Writes dir/DVLA.dat (edit may change the built list first); true when written.

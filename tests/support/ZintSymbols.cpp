@@ -88,18 +88,26 @@ CImage drawModules(const std::vector<bool>& modules, const Drawing& d) {
     const int height = d.barHeightPx + 2 * d.marginPx;
     CImage img(width, height, 8);
     img.Set(static_cast<BYTE>(d.paper));
+    // The bars as runs of modules in pixels, each widened by half the ink spread on both sides.
+    std::vector<std::pair<float, float>> bars;
+    for (size_t m = 0; m < modules.size();) {
+        if (!modules[m]) {
+            ++m;
+            continue;
+        }
+        size_t end = m;
+        while (end < modules.size() && modules[end])
+            ++end;
+        bars.push_back({quiet + float(m) * d.modulePx - d.inkSpreadPx / 2,
+                        quiet + float(end) * d.modulePx + d.inkSpreadPx / 2});
+        m = end;
+    }
     std::vector<BYTE> row(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {
         // The share of pixel [x, x + 1) that bars cover.
         float ink = 0;
-        const float m0 = (float(x) - quiet) / d.modulePx, m1 = (float(x + 1) - quiet) / d.modulePx;
-        for (int m = std::max(0, int(std::floor(m0))); m < int(modules.size()) && float(m) < m1; ++m) {
-            if (!modules[size_t(m)])
-                continue;
-            const float lo = std::max(m0, float(m)), hi = std::min(m1, float(m + 1));
-            if (hi > lo)
-                ink += (hi - lo) / (m1 - m0);
-        }
+        for (const auto& [lo, hi] : bars)
+            ink += std::max(0.0f, std::min(hi, float(x + 1)) - std::max(lo, float(x)));
         row[size_t(x)] = static_cast<BYTE>(std::lround(d.paper + (d.ink - d.paper) * std::min(ink, 1.0f)));
     }
     for (int y = d.marginPx; y < d.marginPx + d.barHeightPx; ++y)

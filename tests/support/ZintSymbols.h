@@ -24,12 +24,13 @@ struct Drawing {
     float modulePx = 3;    // width of one module
     int quietModules = 12; // light modules on each side
     int barHeightPx = 80;
-    int marginPx = 16;    // light rows above and below
-    int ink = 20;         // grey of the bars
-    int paper = 235;      // grey of the spaces and margins
-    float blurSigma = 0;  // Gaussian blur of the drawing, in pixels; 0 for none
-    int quarterTurns = 0; // clockwise quarter turns of the finished image
-    float turnDeg = 0;    // then a turn by this angle (counter-clockwise), white outside
+    int marginPx = 16;     // light rows above and below
+    int ink = 20;          // grey of the bars
+    int paper = 235;       // grey of the spaces and margins
+    float blurSigma = 0;   // Gaussian blur of the drawing, in pixels; 0 for none
+    float inkSpreadPx = 0; // every bar drawn this much wider (half on each side), its spaces narrower
+    int quarterTurns = 0;  // clockwise quarter turns of the finished image
+    float turnDeg = 0;     // then a turn by this angle (counter-clockwise), white outside
 };
 
 // The modules of the symbol's first row, true for a bar; empty when zint refuses the data (error then

@@ -1,6 +1,7 @@
 // The card-read host's vehicle-document mode: a rendered UK V5 page at 600 DPI read with the test
-// template file gives the page's values in one JSON object and writes the half-size work page; a kind
-// without a state, or with the card options, is refused.
+// templates the build writes gives the page's values in one JSON object and writes the half-size work
+// page; a kind without a state, or with the card options, is refused; a page where no template fits
+// writes nothing.
 #include "support/ScratchDir.h"
 #include "support/VehiclePages.h"
 #include "support/VehicleTemplateFile.h"
@@ -10,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string run(const std::string& args, int& rc) {
     const std::string command = std::string(QUINDLE_READCARD_TOOL) + " " + args + " 2>/dev/null";
@@ -44,8 +48,10 @@ TEST(ReadCardVehicleTest, UkV5PageIsReadInVehicleMode) {
     const std::string in = dir.path("page.png").ToUtf8(), out = dir.path("work.png").ToUtf8();
     const std::string templates = " --templates " + file.ToUtf8();
 
+    // The vehicle-document templates the build writes beside the host (templates/DVLA.dat), from the
+    // description the test's own file is written from.
     int rc = -1;
-    const std::string text = run(in + " " + out + " --vehicle 0 --json" + templates, rc);
+    const std::string text = run(in + " " + out + " --vehicle 0 --json", rc);
     ASSERT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("\"kind\": 0"), std::string::npos) << text;
     EXPECT_NE(text.find("{\"name\": \"RegNo\", \"text\": \"AB51 ABC"), std::string::npos) << text;
@@ -62,9 +68,11 @@ TEST(ReadCardVehicleTest, UkV5PageIsReadInVehicleMode) {
     CImage blank(2400, 1700, 24);
     blank.Set(255);
     ASSERT_TRUE(blank.ExportFile(dir.path("blank.png").GetString()));
+    ASSERT_TRUE(fs::remove(dir.path("work.png").ToUtf8()));
     const std::string none = run(dir.path("blank.png").ToUtf8() + " " + out + " --vehicle 0" + templates, rc);
     EXPECT_EQ(rc, 3);
     EXPECT_NE(none.find("not read (-3)"), std::string::npos) << none;
+    EXPECT_FALSE(fs::exists(dir.path("work.png").ToUtf8())); // nothing read, nothing written
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The segmentation host's card-frame step: with --frame a synthetic scan is cropped to its card before
-// the lines are found, and the frame, angle and time printed match the scan; an image without a card is
-// segmented as it is.
+// the lines are found, and the frame, angle (the card's turn, positive counter-clockwise) and time
+// printed match the scan; an image without a card is segmented as it is.
 #include "support/SyntheticScan.h"
 
 #include "CImage.h"
@@ -49,6 +49,7 @@ protected:
 TEST_F(SegmentFrameTest, FrameOptionCropsTheScanToItsCardFirst) {
     synthetic_scan::ScanOptions o;
     o.angleDeg = 1.5;
+    o.glyphRows = true;
     synthetic_scan::Scan scan;
     ASSERT_TRUE(synthetic_scan::makeScan(o, scan));
     const fs::path in = m_dir / "scan.png", out = m_dir / "lines.png";
@@ -62,11 +63,13 @@ TEST_F(SegmentFrameTest, FrameOptionCropsTheScanToItsCardFirst) {
     const size_t at = text.find("card frame: left");
     ASSERT_NE(at, std::string::npos) << text;
     ASSERT_EQ(std::sscanf(text.c_str() + at,
-                          "card frame: left %d top %d right %d bottom %d angle %f time %f ms", &left, &top,
-                          &right, &bottom, &angle, &ms),
+                          "card frame: left %d top %d right %d bottom %d angle %f (positive = "
+                          "counter-clockwise) time %f ms",
+                          &left, &top, &right, &bottom, &angle, &ms),
               6)
         << text;
-    EXPECT_NEAR(angle, -1.5, 0.3);
+    // The card's turn on the bed, counter-clockwise as the scan was turned.
+    EXPECT_NEAR(angle, 1.5, 0.3);
     // The upright card lies at the scan's margin; the frame keeps about 13 pixels of bed at left and top
     // and 5 at right and bottom (see the end-to-end frame tests).
     const int m = o.margin;
@@ -96,12 +99,13 @@ TEST_F(SegmentFrameTest, ImageWithoutACardIsSegmentedAsItIs) {
     ASSERT_TRUE(flat.ExportFile(in.wstring().c_str()));
     int rc = 0;
     const std::string text = run(in.string() + " " + out.string() + " --frame --threshold 100", rc);
-    ASSERT_EQ(rc, 0) << text;
+    // A flat image holds no text line either: nothing found, nothing written, and nothing cropped.
+    ASSERT_EQ(rc, 3) << text;
     EXPECT_NE(text.find("card frame: none found"), std::string::npos) << text;
-    CImage written;
-    ASSERT_NE(written.ImportFile(out.wstring().c_str()), 0);
-    EXPECT_EQ(written.GetWidth(), 1200);
-    EXPECT_EQ(written.GetHeight(), 800);
+    EXPECT_NE(text.find("read " + in.string() + ": 1200 x 800, 24 bits"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cropped"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0 text lines"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(out));
 
     // The option is given once.
     run(in.string() + " " + out.string() + " --frame --frame", rc);

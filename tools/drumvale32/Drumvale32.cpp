@@ -88,8 +88,7 @@ struct MailBox {
         std::vector<uint8_t> m;
         if (mutex.Lock(ipc::kWaitForever) != ipc::WaitResult::Signalled)
             return m;
-        const size_t length = std::min<size_t>(Get32(block.Data(), 0), kMaxMessageBytes);
-        m.assign(block.Data() + kLengthBytes, block.Data() + kLengthBytes + length);
+        m = drumvale::RequestInBlock(block.Data(), block.Size());
         mutex.Unlock();
         return m;
     }

@@ -53,4 +53,12 @@ void ServerReply::Resize(size_t length) {
     message.resize(std::min(length, ocrserver::kMaxMessageBytes), 0);
 }
 
+std::vector<uint8_t> RequestInBlock(const uint8_t* block, size_t blockBytes) {
+    if (!block || blockBytes < ocrserver::kLengthBytes)
+        return {};
+    const size_t length = std::min({size_t(ocrserver::Get32(block, 0)), ocrserver::kMaxMessageBytes,
+                                    blockBytes - ocrserver::kLengthBytes});
+    return std::vector<uint8_t>(block + ocrserver::kLengthBytes, block + ocrserver::kLengthBytes + length);
+}
+
 } // namespace drumvale

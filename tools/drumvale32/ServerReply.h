@@ -31,4 +31,8 @@ private:
     void reach(size_t end);
 };
 
+// The request a block holds: the message after its length word, no longer than the block holds nor a
+// message may be (the client's word is not trusted). Empty for a block shorter than the length word.
+std::vector<uint8_t> RequestInBlock(const uint8_t* block, size_t blockBytes);
+
 } // namespace drumvale

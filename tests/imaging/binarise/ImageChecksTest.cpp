@@ -1,7 +1,10 @@
-// Input tests of the entry points and the min-max gradient, against a plain reference.
+// Input tests of the entry points and the min-max gradient, against a plain reference on every SIMD
+// target.
 #include "QuindleBinarise.h"
 
 #include "imaging/ImageFixtures.h"
+#include "support/EqualityImages.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,30 @@ TEST(ImageChecksTest, MinMaxGradientMatchesReferenceForEveryKind) {
         for (int y = 0; y < img.GetHeight(); ++y)
             for (int x = 0; x < img.GetWidth(); ++x)
                 ASSERT_EQ(px8(img, x, y), px8(expected, x, y)) << x << "," << y;
+    }
+}
+
+// The SIMD rows on every target against the reference: rows shorter and longer than a vector, with
+// tails, and the shared card.
+TEST(ImageChecksTest, MinMaxGradientRowsMatchTheReferenceOnEveryTarget) {
+    std::vector<CImage> images;
+    for (const equality::Size s : equality::awkwardSizes())
+        images.push_back(equality::randomImage(s.w, s.h, 8, static_cast<uint32_t>(s.w * 5 + s.h)));
+    if (equality::sharedCard(false).GetBits())
+        images.push_back(equality::sharedCard(false));
+    for (int kind : {1, 2, 3, 4}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        std::vector<CImage> expected;
+        for (const CImage& img : images)
+            expected.push_back(referenceGradient(img, kind));
+        simd_targets::forEachSimdTarget([&] {
+            for (size_t i = 0; i < images.size(); ++i) {
+                CImage img(images[i]);
+                MinMaxGradient(img, kind);
+                ASSERT_TRUE(equality::sameImage(img, expected[i]))
+                    << img.GetWidth() << " x " << img.GetHeight();
+            }
+        });
     }
 }
 

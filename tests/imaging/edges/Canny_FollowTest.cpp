@@ -224,6 +224,22 @@ TEST(CannyFollowTest, WeakSeedsNeverStartAMainChain) {
     EXPECT_EQ(r.count(0), 1);
 }
 
+TEST(CannyFollowTest, SeedsGoByFallingMagnitudeQuartersThenFromTheBottomRow) {
+    // Magnitudes from 252 up share the top quarter, also those beyond the candidate histogram's last
+    // bin (4095); within a quarter the lower row of the picture is taken first.
+    Detector d;
+    Maps m(40, 20);
+    drawRow(m, 4, 4, 20, 5000);
+    drawRow(m, 4, 8, 20, 260);
+    drawRow(m, 4, 12, 20, 100);
+    drawRow(m, 4, 16, 20, 20);
+    follow(d, m, 1, nullptr, 10, true);
+    ASSERT_EQ(d.count(0), 4);
+    const int rows[] = {8, 4, 12, 16};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(d.spots(0)[i].OrgY, rows[i]) << i;
+}
+
 TEST(CannyFollowTest, NoCandidatesGiveNoSpotsAndTheDefaultThreshold) {
     struct Case {
         const char* name;
