@@ -1,7 +1,8 @@
 // The magnetic-ink reader on the shared E-13B lines (../shared/data/micr): the template match of every
 // cell of one band (CChecksOCR::RecognizeChar: 14 templates at every window position round the cell, sum
 // of absolute differences) beside OpenCV's matchTemplate (TM_SQDIFF) over the same windows with the same
-// templates, one thread each; and the read of each line not cut for the glyph sheet through
+// templates, one thread each; and the read of each line not cut for the glyph sheet (sampled from the
+// rendered lines alone, whose glyphs are three quarters of their pitch) through
 // fnOCR_Read_Micr, with Tesseract's default English model on the same lines as the anchor (time per line,
 // "cer": character error rate against the line texts, symbols mapped, a run of spaces counted as one).
 // Run with OMP_THREAD_LIMIT=1 so that Tesseract keeps to one thread too.
@@ -49,7 +50,7 @@ struct MicrLines {
     MicrLines() {
         const std::string dir = bench_images::sharedFile("micr");
         std::vector<std::string> used;
-        if (!std::filesystem::exists(dir) || !ocr_sheets::MakeE13BSheet(dir, sheet, used))
+        if (!std::filesystem::exists(dir) || !ocr_sheets::MakeE13BSheet(dir, sheet, used, ocr_sheets::MicrSamples::RenderedOnly))
             return;
         for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir)) {
             if (std::find(used.begin(), used.end(), l.name) != used.end())

@@ -34,11 +34,12 @@ using namespace micr_fixtures;
 namespace {
 
 // Floors of the character error rates on the measuring part of the shared lines (what the reader reaches,
-// rounded up: 12.4 % on the real lines tested, 68.4 % on the rendered ones). The rendered lines print
-// three quarters of the E-13B height at the full pitch, proportions no real print has: brought to 300 DPI
-// by their height, their pitch lies beyond the fit's 33 to 39 columns.
-constexpr double kRenderedFloor = 0.69;
-constexpr double kRealFloor = 0.13;
+// rounded up: 2.30 % on the real lines tested, 7.75 % on the rendered ones). The rendered lines print
+// three quarters of the E-13B height at the full pitch, proportions no real print has: brought to the
+// fit's pitch across and to 300 DPI down, their glyphs stand narrower than real print's, so they are read
+// with a database sampled from rendered lines alone (with the real lines' database they read 12.7 %).
+constexpr double kRenderedFloor = 0.08;
+constexpr double kRealFloor = 0.024;
 
 const std::string kSheetName = "E13B_FullSet_Smooth.bmp";
 
@@ -781,13 +782,12 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 
 namespace {
 
-// The sheet of the tools (sampled from the tuning part of the shared lines) built once, and loaded
-// through the exported builder and loader.
-void loadSharedSheet() {
-    static CImage sheet;
-    static std::vector<std::string> used;
-    static const bool made = ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", sheet, used);
-    ASSERT_TRUE(made);
+// The sheet of the tools (sampled from the tuning part of the shared lines, rendered and real or rendered
+// alone), loaded through the exported builder and loader.
+void loadSharedSheet(ocr_sheets::MicrSamples samples) {
+    CImage sheet;
+    std::vector<std::string> used;
+    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", sheet, used, samples));
     SheetFolder folder;
     buildDatabase(folder, sheet, "ChecksDB.bin");
     g_checksDbPath = folder.path("ChecksDB.bin");
@@ -813,25 +813,26 @@ TEST(CChecksOCRAccuracyTest, SharedLinesReadWithinTheirFloors) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir + "/real"))
         GTEST_SKIP() << "no shared E-13B lines";
-    loadSharedSheet();
     struct Set {
         const char* name;
         std::vector<real_lines::Line> lines;
-        double floor; // the highest character error rate accepted
+        ocr_sheets::MicrSamples samples; // the lines the database is sampled from
+        double floor;                    // the highest character error rate accepted
     };
     std::vector<real_lines::Line> rendered;
     for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir))
         if (real_lines::partOf(l.name) == real_lines::Part::Measuring)
             rendered.push_back({l.name, l.imagePath, WideToUtf8(l.text.c_str(), l.text.size())});
     const Set sets[] = {
-        {"rendered", rendered, kRenderedFloor},
+        {"rendered", rendered, ocr_sheets::MicrSamples::RenderedOnly, kRenderedFloor},
         {"real", real_lines::EveryNth(real_lines::ListLines(dir + "/real", real_lines::Part::Measuring, false), 3),
-         kRealFloor},
+         ocr_sheets::MicrSamples::RenderedAndReal, kRealFloor},
     };
     constexpr int kPaper = 100;
     for (const Set& set : sets) {
         SCOPED_TRACE(set.name);
         ASSERT_GT(set.lines.size(), 40u);
+        loadSharedSheet(set.samples);
         int errors = 0, total = 0;
         for (const real_lines::Line& l : set.lines) {
             CImage line;

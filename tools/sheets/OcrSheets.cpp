@@ -365,15 +365,17 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
 
 } // namespace
 
-bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed) {
+bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed,
+                   MicrSamples from) {
     linesUsed.clear();
     const std::wstring classes = kMicrTextClasses;
     std::vector<MicrLine> lines;
     for (const MicrLine& l : ListMicrLines(folder))
         if (real_lines::partOf(l.name) == real_lines::Part::Tuning)
             lines.push_back(l);
-    for (const real_lines::Line& l : real_lines::ListLines(folder + "/real", real_lines::Part::Tuning, false))
-        lines.push_back({l.name, l.imagePath, Utf8ToWide(l.text)});
+    if (from == MicrSamples::RenderedAndReal)
+        for (const real_lines::Line& l : real_lines::ListLines(folder + "/real", real_lines::Part::Tuning, false))
+            lines.push_back({l.name, l.imagePath, Utf8ToWide(l.text)});
     std::vector<CImage> images(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         images[i].ImportFile(Utf8ToWide(lines[i].imagePath).c_str());

@@ -40,7 +40,10 @@ std::vector<MicrLine> ListMicrLines(const std::string& folder);
 // 255, smoothed, and cut into one cell per character of its text (the lines whose ink does not divide
 // into as many glyphs are left out); each sample is centred across on its glyph and down on the
 // digits' rows. linesUsed gets the names of the lines sampled. False when a class has no sample.
-bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed);
+// With RenderedOnly only the rendered lines are sampled: a database for print of their own proportions.
+enum class MicrSamples { RenderedAndReal, RenderedOnly };
+bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed,
+                   MicrSamples samples = MicrSamples::RenderedAndReal);
 
 // ---- Medical cards
 
