@@ -30,6 +30,8 @@
 #include <opencv2/imgproc.hpp>
 #endif
 #if QUINDLE_BENCH_TESSERACT
+#include "support/TesseractMicrLine.h"
+
 #include <tesseract/baseapi.h>
 #endif
 
@@ -231,19 +233,7 @@ void BM_MicrTesseractEnglish(benchmark::State& state) {
         return;
     }
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    const auto read = [&](const MicrLines::Line& l) {
-        const CImage& img = l.line;
-        std::vector<uint8_t> grey(size_t(img.GetWidth()) * size_t(img.GetHeight()));
-        for (int y = 0; y < img.GetHeight(); ++y)
-            std::copy_n(img.GetPtrXY(0, y), img.GetWidth(), grey.data() + size_t(y) * size_t(img.GetWidth()));
-        api.SetImage(grey.data(), img.GetWidth(), img.GetHeight(), 1, img.GetWidth());
-        api.SetSourceResolution(300);
-        std::unique_ptr<char[]> text(api.GetUTF8Text());
-        std::wstring wide = text ? Utf8ToWide(text.get()) : std::wstring();
-        std::replace_if(
-            wide.begin(), wide.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }, L' ');
-        return ocr_sheets::ComparableMicrText(wide);
-    };
+    const auto read = [&](const MicrLines::Line& l) { return bench_tesseract::micrLineText(api, l.line); };
     for (auto _ : state)
         for (const MicrLines::Line& l : micrLines().lines)
             benchmark::DoNotOptimize(read(l));
