@@ -1,10 +1,13 @@
 // The real line crops of the shared material (micr/real, mrz/real: "<name>.tif" with its text in
 // "<name>.gt.txt"), split for good into a tuning part and a measuring part by document: the part of a
 // line is the parity of the 32-bit FNV-1a hash of its document's name, even for tuning, odd for
-// measuring. A magnetic-ink crop is its own document; an MRZ crop "<stem>-<n>" is line n of the
-// document "<stem>", so the lines of one zone stay on one side. The readers are tuned on the tuning part
-// only; their figures that count are those of the measuring part (MICR: 152 lines to tune, 148 to
-// measure; MRZ: 172 lines of 79 documents to tune, 128 lines of 68 documents to measure).
+// measuring. The document of a magnetic-ink crop is its text: the set holds several captures of one
+// check (112 of its 300 crops share their text with another, 35 lines captured two to seven times), and
+// the reader's database is sampled from the tuning part's print, so every capture of a line stays on one
+// side. An MRZ crop "<stem>-<n>" is line n
+// of the document "<stem>", so the lines of one zone stay on one side. The readers are tuned on the
+// tuning part only; their figures that count are those of the measuring part (MICR: 143 lines to tune,
+// 157 to measure; MRZ: 172 lines of 79 documents to tune, 128 lines of 68 documents to measure).
 #pragma once
 
 #include <algorithm>
@@ -48,7 +51,7 @@ inline Part partOf(const std::string& document) {
     return fnv1a(document) % 2 == 0 ? Part::Tuning : Part::Measuring;
 }
 
-// The lines of folder whose document (the name itself, or mrzDocument of it when byZone) lies in part,
+// The lines of folder whose document (mrzDocument of the name when byZone, else the text) lies in part,
 // in order of name; empty when the folder is missing.
 inline std::vector<Line> ListLines(const std::string& folder, Part part, bool byZone) {
     namespace fs = std::filesystem;
@@ -60,8 +63,6 @@ inline std::vector<Line> ListLines(const std::string& folder, Part part, bool by
         if (e.path().extension() != ".tif")
             continue;
         const std::string name = e.path().stem().string();
-        if (partOf(byZone ? mrzDocument(name) : name) != part)
-            continue;
         fs::path truth = e.path();
         truth.replace_extension(".gt.txt");
         std::ifstream in(truth, std::ios::binary);
@@ -70,6 +71,8 @@ inline std::vector<Line> ListLines(const std::string& folder, Part part, bool by
         std::string text((std::istreambuf_iterator<char>(in)), {});
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
             text.pop_back();
+        if (partOf(byZone ? mrzDocument(name) : text) != part)
+            continue;
         lines.push_back({name, e.path().string(), text});
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.name < b.name; });
