@@ -45,6 +45,12 @@ DirectionCache& directionCache() {
     return cache;
 }
 
+// The points of a path whose direction the memo did not hold, kept from path to path.
+std::vector<int>& missedPoints() {
+    static thread_local std::vector<int> points;
+    return points;
+}
+
 // Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.
 int nearIndex(int i, int d, int n) {
     if (n <= 2)
@@ -156,8 +162,25 @@ void quindle::contours::path_stages::fitDirections(float* x, float* y, int n, bo
         fitCoefficients<false>(x, y, n, xFit[0], xFit[1], xFit[2], xFit[3], yFit[0], yFit[1], yFit[2],
                                yFit[3]);
 
+    // The directions held in the memo first, in one pass without branches; the points whose slope pair
+    // it does not hold, or that have no slope, are listed and done after it in path order, so that a
+    // point falling back on the direction before it finds that one done.
     DirectionCache& direction = directionCache();
+    std::vector<int>& rest = missedPoints();
+    if (rest.size() < static_cast<size_t>(n))
+        rest.resize(static_cast<size_t>(n));
+    int* __restrict missed = rest.data();
+    int nMissed = 0;
     for (int i = 0; i < n; ++i) {
+        const float sx = xFit[1][i], sy = yFit[1][i];
+        float held;
+        const bool hit = direction.peek(sx, sy, held);
+        ang[i] = held;
+        missed[nMissed] = i;
+        nMissed += static_cast<int>(!hit) | ((sx == 0) & (sy == 0));
+    }
+    for (int m = 0; m < nMissed; ++m) {
+        const int i = missed[m];
         float slopeX = xFit[1][i], slopeY = yFit[1][i];
         if (slopeX == 0 && slopeY == 0) {
             const int next = i + 1 < n ? i + 1 : 0;

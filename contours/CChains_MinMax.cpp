@@ -187,19 +187,16 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
                 fall = j;
         }
     }
+    // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
+    // nothing. The marker updates are selects: the steps of a smoothed path change their sign too often
+    // for branches on them to be foreseen.
     for (int k = first; k <= last; ++k) {
         const float v = values[k];
-        if (v < prev) {
-            if (rise >= 0)
-                record(rise, k, true);
-            fall = k;
-            rise = -1;
-        } else if (v > prev) {
-            if (fall >= 0)
-                record(fall, k, false);
-            rise = k;
-            fall = -1;
-        }
+        const bool down = v < prev, up = v > prev;
+        if ((down & (rise >= 0)) | (up & (fall >= 0)))
+            record(down ? rise : fall, k, down);
+        fall = down ? k : (up ? -1 : fall);
+        rise = up ? k : (down ? -1 : rise);
         prev = v;
     }
     if (count == 0)
