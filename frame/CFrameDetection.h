@@ -85,6 +85,10 @@ inline int nearestCoord(float v) {
 
 // Sides in the detector's order (m_best, m_chosen, m_edgeProfile): left, top, right, bottom.
 constexpr int kSideLeft = 0, kSideTop = 1, kSideRight = 2, kSideBottom = 3;
+// The left and right sides are vertical lines (x = A y + B), the top and bottom horizontal ones.
+inline bool isVerticalSide(int side) {
+    return side == kSideLeft || side == kSideRight;
+}
 constexpr UINT16 kSideMarks[4] = {kMarkLeft, kMarkTop, kMarkRight, kMarkBottom};
 // The side of a side mark, -1 for any other mark.
 inline int sideOfMark(int mark) {
@@ -248,6 +252,13 @@ public:
     // ---- Border lines, rotation and crop (CFrameDetection_Crop.cpp) -----------------------------------
     // One border line per chosen record, in index order.
     void MakeBorderLines(CContours& store);
+    // The slopes of the chosen sides refitted through the card's edge found across each on the full
+    // image to a fraction of a pixel, each side about its middle (CFrameDetection_Refine.cpp); a side
+    // made along the border, or one whose edge is not found on enough of its length, takes the turn of
+    // the measured sides.
+    void RefineChosenSlopes(CContours& store, const CImage& image);
+    // One side's line refitted so; false (line unchanged) when the edge was not found enough.
+    bool RefineSideSlope(TABLE_LINE& line, int side, const CImage& image) const;
     // Intercepts to image pixels (scale: image pixels per reduced pixel) and each line's crop position,
     // with the side rules that reject a line on the wrong half; false when there is no border line.
     bool ComputeCropPositions(int scale, int w, int h);
@@ -394,6 +405,9 @@ public:
     INT32 m_buffer = kFrameBuffer;
     INT32 m_brightBox[4] = {};
     BYTE m_wideDarkShare = 0;
+    // The image of the current detection pass, on which the chosen sides' slopes are refined; none
+    // outside a pass.
+    const CImage* m_passImage = nullptr;
 
 private:
     // The margin steps shared by both variants (halfRes: profiles of pairs of rows and columns).

@@ -212,5 +212,7 @@ void CFrameDetection::ChooseAndFit(CContours& store, const CImage& reduced, bool
         if (m_type == 0)
             ShiftTopBottomOutward(store);
     }
+    if (m_passImage)
+        RefineChosenSlopes(store, *m_passImage);
     MakeBorderLines(store);
 }

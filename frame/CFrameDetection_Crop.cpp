@@ -34,10 +34,6 @@ constexpr int kCardCropSlack = 20;
 // A turn that moves the image's side edges by less than this (pixels) is not worth the resampling.
 constexpr float kMinTurnShift = 1.5f;
 
-bool isVerticalSide(int side) {
-    return side == kSideLeft || side == kSideRight;
-}
-
 // Signed angle of a line, the sense of CImage::Rotate: a horizontal line falling to the right (A > 0)
 // is turned counter-clockwise by atan(A) to level it; for a vertical line the sense is reversed.
 float lineAngle(float A, bool vertical) {

@@ -136,17 +136,14 @@ bool CFrameDetection::CheckEdge(const CImage& reduced, int side, const CPathPos&
     int last = -1;
     for (int k = kInside; k <= kOutside; ++k) {
         const int idx = k - kInside;
-        const int c0 = cA + outward * k, c1 = cB + outward * k;
-        const bool startOut = horizontal ? outsideWindow(sA, c0) : outsideWindow(c0, sA);
-        const bool endOut = horizontal ? outsideWindow(sB, c1) : outsideWindow(c1, sB);
-        if (startOut && endOut)
-            continue;
+        const int c0 = cA + outward * k;
         long long sum = 0;
-        int n = 0, nBright = 0;
+        int n = 0, nBright = 0, inWindow = 0;
         int across = c0;
         float acc = 0.0f;
         for (int s = sA; s <= sB; ++s) {
             const int x = horizontal ? s : across, y = horizontal ? across : s;
+            inWindow += !outsideWindow(x, y);
             if (x >= 0 && x < W && y >= 0 && y < H) {
                 const int v = *reduced.GetPtrXY(x, y);
                 sum += v;
@@ -159,6 +156,11 @@ bool CFrameDetection::CheckEdge(const CImage& reduced, int side, const CPathPos&
             while (acc < -1.0f)
                 --across, acc += 1.0f;
         }
+        // An offset whose segment lies wholly outside the window is not sampled. Its two ends alone do
+        // not tell: the corners of a card that reaches past the image's edge lie outside it while the
+        // side runs through it.
+        if (inWindow == 0)
+            continue;
         bright[idx] = nBright;
         if (n >= 2) {
             p[idx] = static_cast<float>(sum) / static_cast<float>(n);

@@ -192,7 +192,9 @@ bool CFrameDetection::RunPipeline(CImage& image, bool debug, bool altMode, bool 
     FilterFarSide(mainContours, w, h);
     ClipLinesToMargins(mainContours);
 
+    m_passImage = &image;
     ChooseAndFit(mainContours, reduced, altMode, w, h);
+    m_passImage = nullptr;
     if (!ComputeCropPositions(kReducedFactor, w, h) || !ChooseBorderLines()) {
         Reset(w, h);
         return false;

@@ -22,6 +22,9 @@ constexpr float kScaleBase = 0.8f;
 constexpr float kScaleStep = 0.025f;
 // The hill climb looks this many steps to either side.
 constexpr int kClimbReach = 2;
+// Further starts of the climb (0.85 and 1.125): with the reach of 2 around each and around 1.0, every
+// step but 0.925 is graded, and that one lies within the reach of an anchor at 0.95.
+constexpr int kRestartSteps[] = {2, 13};
 // A graded step keeps a non-zero entry even when its grade is 0.
 constexpr float kGradedZero = 0.01f;
 // The lines of a field whose overlap is at least a quarter of its width, or this wide, give the mean
@@ -344,31 +347,40 @@ int CStatesId::MatchColorTemplateScaled(int side, bool widthPenalty, float thres
         // Steps at distance 0, 1, 2 from the current one, the lower side first at each distance.
         static constexpr int kLook[] = {0, -1, 1, -2, 2};
         static_assert(sizeof(kLook) / sizeof(kLook[0]) == 2 * kClimbReach + 1, "look at both sides");
-        int cur = kFirstScaleStep;
-        for (;;) {
-            bool graded = false;
-            for (int d : kLook) {
-                const int s = cur + d;
-                if (s >= 0 && s < kScaleSteps && table[s] == 0.0f) {
-                    grade(s);
-                    graded = true;
-                    break;
+        auto climb = [&](int cur) {
+            for (;;) {
+                bool graded = false;
+                for (int d : kLook) {
+                    const int s = cur + d;
+                    if (s >= 0 && s < kScaleSteps && table[s] == 0.0f) {
+                        grade(s);
+                        graded = true;
+                        break;
+                    }
                 }
-            }
-            if (graded)
-                continue;
-            int next = -1;
-            for (int d : kLook) {
-                const int s = cur + d;
-                if (s >= 0 && s < kScaleSteps && table[s] > table[cur]) {
-                    next = s;
-                    break;
+                if (graded)
+                    continue;
+                int next = -1;
+                for (int d : kLook) {
+                    const int s = cur + d;
+                    if (s >= 0 && s < kScaleSteps && table[s] > table[cur]) {
+                        next = s;
+                        break;
+                    }
                 }
+                if (next < 0)
+                    return;
+                cur = next;
             }
-            if (next < 0)
-                break;
-            cur = next;
-        }
+        };
+        // An offset is only proposed by a line within about 5 % of its anchor field's width, so the fit of
+        // a card scaled by more than that is flat (or a chance fit of other lines) around 1.0, and a climb
+        // from 1.0 alone stops short of it: the climb also starts from two steps whose reach covers the
+        // rest of the range.
+        climb(kFirstScaleStep);
+        for (const int start : kRestartSteps)
+            if (table[start] == 0.0f)
+                climb(start);
     }
     if (tie[0] >= 0) {
         const float tiedQ = bestQ;

@@ -30,12 +30,22 @@
 #include "CStopWatch.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
 namespace quindle::identify {
 
 LOCATE_RUN_REPORT g_lastLocateRun;
+
+void rescaleTo300Dpi(CImage& img, int dpiX, int dpiY) {
+    const int bits = img.GetBitCount();
+    if ((bits != 8 && bits != 24) || img.GetWidth() < 1 || img.GetHeight() < 1 || dpiX <= 0 || dpiY <= 0)
+        return;
+    const int w = std::max(1, static_cast<int>(std::lround(img.GetWidth() * 300.0 / dpiX)));
+    const int h = std::max(1, static_cast<int>(std::lround(img.GetHeight() * 300.0 / dpiY)));
+    img.Scale(w, h);
+}
 
 void rotateImageBy(CImage& img, float angleDeg) {
     const int bits = img.GetBitCount();
@@ -187,6 +197,12 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
     g_nGliphsScale = 1;
     image.GetDPI(g_nInputDpiX, g_nInputDpiY);
     if (resolutionIsReset(g_nInputDpiX) || resolutionIsReset(g_nInputDpiY)) {
+        if (resolutionIsRescaled(g_nInputDpiX, g_nInputDpiY)) {
+            rescaleTo300Dpi(image, g_nInputDpiX, g_nInputDpiY);
+            rescaleTo300Dpi(work, g_nInputDpiX, g_nInputDpiY);
+            if (ir && (state->Flags & kStateIrIntoRed))
+                rescaleTo300Dpi(*ir, g_nInputDpiX, g_nInputDpiY);
+        }
         image.SetDPI(300, 300);
         work.SetDPI(300, 300);
     }
@@ -196,6 +212,12 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
     const STATE_INFO* first = state->nTemplates > 0 && state->Templates ? &state->Templates[0] : nullptr;
     const UINT32 firstFlags = first ? first->Flags : 0u;
     float angleDeg = 0.0f;
+    const bool slopeRotation = (firstFlags & kTplAllowSlopeRotation) || spanish || g_nConnectedDevice != 0;
+    // The working copy as it comes, for the slope re-rotation, which turns it once by the whole angle
+    // (the measured tilt and the slope of the lines) rather than a copy already turned by the tilt.
+    CImage unturned;
+    if (slopeRotation)
+        unturned = work;
     if (DeviceTiltFlag(tilt) && !spanish) {
         const bool strip = image.GetWidth() > 1400 && image.GetHeight() < 400;
         angleDeg = (firstFlags & kTplTiltBySides) && !strip ? Find_Image_Tilt_BySides(image, 3)
@@ -212,7 +234,6 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
         }
         g_fIdFineAngle = t;
     }
-    const bool slopeRotation = (firstFlags & kTplAllowSlopeRotation) || spanish || g_nConnectedDevice != 0;
 
     CStatesId& m = GlobalIdClass;
     m.SetTemplateList(state->Templates, state->nTemplates);
@@ -228,10 +249,13 @@ void DoLocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, int tilt
             const float extra = static_cast<float>(std::atan(mainContours.m_AvSlope) * kRadToDeg);
             angleDeg += extra;
             g_lastLocateRun.slopeRotationDeg = extra;
+            // The image and the working copy end turned by the whole angle: the copy as it came is turned
+            // by it, the infrared image (turned in place by a tilt already) by what the tilt left.
+            work = std::move(unturned);
             rotateImageBy(work, angleDeg);
             image = work;
             if (irInRed) {
-                rotateImageBy(*ir, angleDeg);
+                rotateImageBy(*ir, g_lastLocateRun.tiltRotated ? extra : angleDeg);
                 CopyIrImgIntoRedBand(*ir, image, 0);
             }
             spanishRect = segmentPlanes(image, *state, spanish, !spanishRect, corners) || spanishRect;
@@ -295,7 +319,11 @@ void fnQuindle_LocateTemplate(CImage& image, STATES_LIST_ITEM* state, int draw, 
         CTemplateMem mem;
         STATES_LIST_ITEM* copy = nullptr;
         mem.CopyStateList(&copy, state, 1);
+        // The scaled colour search writes the scale it found into the selected template's fields, which
+        // only a copy may take: it runs while the run works on one.
+        GlobalIdClass.m_scaledColour = 1;
         DoLocateTemplate(image, copy, draw, tilt, mode, ir, uv);
+        GlobalIdClass.m_scaledColour = 0;
         // The matcher's list pointed into the copy: point it back at the caller's templates before the
         // copy goes, so that nothing reads freed records through it.
         GlobalIdClass.SetTemplateList(state->Templates, state->nTemplates);

@@ -43,6 +43,20 @@ inline bool resolutionIsReset(int dpi) {
     return dpi < 290 || dpi > 310;
 }
 
+// A card whose file gives both resolutions in this range is resampled to 300 DPI before the resolution is
+// set, so that the templates, made at 300 DPI, fit it; a resolution outside it is taken for a value the
+// capture never measured (72 DPI of a camera, or none) and only replaced. A file without a resolution
+// reads as 300 DPI.
+constexpr int kMinRescaledDpi = 150;
+constexpr int kMaxRescaledDpi = 1200;
+inline bool resolutionIsRescaled(int dpiX, int dpiY) {
+    return dpiX >= kMinRescaledDpi && dpiX <= kMaxRescaledDpi && dpiY >= kMinRescaledDpi &&
+           dpiY <= kMaxRescaledDpi;
+}
+
+// img resampled from dpiX x dpiY to 300 DPI (8- and 24-bit images; others and empty ones stay).
+void rescaleTo300Dpi(CImage& img, int dpiX, int dpiY);
+
 // A measured tilt is corrected when it moves the image's ends by more than 1.5 pixels: half the width
 // times the tangent.
 inline bool tiltRotates(int width, float tangent) {

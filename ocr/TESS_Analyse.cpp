@@ -201,7 +201,11 @@ int TESS_Analyse::Analyse(const wchar_t* file, const wchar_t* allowed, CString& 
     DeleteFileW(boxPath.GetString());
     const CString program = m_folder + L"/tesseract.exe";
     const unsigned limitMs = OcrFieldTimeLimit();
-    const SpawnResult run = SpawnAndWait(MapPath(program.GetString()), args, limitMs);
+    // One field is read on one OpenMP thread, which the thread limit must say before the program's
+    // OpenMP starts: given in its environment, the program need not start itself again to set it. A
+    // limit the caller set is kept.
+    const SpawnResult run = SpawnAndWaitWithEnvironment(
+        MapPath(program.GetString()), args, EnvironmentWith({"OMP_THREAD_LIMIT=1"}, true), limitMs);
     if (!run.started)
         return -1;
     if (run.timedOut) {

@@ -70,7 +70,9 @@ bool waitForEnd(pid_t pid, int64_t deadline) {
 
 } // namespace
 
-SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
+namespace {
+
+SpawnResult spawnAndWait(const std::string& program, const std::vector<std::string>& args, char** env,
                          uint32_t timeoutMs) {
     SpawnResult result;
     std::vector<char*> argv;
@@ -88,12 +90,13 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
     pid_t pid = 0;
     const int64_t start = nowMs();
     // glibc reports a failed exec (missing file, no permission) as the result of posix_spawn itself.
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return result;
     result.started = true;
-    if (timeoutMs > 0 && !waitForEnd(pid, start + timeoutMs)) {
+    // The clock is read in whole milliseconds: one more makes sure the limit has passed in full.
+    if (timeoutMs > 0 && !waitForEnd(pid, start + timeoutMs + 1)) {
         kill(pid, SIGKILL);
         result.timedOut = true;
     }
@@ -103,4 +106,47 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
     if (WIFEXITED(status) && !result.timedOut)
         result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+} // namespace
+
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
+                         uint32_t timeoutMs) {
+    return spawnAndWait(program, args, environ, timeoutMs);
+}
+
+SpawnResult SpawnAndWaitWithEnvironment(const std::string& program, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment, uint32_t timeoutMs) {
+    std::vector<char*> env;
+    env.reserve(environment.size() + 1);
+    for (const std::string& e : environment)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    return spawnAndWait(program, args, env.data(), timeoutMs);
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set, bool keepSet) {
+    std::vector<std::string> out;
+    std::vector<bool> have(set.size(), false);
+    for (char** e = environ; e && *e; ++e) {
+        const std::string var = *e;
+        bool replaced = false;
+        for (size_t i = 0; i < set.size(); ++i) {
+            const size_t eq = set[i].find('=');
+            if (var.compare(0, eq + 1, set[i], 0, eq + 1) != 0)
+                continue;
+            have[i] = true;
+            if (!keepSet) {
+                out.push_back(set[i]);
+                replaced = true;
+            }
+            break;
+        }
+        if (!replaced)
+            out.push_back(var);
+    }
+    for (size_t i = 0; i < set.size(); ++i)
+        if (!have[i])
+            out.push_back(set[i]);
+    return out;
 }

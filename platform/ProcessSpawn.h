@@ -19,3 +19,9 @@ struct SpawnResult {
 // standard error is the caller's, for the child's own diagnostics.
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
                          uint32_t timeoutMs = 0);
+// The same with the child's environment given whole ("NAME=value" each) instead of the caller's.
+SpawnResult SpawnAndWaitWithEnvironment(const std::string& program, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment, uint32_t timeoutMs = 0);
+// The caller's environment with each "NAME=value" of set added, replacing a variable of that name,
+// unless keepSet and the caller has that name already.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set, bool keepSet);

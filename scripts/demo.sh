@@ -14,7 +14,7 @@ bash scripts/install_deps.sh
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$(nproc)" --target quindle_readcard quindle_segment quindle_barcode quindle_convert \
+cmake --build build/release -j"$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)" --target quindle_readcard quindle_segment quindle_barcode quindle_convert \
     quindle_template
 mkdir -p out
 OMP_THREAD_LIMIT=1 ./build/release/quindle_readcard tests/data/id_card_td1_a_front.jpg out/card-fields.jpg

@@ -23,7 +23,7 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
     -DQUINDLE_FUZZ=ON
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)"
 
 names=()
 if [ -n "${QUINDLE_FUZZ_TARGETS:-}" ]; then
@@ -38,7 +38,7 @@ fi
 jobs="${QUINDLE_FUZZ_JOBS:-}"
 if [ -z "$jobs" ]; then
     free_mb=$(awk '/MemAvailable/ { print int($2 / 1024) }' /proc/meminfo)
-    jobs=$(nproc)
+    jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
     by_memory=$((free_mb / 2560))
     [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
     [ "$jobs" -lt 1 ] && jobs=1

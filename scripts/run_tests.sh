@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the suite once more. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 # The tests run in parallel; libtesseract runs one OpenMP thread in each of them instead of a team per core.
 export OMP_THREAD_LIMIT=1
 generator=()

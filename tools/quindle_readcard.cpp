@@ -19,7 +19,7 @@
 // all at once, and OUT receives the page the library worked on when a template fitted. Prints the number
 // of fields read and each field's name and text.
 //
-//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]
+//   quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]
 //                             [--passport FILE | --mrz FILE] [--engine tesseract|tocr]
 //                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
@@ -28,14 +28,18 @@
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
 // the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
 //
+// The card's template is validated: the title words its template names must be read on the card, or the
+// choice is undone and the card reported as of no known template ("template (none)", no fields, exit 3);
+// --no-validate keeps every choice. The location works on a copy of the templates, so that its colour
+// search can also try the card at other scales (0.8 to 1.175).
+//
 // --barcodes arms the barcode reading of the location, and the results of the barcode store follow the
 // fields (as "barcodes" in the JSON object: objects with "format", "text" and "kind").
 // --frame first takes the image for a card on a scanner bed: it is turned upright and cropped to the
 // card's frame, and the frame is printed with the card's turn (positive counter-clockwise; "frame" in
 // the JSON object). The field images go to a working folder of the host's own, removed however the host
-// ends (tools/HostCommand.h); the
-// Tesseract driver writes its files into its engines folder, so that folder is a working one too,
-// holding a link to the "tesseract.exe" of the engines folder.
+// ends (tools/HostCommand.h); the engines are run from the engines folder beside the host, which nothing
+// writes into (the Tesseract driver keeps its files in the results folder).
 #include "QuindleBarcodes.h"
 #include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
@@ -91,16 +95,12 @@ struct BarcodeRead {
     int kind; // 1 read, 8 read with a failed check, 4 found but not read
 };
 
-// The working folder: the results folder of the field images and the Tesseract folder inside it.
-bool makeWorkFolder(WorkFolder& work, const fs::path& engines) {
+// The working folder, holding the results folder of the field images.
+bool makeWorkFolder(WorkFolder& work) {
     if (!work.create("quindle_readcard"))
         return false;
     std::error_code ec;
     fs::create_directories(work.path() / "results", ec);
-    if (!ec)
-        fs::create_directories(work.path() / "tess" / "configs", ec);
-    if (!ec)
-        fs::create_symlink(engines / "tesseract.exe", work.path() / "tess" / "tesseract.exe", ec);
     return !ec;
 }
 
@@ -155,19 +155,21 @@ int readVehicleDocument(const HostCommand& args, CImage& page, STATES_LIST_ITEM*
 int main(int argc, char** argv) {
     HostCommand args(
         "quindle_readcard",
-        {"quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--templates FILE]",
+        {"quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]",
          "                 [--passport FILE | --mrz FILE] [--engine tesseract|tocr]",
          "                 [--group N] [--state N]",
          "quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]"},
         "Reads an identity card end to end: finds its template, reads and corrects its fields, "
         "and\nwrites the card with the field boxes drawn on it to OUT. The vehicle-document kinds: "
         "0 UK V5,\n1 UK SORN, 2 UK de-registration, 3 German V5, 4 Israeli VE, 5 USA Georgia.");
-    bool json = false, frame = false, barcodes = false;
+    bool json = false, frame = false, barcodes = false, noValidate = false;
     std::string templatesArg, passportArg, mrzArg;
     int vehicleKind = -1, engineChoice = 0, group = -1, state = -1;
     args.flag("--json", "print one JSON object instead of lines", json);
     args.flag("--frame", "first crop a card lying on a scanner bed to its frame", frame);
     args.flag("--barcodes", "read the card's barcodes too", barcodes);
+    args.flag("--no-validate", "keep the template found even when its title words are not read on the card",
+              noValidate);
     args.text("--templates", "FILE", "read this template file (default templates/Cards.dat or DVLA.dat)",
               templatesArg);
     args.text("--passport", "FILE", "read a passport page with the passport templates FILE", passportArg);
@@ -228,15 +230,13 @@ int main(int argc, char** argv) {
             return args.fail(kExitBadInput, "%s is no template file this build reads", templates.c_str());
     }
     WorkFolder work;
-    if (!makeWorkFolder(work, host / "engines"))
+    if (!makeWorkFolder(work))
         return args.fail(kExitBadInput, "cannot make a working folder in the temporary folder: %s",
                          std::strerror(errno));
     CString results((work.path() / "results").string().c_str());
     results += L"/";
     fnQuindle_Set_Results_Folder(results);
-    // Tesseract works in the host's folder (its link to "tesseract.exe"); TOCR reads the field image
-    // files where the location wrote them and is loaded from the engines folder itself.
-    const fs::path engineFolder = engine == kEngineTesseract ? work.path() / "tess" : host / "engines";
+    const fs::path engineFolder = host / "engines";
     if (!fnQuindle_InitOcr(engine, CString(engineFolder.string().c_str())))
         return args.fail(kExitBadInput, "the %s engine is not available in %s",
                          engine == kEngineTesseract ? "Tesseract" : "TOCR", (host / "engines").c_str());
@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
         // The document's group and state choose how marks are searched during the location and which
         // country rows correct the fields.
         fnQuindle_SetGroupNo_stateNum(group, state);
+        fnQuindle_SetDeviceProperties(true, false);
+        fnOCR_SetTemplateValidationParams(noValidate ? 0 : 1, noValidate ? 0 : 1);
         fnQuindle_LocateTemplate(card, &list.states[0], 0, 1, 0, nullptr, nullptr);
     }
     std::vector<BarcodeRead> symbols;

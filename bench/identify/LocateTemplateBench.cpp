@@ -1,14 +1,17 @@
 // The template location run on the shared card front id_card_td1_a_front against the general-cards
-// templates measured on the five shared cards (5 templates, 58 fields): the whole run, and its
-// segmentation of the three planes, its grading and selection and its fitting of the lines to the chosen
-// template timed apart. Times read as milliseconds per card.
+// templates measured on the five shared cards: the whole run, and its segmentation of the three planes,
+// its grading and selection and its fitting of the lines to the chosen template timed apart; and the run
+// as the card host makes it, on a copy of the templates with the scaled colour search, on each shared card
+// upright and scaled by 0.85 (no OCR engine: the validation is off). Times read as milliseconds per card.
 #include "QuindleIdentify.h"
 #include "contours/CContours.h"
 #include "identify/CStatesId.h"
 #include "identify/LocateRun.h"
 
 #include "CImage.h"
+#include "identify/IdentifySettings.h"
 #include "support/BenchImages.h"
+#include "support/CardCopies.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,5 +143,39 @@ void BM_LocateFitting(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocateFitting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0): the shared card (0 to 4, in the order of card_copies::sharedCards); range(1): the scale in
+// thousandths. The run works on a copy of the templates, as the host has it.
+void BM_LocateTemplateOnACopy(benchmark::State& state) {
+    Scene& s = scene();
+    CImage card;
+    const std::string& name = card_copies::sharedCards()[static_cast<size_t>(state.range(0))];
+    if (!s.ok || !card_copies::loadSharedCard(name, card)) {
+        state.SkipWithError("no shared card or card templates");
+        return;
+    }
+    CImage copy(card);
+    if (state.range(1) != 1000)
+        card_copies::makeCopy(card, {card_copies::Change::Scale, state.range(1) / 1000.0}, copy);
+    const bool saved = g_bTemplateInMemory;
+    fnQuindle_SetDeviceProperties(true, false);
+    fnOCR_SetTemplateValidationParams(0, 0);
+    for (auto _ : state) {
+        CImage work(copy);
+        fnQuindle_LocateTemplate(work, &s.state(), 0, 1, 0, nullptr, nullptr);
+        benchmark::DoNotOptimize(GlobalIdClass.m_publishedIndex);
+    }
+    CString selected;
+    state.counters["right_template"] =
+        fnQuindle_GetLastTemplate(selected) >= 0 && selected.ToUtf8() == name ? 1.0 : 0.0;
+    state.counters["scale"] = GlobalIdClass.m_scaleX;
+    g_bTemplateInMemory = saved;
+    setPixelsProcessed(state, copy);
+}
+BENCHMARK(BM_LocateTemplateOnACopy)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1000, 850}})
+    ->ArgNames({"card", "scale_1000"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

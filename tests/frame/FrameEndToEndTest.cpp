@@ -1,10 +1,13 @@
 // Card frame detection end to end on synthetic scans: the card comes out upright and cropped to its frame
-// with the frame, angle and time reported; the angle's sense against CImage::Rotate; the card check; a
-// card too low for an ID-1 crop; and the re-apply of a stored frame to other images of the card, per slot.
+// with the frame, angle and time reported; cards and passport pages turned by up to 10 degrees, some
+// reaching past the image's edge, are measured to within 0.3 degrees; the angle's sense against
+// CImage::Rotate; the card check; a card too low for an ID-1 crop; and the re-apply of a stored frame to
+// other images of the card, per slot.
 #include "frame/CFrameDetection.h"
 
 #include "QuindleFrame.h"
 
+#include "support/CardCopies.h"
 #include "support/SyntheticScan.h"
 
 #include "frame/CardInCrop.h"
@@ -134,6 +137,39 @@ TEST(FrameEndToEndTest, SharedCardComesOutUprightAndCropped) {
         expectUprightCrop(o, t.device, acc);
     }
     acc.print("shared card");
+}
+
+TEST(FrameEndToEndTest, TurnedCardsAndPagesAreMeasuredEvenWhereTheyReachPastTheImage) {
+    // The drawn card at the ends of the range, then the shared cards and passport page of the tuning
+    // scans (the benchmark runs the held-out ones): turned by 2 to 8 degrees, three of them with the
+    // corners of the turned card outside the image.
+    for (const double turn : {10.0, -10.0}) {
+        SCOPED_TRACE(turn);
+        ScanOptions o;
+        o.angleDeg = turn;
+        o.margin = 40;
+        Scan scan;
+        ASSERT_TRUE(synthetic_scan::makeScan(o, scan));
+        CImage img(scan.image);
+        fnQuindle_FrameDetection(img, false, true, false, 0, 0);
+        CRect frame;
+        float angle = 0.0f, ms = 0.0f;
+        ASSERT_EQ(fnQuindle_GetFrameDetectionResults(frame, angle, ms), 1);
+        EXPECT_NEAR(angle, -turn, kAngleTolerance);
+    }
+    for (const card_copies::FrameSpec& f : card_copies::tuningFrames()) {
+        SCOPED_TRACE(f.card + " turned " + std::to_string(f.angleDeg) + " margin " +
+                     std::to_string(f.margin));
+        Scan scan;
+        if (!card_copies::makeFrameScan(f, scan))
+            GTEST_SKIP() << "no shared cards";
+        CImage img(scan.image);
+        fnQuindle_FrameDetection(img, false, true, false, 0, 0);
+        CRect frame;
+        float angle = 0.0f, ms = 0.0f;
+        ASSERT_EQ(fnQuindle_GetFrameDetectionResults(frame, angle, ms), 1);
+        EXPECT_NEAR(angle, -f.angleDeg, kAngleTolerance);
+    }
 }
 
 TEST(FrameEndToEndTest, CardTurnedCounterClockwiseIsFoundAtTheNegativeAngle) {

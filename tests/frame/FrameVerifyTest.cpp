@@ -72,6 +72,12 @@ TEST_F(FrameVerifyTest, EdgeCheckReadsTheProfileAcrossTheSide) {
          drawn([](int, int y) { return y >= 31 || y < 20 ? 200 : 40; }), pos(20, 30), pos(140, 30), false,
          true},
         {"short side, lengthened along itself", kSideTop, topFall, pos(60, 30), pos(80, 30.4f), true, true},
+        // A card reaching past the image's edges: its corners lie outside the image, its side runs through.
+        {"corners beyond both ends of the image", kSideTop, topFall, pos(-20, 30), pos(kW + 20, 30), true,
+         true},
+        {"a tilted left side whose ends leave the image", kSideLeft,
+         drawn([](int x, int y) { return x > 20 + y / 20 ? 200 : 40; }), pos(20 - 0.5f, -10),
+         pos(20 + (kH + 10) / 20.0f, kH + 10), true, true},
         {"top on the image border", kSideTop, drawn([](int, int) { return 120; }), pos(20, 1), pos(140, 1.4f),
          true, false},
         {"right on the image border", kSideRight, drawn([](int, int) { return 120; }), pos(kW - 2, 15),

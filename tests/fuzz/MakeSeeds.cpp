@@ -38,6 +38,7 @@
 #include "support/IsraeliDataWriters.h"
 #include "support/ZintSymbols.h"
 #include "tools/drumvale32/ServerScript.h"
+#include "tools/tesseract_adapter/ResidentRecogniser.h"
 
 #include <leptonica/allheaders.h>
 
@@ -249,6 +250,42 @@ void writeEngineResults(const fs::path& root) {
                                                 "99999999999999999999 -99999999999 32768 -32769\n"));
     // 999 bytes of a valid line, then the rest of it, which arrives as a short line of its own.
     write(boxes / "hostile_long_line.txt", "1 2 3 4" + std::string(992, ' ') + "5 6\n");
+}
+
+// The messages of the resident recogniser of "tesseract.exe", as its two sides write them.
+void writeResidentMessages(const fs::path& root) {
+    namespace qe = quindle::engines;
+    using qe::EncodeAnswer;
+    using qe::EncodeRequest;
+    const fs::path dir = root / "ResidentMessage";
+    fs::create_directories(dir);
+    qe::GreyImage image;
+    image.width = 4;
+    image.height = 2;
+    image.pixels = {0, 64, 128, 255, 255, 128, 64, 0};
+    qe::Options options;
+    options.useWhitelist = true;
+    options.whitelist = L"0123456789<";
+    options.variables = {{"textord_min_xheight", "7"}};
+    const std::vector<unsigned char> request = EncodeRequest(image, options);
+    write(dir / "request.bin", std::vector<uint8_t>(request.begin(), request.end()));
+    const qe::Symbol seven{L"7", qe::Box{1, 0, 2, 1}, 0.9f, {L"1"}};
+    const std::vector<qe::Line> lines = {
+        qe::Line{{qe::Word{{seven, seven}, qe::Box{1, 0, 3, 1}}}, qe::Box{1, 0, 3, 1}}};
+    const std::vector<unsigned char> answer = EncodeAnswer(true, lines);
+    write(dir / "answer.bin", std::vector<uint8_t>(answer.begin(), answer.end()));
+    const std::vector<unsigned char> noModel = EncodeAnswer(false, {});
+    write(dir / "answer_no_model.bin", std::vector<uint8_t>(noModel.begin(), noModel.end()));
+    std::vector<uint8_t> cut(answer.begin(), answer.end());
+    cut.resize(cut.size() - 3);
+    write(dir / "hostile_answer_cut.bin", cut);
+    std::vector<uint8_t> swollen(answer.begin(), answer.end());
+    swollen[11] = 0x7F; // the line count
+    write(dir / "hostile_answer_count.bin", swollen);
+    std::vector<uint8_t> huge(request.begin(), request.end());
+    for (int k = 4; k < 12; ++k) // width and height
+        huge[static_cast<size_t>(k)] = k % 4 == 3 ? 0x00 : 0xFF;
+    write(dir / "hostile_request_image.bin", huge);
 }
 
 // An 8-bit sheet whose every glyph cell differs from the others: grey ramps with a dark bar per cell.
@@ -839,6 +876,7 @@ int main(int argc, char** argv) {
     writeHandMade(images);
     writeTexts(root);
     writeEngineResults(root);
+    writeResidentMessages(root);
     writeDatabases(root);
     writeShapeBanks(root);
     writeBanks(root);

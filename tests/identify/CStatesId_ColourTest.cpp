@@ -310,7 +310,7 @@ TEST(CStatesIdColourTest, UnscaledSearchSelectsAndTraces) {
     EXPECT_EQ(trace.text(), "Best color Template = 1: delX=   0 delY=   0\n");
 }
 
-TEST(CStatesIdColourTest, ScaledSearchClimbsFromScaleOne) {
+TEST(CStatesIdColourTest, ScaledSearchClimbsFromScaleOneAndFromBothEndsOfTheRange) {
     struct Case {
         const char* name;
         float planted; // scale of the planted lines
@@ -318,22 +318,30 @@ TEST(CStatesIdColourTest, ScaledSearchClimbsFromScaleOne) {
         int selected;
         float scale;
     };
+    // After the climb from 1.0, the climbs from 0.85 and 1.125 each grade their five steps.
+    const std::vector<std::string> ends = {"0.850", "0.825", "0.875", "0.800", "0.900",
+                                           "1.125", "1.100", "1.150", "1.075", "1.175"};
+    auto after = [&](std::vector<std::string> first) {
+        first.insert(first.end(), ends.begin(), ends.end());
+        return first;
+    };
     const Case cases[] = {
-        {"at scale 1: the five steps around it, then stop",
-         stepScale(8),
-         {"1.000", "0.975", "1.025", "0.950", "1.050"},
-         0,
-         stepScale(8)},
-        {"at 1.05: moves to step 10 and looks on",
+        {"at scale 1: the five steps around it, then the two other starts", stepScale(8),
+         after({"1.000", "0.975", "1.025", "0.950", "1.050"}), 0, stepScale(8)},
+        {"at 1.05: moves to step 10 and looks on; a step graded once is not graded again",
          stepScale(10),
-         {"1.000", "0.975", "1.025", "0.950", "1.050", "1.075", "1.100"},
+         {"1.000", "0.975", "1.025", "0.950", "1.050", "1.075", "1.100", "0.850", "0.825", "0.875", "0.800",
+          "0.900", "1.125", "1.150", "1.175"},
          0,
          stepScale(10)},
-        {"at 1.175: nothing near scale 1 improves, never reached",
+        {"at 1.175: nothing near scale 1 improves; the climb from 1.125 reaches it",
          stepScale(15),
-         {"1.000", "0.975", "1.025", "0.950", "1.050"},
-         -1,
-         1.0f},
+         {"1.000", "0.975", "1.025", "0.950", "1.050", "0.850", "0.825", "0.875", "0.800", "0.900", "1.125",
+          "1.100", "1.150", "1.075", "1.175"},
+         0,
+         stepScale(15)},
+        {"at 0.8: the climb from 0.85 reaches it", stepScale(0),
+         after({"1.000", "0.975", "1.025", "0.950", "1.050"}), 0, stepScale(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,16 +20,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
 using namespace ocrtest;
 
-// Records one argument per line in args.txt and copies script.txt and script.rects.txt, when present,
-// to the output files the driver named.
+// Records one argument per line in args.txt, and its OpenMP thread limit in omp.txt beside the outputs
+// the driver named, and copies script.txt and script.rects.txt, when present, to those outputs.
 constexpr const char kFakeTesseract[] = R"(#!/bin/sh
 d=$(dirname "$0")
+printf '%s' "${OMP_THREAD_LIMIT-unset}" > "$(dirname "$2")/omp.txt"
 : > "$d/args.txt"
 for a in "$@"; do printf '%s\n' "$a" >> "$d/args.txt"; done
 if [ -f "$d/script.txt" ]; then cp "$d/script.txt" "$2.txt"; fi
@@ -87,6 +89,29 @@ TEST_F(TessDriverTest, DigitsFieldPassesTheWhitelistFile) {
         dir.file("field.bmp"), work.file("output"), "-psm", "7", "-nobatch", work.file("configs/enchars")};
     EXPECT_EQ(args(), expected);
     EXPECT_EQ(ReadFile(work.file("configs/enchars")), "tessedit_char_whitelist 0123456789");
+}
+
+TEST_F(TessDriverTest, TheProgramRunsOnOneOpenMpThreadUnlessTheCallerSetALimit) {
+    script("7\n");
+    const char* saved = std::getenv("OMP_THREAD_LIMIT");
+    const std::string savedValue = saved ? saved : "";
+    struct Case {
+        const char* callerLimit; // null: none
+        const char* seen;
+    };
+    for (const Case& c : {Case{nullptr, "1"}, Case{"3", "3"}}) {
+        SCOPED_TRACE(c.seen);
+        if (c.callerLimit)
+            setenv("OMP_THREAD_LIMIT", c.callerLimit, 1);
+        else
+            unsetenv("OMP_THREAD_LIMIT");
+        EXPECT_EQ(run(L"0123456789"), 1);
+        EXPECT_EQ(ReadFile(work.file("omp.txt")), c.seen);
+    }
+    if (saved)
+        setenv("OMP_THREAD_LIMIT", savedValue.c_str(), 1);
+    else
+        unsetenv("OMP_THREAD_LIMIT");
 }
 
 TEST_F(TessDriverTest, HebrewFieldReadsWithTheHebrewModelAndNoConfiguration) {

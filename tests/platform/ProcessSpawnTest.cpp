@@ -1,10 +1,12 @@
-// Programs started with an argument array: arguments arrive unjoined, the exit code comes back, and a
-// program that cannot run is reported as not started.
+// Programs started with an argument array: arguments arrive unjoined, the exit code comes back, a
+// program that cannot run is reported as not started, one past its time limit is killed, and a child's
+// environment can be given whole.
 #include "ProcessSpawn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +55,41 @@ TEST(ProcessSpawnTest, AProcessPastItsTimeLimitIsKilledAndCollected) {
     const SpawnResult quick = SpawnAndWait("/bin/sh", {"-c", "exit 4"}, 60000);
     EXPECT_FALSE(quick.timedOut);
     EXPECT_EQ(quick.exitCode, 4);
+}
+
+TEST(ProcessSpawnTest, TheChildTakesTheEnvironmentItIsGiven) {
+    setenv("QUINDLE_SPAWN_KEPT", "caller", 1);
+    setenv("QUINDLE_SPAWN_SET", "caller", 1);
+    unsetenv("QUINDLE_SPAWN_NEW");
+    struct Case {
+        const char* name;
+        bool keepSet;
+        const char* script; // exits 0 when the child sees what it should
+    };
+    const Case cases[] = {
+        {"set replaces", false,
+         "test \"$QUINDLE_SPAWN_SET\" = given && test \"$QUINDLE_SPAWN_NEW\" = added && "
+         "test \"$QUINDLE_SPAWN_KEPT\" = caller"},
+        {"keepSet keeps the caller's value", true,
+         "test \"$QUINDLE_SPAWN_SET\" = caller && test \"$QUINDLE_SPAWN_NEW\" = added"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> env =
+            EnvironmentWith({"QUINDLE_SPAWN_SET=given", "QUINDLE_SPAWN_NEW=added"}, c.keepSet);
+        EXPECT_EQ(SpawnAndWaitWithEnvironment("/bin/sh", {"-c", c.script}, env).exitCode, 0);
+        int named = 0;
+        for (const std::string& e : env)
+            named += e.rfind("QUINDLE_SPAWN_SET=", 0) == 0;
+        EXPECT_EQ(named, 1) << "one entry per name";
+    }
+    // An empty environment is an environment too; the caller's own is left as it was.
+    EXPECT_EQ(SpawnAndWaitWithEnvironment("/bin/sh", {"-c", "test -z \"$QUINDLE_SPAWN_KEPT\""}, {}).exitCode,
+              0);
+    EXPECT_STREQ(std::getenv("QUINDLE_SPAWN_SET"), "caller");
+    EXPECT_EQ(std::getenv("QUINDLE_SPAWN_NEW"), nullptr);
+    unsetenv("QUINDLE_SPAWN_KEPT");
+    unsetenv("QUINDLE_SPAWN_SET");
 }
 
 } // namespace

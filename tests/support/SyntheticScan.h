@@ -116,15 +116,11 @@ inline bool sharedCard(CImage& card, int height = kCardHeight, int width = kCard
     return card.Scale(width, height);
 }
 
-// Makes the scan; false only when the shared card was asked for and is missing.
-inline bool makeScan(const ScanOptions& o, Scan& scan) {
-    CImage card;
-    if (o.sharedCard) {
-        if (!sharedCard(card, o.cardHeight, o.cardWidth))
-            return false;
-    } else {
-        card = drawnCard(o.cardHeight, o.cardWidth, o.glyphRows);
-    }
+// The scan of a given 24-bit card (its own size; o.cardWidth, o.cardHeight and o.sharedCard are not
+// read).
+inline void scanOfCard(const CImage& card, ScanOptions o, Scan& scan) {
+    o.cardWidth = card.GetWidth();
+    o.cardHeight = card.GetHeight();
     const int cardH = o.cardHeight, cardW = o.cardWidth;
     const int w = cardW + 2 * o.margin, h = cardH + 2 * o.margin;
     CImage img(w, h, 24);
@@ -161,6 +157,18 @@ inline bool makeScan(const ScanOptions& o, Scan& scan) {
         scan.cornerY[k] = cy - dx * s + dy * c;
     }
     scan.slope = -std::tan(a);
+}
+
+// Makes the scan; false only when the shared card was asked for and is missing.
+inline bool makeScan(const ScanOptions& o, Scan& scan) {
+    CImage card;
+    if (o.sharedCard) {
+        if (!sharedCard(card, o.cardHeight, o.cardWidth))
+            return false;
+    } else {
+        card = drawnCard(o.cardHeight, o.cardWidth, o.glyphRows);
+    }
+    scanOfCard(card, o, scan);
     return true;
 }
 

@@ -9,12 +9,19 @@
 // non-space character of the text, in text order, in pixels of the image with y downward. Text is in
 // visual order (left to right as printed), Hebrew included. Exits with 1, writing nothing, when the image
 // cannot be read or the model cannot be loaded; with 2 on bad arguments.
+//
+// Only the model of the language asked is loaded, and only by the first program of a build: it stays
+// behind as the resident recogniser of ResidentRecogniser.h, which reads the images of the later ones.
+// The engine lives in "tesseract-engine.so" beside the program's file, loaded only when no recogniser
+// answers, so that a program a recogniser serves starts without libtesseract.
 #include "OneOpenMpThread.h"
+#include "ResidentRecogniser.h"
 #include "TessBackend.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -89,6 +96,58 @@ bool writeOutputs(const std::string& base, const std::vector<Line>& lines) {
     return t.good() && r.good();
 }
 
+bool twoLevels(const GreyImage& grey) {
+    int first = -1, second = -1;
+    for (const uint8_t v : grey.pixels) {
+        if (v == first || v == second)
+            continue;
+        if (first < 0)
+            first = v;
+        else if (second < 0)
+            second = v;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool hasVariable(const Options& options, const char* name) {
+    for (const auto& [n, value] : options.variables)
+        if (n == name)
+            return true;
+    return false;
+}
+
+// The engine module's entry points.
+using RecogniseFn = bool (*)(const GreyImage*, const Options*, std::vector<Line>*);
+using StayResidentFn = void (*)(const char*);
+
+struct EngineModule {
+    RecogniseFn recognise = nullptr;
+    StayResidentFn stayResident = nullptr;
+};
+
+// "tesseract-engine.so" beside the program's file (links resolved), or none.
+EngineModule loadEngine() {
+    EngineModule m;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return m;
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "tesseract-engine.so";
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "tesseract.exe: cannot load the engine %s\n", path.c_str());
+        return m;
+    }
+    m.recognise = reinterpret_cast<RecogniseFn>(dlsym(module, "QuindleTesseractRecognise"));
+    m.stayResident = reinterpret_cast<StayResidentFn>(dlsym(module, "QuindleTesseractStayResident"));
+    if (!m.recognise || !m.stayResident)
+        m = EngineModule{};
+    return m;
+}
+
 } // namespace
 
 // libtesseract 5.3 leaves some word-list (dawg) records of the Hebrew model unreleased when an engine
@@ -144,10 +203,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesseract.exe: cannot read image %s\n", image.c_str());
         return 1;
     }
+    // A field of two grey levels (the black-on-white images the location run writes) is not read a
+    // second time inverted when the engine is unsure of a line: that reading is of white print on black,
+    // which such an image never holds. A setting of the caller's own stays.
+    if (twoLevels(grey) && !hasVariable(options, "tessedit_do_invert"))
+        options.variables.emplace_back("tessedit_do_invert", "0");
     std::vector<Line> lines;
-    if (!Recognise(grey, options, lines)) {
+    const std::string resident = ResidentSocketPath();
+    const ResidentAnswer answer =
+        resident.empty() ? ResidentAnswer::Unavailable : ReadWithResident(resident, grey, options, lines);
+    EngineModule engine;
+    if (answer == ResidentAnswer::Unavailable) {
+        engine = loadEngine();
+        if (!engine.recognise)
+            return 1;
+    }
+    const bool read = answer == ResidentAnswer::Read ||
+                      (answer == ResidentAnswer::Unavailable && engine.recognise(&grey, &options, &lines));
+    if (!read) {
         std::fprintf(stderr, "tesseract.exe: no model for language %s\n", options.language.c_str());
         return 1;
     }
-    return writeOutputs(base, lines) ? 0 : 1;
+    const bool written = writeOutputs(base, lines);
+    if (engine.stayResident && !resident.empty())
+        engine.stayResident(resident.c_str());
+    return written ? 0 : 1;
 }
