@@ -6,7 +6,7 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/abbyy/AbbyyStandIn.h"
+#include "engines/abbyy/AbbyyStandIn.h"
 
 #include "ocr/OcrFrontState.h"
 

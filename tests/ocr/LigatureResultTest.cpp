@@ -3,7 +3,7 @@
 #include "ocr/LigatureResult.h"
 
 #include "ocr/LigatureApi.h"
-#include "platform/engines/LigatureResultWriter.h"
+#include "engines/LigatureResultWriter.h"
 
 #include "contours/TraceCapture.h"
 

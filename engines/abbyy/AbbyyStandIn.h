@@ -7,7 +7,7 @@
 // be made to fail by giving that name a negative answer in log.answers.
 #pragma once
 
-#include "platform/engines/StandInLog.h"
+#include "engines/StandInLog.h"
 
 #include <array>
 #include <string>

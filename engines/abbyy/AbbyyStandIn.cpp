@@ -4,7 +4,7 @@
 // description as the thread's error information.
 #include "AbbyyStandIn.h"
 
-#include "platform/engines/TessBackend.h"
+#include "engines/TessBackend.h"
 
 #include "ocr/ABBYY_Alphabets.h"
 #include "ocr/ABBYY_Engine.h"
