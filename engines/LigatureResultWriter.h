@@ -2,7 +2,7 @@
 // by the tests that script its results and by the seeds of the parser's fuzz target.
 #pragma once
 
-#include "ocr/LigatureApi.h"
+#include "LigatureApi.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "StandInLog.h"
 
-#include "ocr/LigatureApi.h"
+#include "LigatureApi.h"
 
 #include <array>
 #include <cstdint>

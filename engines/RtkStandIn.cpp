@@ -4,7 +4,7 @@
 #include "RtkStandIn.h"
 
 #include "TessBackend.h"
-#include "ocr/RTK_Api.h"
+#include "RTK_Api.h"
 
 #include <algorithm>
 #include <cstdio>

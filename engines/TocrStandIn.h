@@ -7,7 +7,7 @@
 
 #include "StandInLog.h"
 
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include <cstdint>
 #include <map>

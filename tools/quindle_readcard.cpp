@@ -47,8 +47,8 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "tools/CardFrame.h"
-#include "tools/HostCommand.h"
+#include "CardFrame.h"
+#include "HostCommand.h"
 
 #include "AnsiCodePage.h"
 #include "CImage.h"

@@ -4,10 +4,10 @@
 // description as the thread's error information.
 #include "AbbyyStandIn.h"
 
-#include "engines/TessBackend.h"
+#include "../TessBackend.h"
 
-#include "ocr/ABBYY_Alphabets.h"
-#include "ocr/ABBYY_Engine.h"
+#include "ABBYY_Alphabets.h"
+#include "ABBYY_Engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // be made to fail by giving that name a negative answer in log.answers.
 #pragma once
 
-#include "engines/StandInLog.h"
+#include "../StandInLog.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
 

@@ -18,7 +18,7 @@
 #include "WinPath.h"
 
 #include "QuindleUV.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "correction/CScramble.h"
 #include "correction/IsraeliDataFiles.h"
 #include "correction/Quindle_IDNumberDBAccess.h"

@@ -5,7 +5,7 @@
 
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/Quindle_A4OCR.h"
+#include "documents/Quindle_A4OCR.h"
 #include "engines/LigatureStandIn.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"

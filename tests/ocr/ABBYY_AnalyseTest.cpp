@@ -8,7 +8,7 @@
 #include "contours/TraceCapture.h"
 #include "engines/abbyy/AbbyyStandIn.h"
 
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "CRegKeyMFC.h"
