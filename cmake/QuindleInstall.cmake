@@ -7,8 +7,7 @@
 #   LIBDIR/libQuindle64.so.0.1.0, .so.0, .so
 #   LIBDIR/VORNOcr64.dll, LIBDIR/UsbCam.dll  loaded by the library from its own folder (as is a program
 #                                             the build puts beside the library)
-#   LIBDIR/quindle64/engines/                 the OCR folder: "tesseract.exe", the engine stand-ins and
-#                                             "configs/"
+#   LIBDIR/quindle64/engines/                 the OCR folder: "tesseract.exe" and the engine stand-ins
 #   LIBDIR/quindle64/quindle_*                the command-line hosts, with "engines/" beside them as in
 #                                             the build tree (a host finds its engines folder beside
 #                                             itself); BINDIR holds a relative link to each
@@ -83,8 +82,6 @@ install(TARGETS ${QUINDLE_BESIDE_LIBRARY_TARGETS}
 install(TARGETS ${QUINDLE_ENGINE_TARGETS}
     RUNTIME DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}
     LIBRARY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR})
-# The Tesseract driver writes its whitelist configuration into "configs/" of the OCR folder.
-install(DIRECTORY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}/configs)
 # The template files, which quindle_readcard reads from "templates/" beside itself.
 install(FILES ${QUINDLE_TEMPLATE_FILES} DESTINATION ${QUINDLE_INSTALL_PKGLIBDIR}/templates)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quindle64)

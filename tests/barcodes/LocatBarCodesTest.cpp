@@ -54,6 +54,18 @@ std::vector<std::pair<std::wstring, std::wstring>> storeContents() {
     return out;
 }
 
+// Runs the armed whole-image location on a symbol drawn alone and tells whether it stored the text as a
+// PDF417.
+bool locatesPdf417(CImage& sym, const std::string& text) {
+    fnQuindle_SetAutoComputeBarcodes(true);
+    fnQuindle_LocatBarCodes(sym, 0, false);
+    bool read = false;
+    for (const auto& [type, code] : storeContents())
+        read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+    fnQuindle_SetAutoComputeBarcodes(false);
+    return read;
+}
+
 TEST(LocatBarCodesTest, ArmedRunStoresLinearAndPdf417) {
     CImage card = cardWithBarcodes();
     fnQuindle_SetAutoComputeBarcodes(true);
@@ -119,13 +131,7 @@ TEST(LocatBarCodesTest, SmallPdf417AreReadEnlarged) {
             ASSERT_GT(sym.GetWidth(), 0);
             if (turns)
                 sym.Rotate90ClockWise(turns);
-            fnQuindle_SetAutoComputeBarcodes(true);
-            fnQuindle_LocatBarCodes(sym, 0, false);
-            bool read = false;
-            for (const auto& [type, code] : storeContents())
-                read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
-            EXPECT_TRUE(read);
-            fnQuindle_SetAutoComputeBarcodes(false);
+            EXPECT_TRUE(locatesPdf417(sym, text));
         }
     ResetBarcodeResults();
 }
@@ -144,13 +150,7 @@ TEST(LocatBarCodesTest, Pdf417WithoutAQuietZoneIsReadWithMargins) {
         ASSERT_GT(sym.GetWidth(), 0);
         if (turns)
             sym.Rotate90ClockWise(turns);
-        fnQuindle_SetAutoComputeBarcodes(true);
-        fnQuindle_LocatBarCodes(sym, 0, false);
-        bool read = false;
-        for (const auto& [type, code] : storeContents())
-            read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
-        EXPECT_TRUE(read);
-        fnQuindle_SetAutoComputeBarcodes(false);
+        EXPECT_TRUE(locatesPdf417(sym, text));
     }
     ResetBarcodeResults();
 }
