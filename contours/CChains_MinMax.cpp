@@ -7,10 +7,10 @@
 #include "CChains.h"
 
 #include "CContours.h"
-#include "contours/ChainAngleWrap.h"
-#include "contours/MinMaxShortcuts.h"
 #include "CMat.h"
 #include "CVector.h"
+#include "contours/ChainAngleWrap.h"
+#include "contours/MinMaxShortcuts.h"
 
 #include "Trace.h"
 

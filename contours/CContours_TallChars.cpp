@@ -4,12 +4,12 @@
 #include "CContours.h"
 
 #include "CImage.h"
-#include "ImageAccess.h"
-#include "contours/ChainCodeSteps.h"
+#include "CMat.h"
 #include "DiacriticMarks.h"
 #include "DocumentGlobals.h"
-#include "CMat.h"
+#include "ImageAccess.h"
 #include "OCR_CdetectTags.h"
+#include "contours/ChainCodeSteps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/MarkGlyphProbes.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
-#include "correction/MarkGlyphProbes.h"
 
 #include "CImage.h"
 

@@ -3,8 +3,8 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/LetterFixerWalks.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 #include "CMat.h"

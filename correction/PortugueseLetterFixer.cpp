@@ -4,10 +4,10 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/PortugueseLetterFixer.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
-#include "correction/PortugueseLetterFixer.h"
 
 #include "CContours.h"
 #include "identify/AoiTable.h"

@@ -5,8 +5,8 @@
 #include "CChains.h"
 
 #include "CContours.h"
-#include "documents/Quindle_Tables.h"
 #include "CVector.h"
+#include "documents/Quindle_Tables.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

@@ -2,8 +2,8 @@
 // glyph image shared by the passport locators.
 #include "documents/MrzLines.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CContours.h"
 #include "CStatesId.h"

@@ -2,11 +2,11 @@
 // marks.
 #include "ocr/CTagsDetection.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "contours/ContourPaint.h"
-#include "imaging/edges/Canny.h"
 #include "identify/DbVersion.h"
+#include "imaging/edges/Canny.h"
 #include "ocr/LeBytes.h"
 #include "ocr/OcrDbFile.h"
 
