@@ -5,11 +5,11 @@
 #include "QuindleBarcodes.h"
 #include "QuindleIdentify.h"
 
+#include "CContours.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/CPdf417.h"
-#include "contours/CContours.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CHills_Detection.h"
 #include "CStopWatch.h"

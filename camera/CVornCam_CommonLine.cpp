@@ -5,13 +5,13 @@
 // edges cross it.
 #include "CVornCam_Utils.h"
 
+#include "CMat.h"
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
+#include "Ransac.h"
 #include "Trace.h"
-#include "numeric/CMat.h"
-#include "numeric/Ransac.h"
+#include "VornMatrix.h"
 #include "numeric/Rounding.h"
-#include "numeric/VornMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,12 +6,12 @@
 // side, so that missing corners do not shift it.
 #include "CVornCam_Utils.h"
 
+#include "CMat.h"
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
+#include "VornMatrix.h"
 #include "WarpRadial.h"
-#include "numeric/CMat.h"
 #include "numeric/Rounding.h"
-#include "numeric/VornMatrix.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "correction/GlyphShapeTests.h"
 #include "correction/LetterFixerWalks.h"
 #include "correction/MarkGlyphProbes.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

@@ -3,11 +3,11 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "correction/GlyphShapeTests.h"
 #include "correction/LetterFixerWalks.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <climits>

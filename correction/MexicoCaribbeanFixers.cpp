@@ -3,14 +3,14 @@
 // and the number sign and slash of Dominican addresses.
 #include "QuindleCorrection.h"
 
+#include "CMat.h"
+#include "CVector.h"
 #include "correction/CzechFixers.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

@@ -7,7 +7,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 
 #include "CImage.h"
 

@@ -11,18 +11,18 @@
 #include "QuindleImaging.h"
 #include "QuindleOrientation.h"
 
-#include "identify/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
 #include "identify/RegionTemplates.h"
 #include "identify/SignatureContours.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ContourStoreCopy.h"
 
 #include <cmath>

@@ -2,14 +2,14 @@
 // version text parser of the bank builders.
 #include "QuindleBanks.h"
 
+#include "identify/DbVersion.h"
 #include "identify/IdentifySettings.h"
-#include "ocr/DbVersion.h"
 
 #include "InitOrder.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
-#include "contours/CSortBuckets.h"
+#include "CContours.h"
+#include "CSortBuckets.h"
 
 #include <cwchar>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 
 #include "ocr/HebrewLetters.h"
 
+#include "CMat.h"
 #include "QuindleOcr.h"
-#include "numeric/CMat.h"
 
 #include <cmath>
 #include <vector>

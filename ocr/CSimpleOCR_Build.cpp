@@ -3,9 +3,9 @@
 // its longest contour has about the class's sample count.
 #include "ocr/CSimpleOCR.h"
 
+#include "CChains.h"
+#include "CContours.h"
 #include "QuindleSimpleOcr.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"

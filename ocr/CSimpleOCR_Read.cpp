@@ -3,9 +3,9 @@
 // drawing of what was found.
 #include "ocr/CSimpleOCR.h"
 
+#include "CChains.h"
+#include "CContours.h"
 #include "QuindleSimpleOcr.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
 #include "contours/ContourPaint.h"
 #include "imaging/edges/Canny.h"
 

@@ -2,11 +2,11 @@
 // marks.
 #include "ocr/CTagsDetection.h"
 
+#include "CContours.h"
 #include "QuindleSimpleOcr.h"
-#include "contours/CContours.h"
 #include "contours/ContourPaint.h"
+#include "identify/DbVersion.h"
 #include "imaging/edges/Canny.h"
-#include "ocr/DbVersion.h"
 #include "ocr/LeBytes.h"
 #include "ocr/OcrDbFile.h"
 

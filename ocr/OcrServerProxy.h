@@ -3,8 +3,8 @@
 // target gives another.
 #pragma once
 
+#include "TOCR_Records.h"
 #include "ocr/OcrServerMessages.h"
-#include "ocr/TOCR_Records.h"
 
 #include "CString.h"
 

@@ -1,7 +1,7 @@
 // The text-read and glyph-read walks of TOCR result items.
 #include "ocr/TOCR_Convert.h"
 
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include "AnsiCodePage.h"
 #include "QuindleOcr.h"

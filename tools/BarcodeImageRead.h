@@ -3,8 +3,8 @@
 // the whole image read by the linear reader as it stands and upside down.
 #pragma once
 
+#include "CBarCode1D.h"
 #include "QuindleBarcodes.h"
-#include "barcodes/CBarCode1D.h"
 
 #include "CImage.h"
 #include "CString.h"

@@ -46,14 +46,14 @@
 // the JSON object). The field images go to a working folder of the host's own, removed however the host
 // ends (tools/HostCommand.h); the engines are run from the engines folder beside the host, which nothing
 // writes into (the Tesseract driver keeps its files in the results folder).
+#include "CardFrame.h"
+#include "HostCommand.h"
 #include "QuindleBarcodes.h"
 #include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "tools/CardFrame.h"
-#include "tools/HostCommand.h"
 
 #include "AnsiCodePage.h"
 #include "CImage.h"

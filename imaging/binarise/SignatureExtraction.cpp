@@ -3,11 +3,11 @@
 // framed in white and binarised again.
 #include "QuindleBinarise.h"
 
+#include "CContours.h"
+#include "CMat.h"
 #include "ImageAccess.h"
-#include "contours/CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/Canny.h"
-#include "numeric/CMat.h"
 
 #include "CRect.h"
 #include "CStopWatch.h"

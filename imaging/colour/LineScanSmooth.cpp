@@ -3,9 +3,9 @@
 // their flat surroundings.
 #include "QuindleColour.h"
 
+#include "CMat.h"
+#include "CVector.h"
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,9 @@
 // fitted slope values and direction.
 #include "QuindleColour.h"
 
+#include "CChains.h"
+#include "CContours.h"
 #include "EntryGuard.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
 
 #include <climits>
 #include <cmath>

@@ -1,13 +1,13 @@
 // Tag candidates: a dot over a letter, two dots, a mark too strong to be a tag, the full table, a mark
 // below the base line, the decomposed-character check, and the whole output of the search over a printed
 // page under the rules of every state that has rules of its own.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ChainLocFixtures.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 #include "QuindleFilters.h"
-#include "identify/DocumentGlobals.h"
 #include "imaging/edges/KeptImages.h"
-#include "ocr/OCR_CdetectTags.h"
 #include "support/OutputDigest.h"
 
 #include <gtest/gtest.h>

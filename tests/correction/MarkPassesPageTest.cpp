@@ -6,10 +6,10 @@
 #include "QuindleDiacritics.h"
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "CImage.h"
-#include "contours/CContours.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>

@@ -3,11 +3,11 @@
 // the line variant's records and band images, and the segment variant's files and reading order.
 #include "QuindleDocuments.h"
 
+#include "CContours.h"
 #include "QuindleBanks.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleOcrReaders.h"
-#include "contours/CContours.h"
 #include "documents/BankChecks.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"

@@ -5,10 +5,11 @@
 
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "documents/MedicalCardGlobals.h"
+#include "documents/MedicalCardLines.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/KeptImages.h"
 #include "ocr/ReceiptLayout.h"
+#include "state/MedicalCardGlobals.h"
 
 #include "contours/TraceCapture.h"
 

@@ -3,10 +3,10 @@
 // of the lines read (characters are looked at only within each line).
 #include "documents/MrzTextFixes.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
-#include "documents/DocumentTemplates.h"
-#include "identify/DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
 #include "identify/LastTemplateInfo.h"
 
 #include <gtest/gtest.h>

@@ -55,7 +55,7 @@ for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe
     "$enginesdir/limngr32.dll" "$enginesdir/VORNOcr64.dll" "$libdir/pkgconfig/quindle64.pc" \
     "$libdir/cmake/Quindle64/Quindle64Config.cmake" "$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake" \
     "$libdir/cmake/Quindle64/Quindle64Targets.cmake" include/quindle64/QuindleOcr.h \
-    include/quindle64/CImage.h include/quindle64/contours/CContours.h; do
+    include/quindle64/CImage.h include/quindle64/CContours.h; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 if [ -e "$prefix/$enginesdir/configs" ]; then fail "an engines configs/ folder is installed: nothing reads it"; fi
@@ -146,7 +146,7 @@ if [ -z "$deb" ]; then
 else
     contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||')
     for f in usr/$libdir/libQuindle64.so.0.1.0 usr/$libdir/libQuindle64.so.0 usr/$libdir/libQuindle64.so usr/$libdir/VORNOcr64.dll \
-        usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/contours/CContours.h \
+        usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/CContours.h \
         usr/$libdir/cmake/Quindle64/Quindle64Config.cmake usr/$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake \
         usr/$libdir/cmake/Quindle64/Quindle64Targets.cmake usr/$libdir/pkgconfig/quindle64.pc \
         "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/tesseract-engine.so" "usr/$enginesdir/RTK.dll" \

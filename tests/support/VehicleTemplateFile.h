@@ -4,8 +4,8 @@
 // fixture.
 #pragma once
 
+#include "CStatesId.h"
 #include "QuindleTemplates.h"
-#include "identify/CStatesId.h"
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"
 

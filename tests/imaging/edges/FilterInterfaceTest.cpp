@@ -2,8 +2,8 @@
 // and the profile plot.
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "WinPath.h"
-#include "contours/CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"
