@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cwchar>
 
-namespace caron_fields {
+namespace quindle::caron_fields {
 
 // The smallest gap, in columns or rows, that the gap tests of these fixers ask for.
 constexpr int kMinGap = 3;
@@ -176,4 +176,4 @@ private:
     int& m_n;
 };
 
-} // namespace caron_fields
+} // namespace quindle::caron_fields

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cwchar>
 
-using namespace letter_fixer;
+using namespace quindle::letter_fixer;
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace caron_fields;
-using namespace national_letters;
+using namespace quindle::caron_fields;
+using namespace quindle::national_letters;
 
 namespace {
 

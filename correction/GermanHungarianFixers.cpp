@@ -14,7 +14,7 @@
 #include <cwchar>
 #include <vector>
 
-using namespace letter_fixer;
+using namespace quindle::letter_fixer;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cwchar>
 #include <vector>
 
-namespace romanian_fixer {
+namespace quindle::romanian_fixer {
 
 namespace {
 
@@ -312,11 +312,11 @@ bool ClassifyBreveOrCircumflex(int w, int y0, int y1, int x0, int x1, CString& t
     return true;
 }
 
-} // namespace romanian_fixer
+} // namespace quindle::romanian_fixer
 
 namespace {
 
-using namespace romanian_fixer;
+using namespace quindle::romanian_fixer;
 
 constexpr int kCapSCedilla = 0x015E;   // Ş
 constexpr int kSmallSCedilla = 0x015F; // ş

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-using namespace caron_fields;
-using namespace national_letters;
+using namespace quindle::caron_fields;
+using namespace quindle::national_letters;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace lig_result;
+using namespace quindle::lig_result;
 
 int16_t readValue(const uint8_t* p) {
     int16_t v;
