@@ -314,8 +314,8 @@ void RTK_Analyse::FixBoxes(OCR_RES* records, int count) {
         const double v = std::max(overlap / heightA, overlap / heightB);
         if (h < 0.25 && v >= 0.7) {
             const int m = a.right - static_cast<int>(std::floor((a.right - b.left) / 2.0));
-            a.right = SaturateToInt16(m - 1);
-            b.left = SaturateToInt16(m);
+            a.right = quindle::saturateToInt16(m - 1);
+            b.left = quindle::saturateToInt16(m);
         }
     }
 }
