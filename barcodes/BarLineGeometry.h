@@ -2,7 +2,7 @@
 // detection: lengths, end ordering and coordinates along and across the bars.
 #pragma once
 
-#include "barcodes/BarcodeRecords.h"
+#include "BarcodeRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include "barcodes/BarcodeReadersInternal.h"
 
 #include "barcodes/BarcodeSettings.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/CPdf417.h"
 #include "barcodes/CPdf417Reader.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "imaging/colour/BandCopy.h"
 
 #include "CStopWatch.h"

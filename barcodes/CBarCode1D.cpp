@@ -1,6 +1,6 @@
 // The linear reader object: construction with buffers sized once from the image's rounded area, the
 // bar-line record, and the result accessors.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "Trace.h"
 

@@ -1,6 +1,6 @@
 // Interleaved 2 of 5 decoding: a start of four narrow elements, digit pairs of five bars and five
 // interleaved spaces with two wide of each, and the wide-narrow-narrow stop.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/LinearSymbologyTables.h"
 
 #include "Trace.h"

@@ -1,7 +1,7 @@
 // The bar line of a bar group: element widths measured across the bars between consecutive edges, the
 // module widths of bars and spaces from their width histograms, and the split of a group whose edges stop
 // alternating.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "Trace.h"
 

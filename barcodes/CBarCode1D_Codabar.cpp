@@ -1,6 +1,6 @@
 // Codabar decoding: characters of seven elements matched at nine and at ten modules, between start and
 // stop characters A to D (read as a to d; the stop written as t, n, * or e).
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/LinearSymbologyTables.h"
 
 #include "Trace.h"

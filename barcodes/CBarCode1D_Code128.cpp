@@ -1,7 +1,7 @@
 // Code 128 decoding: start and stop found near the ends of the bar line, each symbol matched against the
 // 107 patterns (with the half-module rule for ambiguous edges), up to eight alternative readings where a
 // symbol is close to two values, and the one whose weighted sum meets the check value turned into text.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/LinearMatch.h"
 #include "barcodes/LinearSymbologyTables.h"
 

@@ -1,6 +1,6 @@
 // Code 39 decoding: characters of nine elements, three of them wide, between '*' start and stop, with
 // the optional modulo-43 check character.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/LinearSymbologyTables.h"
 
 #include "Trace.h"

@@ -2,10 +2,10 @@
 // dominant slope of its bar lines, the bar groups that the contour store's segmentation leaves are
 // gathered into candidates with their neighbours of the same length, and each candidate of enough lines
 // is classified as a linear or a PDF417 code (CBarCode1D_CropClassify.cpp).
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "barcodes/BarLineGeometry.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "numeric/Rounding.h"
 
 #include "Trace.h"

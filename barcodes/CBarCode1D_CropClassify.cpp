@@ -2,11 +2,11 @@
 // fill the gaps between the start and stop patterns of a PDF417 symbol (clean gaps are the mark of a
 // linear code); a two-dimensional candidate gets its two side lines fitted by RANSAC and its codeword
 // width and first and last codeword boundaries measured along rows sampled between the side lines.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "barcodes/BarLineGeometry.h"
-#include "contours/CContours.h"
-#include "numeric/Ransac.h"
+#include "CContours.h"
+#include "Ransac.h"
 #include "numeric/Rounding.h"
 
 #include "ImageAccess.h"

@@ -2,9 +2,9 @@
 // profile of a 4-tap edge operator, whose strong peaks of one sign are the bars that open each codeword;
 // their most frequent spacing is the codeword width, and walking codeword by codeword from a pair of
 // peaks that far apart finds the first and last codeword boundaries.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "numeric/Rounding.h"
 
 #include "ImageAccess.h"

@@ -1,6 +1,6 @@
 // Dispatch of the linear decoders: the five symbologies over the bar line as measured and reversed, the
 // reading with the best score kept.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "Trace.h"
 

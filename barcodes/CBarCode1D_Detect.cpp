@@ -1,7 +1,7 @@
 // Candidate detection of linear barcodes in whole images: the image is smoothed along the bars, each
 // row's horizontal derivative gives edge peaks, the peaks are chained down the rows into edge segments,
 // and the bar groups of those segments (CBarCode1D_DetectGroups.cpp) become rectangles.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "QuindleBarcodes.h"
 

@@ -3,7 +3,7 @@
 // candidates, candidates that are two pieces of one symbol merge (directly or across bridging segments),
 // candidates inside others are emptied, and the foreign segments between a candidate's bars are counted
 // as its clutter, the mark of a two-dimensional code.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "barcodes/EdgeSegmentIndex.h"
 #include "numeric/Rounding.h"

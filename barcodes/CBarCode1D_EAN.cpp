@@ -1,7 +1,7 @@
 // EAN-13 and UPC-A decoding: guards at their places, each digit matched in both parities (the left half)
 // with a tree of the close second readings, and the tree resolved depth first into the reading whose
 // first digit (from the left half's parity) makes the check sum.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/CCodeTree.h"
 #include "barcodes/LinearMatch.h"
 #include "barcodes/LinearSymbologyTables.h"

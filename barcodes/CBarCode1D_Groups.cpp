@@ -1,9 +1,9 @@
 // Bar groups of the linear reader: straight lines fitted (RANSAC) through the tops and the bottoms of the
 // edge segments, pairs of lines that share their segments, and the cleaning of each group's edge list:
 // late members, merges of split edges, runs of light edges, edges too short for the bars, and gaps.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
-#include "numeric/Ransac.h"
+#include "Ransac.h"
 #include "numeric/Rounding.h"
 
 #include "Trace.h"

@@ -1,7 +1,7 @@
 // The read of the linear reader: the scan-line derivative every fourth row, the edges of each scan line
 // with their score, the existence test over those scores, and the stages that follow (tracking, grouping,
 // measuring and decoding).
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "ImageAccess.h"
 #include "Trace.h"

@@ -1,6 +1,6 @@
 // Edge tracking of the linear reader: the edges of consecutive scan lines are linked into straight edge
 // segments by predicting each track's next x from its drift so far.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "numeric/Rounding.h"
 

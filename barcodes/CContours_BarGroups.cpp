@@ -2,7 +2,7 @@
 // projection of the lines along the dominant slope, and each band's lines of about one length are
 // linked into bar groups (first line state 3, members state 4, through next), pieces of broken bars
 // being bridged on the way; groups that are parts of one symbol are chained together.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "barcodes/BarLineGeometry.h"
 #include "numeric/Rounding.h"

@@ -2,11 +2,11 @@
 // straight horizontal and vertical pieces (runs of straight steps, bridged over single diagonal steps
 // that do not drift), the pieces are fitted by least squares, collinear pieces of one orientation are
 // joined through the two line grids, and the dominant slope of the long lines is measured.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "barcodes/BarLineGeometry.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 #include "numeric/Rounding.h"
 
 #include "CStopWatch.h"

@@ -1,7 +1,7 @@
 // Chains of bar spots in the contour store: tall contours that stand side by side with their tops and
 // bottoms level are linked left to right (head kind 10, members kind 9), as the bars of a PDF417 row
 // are.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <climits>

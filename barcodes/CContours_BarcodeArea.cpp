@@ -1,7 +1,7 @@
 // The first PDF417 area mechanism of the contour store: chains of bar spots lying side by side are
 // confirmed by the guard patterns of five binarised scan lines across them; the chosen area becomes the
 // symbol rectangle with top and bottom lines fitted through the chain's spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "barcodes/CPdf417.h"
 #include "barcodes/Pdf417AreaVote.h"

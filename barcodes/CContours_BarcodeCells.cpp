@@ -1,7 +1,7 @@
 // Reading the codeword cells of a PDF417 grid in the contour store: each row's Morse function (one dark
 // bit per scan line across the row's band), a first pass that reads every cell as measured and learns
 // the row clusters, the parameter check from the row indicators, and a calibrated second pass.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "barcodes/CPdf417.h"
 

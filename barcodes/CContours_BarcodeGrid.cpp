@@ -1,12 +1,12 @@
 // The row and column grid of a PDF417 symbol in the contour store: row boundaries cut from a skew-
 // corrected projection of the horizontal edge steps (with missed boundaries put back at histogram
 // peaks), and column boundaries stepped one codeword width at a time along the vertical-step projection.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "barcodes/CBarcode2D.h"
 #include "barcodes/CPdf417.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/CSafeArray.h"
+#include "CSafeArray.h"
 
 #include "CImage.h"
 #include "Trace.h"

@@ -1,5 +1,5 @@
 // Memory of the PDF417 codeword cell grid kept in the contour store.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 void CContours::Free_BarCode_Mem() {
     for (int r = 0; r < barItems.count; ++r) {

@@ -2,7 +2,7 @@
 // from chains of bar spots or else from the guard patterns of its rows, the row and column grid, and up
 // to five binarisations of the area whose cells are read, checked, corrected and decoded into the global
 // decoder. With mark1D only the linear-barcode bar lines are marked (the crop detection's use).
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "QuindleThresholds.h"
 #include "barcodes/CPdf417.h"

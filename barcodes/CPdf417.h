@@ -4,8 +4,8 @@
 // and by edge-distance sequence, and the decoders that turn one codeword's element widths into its value.
 #pragma once
 
-#include "barcodes/BarcodeRecords.h"
-#include "numeric/CSafeArray.h"
+#include "BarcodeRecords.h"
+#include "CSafeArray.h"
 
 #include "WinTypes.h"
 

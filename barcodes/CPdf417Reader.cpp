@@ -1,9 +1,9 @@
 // The scan-line PDF417 reader object, its element-width table and its decode entry.
 #include "barcodes/CPdf417Reader.h"
 
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/CPdf417.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Trace.h"
 

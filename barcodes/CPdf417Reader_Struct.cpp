@@ -5,8 +5,8 @@
 // columns, EC level, rows lost at either end and the orientation.
 #include "barcodes/CPdf417Reader.h"
 
-#include "barcodes/CBarCode1D.h"
-#include "contours/CContours.h"
+#include "CBarCode1D.h"
+#include "CContours.h"
 #include "numeric/PeakVertex.h"
 
 #include "ImageAccess.h"

@@ -3,7 +3,7 @@
 // at once, unlike the index's own scans.
 #pragma once
 
-#include "contours/CSortBuckets.h"
+#include "CSortBuckets.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/CPdf417.h"
 #include "barcodes/CPossibleBarcodes.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 
 #include "ImageAccess.h"

@@ -4,7 +4,7 @@
 // boundaries give the top and bottom.
 #include "barcodes/CPdf417.h"
 
-#include "numeric/Ransac.h"
+#include "Ransac.h"
 
 #include "CImage.h"
 

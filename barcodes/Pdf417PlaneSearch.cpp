@@ -8,8 +8,8 @@
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/CPdf417.h"
-#include "contours/CContours.h"
-#include "identify/IdentifyGlobals.h"
+#include "CContours.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CHills_Detection.h"
 #include "CStopWatch.h"

@@ -8,7 +8,7 @@
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
 #include "Trace.h"
-#include "numeric/VornMatrix.h"
+#include "VornMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,10 @@
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
 #include "Trace.h"
-#include "numeric/CMat.h"
-#include "numeric/Ransac.h"
+#include "CMat.h"
+#include "Ransac.h"
 #include "numeric/Rounding.h"
-#include "numeric/VornMatrix.h"
+#include "VornMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "GvkMisc.h"
 #include "Trace.h"
 #include "numeric/Rounding.h"
-#include "numeric/VornMatrix.h"
+#include "VornMatrix.h"
 
 #include <algorithm>
 #include <cmath>

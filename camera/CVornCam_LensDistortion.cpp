@@ -9,9 +9,9 @@
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
 #include "WarpRadial.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 #include "numeric/Rounding.h"
-#include "numeric/VornMatrix.h"
+#include "VornMatrix.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
 #include "numeric/Rounding.h"

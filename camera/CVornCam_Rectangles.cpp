@@ -10,7 +10,7 @@
 
 #include "ChartPixels.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "CVornCam_Utils.h"
 
 #include "Trace.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 

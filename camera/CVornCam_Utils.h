@@ -12,7 +12,7 @@
 #include "QuindleCamera.h"
 #include "WinTypes.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Trace.h"
 
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

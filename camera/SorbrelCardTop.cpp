@@ -3,7 +3,7 @@
 // the strongest fall below it, robust lines through both, read at the middle column.
 #include "camera/SorbrelCrop.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "CStopWatch.h"
 #include "WinTypes.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <cstdint>
 #include <memory>

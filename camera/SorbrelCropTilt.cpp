@@ -10,7 +10,7 @@
 
 #include "camera/SorbrelCrop.h"
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,7 @@
 #   LIBDIR/libQuindle64.so.0.1.0, .so.0, .so
 #   LIBDIR/VORNOcr64.dll, LIBDIR/UsbCam.dll  loaded by the library from its own folder (as is a program
 #                                             the build puts beside the library)
-#   LIBDIR/quindle64/engines/                 the OCR folder: "tesseract.exe", the engine stand-ins and
-#                                             "configs/"
+#   LIBDIR/quindle64/engines/                 the OCR folder: "tesseract.exe" and the engine stand-ins
 #   LIBDIR/quindle64/quindle_*                the command-line hosts, with "engines/" beside them as in
 #                                             the build tree (a host finds its engines folder beside
 #                                             itself); BINDIR holds a relative link to each
@@ -83,8 +82,6 @@ install(TARGETS ${QUINDLE_BESIDE_LIBRARY_TARGETS}
 install(TARGETS ${QUINDLE_ENGINE_TARGETS}
     RUNTIME DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}
     LIBRARY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR})
-# The Tesseract driver writes its whitelist configuration into "configs/" of the OCR folder.
-install(DIRECTORY DESTINATION ${QUINDLE_INSTALL_ENGINESDIR}/configs)
 # The template files, which quindle_readcard reads from "templates/" beside itself.
 install(FILES ${QUINDLE_TEMPLATE_FILES} DESTINATION ${QUINDLE_INSTALL_PKGLIBDIR}/templates)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quindle64)
@@ -110,68 +107,10 @@ endforeach()
 
 # ---- Headers
 
-# The installed headers: those of include/, those declaring exported classes and objects beside their
-# code (marked QUINDLE_API), and every project header these include, each found as the build finds it
-# (the including file's folder, then include/, platform/ and the source root). Headers of include/ and
-# platform/ go flat into include/quindle64/, the others keep their folder (contours/CContours.h), so
-# every include resolves with -I<prefix>/include/quindle64 alone.
-function(quindle_installed_headers out_files out_destinations)
-    file(GLOB queue ${CMAKE_SOURCE_DIR}/include/*.h)
-    set(source_dirs ${QUINDLE_SOURCE_DIRS})
-    list(TRANSFORM source_dirs PREPEND ${CMAKE_SOURCE_DIR}/)
-    list(TRANSFORM source_dirs APPEND /*.h)
-    file(GLOB_RECURSE candidates ${source_dirs})
-    list(FILTER candidates EXCLUDE REGEX "/platform/(engines|usbcam)/")
-    foreach(h ${candidates})
-        file(STRINGS ${h} marked REGEX "QUINDLE_API" LIMIT_COUNT 1)
-        if(marked)
-            list(APPEND queue ${h})
-        endif()
-    endforeach()
-    set(files)
-    set(destinations)
-    set(installed_names)
-    while(queue)
-        list(POP_FRONT queue h)
-        if(h IN_LIST files)
-            continue()
-        endif()
-        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
-        if(rel MATCHES "^(include|platform)/([^/]+)$")
-            set(name ${CMAKE_MATCH_2})
-            set(dest ${QUINDLE_INSTALL_INCLUDEDIR})
-        else()
-            set(name ${rel})
-            get_filename_component(sub ${rel} DIRECTORY)
-            set(dest ${QUINDLE_INSTALL_INCLUDEDIR}/${sub})
-        endif()
-        if(name IN_LIST installed_names)
-            message(FATAL_ERROR "Two exported headers install as include/quindle64/${name}")
-        endif()
-        list(APPEND installed_names ${name})
-        list(APPEND files ${h})
-        list(APPEND destinations ${dest})
-        get_filename_component(own_dir ${h} DIRECTORY)
-        file(STRINGS ${h} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
-        foreach(line ${includes})
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
-            foreach(base ${own_dir} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR})
-                if(EXISTS ${base}/${inc})
-                    get_filename_component(found ${base}/${inc} ABSOLUTE)
-                    list(APPEND queue ${found})
-                    break()
-                endif()
-            endforeach()
-        endforeach()
-    endwhile()
-    set(${out_files} ${files} PARENT_SCOPE)
-    set(${out_destinations} ${destinations} PARENT_SCOPE)
-endfunction()
-
-quindle_installed_headers(QUINDLE_PUBLIC_HEADERS QUINDLE_PUBLIC_HEADER_DESTINATIONS)
-foreach(h dest IN ZIP_LISTS QUINDLE_PUBLIC_HEADERS QUINDLE_PUBLIC_HEADER_DESTINATIONS)
-    install(FILES ${h} DESTINATION ${dest})
-endforeach()
+# The exported interface is include/ and only include/: its headers go flat into include/quindle64/,
+# where every include among them resolves with -I<prefix>/include/quindle64 alone.
+file(GLOB QUINDLE_PUBLIC_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/*.h)
+install(FILES ${QUINDLE_PUBLIC_HEADERS} DESTINATION ${QUINDLE_INSTALL_INCLUDEDIR})
 
 # ---- CMake package and pkg-config file
 

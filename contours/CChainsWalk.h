@@ -1,7 +1,7 @@
 // Small helpers shared by the chain geometry files: chain-code steps and the fixed-point line walk.
 #pragma once
 
-#include "contours/CChains.h"
+#include "CChains.h"
 #include "contours/ChainCodeSteps.h"
 
 #include <algorithm>

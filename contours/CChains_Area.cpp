@@ -1,11 +1,11 @@
 // Path area by scan lines: the pixels a spot path (or an edge chain of spots) touches are kept per row as
 // runs, touching runs are merged, and each row adds the pixels from a run that opens a span of the region
 // to the run that closes it; path pixels count as inside.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include "Trace.h"
 

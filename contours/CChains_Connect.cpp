@@ -1,10 +1,10 @@
 // Spot-level services of edge chains: path reversal, joining two spots by a straight line or by
 // direction following, the chain scans that follow end links, chain orientation and the two clear-line
 // tests (on the edge map and on the spot label image).
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "contours/CChainsWalk.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "Trace.h"

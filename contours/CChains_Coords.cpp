@@ -1,7 +1,7 @@
 // Path coordinates: a spot's chain codes, or those of the edge chain it heads, unrolled into the point
 // buffer, with the enclosed area of a closed result counted along the way (signed sum of x over the
 // vertical steps).
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "contours/CChainsWalk.h"
 

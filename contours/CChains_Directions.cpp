@@ -2,7 +2,7 @@
 // polynomial fit (nine-point least-squares cubic or quadratic in the path parameter), a sliding principal
 // axis or two half-window line fits; the change of direction, the corners and the unwrapped direction
 // function with its fixed-length signature.
-#include "contours/CChains.h"
+#include "CChains.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 

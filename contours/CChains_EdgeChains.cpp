@@ -2,10 +2,10 @@
 // way, joined code to code, closed or left open and marked; small rings hanging at the end of a traced
 // edge are cut off as closed spots of their own before the edge is stored; line spots go to the line
 // store.
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "contours/CChainsWalk.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Trace.h"
 

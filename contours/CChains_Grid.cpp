@@ -1,6 +1,6 @@
 // The chain geometry object itself: construction, the 16-pixel grid of spot ends, the point buffer and
 // the process-wide tables shared by every object (line-walk steps and slope kernel settings).
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "contours/ContoursAlloc.h"
 

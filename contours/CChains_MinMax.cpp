@@ -4,13 +4,13 @@
 //
 // All candidate indices are in the orientation order of the path: index k is path point k of an outer
 // contour and path point n - 1 - k otherwise, so every path is examined as an outer contour would run.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/MinMaxShortcuts.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include "Trace.h"
 

@@ -1,9 +1,9 @@
 // Nearest spot ends: links each end of an edge spot to the nearest end of another spot (or its own
 // other end) over a short gap with nothing on the straight line across it, found through the 16-pixel
 // grid of spot ends.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CSortBuckets.h"
+#include "CSortBuckets.h"
 
 #include <algorithm>
 

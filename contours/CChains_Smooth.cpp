@@ -1,11 +1,11 @@
 // Path smoothing (Gaussian taps over the path), the slope kernel length, angle and cyclic-index
 // utilities, the strongest turns of the direction function, quarter turns of the points and the copy of
 // the corners into the contour store's corner records.
-#include "contours/CChains.h"
+#include "CChains.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/FloatPairMemo.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Trace.h"
 

@@ -1,13 +1,13 @@
 // Chain filters: valid chains that are no text are moved to a cancelling state (inside another chain,
 // enclosing others, small or low in contrast, a weak copy of a stronger chain of another colour plane,
 // too sloped, caught between two lines). No record is deleted; later stages read only valid chains.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 #include "contours/PositionBuckets.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 

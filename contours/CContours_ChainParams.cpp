@@ -5,14 +5,14 @@
 // The slope of a chain of five or more spots is the mode of the slopes of all spot pairs, tops and
 // bottoms together (a Theil-Sen style estimate that ignores accents and descenders); shorter chains use
 // a least-squares line or the average slope of the buffer.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 #include "numeric/Rounding.h"
 
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include "Trace.h"
 

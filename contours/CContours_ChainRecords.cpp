@@ -1,7 +1,7 @@
 // The spot list of the chain stages: a chain's spots gathered by following their NextInChain links, with
 // loops cut, and the area filter that tells small marks (accents, dots, commas) from the characters
 // beside them.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 

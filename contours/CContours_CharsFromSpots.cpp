@@ -1,7 +1,7 @@
 // Character boxes of a field from its character chains in up to three colour buffers: one
 // left-to-right list in which the same letter seen in several buffers is merged, a box that holds a
 // much narrower letter is split, and neighbours are trimmed so that they do not overlap.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "QuindleOcr.h"
 #include "Trace.h"

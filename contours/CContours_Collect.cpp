@@ -6,7 +6,7 @@
 // (x, y) (a crack-following scheme in the manner of Freeman's chain codes). Following the codes walks round
 // each dark region with the dark pixels on the walker's left, so outer boundaries have positive and holes
 // negative area. Coordinates stored in spots are therefore corner coordinates.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/TagLayerRows.h"
 

@@ -1,6 +1,6 @@
 // Debug drawing and printing of chains: character chains, selected contours and stored lines painted
 // onto images for inspection, chains and spot paths printed to the trace.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "QuindleContours.h"
 #include "contours/ChainCodeSteps.h"

@@ -1,6 +1,6 @@
 // Delimiter candidate lists of the contour store: the exported accessor, the gap query of the
 // same-line joiners and the inspection drawing.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 

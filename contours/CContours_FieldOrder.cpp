@@ -1,12 +1,12 @@
 // Fields across the colour planes: pieces of a field joined when a chain of another plane covers them,
 // matching chains given one extent and one slope, and the fields numbered from top to bottom with the
 // ground and ink colours of each measured column by column in the colour image.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 #include "contours/FieldOrder.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CImage.h"
 #include "QuindleColour.h"

@@ -1,10 +1,10 @@
 // Cutting chains into fields: the spots of a chain divided between two rectangles, chains cut where their
 // characters jump vertically or bend, the two-segment trace of long chains, and outer chain lines pulled
 // back from the body of a neighbouring chain.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 

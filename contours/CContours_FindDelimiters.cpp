@@ -1,9 +1,9 @@
 // Delimiter search of the contour store: small round, comma-like and bar-like spots beside the valid
 // chains of a buffer become delimiter candidates (dots, commas, apostrophes, minus signs), stacked pairs
 // become colons and semicolons, and the dots are painted back into glyph images.
-#include "contours/CContours.h"
+#include "CContours.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 #include "numeric/Rounding.h"
 
 #include "CImage.h"

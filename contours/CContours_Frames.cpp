@@ -3,9 +3,9 @@
 // strong column peak per vertical side, one row peak per horizontal side) and by the path directions of
 // the points on those sides (four strong directions a quarter turn apart); a frame's left and right sides
 // go into the line store so that chains are not joined across them.
-#include "contours/CContours.h"
+#include "CContours.h"
 
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // gap, a punctuation mark, a change of letter size or a broken letter ended the location walk) are
 // linked to their nearest right neighbour and merged, unless a stored vertical line, a frame or a gap
 // too wide for the line height separates them. Also the obstacle tests the joiners use.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"

@@ -2,9 +2,9 @@
 // the two ends of a chain, groups of open contour pieces beyond its ends (the box is widened, nothing is
 // linked), upper and lower halves of a broken character, and double-size spots at a chain end; with the
 // two look-ups of the template chains.
-#include "contours/CContours.h"
+#include "CContours.h"
 
-#include "contours/CChains.h"
+#include "CChains.h"
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 

@@ -2,13 +2,13 @@
 // shows the bare Latin letters. Marks are painted light, a dot over a letter is redrawn as a clean dot
 // apart from its stem, marks below the base line are cut off at the base line, and two-dot marks found
 // as separate pieces are made consistent first.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // The line store of each buffer: vertical lines, horizontal lines and boxes taken from spots, from
 // table lines and from coordinates, read by the chain stages to keep text from being joined across
 // ruled lines.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // Operations on the line store and on lines the text itself implies: chains cut at stored vertical
 // lines, thin vertical rules painted out of an image, column lines beside aligned chain ends, and the
 // horizontal runs of a line-segmentation buffer.
-#include "contours/CContours.h"
+#include "CContours.h"
 
-#include "documents/OneBandSwitch.h"
+#include "state/OneBandSwitch.h"
 
 #include "CImage.h"
 #include "Trace.h"

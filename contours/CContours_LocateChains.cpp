@@ -5,7 +5,7 @@
 //
 // Neighbours are found through the buffer's spot grid (8-pixel cells): a band of rows around the current
 // spot, or for receipts a box to its right, so location stays close to linear in the number of spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"

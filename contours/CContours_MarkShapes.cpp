@@ -1,11 +1,11 @@
 // Shape tests on one or two spots that the tag finder uses to tell dots, rings, two merged dots, loose
 // pieces of a letter and spots inside other letters apart: group boxes, roundness, mirror symmetry,
 // straightness of the direction function, and the nearest points of two paths.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
-#include "identify/DocumentGlobals.h"
-#include "numeric/CMat.h"
+#include "DocumentGlobals.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 //
 // A merge pass never writes ahead of what it reads (every output code consumes at least one input code),
 // so the passes run in place over the path's own heap bytes and need no work buffer.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
 

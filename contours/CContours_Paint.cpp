@@ -2,7 +2,7 @@
 // points written into 8-bit images, recognised characters rendered into their boxes, and the trace
 // listing of a buffer's spots. Every pixel written is checked against the image, so a path that leaves
 // the image (or a spot of another image) writes nothing outside it.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"

@@ -1,6 +1,6 @@
 // Pin dots of dot-matrix print: isolated dark dots a few pixels wide found by a fixed probe of eight
 // rays around every pixel, added as delimiter candidates or as small closed spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ImageAccess.h"
 

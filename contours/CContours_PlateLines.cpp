@@ -1,7 +1,7 @@
 // Car-plate text lines: the minimum points of a chain's first character paired with those of the
 // characters around it vote for the line direction; the pairs on the highest and the lowest line of that
 // direction give the top and bottom lines, and what lies inside them joins the chain.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Quarter-turn rotation of a buffer: every record of the buffer turned in place, paths by their start
 // point and a code table, so that the store describes the image turned clockwise.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ContourPaint.h"
 

@@ -2,7 +2,7 @@
 // global store mainContours for callers outside the contour code.
 #include "QuindleContours.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 namespace {
 

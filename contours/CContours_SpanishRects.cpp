@@ -1,8 +1,8 @@
 // The ruled rectangle of a Spanish card layout, assembled from the vertical and horizontal lines of a
 // buffer's line store, and the merging of the corners found in the three colour-plane buffers.
-#include "contours/CContours.h"
+#include "CContours.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cstdlib>

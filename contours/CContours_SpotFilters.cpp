@@ -2,12 +2,12 @@
 // hills of the gradient histogram, wide flat rules), chain spots replaced by an enclosing character
 // spot, the iterator over too-sloped chains, the inversion test of a chain, the valid-chain count, the
 // reset of a buffer and a diagnostic of spot areas.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 

@@ -1,6 +1,6 @@
 // Grey measurements along spot paths on 8-bit images: grey statistics on and beside the paths, the
 // inverted-print tests, straight-stroke counts, edge contrast raising, and two background line tests.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
 

@@ -1,6 +1,6 @@
 // The spot label image of the edge chains: every path position carries its spot and its index along the
 // path, so that the clear-line test of the nearest-end search can tell which spot a line crosses where.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/CChainsWalk.h"
 

@@ -1,7 +1,7 @@
 // Spot marks of chain location: spots lying inside a small enclosing spot (the hole of a letter, the
 // letters inside a frame), box-like spots inside stored boxes, and double-size spots that stand beside
 // two small characters stacked one above the other; and the ordering of kind-13 spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"

@@ -1,6 +1,6 @@
 // Spot services: spots built from traced point lists, their line and box classes, the field box
 // search, spot grid registration and path reversal.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
 

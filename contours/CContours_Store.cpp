@@ -1,6 +1,6 @@
 // The contour store's memory: construction, the four buffers with their capacity rules, the chain-code
 // heaps (bump allocators) and the small switch and marker operations.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ContoursAlloc.h"
 

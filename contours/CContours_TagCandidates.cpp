@@ -1,12 +1,12 @@
 // Tag candidates: small spots above the top line or below the base line of a field's letters are paired
 // with the letter they belong to, judged by the mark shape tests and the diacritic-mark classifier, kept
 // in the candidate tables and handed to the global tag store with the field's id.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
-#include "correction/DiacriticMarks.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "DiacriticMarks.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <cmath>

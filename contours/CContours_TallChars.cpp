@@ -1,16 +1,16 @@
 // Tall characters: a mark merged with its letter makes the character stand taller than its neighbours
 // (an accented capital) or reach below the base line (a cedilla or ogonek). The part that sticks out is
 // cut off, classified and kept as a tag area, which is later painted out of the colour image.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
+#include "CMat.h"
+#include "DiacriticMarks.h"
+#include "DocumentGlobals.h"
 #include "ImageAccess.h"
+#include "OCR_CdetectTags.h"
 #include "contours/ChainCodeSteps.h"
-#include "correction/DiacriticMarks.h"
-#include "identify/DocumentGlobals.h"
-#include "numeric/CMat.h"
 #include "numeric/Rounding.h"
-#include "ocr/OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // every contour into an 8-bit map of the source's size and spread to the empty pixels by linear
 // interpolation (8.8 fixed point), for a binarisation that compares each pixel with its local value. The
 // plain map builder also decides for each closed spot whether its inner side is the darker one.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CImage.h"
 #include "CRect.h"

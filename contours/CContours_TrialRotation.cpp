@@ -1,6 +1,6 @@
 // Trial rotation of the chain geometry of buffers 0 to 2 (save, turn the spot boxes and re-measure,
 // restore), the point rotations it is built on and the least-squares line fit of point lists.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "GvkMisc.h"
 

@@ -1,7 +1,7 @@
 // Vertical chains: text running top to bottom (the side print of receipts and labels). From each
 // candidate, taken from the top rows down, the nearest spot below is followed while it is clearly nearer
 // than any spot beside; the runs become chains measured with x and y exchanged.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"

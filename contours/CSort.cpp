@@ -1,5 +1,5 @@
 // The spatial grid (cells of ids with row, band and box scans) and the gradient buckets.
-#include "contours/CSort.h"
+#include "CSort.h"
 
 #include "contours/ContoursAlloc.h"
 

@@ -1,5 +1,5 @@
 // The bucket sort of ids by value, the grid of ids with its spiral scan, and the short sorted list.
-#include "contours/CSortBuckets.h"
+#include "CSortBuckets.h"
 
 #include "contours/ContoursAlloc.h"
 

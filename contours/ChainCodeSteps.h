@@ -2,7 +2,7 @@
 // point: a byte that is not a step code (the tag-layer saddles 133 and 134 among them) moves nothing.
 #pragma once
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // process-wide spot list through which a chain is walked and measured.
 #pragma once
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 class CContours;
 

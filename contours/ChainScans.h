@@ -1,7 +1,7 @@
 // Grid scans shared by the chain-location stages.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 namespace quindle::contours {
 

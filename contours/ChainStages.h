@@ -2,7 +2,7 @@
 // bounded walks along a chain's spot links.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainScans.h"
 
 #include <algorithm>

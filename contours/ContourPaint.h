@@ -2,7 +2,7 @@
 // that walk the store's spots: the readable spots of a buffer and where a spot's corner records lie.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // (the orientation retry on an enlarged card) can run between two stages that need its contents.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 
 #include "correction/FieldGlyphEdits.h"
 #include "correction/FieldReReading.h"
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "InitOrder.h"
 #include "QuindleCorrection.h"
-#include "correction/CWString.h"
+#include "CWString.h"
 #include "correction/IsraeliDataFiles.h"
 #include "correction/IsraeliText.h"
 

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "correction/FieldGlyphEdits.h"
-
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
 #include "numeric/Saturate.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 #include "CString.h"

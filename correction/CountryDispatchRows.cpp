@@ -12,7 +12,7 @@
 
 #include "correction/FieldTextCorrection.h"
 #include "correction/GenericTextFixes.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"

@@ -3,7 +3,7 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/LetterFixerWalks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/NationalLetters.h"

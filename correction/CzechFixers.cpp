@@ -7,7 +7,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/CaronFieldTools.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/MarkSearchGeometry.h"
 #include "correction/NationalLetters.h"

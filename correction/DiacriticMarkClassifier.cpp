@@ -2,15 +2,15 @@
 // dark valley across one diagonal are marked as back (\) or forward (/) stroke pixels, the stroke pixels
 // are grouped into blobs, and the blobs are read by ring tests, state rules and, for Romanian marks, by
 // row-profile tests that tell a breve from a circumflex.
-#include "correction/DiacriticMarks.h"
+#include "DiacriticMarks.h"
 
 #include "CHills_Detection.h"
 #include "CImage.h"
 #include "HillsVallysThreshold.h"
 #include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "identify/DocumentGlobals.h"
-#include "numeric/CMat.h"
+#include "DocumentGlobals.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <bit>

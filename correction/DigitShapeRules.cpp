@@ -2,10 +2,10 @@
 // '9', and the digits read out of unread ink before a leading '1', in a space and after the last glyph.
 #include "correction/DigitShapeRules.h"
 
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 

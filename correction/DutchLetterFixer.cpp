@@ -1,15 +1,15 @@
 // The Dutch letter fixer: after the Dutch mark-to-letter pass, letter pairs read as one glyph (and the
 // reverse), the national letters the marks alone did not restore, a dropped leading S with cedilla and
 // capitals inside words, all decided from the glyph boxes and run counts on the field image.
-#include "correction/NationalLetterTests.h"
+#include "correction/NationalLetterChecks.h"
 
 #include "QuindleCorrection.h"
 #include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/MarkGlyphProbes.h"
 
 #include "CImage.h"

@@ -6,7 +6,7 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainLocation.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"

@@ -12,9 +12,9 @@
 #include "documents/MrzLines.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 #include "ocr/StackedCopies.h"
 
 #include "EntryGuard.h"

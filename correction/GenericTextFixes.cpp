@@ -5,8 +5,8 @@
 #include "correction/GenericTextFixes.h"
 
 #include "QuindleDocuments.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

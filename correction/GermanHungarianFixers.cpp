@@ -3,12 +3,12 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/LetterFixerWalks.h"
 #include "correction/NationalLetters.h"
 
 #include "CImage.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,12 +4,12 @@
 // decided by height against the other letters; a Chinese 't' whose densest row is its foot is an 'l'.
 #include "QuindleCorrection.h"
 
-#include "correction/AsianGlyphProfileTests.h"
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphProfileChecks.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 

@@ -1,7 +1,7 @@
 // Text tools shared by the Israeli fixers.
 #include "correction/IsraeliText.h"
 
-#include "correction/CWString.h"
+#include "CWString.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 #include "CString.h"

@@ -2,9 +2,9 @@
 // stray-row cleaning, the dash cut, grid-cell fitting and the dash, seven, five, zero, three and six tests.
 #include "correction/LicenceNumberTools.h"
 
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
 #include "numeric/Saturate.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

@@ -2,13 +2,14 @@
 // glyph records, waiting for the linked-field pass that completes fields from one another.
 #pragma once
 
+#include "QuindleCorrection.h"
 #include "QuindleOcr.h"
 
 #include "MfcCollections.h"
 
 // One pending field, allocated on the heap and owned by the list.
 struct LINKED_FIELD_ENTRY {
-    static constexpr int kMaxGlyphs = 5000;
+    static constexpr int kMaxGlyphs = kMaxLinkedFieldGlyphs;
     CString name;
     CString text;
     OCR_RES glyphs[kMaxGlyphs];

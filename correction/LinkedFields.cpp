@@ -5,7 +5,7 @@
 
 #include "correction/CIsraelFixer.h"
 #include "correction/LinkedFieldList.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
 #include <cstring>
 #include <cwchar>

@@ -4,10 +4,10 @@
 // the space after it and drops the spaces around dashes.
 #include "QuindleCorrection.h"
 
-#include "correction/AsianGlyphProfileTests.h"
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphProfileChecks.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 #include "correction/LicenceNumberTools.h"
 
 #include "CImage.h"

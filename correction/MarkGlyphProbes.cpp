@@ -4,7 +4,7 @@
 
 #include "ImageAccess.h"
 #include "QuindleOcr.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "correction/MarkSearchGeometry.h"
 #include "identify/AoiTable.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // return into Č, Ć, Š, Ž, Đ, Ď, Ň, Ř, Ť, Ě, the acute vowels and Ů.
 #include "QuindleDiacritics.h"
 
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/MarkPassFrame.h"
 #include "correction/MarkSearchGeometry.h"

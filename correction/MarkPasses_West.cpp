@@ -3,7 +3,7 @@
 // operator cards, and the two exports of the family that do nothing.
 #include "QuindleDiacritics.h"
 
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 #include "correction/MarkPassFrame.h"
 
 #include <cmath>

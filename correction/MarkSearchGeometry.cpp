@@ -2,9 +2,9 @@
 #include "correction/MarkSearchGeometry.h"
 
 #include "QuindleOcr.h"
-#include "correction/GlyphPredicates.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "ocr/GlyphPredicates.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include <cmath>
 

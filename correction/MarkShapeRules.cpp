@@ -1,9 +1,9 @@
 // Shape rules of the diacritic-mark classifier by document state: which accents a language uses
 // decides how the stroke blobs of a mark read (a v is a caron in Czech, two strokes side by side are two
 // dots in French, any small blob is an umlaut dot in German).
-#include "correction/DiacriticMarks.h"
+#include "DiacriticMarks.h"
 
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
 #include <algorithm>
 #include <cstdlib>

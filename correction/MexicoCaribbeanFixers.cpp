@@ -6,11 +6,11 @@
 #include "correction/CzechFixers.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include "CImage.h"
 

@@ -3,15 +3,15 @@
 // unread ink, then the removal of specks too small for a character.
 #include "QuindleCorrection.h"
 
-#include "correction/AsianGlyphProfileTests.h"
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphProfileChecks.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
 #include "correction/NationalLetters.h"
 #include "numeric/Saturate.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

@@ -4,9 +4,9 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/LicenceNumberTools.h"
 #include "correction/PhilippineFixers.h"
 #include "numeric/Saturate.h"

@@ -4,14 +4,14 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
 #include "correction/NationalLetters.h"
 #include "correction/PortugueseLetterFixer.h"
 #include "numeric/Saturate.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
 
 #include "CImage.h"

@@ -3,10 +3,10 @@
 // a Moroccan '8' whose upper half is open on the left is a '6'.
 #include "QuindleCorrection.h"
 
-#include "correction/AsianGlyphProfileTests.h"
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphProfileChecks.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphProfiles.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 

@@ -8,8 +8,8 @@
 #include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 #include "correction/MarkGlyphProbes.h"
 
 #include "CImage.h"

@@ -5,10 +5,10 @@
 #include "QuindleCorrection.h"
 
 #include "correction/CaronFieldTools.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/NationalLetters.h"
-#include "correction/SlovenianGlyphTests.h"
+#include "correction/SlovenianGlyphChecks.h"
 
 #include "CImage.h"
 

@@ -1,15 +1,15 @@
 // The Spanish and Polish letter fixers: accented and stroked capitals that the engines read as other
 // letters or digits (É and Ó read as A, Q as G, Ó as 6; Ó as O, Ł as L or C, Ż as Z), re-decided in
 // place from the glyph boxes and run counts on the field image.
-#include "correction/NationalLetterTests.h"
+#include "correction/NationalLetterChecks.h"
 
 #include "QuindleCorrection.h"
 #include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

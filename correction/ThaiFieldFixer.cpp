@@ -8,7 +8,7 @@
 #include "numeric/Saturate.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 
 #include "CImage.h"
 

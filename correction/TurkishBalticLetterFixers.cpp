@@ -6,9 +6,9 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
 #include "correction/NationalLetters.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
 

@@ -1,7 +1,7 @@
 // Internal helper of the Turkish status-field fixers.
 #pragma once
 
-#include "correction/CWString.h"
+#include "CWString.h"
 
 #include "CString.h"
 

@@ -6,9 +6,9 @@
 #include "QuindleBinarise.h"
 #include "correction/CAddrParser.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

@@ -5,12 +5,12 @@
 #include "correction/WesternEuropeFixers.h"
 
 #include "QuindleCorrection.h"
-#include "correction/AsianGlyphProfileTests.h"
-#include "correction/AsianGlyphRunTests.h"
+#include "correction/AsianGlyphProfileChecks.h"
+#include "correction/AsianGlyphRunChecks.h"
 #include "correction/FieldGlyphEdits.h"
-#include "correction/GlyphPredicates.h"
-#include "correction/GlyphProfiles.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

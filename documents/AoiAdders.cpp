@@ -3,7 +3,7 @@
 #include "documents/AoiAdders.h"
 
 #include "QuindleDocuments.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
 
 #include "EntryGuard.h"

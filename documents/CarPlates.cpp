@@ -5,7 +5,7 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "CStopWatch.h"

@@ -8,12 +8,12 @@
 #include "QuindleDocuments.h"
 #include "QuindleFilters.h"
 #include "QuindleImaging.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "documents/AoiAdders.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/Canny.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CRect.h"
 

@@ -1,10 +1,10 @@
 // Loading the passport, MRZ-line and vehicle-document template lists.
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "documents/VehicleEntries.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/RegionTemplates.h"
 #include "identify/TemplateReader.h"
 

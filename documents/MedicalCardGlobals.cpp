@@ -1,5 +1,5 @@
 // The medical-card pipeline's flags.
-#include "documents/MedicalCardGlobals.h"
+#include "state/MedicalCardGlobals.h"
 
 #include "QuindleDocuments.h"
 

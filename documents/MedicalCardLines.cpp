@@ -1,19 +1,19 @@
 // The medical-card line locator: as the business-card search, tuned for small cards (doubled first,
 // optionally deskewed, lines cut at the image's own scale), a line dropped when a much larger line of its
 // field is recorded; and the gradient binarisation of an 8-bit card image.
-#include "documents/MedicalCardGlobals.h"
+#include "state/MedicalCardGlobals.h"
 
 #include "QuindleColour.h"
 #include "QuindleDocuments.h"
 #include "QuindleFilters.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/FieldOrder.h"
 #include "documents/AoiAdders.h"
 #include "documents/DocumentLines.h"
 #include "identify/AoiTable.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/EdgeLevelBinarise.h"

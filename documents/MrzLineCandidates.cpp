@@ -2,11 +2,11 @@
 // grouping into lines and the fit of the lines to the InfoLine fields of a template.
 #include "documents/MrzLines.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 
 #include "QuindleTemplates.h"
 #include "Trace.h"

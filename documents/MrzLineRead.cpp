@@ -2,11 +2,11 @@
 // glyph image shared by the passport locators.
 #include "documents/MrzLines.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/edges/Canny.h"
 

@@ -1,7 +1,7 @@
 // The issuing state named by the machine-readable-zone lines read.
 #include "documents/MrzLines.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
 

@@ -2,7 +2,7 @@
 // planes and the issuing state named by the lines read.
 #pragma once
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 
 #include "QuindleOcr.h"
 #include "WinTypes.h"

@@ -3,9 +3,9 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
-#include "documents/DocumentTemplates.h"
-#include "documents/EuropStateCodes.h"
-#include "identify/DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
+#include "identify/EuropStateCodes.h"
+#include "DocumentGlobals.h"
 #include "identify/LastTemplateInfo.h"
 
 #include "Trace.h"

@@ -1,5 +1,5 @@
 // The process-wide one-band switch and its exported setter.
-#include "documents/OneBandSwitch.h"
+#include "state/OneBandSwitch.h"
 
 #include "QuindleDocuments.h"
 

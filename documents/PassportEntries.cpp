@@ -1,8 +1,8 @@
 // The four exported entries of the passport and MRZ-only roads. They catch every exception without a
 // log line, clear the floating-point status and answer -2.
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "identify/LastTemplateInfo.h"
 #include "imaging/edges/KeptImages.h"
 

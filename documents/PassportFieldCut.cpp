@@ -1,13 +1,13 @@
 // Cutting the matched fields of a passport page into the table of areas of interest.
 #include "documents/PassportFieldCut.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
-#include "documents/VehicleDocGlobals.h"
+#include "state/VehicleDocGlobals.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/FieldPreProcessing.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/binarise/CNormalIDhandling.h"

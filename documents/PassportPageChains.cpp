@@ -1,7 +1,7 @@
 // Chain location on the three colour planes of a passport page.
 #include "documents/PassportPageChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"

@@ -6,10 +6,10 @@
 // for table and receipt lines.
 #pragma once
 
-#include "contours/CChains.h"
-#include "contours/ContourRecords.h"
+#include "CChains.h"
+#include "ContourRecords.h"
 #include "documents/TableRecords.h"
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include "WinTypes.h"
 

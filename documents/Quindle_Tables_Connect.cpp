@@ -4,7 +4,7 @@
 #include "documents/Quindle_Tables.h"
 
 #include "documents/CCoordsSort.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

@@ -3,7 +3,7 @@
 // place by a queue-based flood fill bounded by the spot's own outline.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

@@ -3,7 +3,7 @@
 // local thresholds, and each pixel is compared with the map. Also the process's one table finder.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 
 #include "CImage.h"

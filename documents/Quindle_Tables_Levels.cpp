@@ -3,7 +3,7 @@
 // the whole page, whether the page is a dense scan or a sparse synthetic (two-level) image.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

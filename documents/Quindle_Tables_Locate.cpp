@@ -4,8 +4,8 @@
 // drawing of the results.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "documents/CCoordsSort.h"
 #include "imaging/edges/Canny.h"
 

@@ -2,7 +2,7 @@
 // slope filter cancelled.
 #include "QuindleDocuments.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "EntryGuard.h"
 

@@ -5,7 +5,7 @@
 
 #include "QuindleColour.h"
 #include "QuindleDocuments.h"
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 #include "identify/AoiTable.h"
 
 #include "EntryGuard.h"

@@ -2,7 +2,7 @@
 // found above the letters.
 #include "QuindleDocuments.h"
 
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "QuindleOcr.h"
 

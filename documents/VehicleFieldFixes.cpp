@@ -4,7 +4,7 @@
 #include "documents/VehicleFieldFixes.h"
 
 #include "QuindleDocuments.h"
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 
 #include <algorithm>
 #include <cmath>

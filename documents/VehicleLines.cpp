@@ -9,7 +9,7 @@
 
 #include "EntryGuard.h"
 #include "ImageAccess.h"
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // highest of them lowers the limit for a missing top line.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

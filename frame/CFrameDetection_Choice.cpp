@@ -3,7 +3,7 @@
 // collects up to 16 alternatives per side.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

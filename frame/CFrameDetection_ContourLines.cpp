@@ -5,10 +5,10 @@
 // min-max image are dropped. Coordinates are pixels of the quarter-size images, y = 0 at the top.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CStopWatch.h"
 #include "Trace.h"

@@ -4,7 +4,7 @@
 // have no line.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

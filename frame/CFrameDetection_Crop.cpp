@@ -5,7 +5,7 @@
 // re-apply to another image of the same card.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "frame/FrameDumps.h"
 
 #include "CStopWatch.h"

@@ -4,8 +4,8 @@
 // record or made along the border.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
-#include "numeric/CMat.h"
+#include "CContours.h"
+#include "CMat.h"
 
 #include "GvkMisc.h"
 

@@ -4,7 +4,7 @@
 // clipped to the margin rectangle.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

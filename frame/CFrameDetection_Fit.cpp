@@ -4,8 +4,8 @@
 // bottom to small strong spots just beyond them.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
-#include "numeric/CMat.h"
+#include "CContours.h"
+#include "CMat.h"
 
 #include "GvkMisc.h"
 

@@ -4,9 +4,9 @@
 // than 0) and the drop of records lying mostly outside the margins.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "GvkMisc.h"
 #include "Trace.h"

@@ -4,7 +4,7 @@
 // rotation and crop of the current pipeline at scale 4.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "frame/FrameDumps.h"
 
 #include "QuindleBinarise.h"

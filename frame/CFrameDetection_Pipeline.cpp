@@ -4,7 +4,7 @@
 // dump.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "frame/FrameDumps.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/ContourOverlay.h"

@@ -13,7 +13,7 @@
 // place an edge within a pixel, so the edge is sought on the full image.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

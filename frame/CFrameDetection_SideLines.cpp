@@ -4,7 +4,7 @@
 #include "frame/CFrameDetection.h"
 
 #include "ImageAccess.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

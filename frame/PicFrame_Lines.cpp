@@ -4,7 +4,7 @@
 // inner line of each side.
 #include "frame/PicFrameLines.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 #include "numeric/Rounding.h"
 
 #include <algorithm>

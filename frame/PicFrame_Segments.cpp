@@ -4,7 +4,7 @@
 #include "frame/PicFrameLines.h"
 
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cstdint>

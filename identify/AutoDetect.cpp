@@ -11,7 +11,7 @@
 #include "QuindleImaging.h"
 #include "QuindleOrientation.h"
 
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
 #include "identify/RegionTemplates.h"
@@ -22,7 +22,7 @@
 #include "EntryGuard.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ContourStoreCopy.h"
 
 #include <cmath>

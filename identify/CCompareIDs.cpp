@@ -3,13 +3,13 @@
 #include "QuindleBanks.h"
 
 #include "identify/IdentifySettings.h"
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 
 #include "InitOrder.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
-#include "contours/CSortBuckets.h"
+#include "CContours.h"
+#include "CSortBuckets.h"
 
 #include <cwchar>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 
 #include "Trace.h"
 
-#include "contours/CContours.h"
-#include "contours/CSortBuckets.h"
-#include "numeric/CMat.h"
+#include "CContours.h"
+#include "CSortBuckets.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

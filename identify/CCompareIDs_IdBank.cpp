@@ -14,7 +14,7 @@
 #include "MessageBox.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "CStopWatch.h"
 #include "Trace.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <cmath>
 #include <vector>

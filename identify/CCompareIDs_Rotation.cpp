@@ -14,8 +14,8 @@
 #include "MessageBox.h"
 #include "Trace.h"
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

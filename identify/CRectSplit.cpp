@@ -1,6 +1,6 @@
 // CRectSplit: the union of overlapping rectangles kept as disjoint pieces, each new rectangle cut into
 // at most four bands around the first held piece it meets.
-#include "identify/CRectSplit.h"
+#include "CRectSplit.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The template matcher's state: the template list and its rescaling, the working template, the result
 // iterator's reset and the getters of the selected template and of a line's strength.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/MatcherFields.h"
 #include "identify/MatcherLines.h"

@@ -1,11 +1,11 @@
 // Colour-template matching: every template fitted to the text lines of all three planes at once with
 // the colour fit's field roles, its offset searched from its anchor fields, optionally over 16 scales by
 // hill climbing, and its grade adjusted by the colour classes under its colour-check fields.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "QuindleColour.h"
 #include "identify/AnchorOffsets.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
 #include "CImage.h"
 #include "Trace.h"

@@ -1,13 +1,13 @@
 // Field-edge cleaning: a ruled line or box edge just above (or below) a field's text is found as a peak
 // of the row profile of light-under-dark (dark-under-light) transitions around the field's edge in the
 // cut-out field image, and the rows beyond it are whitened.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/MatcherFields.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // The measures by which the template matcher ties text lines to template fields: the line-to-field
 // score, the overlapping fields of a line, the field matching that fills the result list and its
 // iteration, and the fit of a template to a plane at an offset that all plain grading rests on.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/MatcherFields.h"
 #include "identify/MatcherLines.h"

@@ -1,7 +1,7 @@
 // Template grading and selection: each template graded per plane at the offsets its anchor fields
 // propose, then one template and offset chosen by a vote of the planes, a consensus of their offsets,
 // the colour-template search or a signature field found by the automatic detection.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/AnchorOffsets.h"
 

@@ -1,12 +1,12 @@
 // Fitting the text lines to the selected template's fields, second half: made-up lines for required
 // fields and for boxes the run found by other means, matched lines stretched or cut to their field's
 // edges by the field kind, and the card's tilt estimated from where the matched lines end in their fields.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/LineEdges.h"
 #include "identify/MatcherFields.h"
 #include "identify/MatcherLines.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 

@@ -1,7 +1,7 @@
 // Fitting the text lines of the three planes to the selected template's fields, first half: which lines
 // meet a field, the published selection, lines cut where two fields share them (stacked or side by side),
 // pieces of one row joined, lines trimmed to their field's height and small nested duplicates dropped.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/LineEdges.h"
 #include "identify/MatcherFields.h"

@@ -1,7 +1,7 @@
 // The template matcher's variants: bank checks, where every text line is a field and the lines of the
 // three planes covering one text are grouped; the passport readers' measurements of matched lines; the
 // non-text fields of the selected template; and its drawing for diagnosis.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "QuindleIdentify.h"
 #include "identify/MatcherFields.h"

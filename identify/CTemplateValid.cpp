@@ -3,9 +3,9 @@
 #include "QuindleIdentify.h"
 
 #include "QuindleOcr.h"
-#include "correction/CWString.h"
+#include "CWString.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/LastTemplateInfo.h"
 
 #include "CSimpleFile.h"

@@ -4,7 +4,7 @@
 
 #include "QuindleIdentify.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "EntryGuard.h"
 #include "ImageAccess.h"

@@ -4,7 +4,7 @@
 
 #include "QuindleColour.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // distinct peak.
 #include "QuindleUV.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/RandomGenerator.h"
+#include "RandomGenerator.h"
 #include "numeric/Rounding.h"
 
 #include "CCorresTable.h"

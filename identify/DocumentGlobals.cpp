@@ -1,7 +1,7 @@
 // The current document's group and state indices and the glyph-scale getter.
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
 int g_docGroup = -1;
 int g_docState = -1;

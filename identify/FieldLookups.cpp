@@ -2,7 +2,6 @@
 // field of the vehicle-document results.
 #include "QuindleCorrection.h"
 #include "QuindleIdentify.h"
-#include "correction/LinkedFieldList.h"
 #include "identify/AoiTable.h"
 
 #include "CSimpleFile.h"
@@ -68,13 +67,13 @@ int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int cap
         // A pending reading may hold more records than the caller has room for: the pass works in a
         // buffer of the list's own size and the caller receives what its capacity takes.
         const int room = chars ? std::max(capacity, 0) : 0;
-        std::vector<OCR_RES> records(LINKED_FIELD_ENTRY::kMaxGlyphs);
-        std::copy(chars, chars + std::min(room, LINKED_FIELD_ENTRY::kMaxGlyphs), records.begin());
+        std::vector<OCR_RES> records(kMaxLinkedFieldGlyphs);
+        std::copy(chars, chars + std::min(room, kMaxLinkedFieldGlyphs), records.begin());
         int count = 0;
         const bool fixed = fnQuindle_FixLinkedFields(index, nameBuffer, text, enChars, records.data(), count,
                                                      area.rect, area.opMask, area.flags4, area.params);
         std::copy(records.begin(),
-                  records.begin() + std::clamp(count, 0, std::min(room, LINKED_FIELD_ENTRY::kMaxGlyphs)),
+                  records.begin() + std::clamp(count, 0, std::min(room, kMaxLinkedFieldGlyphs)),
                   chars);
         area.lineText = text;
         return fixed ? 1 : 0;

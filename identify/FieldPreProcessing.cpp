@@ -2,7 +2,7 @@
 // stretch and ink filters, in the fixed order the thresholds that follow expect.
 #include "identify/FieldPreProcessing.h"
 
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/edges/CGrad.h"
 

@@ -4,7 +4,7 @@
 
 #include "identify/AutoDetect.h"
 #include "identify/AutoDetectHandOver.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 
 #include "CImage.h"

@@ -1,5 +1,5 @@
 // The identification pipeline's shared settings and band images.
-#include "IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleIdentify.h"
 #include "imaging/edges/Canny.h"

@@ -2,7 +2,7 @@
 // file, the sharper of two images, the PDF417 preparation and the drawing of OCR results.
 #include "QuindleIdentify.h"
 #include "QuindleThresholds.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/KeptImages.h"
 

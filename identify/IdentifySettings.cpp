@@ -3,10 +3,10 @@
 #include "identify/IdentifySettings.h"
 
 #include "QuindleIdentify.h"
-#include "documents/MedicalCardGlobals.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/MedicalCardGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/RegionTemplates.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "EntryGuard.h"
 #include "InitOrder.h"

@@ -4,7 +4,7 @@
 // red channel's own relief).
 #include "QuindleIdentify.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "EntryGuard.h"

@@ -1,7 +1,7 @@
 // The last-template record, the document type names and the host's getters of the record.
 #include "identify/LastTemplateInfo.h"
 
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/MatcherFields.h"
 
 #include "EntryGuard.h"

@@ -2,7 +2,7 @@
 // cut between two stacked ranges: what the fitting of lines to fields uses to reshape a line.
 #pragma once
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QuindleTemplates.h"
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 #include "CImage.h"
 

@@ -7,14 +7,14 @@
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 #include "QuindleFilters.h"
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
-#include "identify/IdentifyGlobals.h"
+#include "CContours.h"
+#include "CStatesId.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/Canny.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "Trace.h"
 

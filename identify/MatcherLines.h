@@ -3,8 +3,8 @@
 // spare words.
 #pragma once
 
-#include "contours/CContours.h"
-#include "contours/ContourRecords.h"
+#include "CContours.h"
+#include "ContourRecords.h"
 
 constexpr int kMatcherPlanes = 3;
 

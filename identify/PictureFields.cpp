@@ -2,8 +2,8 @@
 #include "identify/PictureFields.h"
 
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/IdentifyGlobals.h"
+#include "CStatesId.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/LocateRunGlobals.h"
 #include "identify/TextFieldImages.h"
 #include "imaging/colour/AoiWipe.h"

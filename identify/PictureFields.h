@@ -2,7 +2,7 @@
 // cut, framed and recorded; the wipe image of the re-readable fields; the drawing of the result.
 #pragma once
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 #include "CImage.h"
 #include "CString.h"

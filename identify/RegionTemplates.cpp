@@ -2,8 +2,8 @@
 #include "identify/RegionTemplates.h"
 
 #include "QuindleIdentify.h"
-#include "documents/DocumentTemplates.h"
-#include "identify/DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
+#include "DocumentGlobals.h"
 #include "identify/TemplateReader.h"
 
 #include "EntryGuard.h"

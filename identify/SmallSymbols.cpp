@@ -3,7 +3,7 @@
 // colour layer, timed, and drawn on request.
 #include "QuindleIdentify.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
 

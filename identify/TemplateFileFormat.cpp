@@ -1,7 +1,7 @@
 // Template file bytes: a bounds-checked reader that refuses damaged files whole, and the writer.
 #include "identify/TemplateFileFormat.h"
 
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 
 #include "AnsiCodePage.h"
 #include "CrtRand.h"

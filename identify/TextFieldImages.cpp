@@ -3,13 +3,13 @@
 // the ring threshold of mode 0), cleaned by the field's flag words, framed, written and recorded.
 #include "identify/TextFieldImages.h"
 
-#include "contours/CContours.h"
-#include "documents/EuropStateCodes.h"
+#include "CContours.h"
+#include "identify/EuropStateCodes.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/DocumentGlobals.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "identify/FieldPreProcessing.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/binarise/CNormalIDhandling.h"

@@ -19,6 +19,8 @@ class CImage;
 // count stay as given. On an Israeli document (group 3 or 5, state 6 to 25) the answer is that of the
 // Israeli linked-field pass, which may complete the reading from the other fields (names, ID number,
 // dates); otherwise false.
+// The most glyph records a pending linked-field reading holds.
+constexpr int kMaxLinkedFieldGlyphs = 5000;
 QUINDLE_API bool fnQuindle_FixLinkedFields(int area, wchar_t* fieldName, CString& text,
                                            const wchar_t* enChars, OCR_RES* glyphs, int& count,
                                            RECT fieldRect, AOI_OperationMasks mask, unsigned short options,

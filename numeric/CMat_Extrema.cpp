@@ -1,5 +1,5 @@
 // Local extrema of integer and float profiles, and the signed distance of a point from a line.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "numeric/CMat_Internal.h"
 

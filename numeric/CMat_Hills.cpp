@@ -1,6 +1,6 @@
 // Histogram hills of CMat: hills of a caller's histogram with flank widths, slopes and masses; three
 // finders on the 64-bin grey histogram of an image rectangle; and the grey threshold read from a hill.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "numeric/CMat_Internal.h"
 

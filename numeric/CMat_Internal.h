@@ -2,7 +2,7 @@
 // on raw arrays, so the operations can work on local lists without building CVector copies.
 #pragma once
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 namespace quindle::detail {
 

@@ -3,7 +3,7 @@
 //
 // The point lists are read through const references: the operations change nothing in them, so the
 // caller's vectors stay untouched without the copy that passing them by value would cost.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "numeric/CMat_Internal.h"
 

@@ -1,7 +1,7 @@
 // Profile operations of CMat: median, moving-window averages and sums, narrow-dip filling and the
 // phase search of a periodic pattern. Float sums run in single precision, left to right, as callers
 // tune their thresholds on these exact results.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

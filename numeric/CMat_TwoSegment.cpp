@@ -1,6 +1,6 @@
 // The two-segment line test of CMat: does a character chain break into two pieces of text that do not
 // share a line? Compares slope and top and bottom levels of the chain's first and last parts.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 #include "numeric/CMat_Internal.h"

@@ -3,8 +3,8 @@
 // which the post-processing then works on.
 #include "ocr/ABBYY_Analyse.h"
 
-#include "ocr/ABBYY_Alphabets.h"
-#include "ocr/ABBYY_Engine.h"
+#include "ABBYY_Alphabets.h"
+#include "ABBYY_Engine.h"
 #include "ocr/StackedCopies.h"
 
 #include "QuindleIdentify.h"

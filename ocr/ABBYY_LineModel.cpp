@@ -6,7 +6,7 @@
 #include "ocr/HebrewLetters.h"
 
 #include "QuindleOcr.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,7 @@
 // their line spacing changes or a table line crosses them.
 #include "ocr/SegmentLayer.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "ocr/ColumnMerge.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
 #include "ocr/TextBuilders.h"
 

@@ -4,7 +4,7 @@
 
 #include "QuindleOcrReaders.h"
 #include "identify/IdentifySettings.h"
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 #include "ocr/OcrDbFile.h"
 
 #include "CStopWatch.h"

@@ -3,7 +3,7 @@
 // that place the cells, and the vertical comb that gives each cell its rows.
 #include "ocr/CMedicalOCR.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

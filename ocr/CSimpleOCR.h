@@ -4,7 +4,7 @@
 // with the glyphs of eight font sheets at five sizes and compared sample by sample.
 #pragma once
 
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "CString.h"
 #include "WinTypes.h"

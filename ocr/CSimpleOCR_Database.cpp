@@ -2,7 +2,7 @@
 // classes, and the file's writer and loader.
 #include "ocr/CSimpleOCR.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "ocr/LeBytes.h"
 #include "ocr/OcrDbFile.h"
 

@@ -3,8 +3,8 @@
 // distance along that map, and the classification of a glyph against every font.
 #include "ocr/CSimpleOCR.h"
 
-#include "contours/CChains.h"
-#include "contours/ContourRecords.h"
+#include "CChains.h"
+#include "ContourRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "ocr/CSimpleOCR.h"
 
 #include "QuindleSimpleOcr.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/ContourPaint.h"
 #include "imaging/edges/Canny.h"
 

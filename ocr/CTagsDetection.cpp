@@ -3,10 +3,10 @@
 #include "ocr/CTagsDetection.h"
 
 #include "QuindleSimpleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ContourPaint.h"
 #include "imaging/edges/Canny.h"
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 #include "ocr/LeBytes.h"
 #include "ocr/OcrDbFile.h"
 

@@ -4,7 +4,7 @@
 // outside the image.
 #include "ocr/HebrewGlyphShapes.h"
 
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // TIFF copies beside them.
 #pragma once
 
-#include "ocr/LigatureApi.h"
+#include "LigatureApi.h"
 #include "ocr/OcrDriver.h"
 
 #include "CString.h"

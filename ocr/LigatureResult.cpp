@@ -1,7 +1,7 @@
 // Ligature result text of format 1990: characters, their records, spaces and overlaps.
 #include "ocr/LigatureResult.h"
 
-#include "ocr/LigatureApi.h"
+#include "LigatureApi.h"
 #include "ocr/OcrRecordFill.h"
 
 #include "TextCodec.h"

@@ -8,7 +8,7 @@
 #include "identify/IdentifySettings.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 

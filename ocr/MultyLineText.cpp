@@ -5,12 +5,12 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
-#include "correction/GlyphShapeTests.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "identify/AoiTable.h"
 #include "ocr/ColumnMerge.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
 #include "ocr/TextBuilders.h"
 

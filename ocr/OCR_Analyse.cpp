@@ -4,7 +4,7 @@
 
 #include "ocr/ABBYY_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "Trace.h"

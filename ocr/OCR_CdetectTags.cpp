@@ -1,10 +1,10 @@
 // The diacritic tag store: a growable list of marks and the per-kind geometric queries over character
 // boxes, the split of two-dot marks that span two glyphs, and the majority vote over overlapping marks.
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "InitOrder.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The analysis of a tag sheet (accented letters in two groups of four columns and up to ten rows): the
 // grid from the ink profiles, the mark over each letter chosen among the sheet's contours, and the
 // drawing of both.
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "QuindleSimpleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ContourPaint.h"
 #include "ocr/CSimpleOCR.h"
 

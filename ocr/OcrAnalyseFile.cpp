@@ -6,7 +6,7 @@
 #include "QuindleBarcodes.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "Trace.h"

@@ -1,7 +1,7 @@
 // The common head of the built-in readers' database files and the file access of their loaders.
 #include "ocr/OcrDbFile.h"
 
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 
 #include "CSimpleFile.h"
 #include "FileReplace.h"

@@ -1,6 +1,6 @@
 // Engine selection: the engine type of every OCR language or of one, the driver objects each type
 // owns, the language selectors and the getters of the OCR front.
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "QuindleOcr.h"
 #include "ocr/OCR_Analyse.h"

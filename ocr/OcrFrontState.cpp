@@ -1,6 +1,6 @@
 // The OCR front's process-wide state. Plain data, constant-initialised: engine objects are raw pointers
 // because they outlive nothing but their own selection (unload does not destroy them).
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "ocr/OcrDriver.h"
 

@@ -5,7 +5,7 @@
 // only, shared with the server program.
 #pragma once
 
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include <cstddef>
 #include <cstdint>

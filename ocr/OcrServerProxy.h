@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ocr/OcrServerMessages.h"
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include "CString.h"
 

@@ -3,9 +3,9 @@
 #include "ocr/PassMerge.h"
 
 #include "QuindleIdentify.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
-#include "correction/GlyphPredicates.h"
+#include "ocr/GlyphPredicates.h"
 
 #include "Trace.h"
 

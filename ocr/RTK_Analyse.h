@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ocr/OcrDriver.h"
-#include "ocr/RTK_Api.h"
+#include "RTK_Api.h"
 
 #include "CString.h"
 #include "DynamicLibrary.h"

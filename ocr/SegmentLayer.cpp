@@ -6,9 +6,9 @@
 
 #include "QuindleIdentify.h"
 #include "QuindleOcrReaders.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "ocr/PassMerge.h"
 
 #include "CImage.h"

@@ -1,8 +1,8 @@
 // The text-read and glyph-read walks of TOCR result items.
 #include "ocr/TOCR_Convert.h"
 
+#include "TOCR_Records.h"
 #include "numeric/Saturate.h"
-#include "ocr/TOCR_Records.h"
 
 #include "AnsiCodePage.h"
 #include "QuindleOcr.h"

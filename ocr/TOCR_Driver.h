@@ -6,7 +6,7 @@
 
 #include "ocr/OcrDriver.h"
 #include "ocr/TOCR_Engine.h"
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include "CString.h"
 

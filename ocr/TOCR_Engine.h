@@ -3,7 +3,7 @@
 // engine's result code, 0 for success; a failed exchange with the server gives -1.
 #pragma once
 
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include "CString.h"
 

@@ -3,7 +3,7 @@
 
 #include "QuindleOcr.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 const wchar_t kAbbyyHebrewLetters[] =
     L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9\u05DA\u05DB\u05DC"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QuindleBarcodes.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "CImage.h"
 #include "CString.h"

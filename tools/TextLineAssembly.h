@@ -3,8 +3,8 @@
 // passes that show the same text.
 #pragma once
 
-#include "tools/TextLineBoxes.h"
-#include "tools/TextLineFragments.h"
+#include "TextLineBoxes.h"
+#include "TextLineFragments.h"
 
 #include <algorithm>
 #include <cmath>

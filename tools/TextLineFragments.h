@@ -5,9 +5,9 @@
 
 #include "QuindleContours.h"
 
-#include "contours/CContours.h"
-#include "tools/TextLineBoxes.h"
-#include "tools/TextLineStore.h"
+#include "CContours.h"
+#include "TextLineBoxes.h"
+#include "TextLineStore.h"
 
 #include "CImage.h"
 

@@ -4,8 +4,8 @@
 
 #include "QuindleColour.h"
 
-#include "numeric/CMat.h"
-#include "tools/TextLineBoxes.h"
+#include "CMat.h"
+#include "TextLineBoxes.h"
 
 #include "CImage.h"
 

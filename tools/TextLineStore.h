@@ -4,7 +4,7 @@
 
 #include "QuindleContours.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 

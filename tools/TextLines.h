@@ -18,11 +18,11 @@
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 
-#include "contours/CContours.h"
-#include "tools/TextLineAssembly.h"
-#include "tools/TextLineFragments.h"
-#include "tools/TextLineLevels.h"
-#include "tools/TextLineStore.h"
+#include "CContours.h"
+#include "TextLineAssembly.h"
+#include "TextLineFragments.h"
+#include "TextLineLevels.h"
+#include "TextLineStore.h"
 
 #include "CImage.h"
 

@@ -5,8 +5,8 @@
 // stands and upside down. Compact PDF417 symbols are not read.
 //
 //   quindle_barcode IMAGE [--json]
-#include "tools/BarcodeImageRead.h"
-#include "tools/HostCommand.h"
+#include "BarcodeImageRead.h"
+#include "HostCommand.h"
 
 #include "CImage.h"
 #include "CString.h"

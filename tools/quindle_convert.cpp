@@ -4,7 +4,7 @@
 // grey.
 //
 //   quindle_convert INPUT OUTPUT [--gray | --bits 1|8|24]
-#include "tools/HostCommand.h"
+#include "HostCommand.h"
 
 #include "CImage.h"
 #include "CString.h"

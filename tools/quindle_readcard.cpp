@@ -38,17 +38,16 @@
 // --frame first takes the image for a card on a scanner bed: it is turned upright and cropped to the
 // card's frame, and the frame is printed with the card's turn (positive counter-clockwise; "frame" in
 // the JSON object). The field images go to a working folder of the host's own, removed however the host
-// ends (tools/HostCommand.h); the
-// Tesseract driver writes its files into its engines folder, so that folder is a working one too,
-// holding a link to the "tesseract.exe" of the engines folder.
+// ends (tools/HostCommand.h); the engines are run from the engines folder beside the host, which nothing
+// writes into (the Tesseract driver keeps its files in the results folder).
 #include "QuindleBarcodes.h"
 #include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "tools/CardFrame.h"
-#include "tools/HostCommand.h"
+#include "CardFrame.h"
+#include "HostCommand.h"
 
 #include "AnsiCodePage.h"
 #include "CImage.h"
@@ -96,16 +95,12 @@ struct BarcodeRead {
     int kind; // 1 read, 8 read with a failed check, 4 found but not read
 };
 
-// The working folder: the results folder of the field images and the Tesseract folder inside it.
-bool makeWorkFolder(WorkFolder& work, const fs::path& engines) {
+// The working folder, holding the results folder of the field images.
+bool makeWorkFolder(WorkFolder& work) {
     if (!work.create("quindle_readcard"))
         return false;
     std::error_code ec;
     fs::create_directories(work.path() / "results", ec);
-    if (!ec)
-        fs::create_directories(work.path() / "tess" / "configs", ec);
-    if (!ec)
-        fs::create_symlink(engines / "tesseract.exe", work.path() / "tess" / "tesseract.exe", ec);
     return !ec;
 }
 
@@ -235,15 +230,13 @@ int main(int argc, char** argv) {
             return args.fail(kExitBadInput, "%s is no template file this build reads", templates.c_str());
     }
     WorkFolder work;
-    if (!makeWorkFolder(work, host / "engines"))
+    if (!makeWorkFolder(work))
         return args.fail(kExitBadInput, "cannot make a working folder in the temporary folder: %s",
                          std::strerror(errno));
     CString results((work.path() / "results").string().c_str());
     results += L"/";
     fnQuindle_Set_Results_Folder(results);
-    // Tesseract works in the host's folder (its link to "tesseract.exe"); TOCR reads the field image
-    // files where the location wrote them and is loaded from the engines folder itself.
-    const fs::path engineFolder = engine == kEngineTesseract ? work.path() / "tess" : host / "engines";
+    const fs::path engineFolder = host / "engines";
     if (!fnQuindle_InitOcr(engine, CString(engineFolder.string().c_str())))
         return args.fail(kExitBadInput, "the %s engine is not available in %s",
                          engine == kEngineTesseract ? "Tesseract" : "TOCR", (host / "engines").c_str());

@@ -11,9 +11,9 @@
 // each plane showed). Images of other depths, and 8-bit
 // colour-palette images, are converted to 8-bit grey first. T is the grey level below which pixels count
 // as ink (1 to 255); without it each plane takes its own from its grey histogram.
-#include "tools/CardFrame.h"
-#include "tools/HostCommand.h"
-#include "tools/TextLines.h"
+#include "CardFrame.h"
+#include "HostCommand.h"
+#include "TextLines.h"
 
 #include "CImage.h"
 #include "CString.h"

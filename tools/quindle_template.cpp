@@ -4,8 +4,8 @@
 //
 //   quindle_template DESCRIPTION.txt OUTPUT.dat [--compact] [--code-page N]
 //   quindle_template --dump INPUT.dat [--code-page N]
-#include "tools/HostCommand.h"
-#include "tools/TemplateText.h"
+#include "HostCommand.h"
+#include "TemplateText.h"
 
 #include "AnsiCodePage.h"
 #include "QuindleTemplates.h"

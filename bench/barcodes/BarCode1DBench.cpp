@@ -1,7 +1,7 @@
 // The linear reader on cut barcode fields (a 20-character Code 128 and an EAN-13 at 3 px modules, drawn
 // from libzint's modules) beside ZXing::ReadBarcode told the format and that the image holds only the
 // symbol, one thread; and the reader's construction for a 1000 x 600 crop alone.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "support/ZintSymbols.h"
 

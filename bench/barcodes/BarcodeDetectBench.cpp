@@ -2,7 +2,7 @@
 // (libzint's modules): the possible sections from the 1/16 pyramid level, the crop detection of the whole
 // card, and the 5-level Gaussian pyramid beside four cv::pyrDown on the same grey image; the whole-image
 // linear detection on the eurotext page with a pasted Code 128. One thread.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/CPossibleBarcodes.h"
 
 #include "CPyramid.h"

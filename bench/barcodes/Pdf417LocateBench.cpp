@@ -5,7 +5,7 @@
 #include "barcodes/CPdf417.h"
 
 #include "barcodes/Pdf417Grids.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/Pdf417Grids.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <benchmark/benchmark.h>
 

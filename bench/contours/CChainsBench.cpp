@@ -1,8 +1,8 @@
 // The chain geometry over a card's worth of edges: linking the ends of broken rings and closing them
 // into edge chains, and the per-spot geometry of the feature extraction (coordinates, smoothing, cubic
 // directions, changes of direction, corners, direction function).
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 
 #include "CImage.h"

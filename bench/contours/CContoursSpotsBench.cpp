@@ -1,6 +1,6 @@
 // Spots from the point lists of a card's worth of edges, and the length minimisation of a buffer of
 // 4-connected character outlines, as the edge pipeline and the minima-zone binarisation run them.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Chain-level layout passes over a card's worth of text lines: one trial turn of the chains of three
 // buffers (save, turn and re-measure, restore), the car-plate line search and the character boxes of
 // a field gathered from three buffers.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "QuindleOcr.h"
 

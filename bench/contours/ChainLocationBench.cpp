@@ -1,7 +1,7 @@
 // Character-chain location on the contours of card fronts and of a page: the grid rebuilt for the
 // buffer (PrepareForLocateChars) and the main locator with its spot marks and chain parameters, as the
 // identification pipeline runs them per colour plane. Reported in spots per second.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "support/BenchImages.h"

@@ -2,7 +2,7 @@
 // and boundary follower of the contour store against OpenCV's threshold + findContours (RETR_LIST,
 // CHAIN_APPROX_NONE) on the same pixels and threshold, and the tag layer alone against threshold on the
 // three comparison images, OpenCV held to one thread.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "support/BenchImages.h"

@@ -1,7 +1,7 @@
 // Feature extraction (min/max points, direction signatures, table lines) over the contours of a card,
 // and the threshold map drawn from the same contours.
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "Trace.h"

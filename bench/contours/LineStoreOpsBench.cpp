@@ -2,7 +2,7 @@
 // (Locate_HLines_Chains, in pieces per second) on a drawn card of dashed rules and text strokes and on
 // the collected contours of real card fronts, and the painting out of vertical rules (CleanVlines, in
 // rule rows per second).
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "support/BenchImages.h"

@@ -1,5 +1,5 @@
 // The pin-dot scan over a card-sized grey image with dot-matrix print and a textured ground.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 

@@ -6,8 +6,8 @@
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OcrFrontState.h"
+#include "DocumentGlobals.h"
+#include "state/OcrFrontState.h"
 
 #include "ImageAccess.h"
 

@@ -3,9 +3,9 @@
 // candidate boxes are rebuilt from the search's candidate tables the way the search widens them before it
 // classifies: the mark's box grown by a pixel and stretched over the width of its letter.
 #include "QuindleFilters.h"
-#include "contours/CContours.h"
-#include "correction/DiacriticMarks.h"
-#include "identify/DocumentGlobals.h"
+#include "CContours.h"
+#include "DiacriticMarks.h"
+#include "DocumentGlobals.h"
 #include "imaging/edges/KeptImages.h"
 #include "support/BenchImages.h"
 

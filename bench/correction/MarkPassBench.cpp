@@ -2,7 +2,7 @@
 // one below), the German pass (capital lowering, two-dot and height tests) and the French pass (up to
 // six mark questions per glyph); each iteration restores the field first.
 #include "QuindleDiacritics.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "QuindleOcr.h"
 #include "correction/MarkGlyphProbes.h"
 #include "identify/AoiTable.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 #include "tools/render/TextRender.h"
 
 #include <benchmark/benchmark.h>

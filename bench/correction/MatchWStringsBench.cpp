@@ -1,7 +1,7 @@
 // The fuzzy wide-string matcher on the pairs the Israeli and list fixers compare: 15-character names with
 // a misreading or two, and 30-character texts of two letters (ABAB... against BABA...), where every
 // character has ten candidates and the search is at its widest. Items are pairs matched.
-#include "correction/CWString.h"
+#include "CWString.h"
 
 #include <benchmark/benchmark.h>
 

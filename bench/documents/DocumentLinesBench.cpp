@@ -4,8 +4,8 @@
 #include "QuindleDocuments.h"
 
 #include "QuindleOcr.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "documents/Quindle_Tables.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/Canny.h"

@@ -4,7 +4,7 @@
 // cells are shaded with light words. One thread each.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "support/BenchImages.h"
 #include "support/StoreSizing.h"

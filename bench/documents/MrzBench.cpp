@@ -8,7 +8,7 @@
 #include "QuindleColour.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/IdentifySettings.h"
 #include "support/BenchImages.h"
 

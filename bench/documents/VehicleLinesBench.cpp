@@ -4,7 +4,7 @@
 // Canny edges. One thread each.
 #include "QuindleDocuments.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include "CImage.h"
 #include "CRect.h"

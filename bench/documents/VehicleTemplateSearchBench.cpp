@@ -7,7 +7,7 @@
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleTemplates.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "tools/TemplateText.h"
 
 #include "identify/TemplateFixtures.h"

@@ -9,7 +9,7 @@
 // 300 x 380 picture field, and the single-scanner finder on a 1200 x 800 scan.
 #include "CImage.h"
 #include "QuindleFrame.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "frame/CFrameDetection.h"
 #include "frame/FrameReducers.h"
 #include "imaging/edges/Canny.h"

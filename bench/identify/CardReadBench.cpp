@@ -7,8 +7,8 @@
 #include "QuindleCorrection.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/DocumentGlobals.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 
 #include "CImage.h"

@@ -9,7 +9,7 @@
 #include "identify/SignatureContours.h"
 
 #include "CImage.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/IdBankCards.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // as the card host makes it, on a copy of the templates with the scaled colour search, on each shared card
 // upright and scaled by 0.85 (no OCR engine: the validation is off). Times read as milliseconds per card.
 #include "QuindleIdentify.h"
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 #include "identify/LocateRun.h"
 
 #include "CImage.h"

@@ -3,8 +3,8 @@
 // offset consensus, and the plain and scaled colour-template searches. Items are templates, so the
 // rate reads as templates per second.
 #include "QuindleColour.h"
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"

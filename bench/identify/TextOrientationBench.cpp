@@ -9,7 +9,7 @@
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RotationAlphabets.h"
-#include "imaging/edges/AutoOrientation.h"
+#include "identify/AutoOrientation.h"
 
 #include "CImage.h"
 #include "WinPath.h"

@@ -5,7 +5,7 @@
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleImaging.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "support/BenchImages.h"

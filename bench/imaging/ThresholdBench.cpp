@@ -4,7 +4,7 @@
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleThresholds.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
 #include "support/SpeedImages.h"

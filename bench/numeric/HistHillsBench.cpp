@@ -1,6 +1,6 @@
 // Grey-histogram hill finders on a card-sized and a page-sized 8-bit image; OpenCV's histogram count
 // of the same image as the yardstick for the counting pass that dominates them.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "ocr/CSimpleOCR.h"
 
 #include "QuindleSimpleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "ocr/SheetFolder.h"
 #include "tools/render/TextRender.h"
 #include "tools/sheets/FontSheets.h"

@@ -4,7 +4,7 @@
 // filled up measures part of the image only.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "tools/TextLineStore.h"
 

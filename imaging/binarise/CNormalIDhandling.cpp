@@ -4,7 +4,7 @@
 #include "imaging/binarise/CNormalIDhandling.h"
 
 #include "ImageAccess.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "CRect.h"

@@ -2,7 +2,7 @@
 // in the sum of two curves, and the falling-step shape of a minus sign's direction function.
 #include "QuindleBinarise.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <algorithm>
 #include <cmath>

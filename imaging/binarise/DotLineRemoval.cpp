@@ -6,8 +6,8 @@
 #include "EntryGuard.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "EntryGuard.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 

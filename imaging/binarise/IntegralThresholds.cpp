@@ -4,8 +4,8 @@
 #include "imaging/binarise/IntegralThresholds.h"
 
 #include "ImageAccess.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "imaging/edges/CGrad.h"
 
 #include "CStopWatch.h"

@@ -7,7 +7,7 @@
 #include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "imaging/binarise/MinimaClassifier.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "imaging/binarise/ProfileValleys.h"
 
 #include "ImageAccess.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleThresholds.h"
 #include "Trace.h"

@@ -4,10 +4,10 @@
 #include "QuindleBinarise.h"
 
 #include "ImageAccess.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/Canny.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "CRect.h"
 #include "CStopWatch.h"

@@ -6,7 +6,7 @@
 
 #include "ImageAccess.h"
 #include "imaging/binarise/ProfileValleys.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "QuindleBinarise.h"
 #include "Trace.h"

@@ -4,7 +4,7 @@
 #include "QuindleBinarise.h"
 
 #include "ImageAccess.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/AreaTools.h"
 
 #include "CHills_Detection.h"

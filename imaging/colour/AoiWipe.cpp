@@ -5,7 +5,7 @@
 
 #include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "GvkMisc.h"
 

@@ -7,7 +7,7 @@
 #include "ImageAccess.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cstdlib>

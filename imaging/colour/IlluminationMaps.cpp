@@ -6,7 +6,7 @@
 
 #include "CHills_Detection.h"
 #include "ImageAccess.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/CGrad.h"
 
 #include "EntryGuard.h"

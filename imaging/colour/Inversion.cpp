@@ -4,7 +4,7 @@
 
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ContourPaint.h"
 
 #include <algorithm>

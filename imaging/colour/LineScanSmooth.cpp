@@ -4,8 +4,8 @@
 #include "QuindleColour.h"
 
 #include "ImageAccess.h"
-#include "numeric/CMat.h"
-#include "numeric/CVector.h"
+#include "CMat.h"
+#include "CVector.h"
 
 #include <algorithm>
 #include <array>

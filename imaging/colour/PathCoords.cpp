@@ -4,8 +4,8 @@
 #include "QuindleColour.h"
 
 #include "EntryGuard.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 
 #include <climits>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "CStopWatch.h"
 #include "Trace.h"
-#include "contours/CContours.h"
-#include "identify/IdentifyGlobals.h"
+#include "CContours.h"
+#include "state/IdentifyGlobals.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

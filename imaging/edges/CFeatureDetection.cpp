@@ -2,7 +2,7 @@
 #include "CFeatureDetection.h"
 
 #include "EntryGuard.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QuindleFilters.h"
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 // One point of a feature-point list along a contour.
 struct FEATURE_POINT {

@@ -2,7 +2,7 @@
 // classic chain and the ring table of the ring-mean suppression; the one global instance.
 #include "Canny.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "GvkMisc.h"
 #include "InitOrder.h"

@@ -10,7 +10,7 @@
 
 #include "CGrad.h"
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 
 #include <cstdint>
 

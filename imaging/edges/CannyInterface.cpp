@@ -7,7 +7,7 @@
 #include "EntryGuard.h"
 #include "KeptImages.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "CannyWalk.h"
 #include "ImageAccess.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Trace.h"
 

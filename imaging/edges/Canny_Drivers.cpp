@@ -3,7 +3,7 @@
 // buffer already holds.
 #include "Canny.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "MfcExceptions.h"
 #include "QuindleImaging.h"

@@ -4,8 +4,8 @@
 // magnitude (the main driver) and seeds in raster order (the simple driver).
 #include "Canny.h"
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 
 #include "CannyWalk.h"
 #include "contours/CChainsWalk.h"

@@ -5,7 +5,7 @@
 #include "ContourOverlay.h"
 #include "EntryGuard.h"
 #include "QuindleContours.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 // Contour overlay over an 8-bit image, with its six palette colours.
 #include "ContourOverlay.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "Trace.h"
-#include "documents/VehicleDocGlobals.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/VehicleDocGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/FilterConversions.h"
 

@@ -9,7 +9,7 @@
 #include "QuindleColour.h"
 #include "Susan.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/colour/BandMasks.h"
 #include "imaging/edges/Canny.h"

@@ -6,7 +6,7 @@
 #include "GvkMisc.h"
 #include "ImageAccess.h"
 #include "QuindleFilters.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "EntryGuard.h"
 #include "ImageAccess.h"
-#include "contours/CContours.h"
-#include "identify/TemplateRecords.h"
+#include "CContours.h"
+#include "QuindleTemplates.h"
 #include "imaging/binarise/CNormalIDhandling.h"
 #include "imaging/colour/BandMasks.h"
 #include "imaging/colour/RingFilter.h"

@@ -12,11 +12,11 @@
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/colour/RingFilter.h"
 #include "imaging/edges/Canny.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The linear reader object: construction, bad images, the result text, the scan-line edges, the
 // existence test, and the bar groups built from edge segments.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "contours/TraceCapture.h"
 

@@ -1,10 +1,10 @@
 // Crop detection of the linear reader (its size guard is tested with the whole-image one): zint crops of a
 // Code 128 and of PDF417 symbols upright and upside down (codeword width, flip flag, symbol ends), tilted
 // crops turned upright, and the line-count and length rules of the classification over hand-made lines.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "../contours/TraceCapture.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/BarcodeScenes.h"
 #include "support/SpotFixtures.h"
 #include "support/ZintSymbols.h"

@@ -1,6 +1,6 @@
 // The linear decoders on bar lines drawn in modules, at module widths of 2 to 4 pixels with bars spread
 // by 0.3 pixel either way.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "barcodes/LinearBarLines.h"
 

@@ -1,7 +1,7 @@
 // Whole-image detection of the linear reader: its size guard (and the crop detection's), the rectangle rules
 // over hand-made candidates, the edge peaks and the chaining caps, and symbols drawn by libzint pasted into a
 // card.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "../contours/TraceCapture.h"
 #include "support/BarcodeScenes.h"

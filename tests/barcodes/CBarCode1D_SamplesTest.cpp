@@ -1,7 +1,7 @@
 // The linear reader on the real barcode images of the shared data folder, read whole at 0 and 180
 // degrees; the count read right per folder is printed and held by a floor, what the reader reads today.
 // Skipped without the shared data.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "support/BarcodeSamples.h"
 

@@ -1,7 +1,7 @@
 // The linear reader on whole images of symbols drawn from libzint's modules: every symbology at several
 // module widths, clean, blurred and upside down, and symbols that hold every value, character and digit
 // of their symbology.
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 
 #include "support/ZintSymbols.h"
 

@@ -1,7 +1,7 @@
 // Bar lines of the contour store from hand-made chain codes: the cutting of a walk into pieces, the
 // line fit, the joining of collinear pieces, the slope flag, bands and bar groups, and the chains of
 // bar spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 #include "support/ZintSymbols.h"

@@ -1,7 +1,7 @@
 // The PDF417 grid of the contour store: row boundaries from drawn row histograms, column boundaries at
 // codeword steps, and a turned symbol on a page located by its guard patterns, gridded and read cell
 // for cell.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Pdf417Grids.h"
 #include "barcodes/CPdf417.h"

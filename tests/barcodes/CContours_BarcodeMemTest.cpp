@@ -1,6 +1,6 @@
 // The codeword cell grid of the contour store: cells made on demand, emptied for every reading, freed
 // with the store's barcode memory.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The PDF417 reading driver of the contour store on drawn zint symbols: clean readings at several
 // levels, widths and module sizes upright and upside down, no symbol, illegal grid sizes, unread cells,
 // the read again with the stored grid, and the diagnostic drawing of the state.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Pdf417Grids.h"
 #include "barcodes/BarcodeReadersInternal.h"

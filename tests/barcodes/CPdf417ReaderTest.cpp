@@ -2,8 +2,8 @@
 // located by the crop detection, the structure and the whole decode.
 #include "barcodes/CPdf417Reader.h"
 
-#include "barcodes/CBarCode1D.h"
-#include "contours/CContours.h"
+#include "CBarCode1D.h"
+#include "CContours.h"
 #include "support/Pdf417ReaderGrids.h"
 #include "support/ZintSymbols.h"
 

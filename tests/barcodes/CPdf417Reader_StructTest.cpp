@@ -4,9 +4,9 @@
 #include "barcodes/CPdf417Reader.h"
 
 #include "barcodes/BarcodeSettings.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/Pdf417Compaction.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 

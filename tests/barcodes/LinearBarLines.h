@@ -3,7 +3,7 @@
 // width in pixels with every bar widened and every space narrowed by a spread (or the reverse).
 #pragma once
 
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "barcodes/LinearSymbologyTables.h"
 
 #include <cstring>

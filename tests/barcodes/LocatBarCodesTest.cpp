@@ -3,7 +3,7 @@
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
-#include "barcodes/CBarCode1D.h"
+#include "CBarCode1D.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
 
@@ -52,6 +52,18 @@ std::vector<std::pair<std::wstring, std::wstring>> storeContents() {
     while (fnQuindle_GetNextBarcode(code, type, kind))
         out.push_back({std::wstring(type.GetString()), std::wstring(code.GetString())});
     return out;
+}
+
+// Runs the armed whole-image location on a symbol drawn alone and tells whether it stored the text as a
+// PDF417.
+bool locatesPdf417(CImage& sym, const std::string& text) {
+    fnQuindle_SetAutoComputeBarcodes(true);
+    fnQuindle_LocatBarCodes(sym, 0, false);
+    bool read = false;
+    for (const auto& [type, code] : storeContents())
+        read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
+    fnQuindle_SetAutoComputeBarcodes(false);
+    return read;
 }
 
 TEST(LocatBarCodesTest, ArmedRunStoresLinearAndPdf417) {
@@ -119,13 +131,7 @@ TEST(LocatBarCodesTest, SmallPdf417AreReadEnlarged) {
             ASSERT_GT(sym.GetWidth(), 0);
             if (turns)
                 sym.Rotate90ClockWise(turns);
-            fnQuindle_SetAutoComputeBarcodes(true);
-            fnQuindle_LocatBarCodes(sym, 0, false);
-            bool read = false;
-            for (const auto& [type, code] : storeContents())
-                read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
-            EXPECT_TRUE(read);
-            fnQuindle_SetAutoComputeBarcodes(false);
+            EXPECT_TRUE(locatesPdf417(sym, text));
         }
     ResetBarcodeResults();
 }
@@ -144,13 +150,7 @@ TEST(LocatBarCodesTest, Pdf417WithoutAQuietZoneIsReadWithMargins) {
         ASSERT_GT(sym.GetWidth(), 0);
         if (turns)
             sym.Rotate90ClockWise(turns);
-        fnQuindle_SetAutoComputeBarcodes(true);
-        fnQuindle_LocatBarCodes(sym, 0, false);
-        bool read = false;
-        for (const auto& [type, code] : storeContents())
-            read |= type == L"Pdf417" && code == std::wstring(text.begin(), text.end());
-        EXPECT_TRUE(read);
-        fnQuindle_SetAutoComputeBarcodes(false);
+        EXPECT_TRUE(locatesPdf417(sym, text));
     }
     ResetBarcodeResults();
 }

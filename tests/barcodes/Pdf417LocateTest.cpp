@@ -3,7 +3,7 @@
 #include "barcodes/CPdf417.h"
 
 #include "Pdf417Grids.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "support/ZintSymbols.h"
 

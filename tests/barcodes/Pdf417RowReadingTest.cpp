@@ -4,7 +4,7 @@
 #include "barcodes/CPdf417.h"
 
 #include "Pdf417Grids.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/ZintSymbols.h"
 
 #include "CImage.h"

@@ -3,7 +3,7 @@
 #include "camera/CVornCam_Utils.h"
 
 #include "camera/CameraFixtures.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The chain geometry object: its end grid (sizes, repeats, full cells, tall images), the line-walk step
 // table, joining two spots by a straight line and by direction following, the chain scans over rings
 // and cut rings, chain orientation, the spot label image and the two clear-line tests.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainFixtures.h"
 #include "contours/TraceCapture.h"
 

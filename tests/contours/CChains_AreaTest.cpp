@@ -1,9 +1,9 @@
 // Scan-line path area against a plain reference: the outline's pixels plus every pixel that a flood fill
 // from outside the outline's box cannot reach.
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include "support/SpotFixtures.h"
 

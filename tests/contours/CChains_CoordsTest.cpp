@@ -1,8 +1,8 @@
 // Path coordinates: single spots and edge chains unrolled into the point buffer, the enclosed area of a
 // closed result, the marks on the spots taken, invalid codes, buffer growth and the band extent.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainFixtures.h"
 #include "contours/TraceCapture.h"
 

@@ -1,7 +1,7 @@
 // Direction functions and corners: straight paths in every direction through every kernel, the
 // nine-point fits against a plain least-squares reference, the turning sense of closed paths, corners of
 // a square and of a circle, the corner rules, and the unwrapped direction function with its signature.
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "contours/ChainFixtures.h"
 #include "contours/TraceCapture.h"

@@ -2,9 +2,9 @@
 // closed into one chain, open chains kept or dropped by length and edge strength, chains longer than
 // the scan lists, the line spots handed to the line store, and rings cut off the ends of traced edges
 // with the loop tolerance.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainFixtures.h"
 #include "contours/TraceCapture.h"
 

@@ -2,9 +2,9 @@
 // here as slow references: smoothing, the nine-point directions, the change of direction, the signature,
 // the straight-piece errors and the whole-turn reductions, bit for bit on random chain-coded paths and on
 // the edge paths of the shared card.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/ChainFixtures.h"
 #include "contours/MinMaxShortcuts.h"

@@ -1,7 +1,7 @@
 // Min/max points of a path: extrema of one coordinate array, the wiggle and straight-piece filters, the
 // straight-run measure and the driver over a whole outline, with the store's capacity cut.
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

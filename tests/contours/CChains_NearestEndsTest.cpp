@@ -1,9 +1,9 @@
 // Nearest spot ends: links across short clear gaps, the distance limits of candidates and links, a
 // blocking spot, links of a spot to its own other end, the close-end count and the eight nearest
 // candidates.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Smoothing, the slope kernel length, turn strengths and the extrema of the direction function, quarter
 // turns of the points, the corner records written into the store, and the angle and index utilities.
-#include "contours/CChains.h"
+#include "CChains.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainFixtures.h"
 #include "contours/TraceCapture.h"
 

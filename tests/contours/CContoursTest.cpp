@@ -1,6 +1,6 @@
 // The contour store: capacities after construction and after a re-size, the heap protocol, the barcode
 // cells released with the buffers, and the state left by an allocation failure.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ContoursAlloc.h"
 

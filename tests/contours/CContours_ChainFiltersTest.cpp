@@ -1,7 +1,7 @@
 // Chain filters: one table of chain layouts and the states each filter leaves (duplicates, inner and
 // enclosing chains, width and slope limits, populations below the minimum, same-place contrast, chains
 // between two lines), the gradient thresholds with their traces, and the chain spot list.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 #include "contours/TraceCapture.h"

@@ -1,7 +1,7 @@
 // Chain parameters: lines and slopes of chains on known slopes, the slope statistics and their
 // outlier removal at its limit, the list-based measurement (mode bits, vertical chains, outlier spots,
 // line top), the refinement for the glyph readers and the small chain services.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "contours/TraceCapture.h"

@@ -1,6 +1,6 @@
 // The spot list: chains walked through their links (loops cut, long chains capped, bad links ended),
 // and the area filter that marks small marks beside much larger spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 

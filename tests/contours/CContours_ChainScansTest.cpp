@@ -1,6 +1,6 @@
 // The band scan of chain location against the grid's own band scan: the same spots in the same order,
 // the same early stop, and with the reading restricted to the cells of use, the same spots of use.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "contours/ChainScans.h"

@@ -1,7 +1,7 @@
 // Characters from spots: character boxes of one field gathered across the chains of three buffers in
 // x order, merged, split and trimmed apart, with marks too low to be letters left out and the output
 // capacity kept.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 

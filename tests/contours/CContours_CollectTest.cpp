@@ -1,7 +1,7 @@
 // Contour collection: spots traced from the tag layer of small drawn images, the keep filters, the pass
 // table, full heaps and buffers, bad input, and a randomised comparison with a plain connected-component
 // reference.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"

@@ -1,6 +1,6 @@
 // Debug drawing and printing of chains: chain marks and boxes, the segmentation picture, stored lines,
 // RGB contour painting, the printouts, and the grey rendering around closed contours.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "QuindleContours.h"
 #include "contours/TraceCapture.h"

@@ -1,7 +1,7 @@
 // Fields across colour planes: pieces joined under a covering chain and the refusals of the join,
 // low-contrast copies, the inside-rectangle guard, common extents and slopes, and the top-to-bottom field
 // numbering with the colours measured in a drawn colour page.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "contours/FieldOrder.h"

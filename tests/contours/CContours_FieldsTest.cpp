@@ -1,7 +1,7 @@
 // Cutting chains into fields: the spot division between two rectangles with its midpoint rule, height
 // limit, relinking and walk limits; cuts at vertical jumps and bends; the two-segment trace; outer lines
 // pulled back from a neighbouring chain.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "contours/TraceCapture.h"

@@ -1,7 +1,7 @@
 // Delimiter search on a drawn text line: dots, colons, commas, semicolons, apostrophes and minus signs
 // beside or under a chain of glyph boxes, the clean-up of candidates inside letters, the scale guard,
 // the separate-spot rules and the dots painted into glyph images.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 #include "imaging/ImageFixtures.h"

@@ -1,6 +1,6 @@
 // Frame spots: the peak scans of the projection histograms, the side-direction windows, and the frame
 // test on drawn outlines (plain, turned, too small, with text touching them).
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 

@@ -1,6 +1,6 @@
 // Joining chains of one line: the gap limit, stored vertical lines, delimiters that allow wider gaps,
 // frame chains, runs of three, the passport joiner's facing-end edge strength, and the line tests.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 

@@ -1,9 +1,9 @@
 // Latin tag clearing: the diaeresis made consistent, dots redrawn with and without a gap row, marks
 // below cut at the base line, and accepted marks painted from their own buffers.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ChainLocFixtures.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

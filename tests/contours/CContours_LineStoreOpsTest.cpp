@@ -1,11 +1,11 @@
 // Operations on the line store: thin vertical rules painted out of an image (the ramp, the borders,
 // lines reaching past the image, the one-band switch), chains cut at stored vertical lines, column
 // lines beside aligned chain ends, and the horizontal runs of a line-segmentation buffer.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 #include "contours/TraceCapture.h"
-#include "documents/OneBandSwitch.h"
+#include "state/OneBandSwitch.h"
 
 #include "QuindleDocuments.h"
 

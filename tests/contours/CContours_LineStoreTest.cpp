@@ -1,6 +1,6 @@
 // The per-buffer line store: records from line and box spots, from coordinates and from table lines,
 // the duplicate and gradient rules, and the capacity of 512 records.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

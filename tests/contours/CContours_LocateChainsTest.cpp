@@ -1,7 +1,7 @@
 // Character-chain location: generated pages of glyph boxes (lines on a known slope, frames with text),
 // linking at the gap and gradient limits, heads of earlier chains, the candidate size limits, the spot
 // marks, the index-order and receipt locators (size-jump cuts, vertical chains) and the chain capacity.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "contours/TraceCapture.h"

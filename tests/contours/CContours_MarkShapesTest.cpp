@@ -1,5 +1,5 @@
 // Mark shape tests: group boxes, dots against squares, round rings, two merged dots, spots inside others.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ChainLocFixtures.h"
 #include "contours/ChainCodeSteps.h"

@@ -1,6 +1,6 @@
 // Length minimisation of spot paths: the merge of step pairs into king's moves, the counting pass that
 // drops an implied closing step, the length bounds, the flag, and the walk along joined spots.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

@@ -1,6 +1,6 @@
 // Contour painters: which spots each paints, with which value, which pixels of the path, the clipping of
 // paths that leave the image, feature points, recognised characters and the spot listing.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "contours/TraceCapture.h"

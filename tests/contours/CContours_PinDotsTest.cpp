@@ -1,6 +1,6 @@
 // Pin-dot scan: single dark pixels and small dots on drawn grounds, the skip after a hit, the scan
 // margins, both outputs (delimiter candidates and ring spots) and a plain reference of the probe.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainLocFixtures.h"
 #include "imaging/ImageFixtures.h"

@@ -1,7 +1,7 @@
 // Car-plate lines: a drawn plate of characters with minimum points on their top and bottom edges, level
 // and sloped; the height, pair-count, validity and point checks that reject a chain; spots beyond a
 // column gap that do not vote; and a second chain inside the plate box merged into the first.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 

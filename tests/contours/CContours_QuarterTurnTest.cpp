@@ -1,6 +1,6 @@
 // Quarter-turn rotation of a buffer: point turns of every coordinate type, spots, table lines, chains,
 // stored lines, delimiter candidates, tag areas and barcode records, and four turns back to the start.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

@@ -2,7 +2,7 @@
 // chains of one colour plane, the drawn picture of the plain segmentation, and bad input.
 #include "QuindleContours.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 
 #include "CImage.h"

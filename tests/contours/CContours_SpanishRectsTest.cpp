@@ -1,7 +1,7 @@
 // Spanish layout rectangles: ruled outlines drawn into a buffer's line store (whole, tilted, broken,
 // doubled, one side missing, too short, overfull sides), the duplicate filter of one side and the merge
 // of the corners of three buffers.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

@@ -1,7 +1,7 @@
 // Spot filters and chain services: the wide-flat and low-gradient limits, replacement of chain spots
 // by an enclosing spot, the sloped-chain iterator, the inversion test, counts, the buffer reset and the
 // spot-area diagnostic.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 #include "contours/TraceCapture.h"

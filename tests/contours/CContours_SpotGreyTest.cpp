@@ -1,6 +1,6 @@
 // Grey measurements along spot paths: statistics on and beside the path, inverted print, straight
 // stroke counts, edge contrast raising and the background line tests.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

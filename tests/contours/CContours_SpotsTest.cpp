@@ -1,6 +1,6 @@
 // Spots from point lists, their line and box classes, the field box search, grid registration and
 // path reversal. The point lists play the part of the edge detector: two halves traced from a seed.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/TraceCapture.h"
 #include "support/SpotFixtures.h"

@@ -1,10 +1,10 @@
 // Tag candidates: a dot over a letter, two dots, a mark too strong to be a tag, the full table, a mark
 // below the base line, and the decomposed-character check.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ChainLocFixtures.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

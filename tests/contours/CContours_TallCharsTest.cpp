@@ -1,9 +1,9 @@
 // Tall characters cut into tag areas, and the painting of the areas out of a colour image.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ChainLocFixtures.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Threshold and grey-level maps from contours: clamping of the path thresholds, the 8.8 fixed-point row
 // interpolation, the inner-side decision, the diagnostic export and the receipt and chain forms.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "WinPath.h"
-#include "numeric/CMat.h"
+#include "CMat.h"
 #include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Trial rotation of chain geometry: point turns with their rounding and clamping, the least-squares line
 // of point lists, and a turn of sloped text lines in three buffers that the restore undoes completely.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "contours/ChainStageFixtures.h"
 

@@ -1,6 +1,6 @@
 // The bucket sort by value, the grid with its spiral scan and the short sorted list: orders, capacities,
 // limits of the tables (values, rows, cells) and allocation failures.
-#include "contours/CSortBuckets.h"
+#include "CSortBuckets.h"
 
 #include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"

@@ -1,6 +1,6 @@
 // The spatial grid: cell sizes and overflow, the scan orders, bands, the stand-alone iterator, the
 // gradient buckets, and grids too tall for the row table.
-#include "contours/CSort.h"
+#include "CSort.h"
 
 #include "contours/ContoursAlloc.h"
 #include "contours/TraceCapture.h"

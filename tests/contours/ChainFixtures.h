@@ -3,8 +3,8 @@
 // of room behind the path), and replays of spot paths and point buffers.
 #pragma once
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 
 #include "support/PathWalk.h"

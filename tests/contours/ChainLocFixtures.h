@@ -3,7 +3,7 @@
 // spot grid, and generated 8-bit pages of dark rectangles collected with the contour collection.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainLocation.h"
 
 #include "support/SpotFixtures.h"

@@ -4,7 +4,7 @@
 // spots and chains with odd values.
 #include "contours/PositionBuckets.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainLocFixtures.h"
 #include "contours/ChainLocation.h"
 #include "contours/ChainScans.h"

@@ -1,6 +1,6 @@
 // The tag layer in SIMD rows against the window-by-window loop it replaced (kept here as the slow
 // reference), separate and in place, on random images of awkward sizes and on the shared card.
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/EqualityImages.h"
 #include "support/SimdTargets.h"

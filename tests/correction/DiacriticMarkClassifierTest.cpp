@@ -1,7 +1,7 @@
 // The diacritic-mark classifier on marks drawn in code, its blob steps, and the shape rules by state.
-#include "correction/DiacriticMarks.h"
+#include "DiacriticMarks.h"
 
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
 #include <gtest/gtest.h>
 

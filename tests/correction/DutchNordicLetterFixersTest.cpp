@@ -4,9 +4,9 @@
 #include "QuindleCorrection.h"
 #include "QuindleDiacritics.h"
 
-#include "contours/CContours.h"
-#include "correction/NationalLetterTests.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "CContours.h"
+#include "correction/NationalLetterChecks.h"
+#include "OCR_CdetectTags.h"
 
 #include "support/GlyphBitmaps.h"
 #include "support/RenderedField.h"

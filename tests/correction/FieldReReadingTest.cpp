@@ -4,7 +4,7 @@
 #include "QuindleBinarise.h"
 #include "QuindleCorrection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "correction/FieldReReading.h"
 #include "identify/IdentifySettings.h"
 #include "support/ChainInStore.h"

@@ -8,7 +8,7 @@
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/StackedCopies.h"
 #include "support/ImagePatterns.h"

@@ -12,8 +12,8 @@
 
 #include "correction/CountryDispatch.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/DocumentGlobals.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/OcrServerClient.h"

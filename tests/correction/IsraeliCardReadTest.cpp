@@ -10,7 +10,7 @@
 #include "correction/CountryDispatch.h"
 #include "correction/IsraeliText.h"
 #include "identify/AoiTable.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "support/DrawnCard.h"
 #include "support/IsraeliDataWriters.h"

@@ -7,7 +7,7 @@
 #include "correction/HebrewDates.h"
 #include "correction/IsraeliText.h"
 #include "correction/LinkedFieldList.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 
 #include <gtest/gtest.h>
 

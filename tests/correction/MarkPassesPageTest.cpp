@@ -7,9 +7,9 @@
 #include "QuindleFilters.h"
 
 #include "CImage.h"
-#include "contours/CContours.h"
-#include "identify/DocumentGlobals.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "CContours.h"
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>

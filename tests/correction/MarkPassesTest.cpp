@@ -2,10 +2,10 @@
 // placed over, across or under chosen glyphs, and the letters the passes write into glyphs and text.
 #include "QuindleDiacritics.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "correction/MarkPassFrame.h"
 #include "identify/AoiTable.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Mark-to-letter passes of the caron languages over a hand-filled tag store and drawn field images.
 #include "QuindleDiacritics.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 #include "support/FixerFields.h"
 #include "support/GlyphBitmaps.h"
 #include "tools/render/TextRender.h"

@@ -4,7 +4,7 @@
 #include "QuindleCorrection.h"
 #include "QuindleDiacritics.h"
 
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "support/FixerFields.h"
 #include "support/GlyphBitmaps.h"

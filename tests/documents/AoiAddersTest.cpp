@@ -3,7 +3,7 @@
 // sort of bank checks.
 #include "QuindleDocuments.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "documents/AoiAdders.h"
 #include "identify/AoiTable.h"

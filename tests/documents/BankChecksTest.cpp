@@ -7,7 +7,7 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleOcrReaders.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "documents/BankChecks.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"

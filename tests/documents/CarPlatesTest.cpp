@@ -5,7 +5,7 @@
 #include "QuindleDocuments.h"
 
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "documents/CarPlates.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrServerClient.h"

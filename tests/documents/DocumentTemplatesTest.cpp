@@ -1,6 +1,6 @@
 // The passport, MRZ-line and vehicle-document loaders: the file of the device's set, the keys of the
 // shared reader, slot 0, and no list after a failed read.
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 
 #include "QuindleIdentify.h"
 #include "identify/TemplateReader.h"

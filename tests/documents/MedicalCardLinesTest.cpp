@@ -5,7 +5,7 @@
 
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "documents/MedicalCardGlobals.h"
+#include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/KeptImages.h"
 #include "ocr/ReceiptLayout.h"

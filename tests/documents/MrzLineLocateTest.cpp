@@ -2,7 +2,7 @@
 // width window and the 300-DPI window, the joining of left neighbours), the fit to the built-in MRZ
 // template, the clean-up of one field's glyph image, the cell alignment of a reading, and a rendered
 // TD3 page read line by line with Tesseract, its check digits valid.
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
@@ -11,8 +11,8 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/ScratchDir.h"
 #include "tools/render/GlyphCells.h"

@@ -3,7 +3,7 @@
 // the places looked at; and the levelling of a wavy line of glyphs.
 #include "documents/MrzLines.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
 

@@ -2,7 +2,7 @@
 // template and cut into the table of areas of interest, then read by Tesseract through the field
 // analysis (skipped without ../shared/data); and the orientation search on a rendered page turned by
 // quarter turns.
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 
 #include "CImage.h"
@@ -10,9 +10,9 @@
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/RenderedTd3Page.h"
 #include "support/RotationSheet.h"

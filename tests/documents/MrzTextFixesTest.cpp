@@ -5,8 +5,8 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
-#include "documents/DocumentTemplates.h"
-#include "identify/DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
+#include "DocumentGlobals.h"
 #include "identify/LastTemplateInfo.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // marks found above and below the letters are cleared from a field's glyph image at its scale.
 #include "documents/PassportFieldCut.h"
 
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "documents/PassportGlobals.h"
 
 #include "CImage.h"
@@ -11,7 +11,7 @@
 #include "QuindleOcr.h"
 #include "contours/ChainLocFixtures.h"
 #include "identify/AoiTable.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"

@@ -4,7 +4,7 @@
 // descriptions of tests/data.
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
-#include "documents/DocumentTemplates.h"
+#include "identify/DocumentTemplates.h"
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"
 

@@ -3,7 +3,7 @@
 // page border stays on the page.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 

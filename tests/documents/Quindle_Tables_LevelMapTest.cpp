@@ -3,7 +3,7 @@
 // edges.
 #include "documents/Quindle_Tables.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "support/SpotFixtures.h"

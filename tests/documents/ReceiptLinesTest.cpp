@@ -5,11 +5,11 @@
 #include "QuindleDocuments.h"
 
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "documents/DocumentLines.h"
 #include "documents/ReceiptLines.h"
 #include "identify/AoiTable.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrDriver.h"
 #include "support/AoiLineFixtures.h"

@@ -1,7 +1,7 @@
 // The walk over the chains the slope filter cancelled, on chains set into the contour store.
 #include "QuindleDocuments.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

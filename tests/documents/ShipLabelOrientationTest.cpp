@@ -6,7 +6,7 @@
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "identify/IdentifySettings.h"
 #include "support/AoiLineFixtures.h"
 #include "support/IdBankCards.h"

@@ -4,7 +4,7 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleTemplates.h"
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 #include "identify/AoiTable.h"
 
 #include "support/AoiLineFixtures.h"

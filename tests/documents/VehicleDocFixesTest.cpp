@@ -2,7 +2,7 @@
 #include "QuindleDocuments.h"
 
 #include "QuindleOcr.h"
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "QuindleDocuments.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 #include "tools/render/TextRender.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // edge validation on the min-max image and the drawing of the lines.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 
 #include "support/SpotFixtures.h"
 

@@ -1,7 +1,7 @@
 // The line filters of the frame detector: spot tests, weak lines, far side and the clipping of ends.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "frame/FrameFixtures.h"
 #include "support/SpotFixtures.h"

@@ -2,7 +2,7 @@
 // the widening to the card size, the slope of the long records and the drop of records outside.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 
 #include "frame/FrameFixtures.h"

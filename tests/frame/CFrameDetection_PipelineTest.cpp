@@ -3,7 +3,7 @@
 // types that skip stages, and the debug dumps and traces.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 
 #include "QuindleFrame.h"

@@ -1,7 +1,7 @@
 // Side marks of the frame detector's line records, the joins of collinear pieces and the tight flags.
 #include "frame/CFrameDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "frame/FrameFixtures.h"
 #include "support/SpotFixtures.h"

@@ -8,7 +8,7 @@
 // sheet): the current and the older format, and hostile ones (cut short by one byte, cut inside the
 // records, cut in the head, 13 classes, no font, another magic).
 #include "ocr/CChecksOCR.h"
-#include "ocr/DbVersion.h"
+#include "identify/DbVersion.h"
 #include "ocr/OcrDbFile.h"
 
 #include "Trace.h"

@@ -6,7 +6,7 @@
 // Seeds (seeds/LigatureResult/, written by quindle_fuzz_seeds with the stand-in's result writer): Latin
 // and Hebrew lines with spaces, tabs and line ends, and hostile ones (no signature, count -1, a count
 // past the buffer, a result cut short).
-#include "ocr/LigatureApi.h"
+#include "LigatureApi.h"
 #include "ocr/LigatureResult.h"
 
 #include <algorithm>

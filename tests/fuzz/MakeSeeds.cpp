@@ -18,7 +18,7 @@
 #include "WinPath.h"
 
 #include "QuindleUV.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "correction/CScramble.h"
 #include "correction/IsraeliDataFiles.h"
 #include "correction/Quindle_IDNumberDBAccess.h"
@@ -31,7 +31,7 @@
 #include "ocr/OcrDbFile.h"
 #include "ocr/OcrServerMessages.h"
 #include "ocr/OcrServerProxy.h"
-#include "platform/engines/LigatureResultWriter.h"
+#include "engines/LigatureResultWriter.h"
 #include "support/DbFileBytes.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ImagePatterns.h"

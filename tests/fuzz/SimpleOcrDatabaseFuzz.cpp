@@ -8,7 +8,7 @@
 // samples, 17 features).
 #include "ocr/CSimpleOCR.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "Trace.h"
 

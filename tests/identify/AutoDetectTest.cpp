@@ -9,7 +9,7 @@
 
 #include "identify/AoiTable.h"
 #include "identify/AutoDetectHandOver.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
@@ -23,7 +23,7 @@
 
 #include "CImage.h"
 #include "WinPath.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

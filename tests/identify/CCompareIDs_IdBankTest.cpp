@@ -15,7 +15,7 @@
 #include "CImage.h"
 #include "MessageBox.h"
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "MessageBox.h"
 #include "Trace.h"
 #include "WinPath.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

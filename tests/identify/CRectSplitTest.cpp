@@ -1,6 +1,6 @@
 // CRectSplit: the disjoint pieces of a union of rectangles against a bitmap of the same rectangles, its
 // capacity, and the mean of the upper values.
-#include "identify/CRectSplit.h"
+#include "CRectSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Colour-template matching: the colour fit's field roles, sides and image bounds, the lines that may
 // anchor a field, the colour check, the unscaled search with its traces, and the scaled search's hill
 // climb and its scaling by the image size.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "QuindleColour.h"
 #include "contours/TraceCapture.h"
-#include "identify/DocumentGlobals.h"
+#include "DocumentGlobals.h"
 #include "support/MatcherFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The template matcher's state and field fit: the template list and its rescaling, the line-to-field
 // score, overlapping fields and their height filter, the field matching and its iteration, the fit of a
 // template to a plane by field roles, and a line's strength.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "contours/TraceCapture.h"
 #include "support/MatcherFixtures.h"

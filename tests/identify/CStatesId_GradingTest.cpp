@@ -1,7 +1,7 @@
 // Template grading and selection: the offset a planted template is graded at, the plane's best template
 // and its threshold, the plane vote, the offset consensus, the grading subset, and selection by a
 // signature field.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "contours/TraceCapture.h"
 #include "support/MatcherFixtures.h"

@@ -1,7 +1,7 @@
 // Fitting text lines to the selected template's fields, on planted line tables: stacked and side-by-side
 // splits, joins along one row, trimming, nested duplicates, made-up lines of required fields, stretching
 // by field kind and the tilt estimate.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "identify/MatcherLines.h"
 #include "support/MatcherFixtures.h"

@@ -1,7 +1,7 @@
 // The matcher's variants: bank-check fields from the lines of the three planes, the passport readers'
 // line measurements, the non-text fields of the selected template, Draw_Template and field-edge
 // cleaning.
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 
 #include "QuindleIdentify.h"
 #include "contours/TraceCapture.h"

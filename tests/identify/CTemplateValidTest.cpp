@@ -3,7 +3,7 @@
 #include "QuindleIdentify.h"
 
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/LastTemplateInfo.h"
 #include "ocr/EngineFixtures.h"
 #include "support/MatcherFixtures.h"

@@ -5,8 +5,8 @@
 
 #include "contours/TraceCapture.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/IdentifyGlobals.h"
+#include "CStatesId.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"

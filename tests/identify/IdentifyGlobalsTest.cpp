@@ -1,5 +1,5 @@
 // The identification settings the filters share: their load-time values and the two setters.
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleIdentify.h"
 #include "imaging/edges/Canny.h"

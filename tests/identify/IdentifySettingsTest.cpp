@@ -3,9 +3,9 @@
 #include "identify/IdentifySettings.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "documents/MedicalCardGlobals.h"
-#include "identify/IdentifyGlobals.h"
-#include "ocr/OcrFrontState.h"
+#include "state/MedicalCardGlobals.h"
+#include "state/IdentifyGlobals.h"
+#include "state/OcrFrontState.h"
 
 #include "contours/TraceCapture.h"
 

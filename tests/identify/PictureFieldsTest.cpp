@@ -4,8 +4,8 @@
 
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "identify/CStatesId.h"
-#include "identify/IdentifyGlobals.h"
+#include "CStatesId.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
 #include "support/MatcherFixtures.h"

@@ -4,7 +4,7 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/EditDistance.h"
 #include "support/ScratchDir.h"

@@ -7,8 +7,8 @@
 // comes out turned once by the whole angle. Skipped without ../shared/data.
 #include "QuindleIdentify.h"
 
-#include "identify/CStatesId.h"
-#include "identify/IdentifyGlobals.h"
+#include "CStatesId.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"

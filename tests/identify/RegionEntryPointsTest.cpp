@@ -5,12 +5,12 @@
 
 #include "contours/TraceCapture.h"
 #include "identify/AutoDetectHandOver.h"
-#include "identify/DocumentGlobals.h"
-#include "identify/IdentifyGlobals.h"
+#include "DocumentGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RegionTemplates.h"
 #include "imaging/edges/KeptImages.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"
 

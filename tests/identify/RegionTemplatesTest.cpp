@@ -2,9 +2,9 @@
 // the cache clears when it releases their lists, normalising once, and the queries on the lists.
 #include "identify/RegionTemplates.h"
 #include "QuindleIdentify.h"
-#include "documents/DocumentTemplates.h"
-#include "identify/DocumentGlobals.h"
-#include "identify/IdentifyGlobals.h"
+#include "identify/DocumentTemplates.h"
+#include "DocumentGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "identify/TemplateReader.h"
 
 #include "identify/TemplateFixtures.h"

@@ -2,7 +2,7 @@
 // and a 24-bit image kept unsearched.
 #include "QuindleIdentify.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/edges/KeptImages.h"
 

@@ -6,7 +6,7 @@
 #include "support/ScratchDir.h"
 #include "support/UVScenes.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CrtRand.h"
 

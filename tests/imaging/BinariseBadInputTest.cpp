@@ -5,7 +5,7 @@
 
 #include "QuindleBinarise.h"
 #include "QuindleThresholds.h"
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <limits>
 #include <vector>

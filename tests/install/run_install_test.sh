@@ -55,10 +55,10 @@ for f in "$libdir/VORNOcr64.dll" "$libdir/UsbCam.dll" "$enginesdir/tesseract.exe
     "$enginesdir/limngr32.dll" "$enginesdir/VORNOcr64.dll" "$libdir/pkgconfig/quindle64.pc" \
     "$libdir/cmake/Quindle64/Quindle64Config.cmake" "$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake" \
     "$libdir/cmake/Quindle64/Quindle64Targets.cmake" include/quindle64/QuindleOcr.h \
-    include/quindle64/CImage.h include/quindle64/contours/CContours.h; do
+    include/quindle64/CImage.h include/quindle64/CContours.h; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
-[ -d "$prefix/$enginesdir/configs" ] || fail "not installed: $enginesdir/configs/"
+if [ -e "$prefix/$enginesdir/configs" ]; then fail "an engines configs/ folder is installed: nothing reads it"; fi
 for f in "$libdir/quindle64/templates/Cards.dat" "$libdir/quindle64/templates/DVLA.dat" \
     share/doc/quindle64/copyright; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -142,11 +142,11 @@ if [ -z "$deb" ]; then
 else
     contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||')
     for f in usr/$libdir/libQuindle64.so.0.1.0 usr/$libdir/libQuindle64.so.0 usr/$libdir/libQuindle64.so usr/$libdir/VORNOcr64.dll \
-        usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/contours/CContours.h \
+        usr/$libdir/UsbCam.dll usr/include/quindle64/QuindleOcr.h usr/include/quindle64/CContours.h \
         usr/$libdir/cmake/Quindle64/Quindle64Config.cmake usr/$libdir/cmake/Quindle64/Quindle64ConfigVersion.cmake \
         usr/$libdir/cmake/Quindle64/Quindle64Targets.cmake usr/$libdir/pkgconfig/quindle64.pc \
         "usr/$enginesdir/tesseract.exe" "usr/$enginesdir/tesseract-engine.so" "usr/$enginesdir/RTK.dll" \
-        "usr/$enginesdir/configs/" usr/$libdir/quindle64/templates/Cards.dat \
+        usr/$libdir/quindle64/templates/Cards.dat \
         usr/$libdir/quindle64/templates/DVLA.dat usr/share/doc/quindle64/copyright; do
         echo "$contents" | grep -qx "$f" || fail "the package lacks $f"
     done
@@ -183,7 +183,7 @@ else
         done
         OMP_THREAD_LIMIT=1 LD_LIBRARY_PATH=$root/usr/$libdir "$work/cmake-host/installed_host" "$page" \
             --engines "$root/usr/$enginesdir" >"$work/dpkg-host.log" 2>&1 || fail "the packaged engines fail the host"
-        : >"$root/usr/$enginesdir/configs/written-at-run-time"
+        : >"$root/usr/$enginesdir/written-at-run-time"
         "${dpkg_in_root[@]}" --purge quindle64 >>"$work/dpkg.log" 2>&1 || fail "dpkg --purge failed"
         left=$(cd "$root" && find . -mindepth 1 ! -path ./var ! -path ./var/lib ! -path './var/lib/dpkg*' -print |
             head -5)

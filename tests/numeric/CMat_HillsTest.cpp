@@ -1,6 +1,6 @@
 // Histogram hills and the grey threshold read from them, on hand-computed histograms and on images
 // whose grey histogram is drawn in code.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Least-squares lines, consensus means, the weighted histogram mode and the robust slope and
 // intercept estimates of the numeric toolkit.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Median, moving windows, dip filling, the period phase search, local extrema and point-line distance
 // of the numeric toolkit, against plain references of their border rules.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include <gtest/gtest.h>
 

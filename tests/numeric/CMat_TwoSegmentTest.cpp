@@ -1,5 +1,5 @@
 // Line levels and the two-segment test on character chains drawn in code.
-#include "numeric/CMat.h"
+#include "CMat.h"
 
 #include "Trace.h"
 

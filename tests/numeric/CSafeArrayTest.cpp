@@ -1,5 +1,5 @@
 // Sizing, element lifetime, copying and allocation failure of the fixed-size array.
-#include "numeric/CSafeArray.h"
+#include "CSafeArray.h"
 
 #include <gtest/gtest.h>
 

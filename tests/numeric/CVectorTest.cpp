@@ -1,5 +1,5 @@
 // Growth, removal and copying of the growable record array.
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of RANSAC line fitting and of the library's pseudo-random generator it draws samples with.
-#include "numeric/Ransac.h"
+#include "Ransac.h"
 
-#include "numeric/RandomGenerator.h"
+#include "RandomGenerator.h"
 
 #include "Trace.h"
 

@@ -1,6 +1,6 @@
 // Tests of the dense matrix template: storage and views, products, and the two linear solvers against
 // a reference least-squares solve in long double.
-#include "numeric/VornMatrix.h"
+#include "VornMatrix.h"
 
 #include "MfcExceptions.h"
 

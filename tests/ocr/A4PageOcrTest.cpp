@@ -5,8 +5,8 @@
 
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/Quindle_A4OCR.h"
-#include "platform/engines/LigatureStandIn.h"
+#include "documents/Quindle_A4OCR.h"
+#include "engines/LigatureStandIn.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"
 #include "support/ScriptedOcrEngine.h"

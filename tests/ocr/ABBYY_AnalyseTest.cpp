@@ -6,9 +6,9 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/abbyy/AbbyyStandIn.h"
+#include "engines/abbyy/AbbyyStandIn.h"
 
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "CRegKeyMFC.h"

@@ -5,7 +5,7 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/abbyy/AbbyyStandIn.h"
+#include "engines/abbyy/AbbyyStandIn.h"
 
 #include "identify/AoiTable.h"
 #include "ocr/StackedCopies.h"

@@ -6,7 +6,7 @@
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "EngineFixtures.h"

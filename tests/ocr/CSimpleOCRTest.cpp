@@ -5,8 +5,8 @@
 
 #include "QuindleFilters.h"
 #include "QuindleSimpleOcr.h"
-#include "contours/CChains.h"
-#include "contours/CContours.h"
+#include "CChains.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "ocr/SheetFolder.h"
 #include "tools/render/TextRender.h"

@@ -2,9 +2,9 @@
 // engines of types 4 to 7: drawn fields in DejaVu Sans, and a printed line of the shipped page read by
 // the real Tesseract through "tesseract.exe".
 #include "EngineFixtures.h"
-#include "platform/engines/LigatureStandIn.h"
-#include "platform/engines/RtkStandIn.h"
-#include "platform/engines/VornStandIn.h"
+#include "engines/LigatureStandIn.h"
+#include "engines/RtkStandIn.h"
+#include "engines/VornStandIn.h"
 
 #include "ocr/OcrDriver.h"
 #include "ocr/VORN_Analyse.h"

@@ -4,8 +4,8 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/LigatureResultWriter.h"
-#include "platform/engines/LigatureStandIn.h"
+#include "engines/LigatureResultWriter.h"
+#include "engines/LigatureStandIn.h"
 
 #include "identify/IdentifySettings.h"
 

@@ -2,8 +2,8 @@
 // bytes, confidences, overlaps in both directions, and results that must be refused whole.
 #include "ocr/LigatureResult.h"
 
-#include "ocr/LigatureApi.h"
-#include "platform/engines/LigatureResultWriter.h"
+#include "LigatureApi.h"
+#include "engines/LigatureResultWriter.h"
 
 #include "contours/TraceCapture.h"
 

@@ -7,7 +7,7 @@
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "EngineFixtures.h"

@@ -4,8 +4,8 @@
 
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "ocr/OCR_CdetectTags.h"
-#include "ocr/OcrFrontState.h"
+#include "OCR_CdetectTags.h"
+#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
 #include "support/ScriptedOcrEngine.h"
 

@@ -5,7 +5,7 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "ocr/ABBYY_Analyse.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "contours/TraceCapture.h"

@@ -1,9 +1,9 @@
 // The tag store: growth, queries, the mark-below flag, the two-dot split and the majority pass; and the
 // OCR records that hold bounded tables.
-#include "ocr/OCR_CdetectTags.h"
+#include "OCR_CdetectTags.h"
 
 #include "QuindleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <gtest/gtest.h>
 

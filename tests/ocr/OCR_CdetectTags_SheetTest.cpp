@@ -3,7 +3,7 @@
 #include "ocr/CSimpleOCR.h"
 
 #include "QuindleSimpleOcr.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "tools/sheets/FontSheets.h"
 
 #include "CImage.h"

@@ -3,7 +3,7 @@
 #include "QuindleOcr.h"
 
 #include "ocr/OcrDriver.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "contours/TraceCapture.h"

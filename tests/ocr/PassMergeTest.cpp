@@ -3,7 +3,7 @@
 #include "ocr/PassMerge.h"
 
 #include "QuindleIdentify.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "contours/TraceCapture.h"

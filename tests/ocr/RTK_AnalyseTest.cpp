@@ -4,7 +4,7 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/RtkStandIn.h"
+#include "engines/RtkStandIn.h"
 
 #include "AppDir.h"
 #include "CImage.h"

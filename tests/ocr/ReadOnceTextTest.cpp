@@ -4,7 +4,7 @@
 #include "QuindleOcr.h"
 
 #include "QuindleIdentify.h"
-#include "documents/MedicalCardGlobals.h"
+#include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/PassMerge.h"

@@ -4,7 +4,7 @@
 
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "ocr/CChecksOCR.h"
 
 #include "MicrFixtures.h"

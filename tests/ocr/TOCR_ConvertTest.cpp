@@ -3,7 +3,7 @@
 // glyph twice, or two glyphs cut apart), with the text always holding one character per record.
 #include "ocr/TOCR_Convert.h"
 
-#include "ocr/TOCR_Records.h"
+#include "TOCR_Records.h"
 
 #include "contours/TraceCapture.h"
 

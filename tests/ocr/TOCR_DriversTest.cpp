@@ -4,7 +4,7 @@
 // driver's second read, and results that claim more than they hold.
 #include "EngineFixtures.h"
 #include "OcrServerFixtures.h"
-#include "platform/engines/TocrStandIn.h"
+#include "engines/TocrStandIn.h"
 
 #include "ocr/TOCR2_Analyse.h"
 #include "ocr/TOCR_Analyse.h"

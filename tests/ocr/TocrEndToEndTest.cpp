@@ -4,7 +4,7 @@
 // libtesseract behind the engine stand-in.
 #include "EngineFixtures.h"
 #include "OcrServerFixtures.h"
-#include "platform/engines/TocrStandIn.h"
+#include "engines/TocrStandIn.h"
 
 #include "ocr/OcrDriver.h"
 

@@ -5,7 +5,7 @@
 
 #include "EngineFixtures.h"
 #include "contours/TraceCapture.h"
-#include "platform/engines/VornStandIn.h"
+#include "engines/VornStandIn.h"
 
 #include "CImage.h"
 #include "WinPath.h"

@@ -1,7 +1,7 @@
 // A text line in the library's contour store for tests of what measures a reading against its line.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include <algorithm>
 #include <utility>

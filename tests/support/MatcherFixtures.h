@@ -3,8 +3,8 @@
 #pragma once
 
 #include "QuindleTemplates.h"
-#include "contours/CContours.h"
-#include "identify/CStatesId.h"
+#include "CContours.h"
+#include "CStatesId.h"
 #include "identify/MatcherLines.h"
 
 #include <cwchar>

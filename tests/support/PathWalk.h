@@ -2,7 +2,7 @@
 // a path visits from its start, and the point where it ends.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 
 #include <utility>

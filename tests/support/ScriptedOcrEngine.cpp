@@ -2,7 +2,7 @@
 #include "support/ScriptedOcrEngine.h"
 
 #include "identify/AoiTable.h"
-#include "ocr/OcrFrontState.h"
+#include "state/OcrFrontState.h"
 #include "ocr/StackedCopies.h"
 
 #include "CImage.h"

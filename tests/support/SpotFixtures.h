@@ -2,7 +2,7 @@
 // straight into a buffer's heap, as a collector or the edge detector would leave them.
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "support/PathWalk.h"
 

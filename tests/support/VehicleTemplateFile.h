@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QuindleTemplates.h"
-#include "identify/CStatesId.h"
+#include "CStatesId.h"
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"
 

@@ -17,7 +17,7 @@
 #include "NamedEvent.h"
 #include "NamedMutex.h"
 #include "SharedMemory.h"
-#include "platform/engines/OneOpenMpThread.h"
+#include "engines/OneOpenMpThread.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // image of each band, and the round-spot marking cases.
 #include "imaging/binarise/CNormalIDhandling.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/Canny.h"
 

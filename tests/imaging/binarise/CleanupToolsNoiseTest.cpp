@@ -4,7 +4,7 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 
-#include "contours/ContourRecords.h"
+#include "ContourRecords.h"
 #include "imaging/ImageFixtures.h"
 
 #include <gtest/gtest.h>

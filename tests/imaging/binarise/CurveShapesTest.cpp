@@ -1,7 +1,7 @@
 // Comma and minus tests on direction curves drawn in code, and the pixel test of dot candidates.
 #include "QuindleBinarise.h"
 
-#include "numeric/CVector.h"
+#include "CVector.h"
 
 #include <gtest/gtest.h>
 

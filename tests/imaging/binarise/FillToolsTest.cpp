@@ -3,7 +3,7 @@
 #include "QuindleBinarise.h"
 
 #include "Trace.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "support/SpotFixtures.h"

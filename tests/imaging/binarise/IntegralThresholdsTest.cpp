@@ -2,7 +2,7 @@
 // marking and growth, and the branches of the configurable form against brute-force means.
 #include "imaging/binarise/IntegralThresholds.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"

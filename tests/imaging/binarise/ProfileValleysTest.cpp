@@ -3,7 +3,7 @@
 #include "imaging/binarise/ProfileValleys.h"
 
 #include "contours/TraceCapture.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
 
 #include "QuindleThresholds.h"

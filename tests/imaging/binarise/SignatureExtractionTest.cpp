@@ -2,7 +2,7 @@
 // other resolutions and bad input left alone, specks and off-plane ink dropped.
 #include "QuindleBinarise.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "imaging/ImageFixtures.h"

@@ -2,7 +2,7 @@
 // the image instead of a whole summed-area table), against the loops they replaced, kept here as slow
 // references: random images of awkward sizes with windows of every shape, and the shared card.
 #include "QuindleThresholds.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "ImageAccess.h"
 #include "support/EqualityImages.h"

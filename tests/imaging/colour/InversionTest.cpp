@@ -2,7 +2,7 @@
 // ground, and the inversion of whole 8-bit fields with its half-and-half threshold and edge cleaning.
 #include "QuindleColour.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/ImageFixtures.h"
 #include "support/SpotFixtures.h"
 

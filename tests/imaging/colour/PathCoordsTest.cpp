@@ -2,7 +2,7 @@
 // path, and only a traced spot whose box and path hold the point answers.
 #include "QuindleColour.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>

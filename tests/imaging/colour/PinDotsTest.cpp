@@ -1,7 +1,7 @@
 // Pin dots between drawn characters: candidates per band, their 3 x 3 marks, and the spot drawing.
 #include "QuindleColour.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 

@@ -2,7 +2,7 @@
 // images.
 #include "imaging/edges/CFeatureDetection.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/Canny.h"
 

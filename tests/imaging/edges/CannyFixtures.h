@@ -2,7 +2,7 @@
 // code (a 16-bit magnitude, an 8-bit direction image and an 8-bit edge image of one size and span).
 #pragma once
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "imaging/ImageFixtures.h"

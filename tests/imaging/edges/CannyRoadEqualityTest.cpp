@@ -7,7 +7,7 @@
 
 #include "ImageAccess.h"
 #include "QuindleImaging.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "imaging/edges/HistogramStretch.h"
 #include "support/EqualityImages.h"
 #include "support/SimdTargets.h"

@@ -2,7 +2,7 @@
 // check, and the quarter turn of a buffer redrawn into an image of the turned size.
 #include "QuindleFilters.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 

@@ -4,8 +4,8 @@
 
 #include "QuindleBinarise.h"
 #include "contours/TraceCapture.h"
-#include "documents/VehicleDocGlobals.h"
-#include "identify/IdentifyGlobals.h"
+#include "state/VehicleDocGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/KeptImages.h"
 

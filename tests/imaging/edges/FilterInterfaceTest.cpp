@@ -3,7 +3,7 @@
 #include "QuindleFilters.h"
 
 #include "WinPath.h"
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"

@@ -2,7 +2,7 @@
 // binarisations, the character-location pipelines and the current layer as their contour buffer.
 #include "QuindleFilters.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/KeptImages.h"

@@ -6,7 +6,7 @@
 #include "QuindleContours.h"
 #include "QuindleOcr.h"
 
-#include "contours/CContours.h"
+#include "CContours.h"
 
 #include "CImage.h"
 #include "CString.h"

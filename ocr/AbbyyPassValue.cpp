@@ -1,4 +1,0 @@
-// The ABBYY pass value.
-#include "ocr/AbbyyPassValue.h"
-
-int g_nAbbyyPass = 0;

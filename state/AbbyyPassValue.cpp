@@ -1,0 +1,4 @@
+// The ABBYY pass value.
+#include "state/AbbyyPassValue.h"
+
+int g_nAbbyyPass = 0;
