@@ -1,6 +1,8 @@
 // The medical-card line locator: as the business-card search, tuned for small cards (doubled first,
 // optionally deskewed, lines cut at the image's own scale), a line dropped when a much larger line of its
 // field is recorded; and the gradient binarisation of an 8-bit card image.
+#include "documents/MedicalCardLines.h"
+
 #include "state/MedicalCardGlobals.h"
 
 #include "QuindleColour.h"

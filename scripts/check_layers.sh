@@ -13,49 +13,67 @@ interprocess=(platform/NamedObjects.h platform/SharedClipboard.h)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 
-# The folder a header belongs to: include/, a library folder, or another (tools/, tests/, ...).
-resolve() { # file include -> path relative to the top, or nothing
-    local from=$1 inc=$2 dir
-    dir=$(dirname "$from")
-    for candidate in "$dir/$inc" "$inc" "include/$inc" "platform/$inc"; do
-        if [ -f "$candidate" ]; then
-            realpath -m --relative-to=. "$candidate"
-            return
-        fi
+# The file an include names, as the build finds it: beside the including file, from the top, in include/
+# or in platform/. Sets target to its path relative to the top, or to nothing for a header of the system
+# or of another package.
+resolve() { # file include
+    local dir=${1%/*} candidate part
+    target=
+    [ "$dir" = "$1" ] && dir=.
+    for candidate in "$dir/$2" "$2" "include/$2" "platform/$2"; do
+        [ -f "$candidate" ] || continue
+        local -a kept=()
+        local IFS=/
+        for part in $candidate; do
+            case $part in
+            . | '') ;;
+            ..) [ ${#kept[@]} -gt 0 ] && unset 'kept[${#kept[@]}-1]' ;;
+            *) kept+=("$part") ;;
+            esac
+        done
+        target="${kept[*]}"
+        return
     done
 }
 
+# Which folders the including file may reach: a library folder ranks by the order; stand-ins (engines/)
+# and hosts (tools/*.cpp and the headers beside them) reach the exported interface.
 bad=0
-while IFS= read -r file; do
+while IFS=$'\t' read -r file inc; do
     folder=${file%%/*}
-    standin=0 host=0
-    case $file in engines/*) standin=1 ;; tools/*/*) ;; tools/*) host=1 ;; esac
-    while IFS= read -r inc; do
-        target=$(resolve "$file" "$inc")
-        [ -n "$target" ] || continue
-        tfolder=${target%%/*}
-        [ "$tfolder" = include ] && continue
-        if [ $standin -eq 1 ]; then
-            case $target in engines/*) continue ;; esac
-            case " ${interprocess[*]} " in *" $target "*) continue ;; esac
-            echo "$file: \"$inc\" is not of the exported interface"
-            bad=$((bad + 1))
-        elif [ $host -eq 1 ]; then
-            case $target in tools/*) continue ;; esac
-            echo "$file: \"$inc\" is not of the exported interface"
-            bad=$((bad + 1))
-        elif [ -z "${rank[$tfolder]+x}" ]; then
+    kind=library
+    case $file in engines/*) kind=standin ;; tools/*/*) ;; tools/*) kind=host ;; esac
+    resolve "$file" "$inc"
+    [ -n "$target" ] || continue
+    tfolder=${target%%/*}
+    [ "$tfolder" = include ] && continue
+    case $kind in
+    standin)
+        case $target in engines/*) continue ;; esac
+        case " ${interprocess[*]} " in *" $target "*) continue ;; esac
+        echo "$file: \"$inc\" is not of the exported interface"
+        bad=$((bad + 1))
+        ;;
+    host)
+        case $target in tools/*) continue ;; esac
+        echo "$file: \"$inc\" is not of the exported interface"
+        bad=$((bad + 1))
+        ;;
+    *)
+        if [ -z "${rank[$tfolder]+x}" ]; then
             echo "$file: \"$inc\" lies outside the library ($tfolder/)"
             bad=$((bad + 1))
         elif [ "${rank[$tfolder]}" -gt "${rank[$folder]}" ]; then
             echo "$file: \"$inc\" ($tfolder/ stands above $folder/)"
             bad=$((bad + 1))
         fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+        ;;
+    esac
 done < <({
     find "${order[@]}" engines -type f \( -name '*.cpp' -o -name '*.h' \)
     find tools -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \)
-} | sort)
+} | sort | xargs -d '\n' grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+    sed -n 's/^\([^:]*\):[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1\t\2/p')
 
 if [ $bad -gt 0 ]; then
     echo "check_layers: $bad includes run against the order ${order[*]}" >&2

@@ -5,6 +5,7 @@
 
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
+#include "documents/MedicalCardLines.h"
 #include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/KeptImages.h"
