@@ -59,8 +59,7 @@ int DoImageLineGrad3(const CImage& image, int width, int height, INT16* work, co
 
 int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, LINE_EDGE* edges, int xStart,
                               int xEnd, int& firstEdge, float& score) {
-    for (int x = 0; x < m_iWidth; ++x)
-        edges[x] = LINE_EDGE{x, float(x), 0, 0, kNoLineEdge, kNoLineEdge, 0.0f};
+    // Only the linked edges are written and read: the rest of the row keeps whatever it held.
     firstEdge = kNoLineEdge;
     score = 0;
     // The derivative at x, 0 outside the computed range: the tests at both ends of the line must not
@@ -114,10 +113,8 @@ int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, 
             --edgeCount;
         }
         LINE_EDGE& e = edges[x];
-        e.pos = float(x + parabolaVertexOffset(d(x - 1), g, d(x + 1)));
-        e.strength = g;
-        e.kind = kind;
-        e.prev = previous;
+        e = LINE_EDGE{x, float(x + parabolaVertexOffset(d(x - 1), g, d(x + 1))), g, kind, kNoLineEdge, previous,
+                      0.0f};
         if (previous != kNoLineEdge) {
             edges[previous].next = x;
             const int gap = x - edges[previous].x;

@@ -95,6 +95,8 @@ void CContours::CollectHorizontalVerticalLines(int buf, int width, int height, i
         return LineComputeAndFix(l, fx.data(), fy.data(), static_cast<int>(samples.size()), width, height);
     };
 
+    // The sample lists keep their room from contour to contour and run to run.
+    std::vector<Pt> samples, pSamples, joined;
     for (int sp = 0; sp < nSp; ++sp) {
         Minimaize_Contours_Length(buf, sp);
         const SPOT_INFO& s = pSpots[buf][sp];
@@ -104,12 +106,12 @@ void CContours::CollectHorizontalVerticalLines(int buf, int width, int height, i
         const int n = static_cast<int>(s.PathLen);
         int x = s.StartX, y = s.StartY;
         Pt S{float(x), float(y)}, E = S;
-        std::vector<Pt> samples{S};
+        samples.assign(1, S);
         bool runH = false;
         int drift = 0;
         bool haveP = false;
         SLine P{};
-        std::vector<Pt> pSamples;
+        pSamples.clear();
         const auto newLine = [&](Pt a, Pt b, bool horizontal) {
             SLine l{};
             l.x1 = a.x, l.y1 = a.y, l.x2 = b.x, l.y2 = b.y;
@@ -157,7 +159,7 @@ void CContours::CollectHorizontalVerticalLines(int buf, int width, int height, i
             bool joinedFitted = false, replaceLast = false;
             SLine line = newLine(S, E, runH);
             if (haveP && bool(P.horizontal) == runH && std::abs(drift) <= 1 && !turn) {
-                std::vector<Pt> joined = samples;
+                joined.assign(samples.begin(), samples.end());
                 for (const Pt& p : pSamples)
                     addSample(joined, p);
                 line.x1 = P.x1, line.y1 = P.y1;
@@ -175,7 +177,7 @@ void CContours::CollectHorizontalVerticalLines(int buf, int width, int height, i
                 }
                 const int nl = barLines.GetSize();
                 replaceLast = nl > 0 && sameEnds(barLines[nl - 1], P, kSameLine);
-                samples = std::move(joined);
+                samples.swap(joined);
             }
             bool fitted = joinedFitted;
             if (!joinedFitted)

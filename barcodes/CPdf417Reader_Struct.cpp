@@ -112,20 +112,29 @@ Band sampleBand(const CImage& img, bool vertical, const BandGeometry& geo) {
     return b;
 }
 
-// Across-row and along-row activity of each scan line over positions [from, to).
+// Across-row and along-row activity of each scan line over positions [from, to). The sums are of whole
+// numbers, formed exactly: a term is at most 6 x 255, and a band at most 20000 positions long.
 void lineProfiles(const Band& b, int from, int to, std::vector<double>& P1, std::vector<double>& P2) {
     P1.assign(size_t(b.lines), 0);
     P2.assign(size_t(b.lines), 0);
     from = std::max(from, 2);
     to = std::min(to, b.length - 2);
+    if (to <= from)
+        return;
+    const size_t len = size_t(b.length);
     for (int i = 2; i + 2 < b.lines; ++i) {
-        double s1 = 0, s2 = 0;
+        const int* up2 = &b.grey[size_t(i - 2) * len];
+        const int* up1 = up2 + len;
+        const int* row = up1 + len;
+        const int* down1 = row + len;
+        const int* down2 = down1 + len;
+        int s1 = 0, s2 = 0;
         for (int p = from; p < to; ++p) {
-            s1 += std::abs(2 * (b.g(i - 2, p) - b.g(i + 2, p)) - b.g(i + 1, p) + b.g(i - 1, p));
-            s2 += std::abs(2 * (b.g(i, p + 2) - b.g(i, p - 2)) - b.g(i, p - 1) + b.g(i, p + 1));
+            s1 += std::abs(2 * (up2[p] - down2[p]) - down1[p] + up1[p]);
+            s2 += std::abs(2 * (row[p + 2] - row[p - 2]) - row[p - 1] + row[p + 1]);
         }
-        P1[size_t(i)] = s1;
-        P2[size_t(i)] = s2;
+        P1[size_t(i)] = double(s1);
+        P2[size_t(i)] = double(s2);
     }
 }
 
@@ -259,14 +268,18 @@ std::vector<Boundary> findColumnRows(const Band& b, int from, int to, const std:
 }
 
 std::vector<int> findColumns(const Band& b, float cwWidth, int m) {
+    // Column sums of whole numbers, formed exactly line by line.
+    std::vector<long long> sums(static_cast<size_t>(b.length), 0);
+    for (int j = 2; j + 2 < b.lines; ++j) {
+        const int* row = &b.grey[size_t(j) * size_t(b.length)];
+        for (int p = 2; p + 2 < b.length; ++p)
+            sums[size_t(p)] += 2 * (row[p - 2] - row[p + 2]) - row[p + 1] + row[p - 1];
+    }
     std::vector<double> C(static_cast<size_t>(b.length), 0.0);
     double A = 0;
     for (int p = 2; p + 2 < b.length; ++p) {
-        double s = 0;
-        for (int j = 2; j + 2 < b.lines; ++j)
-            s += 2 * (b.g(j, p - 2) - b.g(j, p + 2)) - b.g(j, p + 1) + b.g(j, p - 1);
-        C[size_t(p)] = s;
-        A += std::fabs(s);
+        C[size_t(p)] = double(sums[size_t(p)]);
+        A += std::fabs(C[size_t(p)]);
     }
     A /= std::max(1, b.length - 4);
     const auto sum3 = [&](int i) { return C[size_t(i) - 1] + C[size_t(i)] + C[size_t(i) + 1]; };

@@ -3,6 +3,7 @@
 // store (linear through the linear reader, PDF417 through the scan-line reader).
 #include "QuindleBarcodes.h"
 
+#include "barcodes/BarEvidence.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "CBarCode1D.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+using quindle::barcodes::BarEvidence;
+using quindle::barcodes::measureBarEvidence;
 
 constexpr int kTextRoom = 4096;
 // An image under this on its long side that shows a section at all is read whole, as its one section: the
@@ -103,18 +107,21 @@ int storedReadings() {
     return n;
 }
 
-// A section whose rectangles gave no reading is read whole by the linear reader, turned a quarter when
-// it shows no bars as it stands. The crop detection lists only candidates of 40 full-height bar lines of
-// 25 pixels and more, gathered from lines of 50 pixels and more: a linear symbol with fewer or shorter
-// bars (ten digits of 2 of 5, bars 35 pixels tall) is found by no rectangle.
-void readSectionWhole(CImage& section, int mode) {
-    if (mode == 2 || storeFull())
+// A section whose rectangles gave no reading is read whole by the linear reader: as it stands where its
+// scan lines show upright bars, turned a quarter where they show bars lying (when the reading as it
+// stands found no bars). The crop detection lists only candidates of 40 full-height bar lines of 25
+// pixels and more, gathered from lines of 50 pixels and more: a linear symbol with fewer or shorter bars
+// (ten digits of 2 of 5, bars 35 pixels tall) is found by no rectangle.
+void readSectionWhole(CImage& section, int mode, const BarEvidence& evidence) {
+    if (mode == 2 || storeFull() || !evidence.anyBars())
         return;
     CImage work = section;
+    if (!evidence.uprightBars())
+        work.Rotate90ClockWise(1);
     std::vector<wchar_t> text(kTextRoom + 1, L'\0');
     int length = kTextRoom, kind = 0;
     const bool rotate = g_bRotateBarcode;
-    g_bRotateBarcode = true;
+    g_bRotateBarcode = evidence.uprightBars() && evidence.lyingBars();
     fnQuindle_LocatBarCode1D(work, text.data(), length, 0, kind, 2, true);
     g_bRotateBarcode = rotate;
     const bool turned = work.GetWidth() != section.GetWidth() || work.GetHeight() != section.GetHeight();
@@ -249,6 +256,18 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
                 return;
             const bool rotate = g_bRotateBarcode;
             g_bRotateBarcode = false;
+            // A section of a photograph or a texture, without straight edges running across its scan
+            // lines, is not searched for bars: it has none to find, and its Canny edges and bar lines
+            // cost as much as the peer's whole reading. A small one is always searched (the enlarged
+            // reading finds symbols too small for the scan lines of the section as it stands), and so is
+            // every section while compact PDF417 symbols are read (their one guard pattern gives few
+            // straight edges).
+            const BarEvidence evidence = measureBarEvidence(sections[i]);
+            if (!evidence.anyBars() && !g_Pdf417.m_bCompactEnabled &&
+                std::min(sections[i].GetWidth(), sections[i].GetHeight()) >= kSmallSectionPx) {
+                g_bRotateBarcode = rotate;
+                continue;
+            }
             const int before = storedReadings();
             CImage asFound = sections[i];
             const bool listed = reader->BarcodesDetectAndMap(sections[i]);
@@ -256,7 +275,7 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
                 readBarcodeRectangles(*reader, sections[i], mode, SectionCopy());
             g_bRotateBarcode = rotate;
             if (storedReadings() == before)
-                readSectionWhole(sections[i], mode);
+                readSectionWhole(sections[i], mode, evidence);
             if (storedReadings() == before)
                 readSectionAgain(asFound, mode, listed);
         }
@@ -265,7 +284,7 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
         // no reading at all is read whole once more.
         if (storedReadings() == 0 && !(sections.size() == 1 && sections[0].GetWidth() == work->GetWidth() &&
                                        sections[0].GetHeight() == work->GetHeight()))
-            readSectionWhole(*work, mode);
+            readSectionWhole(*work, mode, measureBarEvidence(*work));
         g_BarcodeResults.autoCompute = false;
     } catch (...) {
         Trace("fnQuindle_LocatBarCodes: an unknown crash\n");

@@ -4,6 +4,7 @@
 #include "CChains.h"
 
 #include "contours/CChainsWalk.h"
+#include "contours/ChainPathArrays.h"
 
 #include "Trace.h"
 
@@ -37,7 +38,7 @@ template <class Visit> void walkChain(SPOT_INFO* spots, int spot, Visit visit) {
 
 } // namespace
 
-void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
+template <class Sink> void CChains::unrollPath(SPOT_INFO* spots, int spot, int& n, Sink& sink) {
     n = 0;
     if (!spots || spot < 0)
         return;
@@ -56,8 +57,8 @@ void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
             first.Flags |= SF_POINTSEL;
     }
     reservePoints(expected);
+    sink.reserve(expected);
 
-    CHAIN_COORD_PARAMS* pts = m_pPoints;
     long long written = 0, invalid = 0, area = 0;
     int lastY = 0;
     bool havePrevious = false;
@@ -66,9 +67,7 @@ void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
         int x = rec.StartX, y = rec.StartY;
         if (havePrevious && y != lastY)
             area += y < lastY ? x : -x;
-        pts[written].x = static_cast<float>(x);
-        pts[written].y = static_cast<float>(y);
-        ++written;
+        sink.put(written++, x, y);
         const UINT32 len = rec.pPath ? rec.PathLen : 0;
         for (UINT32 i = 0; i < len; ++i) {
             const BYTE code = rec.pPath[i];
@@ -88,9 +87,7 @@ void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
                 area += x;
             else if (dy > 0)
                 area -= x;
-            pts[written].x = static_cast<float>(x);
-            pts[written].y = static_cast<float>(y);
-            ++written;
+            sink.put(written++, x, y);
         }
         lastY = y;
         havePrevious = true;
@@ -105,9 +102,9 @@ void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
     } else {
         if (written > 0) {
             // Close the outline by a vertical run from the last point back to the first point's row.
-            const long long lastX = static_cast<long long>(pts[written - 1].x);
-            const long long lastPy = static_cast<long long>(pts[written - 1].y);
-            const long long firstPy = static_cast<long long>(pts[0].y);
+            const long long lastX = sink.x(written - 1);
+            const long long lastPy = sink.y(written - 1);
+            const long long firstPy = sink.y(0);
             area += (lastPy - firstPy) * lastX;
         }
         first.Area = static_cast<INT32>(std::min<long long>(std::llabs(area), 0x7FFFFFFF));
@@ -115,6 +112,45 @@ void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
             Trace("Bad Spot = %d\n", spot);
     }
     n = static_cast<int>(std::max<long long>(expected - invalid, 0));
+}
+
+namespace {
+
+// Where an unrolled path goes: the chain object's point records, or the arrays of the working form.
+// The records are taken once the unroll has sized the buffer.
+struct RecordSink {
+    const CChains& chains;
+    CHAIN_COORD_PARAMS* pts = nullptr;
+    void reserve(long long) { pts = chains.m_pPoints; }
+    void put(long long i, int x, int y) {
+        pts[i].x = static_cast<float>(x);
+        pts[i].y = static_cast<float>(y);
+    }
+    long long x(long long i) const { return static_cast<long long>(pts[i].x); }
+    long long y(long long i) const { return static_cast<long long>(pts[i].y); }
+};
+
+struct ArraySink {
+    quindle::contours::PathArrays& a;
+    void reserve(long long expected) { a.reserve(static_cast<int>(expected)); }
+    void put(long long i, int x, int y) {
+        a.x[i] = static_cast<float>(x);
+        a.y[i] = static_cast<float>(y);
+    }
+    long long x(long long i) const { return static_cast<long long>(a.x[i]); }
+    long long y(long long i) const { return static_cast<long long>(a.y[i]); }
+};
+
+} // namespace
+
+void CChains::Path2Coords(SPOT_INFO* spots, int spot, int& n) {
+    RecordSink sink{*this};
+    unrollPath(spots, spot, n, sink);
+}
+
+void CChains::Path2Arrays(SPOT_INFO* spots, int spot, int& n, quindle::contours::PathArrays& arrays) {
+    ArraySink sink{arrays};
+    unrollPath(spots, spot, n, sink);
 }
 
 void CChains::Path2Coords4AllSpots(SPOT_INFO* spots, int spot, int& n) {

@@ -4,6 +4,8 @@
 // function with its fixed-length signature.
 #include "CChains.h"
 #include "contours/ChainAngleWrap.h"
+#include "contours/ChainPathArrays.h"
+#include "contours/ChainPathStages.h"
 #include "contours/FloatPairMemo.h"
 
 #include "Trace.h"
@@ -43,6 +45,12 @@ DirectionCache& directionCache() {
     return cache;
 }
 
+// The points of a path whose direction the memo did not hold, kept from path to path.
+std::vector<int>& missedPoints() {
+    static thread_local std::vector<int> points;
+    return points;
+}
+
 // Index i + d on a closed path of n points for |d| <= 2, without a division once the path is longer.
 int nearIndex(int i, int d, int n) {
     if (n <= 2)
@@ -72,29 +80,6 @@ float unwrapAgainst(float v, float prev) {
     while (prev - v > 180.0f)
         v += 360.0f;
     return v;
-}
-
-// The coordinates of a path with four points of margin on each side, as the nine-point fit reads them
-// (wrapped on a closed path, held at the end points on an open one), and the fit's coefficients per
-// point, one array per value so that the fits of many points are formed side by side in vector lanes.
-struct FitScratch {
-    std::vector<float> x, y;
-    std::vector<float> s[8]; // x: coefficients 0..3, y: coefficients 0..3
-
-    void reserve(int n) {
-        const size_t need = static_cast<size_t>(n) + 8;
-        if (x.size() < need) {
-            x.resize(need);
-            y.resize(need);
-            for (std::vector<float>& v : s)
-                v.resize(need);
-        }
-    }
-};
-
-FitScratch& fitScratch() {
-    static thread_local FitScratch scratch;
-    return scratch;
 }
 
 // The coefficients of the nine-point fit (cubic, else quadratic) of n points whose coordinates (with
@@ -155,6 +140,62 @@ inline float laneMeanDirection(float a, float b) {
 
 } // namespace
 
+void quindle::contours::path_stages::fitDirections(float* x, float* y, int n, bool closed, bool cubic,
+                                                   float* const xFit[4], float* const yFit[4], float* ang,
+                                                   int spot) {
+    if (n <= 0)
+        return;
+    // The eight neighbours of a point are at offsets -4..4; only near the path ends do they wrap or stop
+    // at the end points, which the margins hold.
+    for (int j = -4; j < 0; ++j) {
+        const int src = neighbour(j, n, closed);
+        x[j] = x[src], y[j] = y[src];
+    }
+    for (int j = n; j < n + 4; ++j) {
+        const int src = neighbour(j, n, closed);
+        x[j] = x[src], y[j] = y[src];
+    }
+    if (cubic)
+        fitCoefficients<true>(x, y, n, xFit[0], xFit[1], xFit[2], xFit[3], yFit[0], yFit[1], yFit[2],
+                              yFit[3]);
+    else
+        fitCoefficients<false>(x, y, n, xFit[0], xFit[1], xFit[2], xFit[3], yFit[0], yFit[1], yFit[2],
+                               yFit[3]);
+
+    // The directions held in the memo first, in one pass without branches; the points whose slope pair
+    // it does not hold, or that have no slope, are listed and done after it in path order, so that a
+    // point falling back on the direction before it finds that one done.
+    DirectionCache& direction = directionCache();
+    std::vector<int>& rest = missedPoints();
+    if (rest.size() < static_cast<size_t>(n))
+        rest.resize(static_cast<size_t>(n));
+    int* __restrict missed = rest.data();
+    int nMissed = 0;
+    for (int i = 0; i < n; ++i) {
+        const float sx = xFit[1][i], sy = yFit[1][i];
+        float held;
+        const bool hit = direction.peek(sx, sy, held);
+        ang[i] = held;
+        missed[nMissed] = i;
+        nMissed += static_cast<int>(!hit) | ((sx == 0) & (sy == 0));
+    }
+    for (int m = 0; m < nMissed; ++m) {
+        const int i = missed[m];
+        float slopeX = xFit[1][i], slopeY = yFit[1][i];
+        if (slopeX == 0 && slopeY == 0) {
+            const int next = i + 1 < n ? i + 1 : 0;
+            slopeX = x[next] - x[i];
+            slopeY = y[next] - y[i];
+            if (slopeX == 0 && slopeY == 0) {
+                Trace("xSlope=0 , ySlope=0 - Spot:%d pos:%d\n", spot, i);
+                ang[i] = i > 0 ? ang[i - 1] : 0.0f;
+                continue;
+            }
+        }
+        ang[i] = direction(slopeX, slopeY);
+    }
+}
+
 // order 3: cubic fit; order 2: quadratic. allCoefficients: write the four coefficients, else only the
 // slope.
 void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients) {
@@ -162,52 +203,23 @@ void CChains::fitSlopes(int spot, int n, bool closed, bool smoothed, int order, 
     if (n <= 0)
         return;
     CHAIN_COORD_PARAMS* pts = m_pPoints;
-    float CHAIN_COORD_PARAMS::*const fx = smoothed ? &CHAIN_COORD_PARAMS::xSm : &CHAIN_COORD_PARAMS::x;
-    float CHAIN_COORD_PARAMS::*const fy = smoothed ? &CHAIN_COORD_PARAMS::ySm : &CHAIN_COORD_PARAMS::y;
-    auto px = [&](int j) { return pts[j].*fx; };
-    auto py = [&](int j) { return pts[j].*fy; };
-
-    // The eight neighbours of a point are at offsets -4..4; only near the path ends do they wrap or stop
-    // at the end points, which the margins hold.
-    FitScratch& w = fitScratch();
-    w.reserve(n);
-    float* x = w.x.data() + 4;
-    float* y = w.y.data() + 4;
-    for (int j = -4; j < n + 4; ++j) {
-        const int src = j >= 0 && j < n ? j : neighbour(j, n, closed);
-        x[j] = px(src);
-        y[j] = py(src);
-    }
-    float* xs[4] = {w.s[0].data(), w.s[1].data(), w.s[2].data(), w.s[3].data()};
-    float* ys[4] = {w.s[4].data(), w.s[5].data(), w.s[6].data(), w.s[7].data()};
-    if (order == 3)
-        fitCoefficients<true>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
-    else
-        fitCoefficients<false>(x, y, n, xs[0], xs[1], xs[2], xs[3], ys[0], ys[1], ys[2], ys[3]);
-
-    DirectionCache& direction = directionCache();
+    quindle::contours::PathArrays& a = quindle::contours::recordArrays();
+    a.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const float xFit[4] = {xs[0][i], xs[1][i], xs[2][i], xs[3][i]};
-        const float yFit[4] = {ys[0][i], ys[1][i], ys[2][i], ys[3][i]};
+        a.x[i] = smoothed ? pts[i].xSm : pts[i].x;
+        a.y[i] = smoothed ? pts[i].ySm : pts[i].y;
+    }
+    quindle::contours::path_stages::fitDirections(a.x, a.y, n, closed, order == 3, a.xFit, a.yFit, a.ang,
+                                                  spot);
+    for (int i = 0; i < n; ++i) {
         if (allCoefficients) {
-            std::copy(xFit, xFit + 4, pts[i].xFit);
-            std::copy(yFit, yFit + 4, pts[i].yFit);
+            for (int c = 0; c < 4; ++c)
+                pts[i].xFit[c] = a.xFit[c][i], pts[i].yFit[c] = a.yFit[c][i];
         } else {
-            pts[i].xFit[1] = xFit[1];
-            pts[i].yFit[1] = yFit[1];
+            pts[i].xFit[1] = a.xFit[1][i];
+            pts[i].yFit[1] = a.yFit[1][i];
         }
-        float slopeX = xFit[1], slopeY = yFit[1];
-        if (slopeX == 0 && slopeY == 0) {
-            const int next = i + 1 < n ? i + 1 : 0;
-            slopeX = px(next) - px(i);
-            slopeY = py(next) - py(i);
-            if (slopeX == 0 && slopeY == 0) {
-                Trace("xSlope=0 , ySlope=0 - Spot:%d pos:%d\n", spot, i);
-                pts[i].ang = i > 0 ? pts[i - 1].ang : 0.0f;
-                continue;
-            }
-        }
-        pts[i].ang = direction(slopeX, slopeY);
+        pts[i].ang = a.ang[i];
     }
 }
 
@@ -362,32 +374,41 @@ float meanDirection(float a, float b) {
 
 } // namespace
 
+float quindle::contours::path_stages::turnsAndBisectors(float* ang, int n, float* __restrict turn,
+                                                        float* __restrict bisector) {
+    if (n <= 0)
+        return 0.0f;
+    // Two points of margin on each side (only the first and last two points reach across the path end),
+    // and the two results per point formed side by side in vector lanes.
+    ang[-2] = ang[wrapIndex(-2, n)], ang[-1] = ang[wrapIndex(-1, n)];
+    ang[n] = ang[wrapIndex(n, n)], ang[n + 1] = ang[wrapIndex(n + 1, n)];
+    const float* __restrict a = ang;
+    for (int i = 0; i < n; ++i) {
+        const float back2 = a[i - 2], back1 = a[i - 1], ahead1 = a[i + 1], ahead2 = a[i + 2];
+        turn[i] = laneHalfTurnDifference(ahead1, back1) + laneHalfTurnDifference(ahead2, back2) * 0.5f;
+        const float turned = back2 + 180.0f;
+        bisector[i] = laneMeanDirection(ahead2, choose(turned >= 360.0f, turned - 360.0f, turned));
+    }
+    float total = 0;
+    for (int i = 0; i < n; ++i)
+        total += turn[i];
+    return total;
+}
+
 void CChains::CalcPathSlopsGradients(float& total, int n) {
     total = 0;
     n = pointRoom(n);
     if (n <= 0)
         return;
     CHAIN_COORD_PARAMS* pts = m_pPoints;
-    // The directions with two points of margin on each side (only the first and last two points reach
-    // across the path end), and the two results per point formed side by side in vector lanes.
-    FitScratch& w = fitScratch();
-    w.reserve(n);
-    float* a = w.x.data() + 2;
-    for (int j = -2; j < n + 2; ++j)
-        a[j] = pts[j >= 0 && j < n ? j : wrapIndex(j, n)].ang;
-    float* __restrict turn = w.s[0].data();
-    float* __restrict bisector = w.s[1].data();
-    const float* __restrict ang = a;
+    quindle::contours::PathArrays& a = quindle::contours::recordArrays();
+    a.reserve(n);
+    for (int i = 0; i < n; ++i)
+        a.ang[i] = pts[i].ang;
+    total = quindle::contours::path_stages::turnsAndBisectors(a.ang, n, a.dAng, a.bisAng);
     for (int i = 0; i < n; ++i) {
-        const float back2 = ang[i - 2], back1 = ang[i - 1], ahead1 = ang[i + 1], ahead2 = ang[i + 2];
-        turn[i] = laneHalfTurnDifference(ahead1, back1) + laneHalfTurnDifference(ahead2, back2) * 0.5f;
-        const float turned = back2 + 180.0f;
-        bisector[i] = laneMeanDirection(ahead2, choose(turned >= 360.0f, turned - 360.0f, turned));
-    }
-    for (int i = 0; i < n; ++i) {
-        pts[i].dAng = turn[i];
-        total += turn[i];
-        pts[i].bisAng = bisector[i];
+        pts[i].dAng = a.dAng[i];
+        pts[i].bisAng = a.bisAng[i];
     }
 }
 
@@ -456,18 +477,13 @@ int CChains::Select_Corners(int n, bool, float threshold) {
     return count;
 }
 
-void CChains::NormalizeDirFunc(int n, bool) {
-    n = pointRoom(n);
+void quindle::contours::path_stages::unwrapDirections(const float* ang, float* out, int n) {
     if (n <= 0)
         return;
-    CHAIN_COORD_PARAMS* pts = m_pPoints;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        pts[i].dirFunc = i == 0 ? pts[0].ang : unwrapAgainst(pts[i].ang, pts[i - 1].dirFunc);
-        pts[i].ordX = pts[i].x;
-        pts[i].ordY = pts[i].y;
-        pts[i].mmKind = 0;
-        sum += pts[i].dirFunc;
+        out[i] = i == 0 ? ang[0] : unwrapAgainst(ang[i], out[i - 1]);
+        sum += out[i];
     }
     float mean = static_cast<float>(sum / n);
     float shift = 0;
@@ -475,25 +491,41 @@ void CChains::NormalizeDirFunc(int n, bool) {
         mean -= 360.0f, shift -= 360.0f;
     while (mean <= -270.0f)
         mean += 360.0f, shift += 360.0f;
+    for (int i = 0; i < n; ++i)
+        out[i] += shift;
+}
+
+void CChains::NormalizeDirFunc(int n, bool) {
+    n = pointRoom(n);
+    if (n <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    quindle::contours::PathArrays& a = quindle::contours::recordArrays();
+    a.reserve(n);
+    for (int i = 0; i < n; ++i)
+        a.ang[i] = pts[i].ang;
+    quindle::contours::path_stages::unwrapDirections(a.ang, a.dirFunc, n);
     for (int i = 0; i < n; ++i) {
-        pts[i].dirFunc += shift;
-        pts[i].ang = pts[i].dirFunc;
+        pts[i].dirFunc = a.dirFunc[i];
+        pts[i].ang = a.dirFunc[i];
+        pts[i].ordX = pts[i].x;
+        pts[i].ordY = pts[i].y;
+        pts[i].mmKind = 0;
     }
 }
 
-void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
-    n = pointRoom(n);
+void quindle::contours::path_stages::signature(const float* x, const float* y, const float* ang, int n,
+                                               bool reverse, float cx, float bottom, float* dirFunc,
+                                               float* ordX, float* ordY, float* out, int len) {
     if (n <= 0 || !out || len <= 0)
         return;
-    CHAIN_COORD_PARAMS* pts = m_pPoints;
-
     // Start at the topmost crossing of the vertical centre line of the spot's box.
     int start = 0;
-    float bestY = m_fSpotBottom;
+    float bestY = bottom;
     for (int i = 0; i < n; ++i) {
-        const float xPrev = pts[i > 0 ? i - 1 : n - 1].x, xi = pts[i].x;
-        if (m_fSpotCx >= std::min(xPrev, xi) && m_fSpotCx <= std::max(xPrev, xi) && pts[i].y < bestY) {
-            bestY = pts[i].y;
+        const float xPrev = x[i > 0 ? i - 1 : n - 1], xi = x[i];
+        if (cx >= std::min(xPrev, xi) && cx <= std::max(xPrev, xi) && y[i] < bestY) {
+            bestY = y[i];
             start = i;
         }
     }
@@ -504,24 +536,24 @@ void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
     int k = 0;
     auto take = [&](int j, float value, float& prev) {
         prev = unwrapAgainst(value, prev);
-        pts[k].dirFunc = prev;
-        pts[k].ordX = pts[j].x;
-        pts[k].ordY = pts[j].y;
+        dirFunc[k] = prev;
+        ordX[k] = x[j];
+        ordY[k] = y[j];
         sum += prev;
         ++k;
     };
     if (reverse) {
-        float prev = pts[start + 1 < n ? start + 1 : 0].ang - 180.0f;
+        float prev = ang[start + 1 < n ? start + 1 : 0] - 180.0f;
         for (int j = start; j >= 0; --j)
-            take(j, pts[j].ang - 180.0f, prev);
+            take(j, ang[j] - 180.0f, prev);
         for (int j = n - 1; j > start; --j)
-            take(j, pts[j].ang - 180.0f, prev);
+            take(j, ang[j] - 180.0f, prev);
     } else {
-        float prev = pts[start > 0 ? start - 1 : n - 1].ang;
+        float prev = ang[start > 0 ? start - 1 : n - 1];
         for (int j = start; j < n; ++j)
-            take(j, pts[j].ang, prev);
+            take(j, ang[j], prev);
         for (int j = 0; j < start; ++j)
-            take(j, pts[j].ang, prev);
+            take(j, ang[j], prev);
     }
     const double mean = sum / n;
     const float shift = static_cast<float>(360.0 * (std::ceil(mean / 360.0) - 1.0));
@@ -543,8 +575,26 @@ void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
             const int i0 = i0s[c];
             const int i1 = i0 + 1 < n ? i0 + 1 : 0;
             const float f = fs[c];
-            const float v1 = pts[i1].dirFunc - shift - (i1 < i0 ? 360.0f : 0.0f);
-            out[from + c] = (pts[i0].dirFunc - shift) * (1.0f - f) + v1 * f;
+            const float v1 = dirFunc[i1] - shift - (i1 < i0 ? 360.0f : 0.0f);
+            out[from + c] = (dirFunc[i0] - shift) * (1.0f - f) + v1 * f;
         }
+    }
+}
+
+void CChains::NormalizeDirFuncForRot(int n, bool reverse, float* out, int len) {
+    n = pointRoom(n);
+    if (n <= 0 || !out || len <= 0)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    quindle::contours::PathArrays& a = quindle::contours::recordArrays();
+    a.reserve(n);
+    for (int i = 0; i < n; ++i)
+        a.x[i] = pts[i].x, a.y[i] = pts[i].y, a.ang[i] = pts[i].ang;
+    quindle::contours::path_stages::signature(a.x, a.y, a.ang, n, reverse, m_fSpotCx, m_fSpotBottom,
+                                              a.dirFunc, a.ordX, a.ordY, out, len);
+    for (int i = 0; i < n; ++i) {
+        pts[i].dirFunc = a.dirFunc[i];
+        pts[i].ordX = a.ordX[i];
+        pts[i].ordY = a.ordY[i];
     }
 }

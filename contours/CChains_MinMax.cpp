@@ -8,6 +8,7 @@
 
 #include "CContours.h"
 #include "contours/ChainAngleWrap.h"
+#include "contours/ChainPathArrays.h"
 #include "contours/MinMaxShortcuts.h"
 #include "CMat.h"
 #include "CVector.h"
@@ -64,7 +65,7 @@ MinMaxScratch& scratch() {
 struct ArmMemo {
     int session = 0;
     const CChains* owner = nullptr;
-    const CHAIN_COORD_PARAMS* points = nullptr;
+    const void* points = nullptr;
     int n = 0, outer = 0;
     bool filled = false;
     int from = 0, to = 0, count = 0;
@@ -84,7 +85,7 @@ bool& minMaxShortcuts() {
 // Opens the arm memo for one min/max search and closes it again, however the search ends.
 class ArmMemoSession {
 public:
-    ArmMemoSession(const CChains& owner, const CHAIN_COORD_PARAMS* points, int n, int outer)
+    ArmMemoSession(const CChains& owner, const void* points, int n, int outer)
         : m_memo(armMemo()), m_saved(m_memo) {
         m_memo = ArmMemo{};
         m_memo.session = minMaxShortcuts() ? 1 : 0;
@@ -102,10 +103,14 @@ private:
     ArmMemo m_saved;
 };
 
+} // namespace
+
 // Extrema of one coordinate array into out (room records at most), then both noise filters. Returns the
 // number of records left.
-int markExtrema(CChains& c, float* values, float* other, MIN_MAX_INFO* out, int room, int minKind,
-                int maxKind, int minDir, int maxDir, int axis) {
+template <class Points>
+int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX_INFO* out, int room,
+                         int minKind, int maxKind, int minDir, int maxDir, int axis) {
+    CChains& c = *this;
     const int n = c.m_nPoints;
     if (!values || !out || room <= 0 || n < 3)
         return 0;
@@ -182,19 +187,16 @@ int markExtrema(CChains& c, float* values, float* other, MIN_MAX_INFO* out, int 
                 fall = j;
         }
     }
+    // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
+    // nothing. The marker updates are selects: the steps of a smoothed path change their sign too often
+    // for branches on them to be foreseen.
     for (int k = first; k <= last; ++k) {
         const float v = values[k];
-        if (v < prev) {
-            if (rise >= 0)
-                record(rise, k, true);
-            fall = k;
-            rise = -1;
-        } else if (v > prev) {
-            if (fall >= 0)
-                record(fall, k, false);
-            rise = k;
-            fall = -1;
-        }
+        const bool down = v < prev, up = v > prev;
+        if ((down & (rise >= 0)) | (up & (fall >= 0)))
+            record(down ? rise : fall, k, down);
+        fall = down ? k : (up ? -1 : fall);
+        rise = up ? k : (down ? -1 : rise);
         prev = v;
     }
     if (count == 0)
@@ -206,11 +208,9 @@ int markExtrema(CChains& c, float* values, float* other, MIN_MAX_INFO* out, int 
         tol *= 2.0f;
     tol = std::min(tol, 2.0f);
     c.FilterNoisyMinMaxPoints(out, count, tol, values);
-    c.FilterNoisyMinMaxPointsByLins(out, count, std::min(2.0f * tol, 1.0f), values, other);
+    c.filterByLines(pts, out, count, std::min(2.0f * tol, 1.0f), values, other);
     return count;
 }
-
-} // namespace
 
 bool quindle::contours::setMinMaxShortcuts(bool enabled) {
     const bool was = minMaxShortcuts();
@@ -219,13 +219,17 @@ bool quindle::contours::setMinMaxShortcuts(bool enabled) {
 }
 
 int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, int& count, float angle) {
+    return findMinMax(quindle::contours::RecordPoints{m_pPoints}, out, count, angle);
+}
+
+template <class Points>
+int CChains::findMinMax(const Points& pts, PATH_MINMAX* out, int& count, float angle) {
     const int n = pointRoom(m_nPoints);
     if (!out || n < 3 || n != m_nPoints)
         return 0;
     count = std::max(count, 0);
-    CHAIN_COORD_PARAMS* pts = m_pPoints;
     for (int i = 0; i < n; ++i)
-        pts[i].mmMark = 0;
+        pts.setMark(i, 0);
 
     MinMaxScratch& w = scratch();
     const int m = std::max(n, 16);
@@ -240,19 +244,20 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
     auto pathPoint = [&](int k) { return m_bOuterSpot ? k : n - 1 - k; };
     const float cs = std::cos(angle * kDegToRad), sn = std::sin(angle * kDegToRad);
     for (int k = 0; k < n; ++k) {
-        const CHAIN_COORD_PARAMS& p = pts[pathPoint(k)];
-        w.x[k] = p.xSm;
-        w.y[k] = p.ySm;
-        w.xr[k] = p.xSm * cs - p.ySm * sn;
-        w.yr[k] = p.ySm * cs + p.xSm * sn;
+        const int i = pathPoint(k);
+        const float xs = pts.xSm(i), ys = pts.ySm(i);
+        w.x[k] = xs;
+        w.y[k] = ys;
+        w.xr[k] = xs * cs - ys * sn;
+        w.yr[k] = ys * cs + xs * sn;
     }
 
     MIN_MAX_INFO* recs = w.recs.data();
     int total = 0;
-    total += markExtrema(*this, w.x.data(), w.y.data(), recs + total, room - total, 1, 3, 0, 4, 0);
-    total += markExtrema(*this, w.y.data(), w.x.data(), recs + total, room - total, 2, 4, 6, 2, 1);
-    total += markExtrema(*this, w.xr.data(), w.yr.data(), recs + total, room - total, 5, 7, 1, 5, 0);
-    total += markExtrema(*this, w.yr.data(), w.xr.data(), recs + total, room - total, 6, 8, 7, 3, 1);
+    total += markExtrema(pts, w.x.data(), w.y.data(), recs + total, room - total, 1, 3, 0, 4, 0);
+    total += markExtrema(pts, w.y.data(), w.x.data(), recs + total, room - total, 2, 4, 6, 2, 1);
+    total += markExtrema(pts, w.xr.data(), w.yr.data(), recs + total, room - total, 5, 7, 1, 5, 0);
+    total += markExtrema(pts, w.yr.data(), w.xr.data(), recs + total, room - total, 6, 8, 7, 3, 1);
 
     w.order.resize(total);
     w.keys.resize(std::max(w.keys.size(), static_cast<size_t>(total)));
@@ -288,11 +293,11 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
             found = static_cast<int>(std::max<long long>(cap - count, 0));
     }
 
-    const ArmMemoSession armSession(*this, pts, n, m_bOuterSpot);
+    const ArmMemoSession armSession(*this, pts.identity(), n, m_bOuterSpot);
     for (int cur = 0; cur < found; ++cur) {
         const MIN_MAX_INFO& r = recs[w.order[cur]];
         const int corner = pathPoint(r.Index);
-        pts[corner].mmMark = kMinMaxMark;
+        pts.setMark(corner, kMinMaxMark);
         PATH_MINMAX& o = out[count];
         o = PATH_MINMAX{};
         o.X = r.X;
@@ -304,8 +309,8 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
 
         float angIn = 0, angOut = 0;
         int lenIn = 0, lenOut = 0, distBack2 = 0, distFwd2 = 0;
-        const bool adjacent = armsOfCorner(recs, w.order.data(), total, cur, angIn, angOut, lenIn, lenOut,
-                                           nullptr, nullptr, distBack2, distFwd2);
+        const bool adjacent = armsOfCorner(pts, recs, w.order.data(), total, cur, angIn, angOut, lenIn,
+                                           lenOut, nullptr, nullptr, distBack2, distFwd2);
 
         // A point on a straight edge, with arms of unequal length, moves to the middle of the edge.
         float a = angIn + 180.0f;
@@ -317,23 +322,23 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
             const float dir = (static_cast<float>(lenIn) * a + static_cast<float>(lenOut) * angOut) /
                               static_cast<float>(lenIn + lenOut);
             int mid = r.Index;
-            const int run = CalcLiearLineLen(dir, mid);
+            const int run = straightRunLength(pts, dir, mid);
             if (run > (lenIn + lenOut) / 2 && mid >= 0 && mid < n) {
-                pts[corner].mmMark = 0;
-                pts[pathPoint(mid)].mmMark = kMinMaxMark;
+                pts.setMark(corner, 0);
+                pts.setMark(pathPoint(mid), kMinMaxMark);
                 o.X = w.x[mid];
                 o.Y = w.y[mid];
                 o.Index = static_cast<UINT16>(mid);
             }
         }
 
-        o.BisAng = toInt16(pts[corner].bisAng);
-        o.PathAng = toInt16(pts[corner].ang);
+        o.BisAng = toInt16(pts.bisAng(corner));
+        o.PathAng = toInt16(pts.ang(corner));
         o.AngIn = toInt16(angIn);
         o.AngOut = toInt16(angOut);
         o.LenIn = toInt16(static_cast<float>(lenIn));
         o.LenOut = toInt16(static_cast<float>(lenOut));
-        const int side = bFindInOut2bit(corner, lenIn, lenOut, distBack2, distFwd2) & 3;
+        const int side = convexity(pts, corner, lenIn, lenOut, distBack2, distFwd2) & 3;
         o.Flags = static_cast<UINT16>(o.Flags | (side << 7));
         ++count;
     }
@@ -342,8 +347,8 @@ int CChains::FindMinMaxPointsByCoords(SPOT_INFO* /*spots*/, PATH_MINMAX* out, in
 
 int CChains::MarkMinMax4Vect(float* values, float* other, MIN_MAX_INFO* out, int /*half*/, int minKind,
                              int maxKind, int minDir, int maxDir, int axis) {
-    return markExtrema(*this, values, other, out, std::max(m_nPoints, 16) + 8, minKind, maxKind, minDir,
-                       maxDir, axis);
+    return markExtrema(quindle::contours::RecordPoints{m_pPoints}, values, other, out,
+                       std::max(m_nPoints, 16) + 8, minKind, maxKind, minDir, maxDir, axis);
 }
 
 int CChains::FilterNoisyMinMaxPoints(MIN_MAX_INFO* recs, int& count, float tol, float* /*values*/) {
@@ -456,6 +461,12 @@ void CChains::DeleteMinMax(MIN_MAX_INFO* recs, int& count) {
 
 int CChains::FilterNoisyMinMaxPointsByLins(MIN_MAX_INFO* recs, int& count, float tol, float* values,
                                            float* other) {
+    return filterByLines(quindle::contours::RecordPoints{m_pPoints}, recs, count, tol, values, other);
+}
+
+template <class Points>
+int CChains::filterByLines(const Points& pts, MIN_MAX_INFO* recs, int& count, float tol, float* values,
+                           float* other) {
     if (!recs || !values || !other || count < 3)
         return 0;
     for (int i = 0; i < count; ++i)
@@ -497,9 +508,9 @@ int CChains::FilterNoisyMinMaxPointsByLins(MIN_MAX_INFO* recs, int& count, float
             }
             int from, to, inner, cnt;
             float err;
-            if (errIn < tol && bLinarLine(recs[i].Index, recs[j].Index)) {
+            if (errIn < tol && straightDirections(pts, recs[i].Index, recs[j].Index)) {
                 from = i, to = j, inner = 1, cnt = cntIn, err = errIn;
-            } else if (errOut < tol && bLinarLine(recs[j].Index, recs[i].Index)) {
+            } else if (errOut < tol && straightDirections(pts, recs[j].Index, recs[i].Index)) {
                 from = j, to = i, inner = 0, cnt = cntOut, err = errOut;
             } else {
                 continue;
@@ -620,14 +631,17 @@ int CChains::bLinesContained(STRATE_LINE* a, STRATE_LINE* b) {
 }
 
 int CChains::bLinarLine(int from, int to) {
+    return straightDirections(quindle::contours::RecordPoints{m_pPoints}, from, to);
+}
+
+template <class Points> int CChains::straightDirections(const Points& pts, int from, int to) {
     const int n = pointRoom(m_nPoints);
     if (n <= 0 || from < 0 || to < 0 || from >= n || to >= n)
         return 0;
     const long long points = from < to ? to - from + 1 : (n - from) + to + 1;
     if (points < 4)
         return 0;
-    const CHAIN_COORD_PARAMS* pts = m_pPoints;
-    auto angleAt = [&](int k) { return into360(pts[m_bOuterSpot ? k : n - 1 - k].ang); };
+    auto angleAt = [&](int k) { return into360(pts.ang(m_bOuterSpot ? k : n - 1 - k)); };
     // The spread of the directions (each counted by its whole degree) about their mean. Directions are
     // taken relative to the first one, within half a turn of it, so a piece running along +x, whose
     // directions straddle 0/360, is measured like any other; a plain mean of the raw values would put it
@@ -658,13 +672,14 @@ int CChains::bLinarLine(int from, int to) {
 bool CChains::FindLeftRightAngPos_MM(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn,
                                      float& angOut, int& lenIn, int& lenOut, float& angBack2, float& angFwd2,
                                      int& distBack2, int& distFwd2) {
-    return armsOfCorner(recs, order, count, cur, angIn, angOut, lenIn, lenOut, &angBack2, &angFwd2, distBack2,
-                        distFwd2);
+    return armsOfCorner(quindle::contours::RecordPoints{m_pPoints}, recs, order, count, cur, angIn, angOut,
+                        lenIn, lenOut, &angBack2, &angFwd2, distBack2, distFwd2);
 }
 
-bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn, float& angOut,
-                           int& lenIn, int& lenOut, float* angBack2, float* angFwd2, int& distBack2,
-                           int& distFwd2) {
+template <class Points>
+bool CChains::armsOfCorner(const Points& pts, MIN_MAX_INFO* recs, int* order, int count, int cur,
+                           float& angIn, float& angOut, int& lenIn, int& lenOut, float* angBack2,
+                           float* angFwd2, int& distBack2, int& distFwd2) {
     angIn = angOut = 0;
     if (angBack2)
         *angBack2 = 0;
@@ -675,7 +690,6 @@ bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, f
     if (!recs || !order || n <= 1 || cur < 0 || cur >= count)
         return false;
     const bool closed = m_bClosedPath != 0;
-    const CHAIN_COORD_PARAMS* pts = m_pPoints;
     auto pathPoint = [&](int k) { return m_bOuterSpot ? k : n - 1 - k; };
     // Entry at a position of the sorted order; wraps on closed paths, -1 outside an open one.
     auto entry = [&](int pos) {
@@ -716,24 +730,25 @@ bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, f
     // outgoing arm of one extremum is mostly the incoming arm of the next: inside the min/max search,
     // whose points do not change, an arm walked last time is taken as it was.
     ArmMemo& memo = armMemo();
-    const bool memoUsable = memo.session != 0 && memo.owner == this && memo.points == pts && memo.n == n &&
-                            memo.outer == m_bOuterSpot;
+    const bool memoUsable = memo.session != 0 && memo.owner == this && memo.points == pts.identity() &&
+                            memo.n == n && memo.outer == m_bOuterSpot;
     auto arm = [&](int from, int to, float& meanAng, float& sx, float& sy) {
         if (memoUsable && memo.filled && memo.from == from && memo.to == to) {
             meanAng = memo.meanAng, sx = memo.sx, sy = memo.sy;
             return memo.count;
         }
         const int points = wrapIndex(to - from, n) + 1;
-        float prevAng = pts[pathPoint(from)].ang;
+        float prevAng = pts.ang(pathPoint(from));
         double sum = 0;
         sx = sy = 0;
         for (int s = 0, k = from; s < points; ++s, k = k + 1 < n ? k + 1 : 0) {
-            const CHAIN_COORD_PARAMS& p = pts[pathPoint(k)];
-            const float a = s == 0 ? p.ang : unwrapNear(p.ang, prevAng);
+            const int i = pathPoint(k);
+            const float pa = pts.ang(i);
+            const float a = s == 0 ? pa : unwrapNear(pa, prevAng);
             prevAng = a;
             sum += a;
-            sx += p.xSm;
-            sy += p.ySm;
+            sx += pts.xSm(i);
+            sy += pts.ySm(i);
         }
         meanAng = static_cast<float>(sum / points);
         if (memoUsable) {
@@ -752,15 +767,17 @@ bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, f
     m_fArmCy = (syIn + syOut) / static_cast<float>(cntIn + cntOut);
     lenIn = cntIn - 1;
     lenOut = cntOut - 1;
-    m_fCornerAng = pts[pathPoint(corner)].ang;
+    const int cp = pathPoint(corner);
+    m_fCornerAng = pts.ang(cp);
 
-    const CHAIN_COORD_PARAMS& cp = pts[pathPoint(corner)];
     const int p2 = wrapIndex(m_nPrevExt2, n), q2 = wrapIndex(m_nNextExt2, n);
-    const CHAIN_COORD_PARAMS& pp = pts[pathPoint(p2)];
-    const CHAIN_COORD_PARAMS& qp = pts[pathPoint(q2)];
     const bool withAngles = angBack2 && angFwd2;
-    const float angP = withAngles ? CalcAngle(pp.xSm - cp.xSm, cp.ySm - pp.ySm) : 0.0f;
-    const float angQ = withAngles ? CalcAngle(qp.xSm - cp.xSm, cp.ySm - qp.ySm) : 0.0f;
+    float angP = 0, angQ = 0;
+    if (withAngles) {
+        const int pp = pathPoint(p2), qp = pathPoint(q2);
+        angP = CalcAngle(pts.xSm(pp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(pp));
+        angQ = CalcAngle(pts.xSm(qp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(qp));
+    }
     const int distP = gCyclicDist(corner, p2, n), distQ = gCyclicDist(corner, q2, n);
     // The extremum before the corner in orientation order lies before it on the path of an outer
     // contour and after it on an inner one.
@@ -780,10 +797,13 @@ bool CChains::armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, f
 }
 
 int CChains::CalcLiearLineLen(float angle, int& mid) {
+    return straightRunLength(quindle::contours::RecordPoints{m_pPoints}, angle, mid);
+}
+
+template <class Points> int CChains::straightRunLength(const Points& pts, float angle, int& mid) {
     const int n = pointRoom(m_nPoints);
     if (n <= 0)
         return 0;
-    const CHAIN_COORD_PARAMS* pts = m_pPoints;
     auto pathPoint = [&](int k) { return m_bOuterSpot ? k : n - 1 - k; };
     const float a = into360(angle);
     const float cs = std::cos(a * kDegToRad), sn = std::sin(a * kDegToRad);
@@ -792,8 +812,9 @@ int CChains::CalcLiearLineLen(float angle, int& mid) {
     const float c = xOfY ? m_fArmCx - k * m_fArmCy : m_fArmCy - k * m_fArmCx;
     const float norm = std::sqrt(k * k + 1.0f);
     auto farOff = [&](int idx) {
-        const CHAIN_COORD_PARAMS& p = pts[pathPoint(idx)];
-        const float r = xOfY ? k * p.y + c - p.x : k * p.x + c - p.y;
+        const int i = pathPoint(idx);
+        const float px = pts.x(i), py = pts.y(i);
+        const float r = xOfY ? k * py + c - px : k * px + c - py;
         return std::fabs(r) / norm > 2.1f;
     };
     const int corner = wrapIndex(m_nArmCorner, n);
@@ -821,14 +842,18 @@ int CChains::CalcLiearLineLen(float angle, int& mid) {
 }
 
 int CChains::bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int distFwd2) {
+    return convexity(quindle::contours::RecordPoints{m_pPoints}, point, lenIn, lenOut, distBack2, distFwd2);
+}
+
+template <class Points>
+int CChains::convexity(const Points& pts, int point, int lenIn, int lenOut, int distBack2, int distFwd2) {
     const int n = pointRoom(m_nPoints);
     if (point < 0 || point >= n)
         return 0;
-    const CHAIN_COORD_PARAMS* pts = m_pPoints;
-    const CHAIN_COORD_PARAMS& p = pts[point];
-    if (std::fabs(p.dAng) > 15.0f)
-        return into180(p.bisAng - p.ang) < 0.0f ? 2 : 1;
-    const float sn = std::sin(p.ang * kDegToRad), cs = std::cos(p.ang * kDegToRad);
+    const float pAng = pts.ang(point);
+    if (std::fabs(pts.dAng(point)) > 15.0f)
+        return into180(pts.bisAng(point) - pAng) < 0.0f ? 2 : 1;
+    const float sn = std::sin(pAng * kDegToRad), cs = std::cos(pAng * kDegToRad);
     auto decide = [](float u, float v) {
         if (u < -0.1f && v < -0.1f)
             return 1;
@@ -837,10 +862,12 @@ int CChains::bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int
         return 0;
     };
     // The local cubic at both ends of its window, across the path direction.
-    const float u = (p.xFit[0] - p.xFit[1] + p.xFit[2] - p.xFit[3]) * sn +
-                    (p.yFit[0] - p.yFit[1] + p.yFit[2] - p.yFit[3]) * cs;
-    const float v = (p.xFit[0] + p.xFit[1] + p.xFit[2] + p.xFit[3]) * sn +
-                    (p.yFit[0] + p.yFit[1] + p.yFit[2] + p.yFit[3]) * cs;
+    const float x0 = pts.xFit(point, 0), x1 = pts.xFit(point, 1), x2 = pts.xFit(point, 2),
+                x3 = pts.xFit(point, 3);
+    const float y0 = pts.yFit(point, 0), y1 = pts.yFit(point, 1), y2 = pts.yFit(point, 2),
+                y3 = pts.yFit(point, 3);
+    const float u = (x0 - x1 + x2 - x3) * sn + (y0 - y1 + y2 - y3) * cs;
+    const float v = (x0 + x1 + x2 + x3) * sn + (y0 + y1 + y2 + y3) * cs;
     if (const int r = decide(u, v))
         return r;
     const bool closed = m_bClosedPath != 0;
@@ -849,10 +876,12 @@ int CChains::bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int
             return wrapIndex(static_cast<int>(j % n), n);
         return static_cast<int>(std::clamp<long long>(j, 0, n - 1));
     };
+    const float px = pts.x(point), py = pts.y(point);
     auto offsets = [&](int before, int after) {
-        const CHAIN_COORD_PARAMS& b = pts[at(static_cast<long long>(point) - before)];
-        const CHAIN_COORD_PARAMS& f = pts[at(static_cast<long long>(point) + after)];
-        return decide((b.x - p.x) * sn + (b.y - p.y) * cs, (f.x - p.x) * sn + (f.y - p.y) * cs);
+        const int b = at(static_cast<long long>(point) - before);
+        const int f = at(static_cast<long long>(point) + after);
+        return decide((pts.x(b) - px) * sn + (pts.y(b) - py) * cs,
+                      (pts.x(f) - px) * sn + (pts.y(f) - py) * cs);
     };
     if (const int r = offsets(lenIn, lenOut))
         return r;
@@ -950,3 +979,6 @@ void CChains::FixLineCenterPOs(SPOT_INFO* /*spots*/, PATH_MINMAX* recs, int coun
             Trace("Mid Po found !!!\n");
     }
 }
+
+template int CChains::findMinMax<quindle::contours::ArrayPoints>(const quindle::contours::ArrayPoints&,
+                                                                 PATH_MINMAX*, int&, float);

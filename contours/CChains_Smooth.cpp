@@ -3,6 +3,8 @@
 // the corners into the contour store's corner records.
 #include "CChains.h"
 #include "contours/ChainAngleWrap.h"
+#include "contours/ChainPathArrays.h"
+#include "contours/ChainPathStages.h"
 #include "contours/FloatPairMemo.h"
 
 #include "CContours.h"
@@ -43,29 +45,6 @@ void reduceInto(float& a, float lo, float hi, float period) {
         a += period;
 }
 
-// The coordinates of a path with margins and the running sums of its smoothing, kept per thread and grown
-// as longer paths come.
-struct SmoothScratch {
-    std::vector<float> x, y, sx, sy;
-
-    void reserve(int n, int margin) {
-        const size_t need = static_cast<size_t>(n) + 2 * static_cast<size_t>(margin);
-        if (x.size() < need) {
-            x.resize(need);
-            y.resize(need);
-        }
-        if (sx.size() < static_cast<size_t>(n)) {
-            sx.resize(static_cast<size_t>(n));
-            sy.resize(static_cast<size_t>(n));
-        }
-    }
-};
-
-SmoothScratch& smoothScratch() {
-    static thread_local SmoothScratch scratch;
-    return scratch;
-}
-
 } // namespace
 
 void CChains::Set_VectorLength(int n) {
@@ -77,31 +56,27 @@ void CChains::Set_VectorLength(int n) {
     g_fVectInv = 1.0f / static_cast<float>(k);
 }
 
-void CChains::SmoothXYCoordinates(int n) {
-    n = pointRoom(n);
+void quindle::contours::path_stages::smooth(float* __restrict x, float* __restrict y, int n,
+                                            float* __restrict xSm, float* __restrict ySm) {
     if (n < 1)
         return;
-    CHAIN_COORD_PARAMS* pts = m_pPoints;
     const int k = std::min(((std::max(n, 32) - 32) >> 5) + 2, 7);
-    const float ex = pts[0].x - pts[n - 1].x, ey = pts[0].y - pts[n - 1].y;
+    const float ex = x[0] - x[n - 1], ey = y[0] - y[n - 1];
     const bool closed = ex * ex + ey * ey < 16.0f;
-    // The coordinates in two arrays with k - 1 points of margin (wrapped on a closed path), the sums
-    // formed one tap at a time over all points: each point's sum takes its terms in the order of the
-    // point-by-point loop, and the passes over plain arrays run in vector lanes.
-    SmoothScratch& w = smoothScratch();
+    // k - 1 points of margin (wrapped on a closed path), the sums formed one tap at a time over all
+    // points in xSm, ySm: each point's sum takes its terms in the order of the point-by-point loop, and
+    // the passes over plain arrays run in vector lanes.
     const int m = k - 1;
-    w.reserve(n, m);
-    float* __restrict x = w.x.data() + m;
-    float* __restrict y = w.y.data() + m;
-    float* __restrict sx = w.sx.data();
-    float* __restrict sy = w.sy.data();
-    for (int j = -m; j < n + m; ++j) {
-        const CHAIN_COORD_PARAMS& p = pts[j >= 0 && j < n ? j : (closed ? wrapIndex(j, n) : 0)];
-        x[j] = p.x;
-        y[j] = p.y;
+    for (int j = -m; j < 0; ++j) {
+        const int src = closed ? wrapIndex(j, n) : 0;
+        x[j] = x[src], y[j] = y[src];
+    }
+    for (int j = n; j < n + m; ++j) {
+        const int src = closed ? wrapIndex(j, n) : 0;
+        x[j] = x[src], y[j] = y[src];
     }
     for (int i = 0; i < n; ++i)
-        sx[i] = kSmoothWeights[0] * x[i], sy[i] = kSmoothWeights[0] * y[i];
+        xSm[i] = kSmoothWeights[0] * x[i], ySm[i] = kSmoothWeights[0] * y[i];
     if (closed) {
         float weightSum = kSmoothWeights[0];
         for (int t = 1; t < k; ++t)
@@ -110,13 +85,13 @@ void CChains::SmoothXYCoordinates(int n) {
         for (int t = 1; t < k; ++t) {
             const float wt = kSmoothWeights[t];
             for (int i = 0; i < n; ++i) {
-                sx[i] += wt * (x[i - t] + x[i + t]);
-                sy[i] += wt * (y[i - t] + y[i + t]);
+                xSm[i] += wt * (x[i - t] + x[i + t]);
+                ySm[i] += wt * (y[i - t] + y[i + t]);
             }
         }
         for (int i = 0; i < n; ++i) {
-            pts[i].xSm = c * sx[i];
-            pts[i].ySm = c * sy[i];
+            xSm[i] = c * xSm[i];
+            ySm[i] = c * ySm[i];
         }
         return;
     }
@@ -127,38 +102,52 @@ void CChains::SmoothXYCoordinates(int n) {
     for (int t = 1; t < k; ++t) {
         const float wt = kSmoothWeights[t];
         for (int i = first; i < last; ++i)
-            sx[i] += wt * x[i - t], sy[i] += wt * y[i - t];
+            xSm[i] += wt * x[i - t], ySm[i] += wt * y[i - t];
         for (int i = first; i < last; ++i)
-            sx[i] += wt * x[i + t], sy[i] += wt * y[i + t];
+            xSm[i] += wt * x[i + t], ySm[i] += wt * y[i + t];
         used += wt;
         used += wt;
     }
     for (int i = first; i < last; ++i) {
-        pts[i].xSm = sx[i] / used;
-        pts[i].ySm = sy[i] / used;
+        xSm[i] = xSm[i] / used;
+        ySm[i] = ySm[i] / used;
     }
     auto edgePoint = [&](int i) {
-        float px = kSmoothWeights[0] * pts[i].x, py = kSmoothWeights[0] * pts[i].y;
+        float px = kSmoothWeights[0] * x[i], py = kSmoothWeights[0] * y[i];
         float wsum = kSmoothWeights[0];
         for (int t = 1; t < k; ++t) {
             if (i - t >= 0) {
-                px += kSmoothWeights[t] * pts[i - t].x;
-                py += kSmoothWeights[t] * pts[i - t].y;
+                px += kSmoothWeights[t] * x[i - t];
+                py += kSmoothWeights[t] * y[i - t];
                 wsum += kSmoothWeights[t];
             }
             if (i + t < n) {
-                px += kSmoothWeights[t] * pts[i + t].x;
-                py += kSmoothWeights[t] * pts[i + t].y;
+                px += kSmoothWeights[t] * x[i + t];
+                py += kSmoothWeights[t] * y[i + t];
                 wsum += kSmoothWeights[t];
             }
         }
-        pts[i].xSm = px / wsum;
-        pts[i].ySm = py / wsum;
+        xSm[i] = px / wsum;
+        ySm[i] = py / wsum;
     };
     for (int i = 0; i < first; ++i)
         edgePoint(i);
     for (int i = last; i < n; ++i)
         edgePoint(i);
+}
+
+void CChains::SmoothXYCoordinates(int n) {
+    n = pointRoom(n);
+    if (n < 1)
+        return;
+    CHAIN_COORD_PARAMS* pts = m_pPoints;
+    quindle::contours::PathArrays& a = quindle::contours::recordArrays();
+    a.reserve(n);
+    for (int i = 0; i < n; ++i)
+        a.x[i] = pts[i].x, a.y[i] = pts[i].y;
+    quindle::contours::path_stages::smooth(a.x, a.y, n, a.xSm, a.ySm);
+    for (int i = 0; i < n; ++i)
+        pts[i].xSm = a.xSm[i], pts[i].ySm = a.ySm[i];
 }
 
 void CChains::SetGradValue(float a, float b, int i) {

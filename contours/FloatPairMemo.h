@@ -20,13 +20,26 @@ public:
         uint32_t ka, kb;
         std::memcpy(&ka, &a, sizeof ka);
         std::memcpy(&kb, &b, sizeof kb);
-        Entry& e = m_entries[((ka * 0x9E3779B1u) ^ (kb * 0x85EBCA77u)) >> (32 - Bits)];
+        Entry& e = m_entries[slot(ka, kb)];
         if (e.ka != ka || e.kb != kb)
             e = {ka, kb, Fn(a, b)};
         return e.value;
     }
 
+    // Whether the pair is held, without computing or storing anything; value gets what the pair's entry
+    // holds, which is Fn(a, b) when it is. No branch: a loop of peeks runs without mispredictions.
+    bool peek(float a, float b, float& value) const {
+        uint32_t ka, kb;
+        std::memcpy(&ka, &a, sizeof ka);
+        std::memcpy(&kb, &b, sizeof kb);
+        const Entry& e = m_entries[slot(ka, kb)];
+        value = e.value;
+        return (e.ka == ka) & (e.kb == kb);
+    }
+
 private:
+    static uint32_t slot(uint32_t ka, uint32_t kb) { return ((ka * 0x9E3779B1u) ^ (kb * 0x85EBCA77u)) >> (32 - Bits); }
+
     struct Entry {
         uint32_t ka, kb;
         float value;

@@ -5,6 +5,8 @@
 #include "CChains.h"
 
 #include "CContours.h"
+#include "contours/ChainPathArrays.h"
+#include "contours/ChainPathStages.h"
 #include "documents/Quindle_Tables.h"
 #include "CVector.h"
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 
 using quindle::imaging::RowTable;
+namespace path_stages = quindle::contours::path_stages;
 
 namespace {
 
@@ -88,6 +91,16 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
     Quindle_Tables tables;
     tables.SetMinLineLength(m_nMinLineLen, m_nMinLineLen);
     tables.m_nDirTol = m_nLineAngTol;
+    // In min/max mode a path's point records are written only when another path is to be written over
+    // them or the extraction ends (pendingPoints of them, in the form `pending`): each path works in the
+    // arrays, and the records of all but the last one would be overwritten unread.
+    int current = 0, pendingPoints = 0;
+    auto writePending = [&] {
+        if (pendingPoints > 0)
+            quindle::contours::writePointRecords(quindle::contours::featureArrays(current ^ 1), pendingPoints,
+                                                 m_pPoints);
+        pendingPoints = 0;
+    };
 
     for (int k = 0; k < visit; ++k) {
         SPOT_INFO& s = spots[k];
@@ -103,10 +116,24 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
 
         m_bClosedPath = (s.Flags & SF_CLOSED) ? 1 : 0;
         int n = 0;
-        Path2Coords(spots, k, n);
+        // Min/max mode works in the arrays, corner mode in the point records.
+        quindle::contours::PathArrays& a = quindle::contours::featureArrays(current);
+        const long long capBefore = m_nPointCap;
+        if (m_bCornerMode)
+            Path2Coords(spots, k, n);
+        else
+            Path2Arrays(spots, k, n, a);
+        // A grown point buffer starts empty, as the records of the path before would have been lost.
+        if (m_nPointCap != capBefore)
+            pendingPoints = 0;
         m_nPoints = n;
         m_nSpot = k;
         if (n < 8) {
+            if (!m_bCornerMode) {
+                writePending();
+                for (int i = 0; i < n; ++i)
+                    m_pPoints[i].x = a.x[i], m_pPoints[i].y = a.y[i];
+            }
             s.nCorners = 0;
             continue;
         }
@@ -115,14 +142,18 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
         if (m_bCornerMode) {
             CalcPathSlops(spots, k, n);
         } else {
-            SmoothXYCoordinates(n);
-            CalcPathSlopsK4_N3_Sm(spots, k, n);
-            NormalizeDirFunc(n, (s.Flags & SF_OUTER) != 0);
+            path_stages::smooth(a.x, a.y, n, a.xSm, a.ySm);
+            path_stages::fitDirections(a.x, a.y, n, m_bClosedPath != 0, true, a.xFit, a.yFit, a.ang, k);
+            path_stages::unwrapDirections(a.ang, a.ang, n);
+            std::fill(a.label, a.label + n, UINT16{0});
         }
 
         if (withLines) {
             const int before = tables.m_LineRecs.count;
-            LocateSpotChainLines(tables, m_pPoints, &s, k, n);
+            if (m_bCornerMode)
+                LocateSpotChainLines(tables, m_pPoints, &s, k, n);
+            else
+                tables.SplitChainIntoLines(a.x, a.y, a.ang, a.label, k, n);
             if (store->bRegisterByCenter && tables.m_LineRecs.count > before) {
                 int kind = s.Kind;
                 AddHVLines4Recipts(buf, grad, store, tables, before, maxShortLen, kind);
@@ -141,7 +172,10 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
         }
 
         float turning = 0;
-        CalcPathSlopsGradients(turning, n);
+        if (m_bCornerMode)
+            CalcPathSlopsGradients(turning, n);
+        else
+            turning = path_stages::turnsAndBisectors(a.ang, n, a.dAng, a.bisAng);
         s.Flags &= ~(SF_INNER | SF_OUTER);
         if (s.Flags & SF_CLOSED)
             s.Flags |= turning >= 0 ? SF_OUTER : SF_INNER;
@@ -152,8 +186,12 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
 
         if (!m_bCornerMode) {
             s.FirstCorner.index = minMaxCount;
-            s.nCorners = FindMinMaxPointsByCoords(spots, store->MinMaxPoints(buf), minMaxCount, 45.0f);
-            NormalizeDirFuncForRot(n, outer, s.DirAngles, 64);
+            s.nCorners =
+                findMinMax(quindle::contours::ArrayPoints{&a}, store->MinMaxPoints(buf), minMaxCount, 45.0f);
+            path_stages::signature(a.x, a.y, a.ang, n, outer, m_fSpotCx, m_fSpotBottom, a.dirFunc, a.ordX,
+                                   a.ordY, s.DirAngles, 64);
+            pendingPoints = n;
+            current ^= 1;
         } else {
             NormalizeDirFuncForRot(n, outer, s.DirAngles, 64);
             s.FirstCorner.pointer = store->CornerPoints(buf) + cornerCount;
@@ -167,6 +205,7 @@ void CChains::Feature_Extruct(int buf, CImage& grad, CContours* store, int nSpot
         }
         ++spotsDone;
     }
+    writePending();
 
     store->nCorners[0][buf] = spotsDone;
     if (m_bCornerMode)

@@ -126,7 +126,7 @@ struct BuiltInMRZState {
                 f.ChainMatch = 1;
                 f.Found = 1;
                 f.Value = 20;
-                copyString(f.CharSet, L"0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ<>'.,");
+                copyString(f.CharSet, L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<>'.,");
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "documents/MrzLines.h"
 
 #include "ImageAccess.h"
+#include "numeric/RepeatLag.h"
 
 #include "CImage.h"
 
@@ -72,11 +73,75 @@ int median(std::vector<int> v) {
     return v[v.size() / 2];
 }
 
-// The filler '<': a chevron a little lower than the capitals, whose left tip lies in the middle rows
-// and whose right end is two arms, one in the upper and one in the lower rows.
+// The pitch of a line of glyph pieces: the period of the columns they cover (RepeatLag; touching glyphs
+// merge into one piece, but the white between most glyphs still repeats at the pitch), else the median
+// step between the pieces' centres.
+int linePitch(const std::vector<Blob>& pieces, int capHeight) {
+    const int left = pieces.front().left, right = pieces.back().right;
+    std::vector<uint8_t> on(static_cast<size_t>(right - left + 1), 0);
+    for (const Blob& b : pieces)
+        std::fill(on.begin() + (b.left - left), on.begin() + (b.right - left + 1), uint8_t(1));
+    // OCR-B sets glyphs 2.54 mm apart, 2.4 mm high or less: 1.05 heights and more; crops squeezed to a
+    // fixed height give 0.8 on the shared real lines.
+    const double lag = quindle::numeric::RepeatLag(on, std::max(2, capHeight / 2), capHeight * 18 / 10, 4, 0.8);
+    if (lag > 0.0)
+        return static_cast<int>(std::lround(lag));
+    std::vector<int> steps;
+    for (size_t i = 1; i < pieces.size(); ++i)
+        steps.push_back((pieces[i].left + pieces[i].right - pieces[i - 1].left - pieces[i - 1].right) / 2);
+    return median(steps);
+}
+
+// Pieces wider than a glyph and a third of a pitch are glyphs that touch (bold print, serifs): each is cut
+// into as many glyphs as pitches it spans, at the column of least ink near each pitch's end, each part
+// taking the box of its own ink.
+std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::vector<Blob>& pieces, int pitch) {
+    std::vector<Blob> out;
+    for (const Blob& b : pieces) {
+        const int w = b.right - b.left + 1;
+        const int parts = static_cast<int>(std::lround(static_cast<double>(w) / pitch + 0.2));
+        if (3 * w <= 4 * pitch || parts < 2) {
+            out.push_back(b);
+            continue;
+        }
+        std::vector<int> ink(static_cast<size_t>(w), 0);
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x)
+                ink[static_cast<size_t>(x - b.left)] += rows[y][x] < 128;
+        std::vector<int> cuts{b.left};
+        for (int j = 1; j < parts; ++j) {
+            const int expected = b.left + j * w / parts;
+            int best = expected;
+            for (int x = std::max(cuts.back() + 1, expected - pitch / 4); x <= std::min(b.right - 1, expected + pitch / 4); ++x)
+                if (ink[static_cast<size_t>(x - b.left)] < ink[static_cast<size_t>(best - b.left)])
+                    best = x;
+            cuts.push_back(best);
+        }
+        cuts.push_back(b.right + 1);
+        for (size_t j = 0; j + 1 < cuts.size(); ++j) {
+            Blob part{cuts[j + 1], b.bottom, cuts[j], b.top, 0};
+            for (int y = b.top; y <= b.bottom; ++y)
+                for (int x = cuts[j]; x < cuts[j + 1]; ++x)
+                    if (rows[y][x] < 128) {
+                        part.left = std::min(part.left, x);
+                        part.right = std::max(part.right, x);
+                        part.top = std::min(part.top, y);
+                        part.bottom = std::max(part.bottom, y);
+                        ++part.area;
+                    }
+            if (part.area > 0)
+                out.push_back(part);
+        }
+    }
+    return out;
+}
+
+// The filler '<': a chevron whose left tip lies in the middle rows and whose right end is two arms, one in
+// the upper and one in the lower rows: open on its right side, whatever its height (on much real print
+// it stands as tall as the capitals; no capital or digit has that shape).
 bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
     const int h = b.bottom - b.top + 1, w = b.right - b.left + 1;
-    if (h >= capHeight * 95 / 100 || h < capHeight / 3 || w < 4)
+    if (h < capHeight / 3 || w < 4)
         return false;
     const int edge = std::max(1, w / 5);
     // The left tip: no ink in the upper and lower quarters of the box.
@@ -84,7 +149,10 @@ bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
         for (int y = b.top; y <= b.bottom; ++y)
             if (rows[y][x] < 128 && (y < b.top + h / 4 || y > b.bottom - h / 4))
                 return false;
-    // The arms: ink in the upper and the lower fifth, none in the middle fifth, in most right columns.
+    // The arms: ink in the upper and the lower fifth, none in the middle fifth, in most right columns;
+    // or, on worn or slanted print whose arms end in columns apart, over the right third of the box no ink
+    // in the middle tenth of its rows and ink in its upper and in its lower quarter in a third of those
+    // columns or more.
     int arms = 0;
     for (int x = b.right - edge + 1; x <= b.right; ++x) {
         bool up = false, down = false, middle = false;
@@ -97,7 +165,24 @@ bool isFiller(const RowTable<const BYTE>& rows, const Blob& b, int capHeight) {
         }
         arms += up && down && !middle;
     }
-    return 2 * arms >= edge;
+    if (2 * arms >= edge)
+        return true;
+    const int third = std::max(1, w / 3);
+    int up = 0, down = 0;
+    for (int x = b.right - third + 1; x <= b.right; ++x) {
+        bool upper = false, lower = false;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            if (rows[y][x] >= 128)
+                continue;
+            if (y >= b.top + 9 * h / 20 && y <= b.bottom - 9 * h / 20)
+                return false;
+            upper = upper || y < b.top + h / 4;
+            lower = lower || y > b.bottom - h / 4;
+        }
+        up += upper;
+        down += lower;
+    }
+    return 3 * up >= third && 3 * down >= third;
 }
 
 struct Cell {
@@ -340,7 +425,8 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
     // '<' at no cost (2 for a plain capital in a digit-tall cell or a plain digit in a capital's, 2 more
     // for a character other than the cell's hint); a letter or digit in a filler cell costs 6, a filler
     // in a glyph cell, a dropped character or an unread glyph cell 4 (3 beside a filler, where the engine
-    // loses its count), an unread filler cell 1 (the engine drops fillers). Where the reading holds more
+    // loses its count, 2 between two fillers, where it is most often a filler whose shape was not told),
+    // an unread filler cell 1 (the engine drops fillers). Where the reading holds more
     // characters than the cells, the engine's usual inventions (a 'K' or 'E' in a run of fillers, a 'Z'
     // beside a '2', an 'I' beside a '1', an 'S' beside a '3', a letter beside its digit twin) are dropped
     // first: they cost 3.
@@ -368,8 +454,8 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
     auto skip = [&](int j) {
         if (cells[j].filler)
             return 1;
-        const bool besideFiller = (j > 0 && cells[j - 1].filler) || (j + 1 < m && cells[j + 1].filler);
-        return besideFiller ? 3 : 4;
+        const bool fillerBefore = j > 0 && cells[j - 1].filler, fillerAfter = j + 1 < m && cells[j + 1].filler;
+        return fillerBefore && fillerAfter ? 2 : fillerBefore || fillerAfter ? 3 : 4;
     };
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j) {
@@ -519,12 +605,11 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     }
     if (merged.size() < 10)
         return count;
-    std::vector<int> steps;
-    for (size_t i = 1; i < merged.size(); ++i)
-        steps.push_back((merged[i].left + merged[i].right - merged[i - 1].left - merged[i - 1].right) / 2);
-    const int pitch = median(steps);
+    const RowTable<const BYTE> rows(glyphImage);
+    const int pitch = linePitch(merged, capHeight);
     if (pitch < 4)
         return count;
+    merged = splitWidePieces(rows, merged, pitch);
     // Cells along the pitch: pieces whose centres lie less than half a pitch apart join; a gap of two
     // pitches or more between inked cells holds fillers the binarisation lost.
     std::vector<Cell> cells;
@@ -551,7 +636,6 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     }
     if (static_cast<int>(cells.size()) > maxGlyphs || cells.size() > 60)
         return count;
-    const RowTable<const BYTE> rows(glyphImage);
     for (Cell& c : cells)
         if (c.box.area > 0)
             c.filler = isFiller(rows, c.box, capHeight);
@@ -589,7 +673,8 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
         // A cell its group settles is not in doubt.
         notes->assign(cells.size(), MRZ_CELL_NOTE{});
         for (size_t j = 0; j < cells.size(); ++j)
-            (*notes)[j] = MRZ_CELL_NOTE{doubtful[j] != 0 && !settled[j], cells[j].filler ? 0 : cells[j].kind};
+            (*notes)[j] = MRZ_CELL_NOTE{doubtful[j] != 0 && !settled[j], cells[j].filler ? 0 : cells[j].kind,
+                                        cells[j].filler};
     }
     text = out;
     std::copy(records.begin(), records.end(), glyphs);

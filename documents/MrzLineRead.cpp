@@ -8,9 +8,11 @@
 #include "CContours.h"
 #include "CStatesId.h"
 #include "identify/IdentifySettings.h"
+#include "imaging/binarise/OtsuThreshold.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "QuindleBinarise.h"
 #include "QuindleDocuments.h"
 #include "QuindleFilters.h"
@@ -26,7 +28,7 @@
 
 OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs] = {};
 int g_MRZGlyphCount[kMaxMRZTexts] = {};
-const wchar_t kMRZLineChars[] = L"0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ<>'.,";
+const wchar_t kMRZLineChars[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<>'.,";
 
 namespace {
 
@@ -64,66 +66,39 @@ int dropDotsAndSpaces(CString& text, OCR_RES* glyphs, int count) {
     return out;
 }
 
-// The glyph cells the line's reading left unread (confidence 0) or holds in doubt are read alone, each put
-// on paper (its width on each side, half its height above and below) into "MRZ_InfoLine<k+1>_cell.bmp",
-// with the letters and digits of the line's characters, only the digits (and the 'J' and 'Q' that reach
-// as low) in a digit-tall cell and only the letters in a capital-tall one; a single character read
-// replaces the cell's. Read alone, a cell loses the neighbours that make the engine add or merge
-// characters on the line; of the shared line crops' cells 97 in 100 read right so.
-void rereadCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs, int count,
-                 const std::vector<MRZ_CELL_NOTE>& notes) {
-    CString letters, digits;
-    for (const wchar_t* c = chars; c && *c; ++c) {
-        if (*c >= L'A' && *c <= L'Z')
-            letters += *c;
-        if ((*c >= L'0' && *c <= L'9') || *c == L'J' || *c == L'Q')
-            digits += *c;
-    }
-    CString both = letters;
-    for (const wchar_t* c = chars; c && *c; ++c)
-        if (*c >= L'0' && *c <= L'9')
-            both += *c;
-    const int n = std::min(count, text.GetLength());
-    for (int j = 0; j < n; ++j) {
-        const bool noted = j < static_cast<int>(notes.size());
-        const bool doubtful = noted && notes[static_cast<size_t>(j)].doubtful;
-        if (glyphs[j].confidence != 0.0f && !doubtful)
-            continue;
-        const int kind = noted ? notes[static_cast<size_t>(j)].kind : 0;
-        const CString& allowed = kind == 2 ? digits : kind == 1 ? letters : both;
-        const int w = glyphs[j].right - glyphs[j].left + 1, h = glyphs[j].bottom - glyphs[j].top + 1;
-        if (w < 2 || h < 2 || allowed.IsEmpty())
-            continue;
-        // The cell's own pixels on paper: its neighbours stay out.
-        CImage cell(3 * w, 2 * h, 8);
-        cell.Set(255);
-        for (int y = 0; y < h; ++y) {
-            const int sy = glyphs[j].top + y;
-            if (sy < 0 || sy >= glyphImage.GetHeight())
-                continue;
-            const BYTE* src = glyphImage.GetPtrXY(0, sy);
-            BYTE* dst = cell.GetPtrXY(w, h / 2 + y);
-            for (int x = 0; x < w; ++x) {
-                const int sx = glyphs[j].left + x;
-                if (sx >= 0 && sx < glyphImage.GetWidth())
-                    dst[x] = src[sx];
-            }
-        }
-        cell.SetXPelsPerMeter(glyphImage.GetXPelsPerMeter());
-        cell.SetYPelsPerMeter(glyphImage.GetYPelsPerMeter());
-        CString file;
-        file.Format(L"%sMRZ_InfoLine%1d_cell.bmp", g_resultsFolder.GetString(), k + 1);
-        cell.ExportFile(file);
-        CString read;
-        OCR_RES one[4] = {};
-        const int got = fnQuindle_Analyse_File(file, allowed, read, one, cell, false, 4, true, nullptr);
-        read.Remove(L' ');
-        if (got > 0 && read.GetLength() == 1 && std::wcschr(allowed.GetString(), read[0])) {
-            text.SetAt(j, read[0]);
-            glyphs[j].code = read[0];
-            glyphs[j].confidence = 1.0f;
-        }
-    }
+// The line's glyph image as the cells are found on it: 8-bit with ink below 128. A colour image is made
+// grey; a grey one that is not already black and white is split at its Otsu threshold.
+CImage cellImage(const CImage& field) {
+    CImage grey(field);
+    if (grey.GetBitCount() != 8)
+        grey.ColorToGray();
+    if (grey.GetBitCount() != 8)
+        return grey;
+    const quindle::imaging::RowTable<BYTE> rows(grey);
+    long long mid = 0;
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x)
+            mid += rows[y][x] > 32 && rows[y][x] < 224;
+    if (mid * 20 <= static_cast<long long>(rows.width()) * rows.height())
+        return grey;
+    const int threshold = quindle::imaging::OtsuThreshold(grey);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x)
+            rows[y][x] = rows[y][x] < threshold ? 0 : 255;
+    return grey;
+}
+
+// Whether the aligned reading of a line leaves nothing to settle: no cell unread or in doubt, and every
+// check digit of the line holding.
+bool readingAgrees(const CString& text, const OCR_RES* glyphs, int count, const std::vector<MRZ_CELL_NOTE>& notes) {
+    if (notes.empty() || static_cast<int>(notes.size()) != count)
+        return false;
+    for (int j = 0; j < count; ++j)
+        if (notes[static_cast<size_t>(j)].doubtful || glyphs[j].confidence == 0.0f)
+            return false;
+    CString settled = text;
+    FixMRZLineByStructure(settled, nullptr, 0);
+    return MRZLineChecksHold(settled);
 }
 
 struct LineSpan {
@@ -173,10 +148,47 @@ int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OC
 
 int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
                      int count, int maxGlyphs) {
+    if (!glyphs || count <= 0)
+        return count;
+    CImage line = cellImage(glyphImage);
     std::vector<MRZ_CELL_NOTE> notes;
-    count = AlignMRZLineToCells(glyphImage, text, glyphs, count, maxGlyphs, &notes);
-    if (glyphs && count > 0 && glyphImage.GetBitCount() == 8)
-        rereadCells(glyphImage, k, chars ? chars : kMRZLineChars, text, glyphs, count, notes);
+    count = AlignMRZLineToCells(line, text, glyphs, count, maxGlyphs, &notes);
+    if (readingAgrees(text, glyphs, count, notes)) {
+        FixMRZLineByStructure(text, glyphs, count);
+        return count;
+    }
+    CImage cells;
+    CString again;
+    if (!notes.empty() && ComposeMRZGlyphCells(line, glyphs, notes, cells)) {
+        CString file;
+        file.Format(L"%sMRZ_InfoLine%1d_cells.bmp", g_resultsFolder.GetString(), k + 1);
+        cells.ExportFile(file);
+        // The letters and digits of the line's characters: the fillers are left out of the cells' line.
+        CString allowed;
+        for (const wchar_t* c = chars ? chars : kMRZLineChars; *c; ++c)
+            if ((*c >= L'0' && *c <= L'9') || (*c >= L'A' && *c <= L'Z'))
+                allowed += *c;
+        std::vector<OCR_RES> records(static_cast<size_t>(std::max(maxGlyphs, 1)));
+        const int got = fnQuindle_Analyse_File(file, allowed, again, records.data(), cells, false, maxGlyphs, true,
+                                               nullptr);
+        again.Remove(L' ');
+        if (got > 0 && !again.IsEmpty()) {
+            const CString first = text;
+            const int n = std::min(again.GetLength(), maxGlyphs);
+            for (int i = 0; i < n; ++i) {
+                records[static_cast<size_t>(i)].code = again[i];
+                records[static_cast<size_t>(i)].confidence = 1.0f;
+            }
+            const int aligned = AlignMRZLineToCells(line, again, records.data(), n, maxGlyphs, nullptr);
+            if (aligned == count) {
+                FixMRZLineByStructure(again, records.data(), aligned, &first);
+                text = again;
+                std::copy(records.begin(), records.begin() + aligned, glyphs);
+                return count;
+            }
+        }
+    }
+    FixMRZLineByStructure(text, glyphs, count);
     return count;
 }
 

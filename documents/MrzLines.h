@@ -66,7 +66,8 @@ constexpr int kMRZLineGlyphs = 128;
 extern OCR_RES g_MRZGlyphs[kMaxMRZTexts][kMRZLineGlyphs];
 extern int g_MRZGlyphCount[kMaxMRZTexts];
 
-// The characters an MRZ line is read with (no letter O: the zone's zeros are read as zeros).
+// The characters an MRZ line is read with: the zone's alphabet (names hold the letter O as often as
+// numbers the digit 0; the zone's structure tells them apart) and the marks an engine reads for specks.
 extern const wchar_t kMRZLineChars[];
 
 // Builds the candidate lists of the three colour planes from the selected, valid chains of buffers 0 to 2
@@ -101,6 +102,7 @@ int ReadMRZLineCut(CImage& cut24, int k, const wchar_t* chars, CString& text, OC
 struct MRZ_CELL_NOTE {
     bool doubtful = false;
     int kind = 0;
+    bool filler = false; // the cell holds a filler, told by its shape or by the group of like cells
 };
 // Aligns the reading of an MRZ line (text and its records) to the character cells of its glyph image
 // (8-bit): one character per cell of the line's fixed pitch, '<' in the cells of the low, centred filler
@@ -111,12 +113,35 @@ struct MRZ_CELL_NOTE {
 // gave no letter or digit for has confidence 0. notes, when given, takes one note per cell.
 int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int count, int maxGlyphs,
                         std::vector<MRZ_CELL_NOTE>* notes = nullptr);
-// The cell alignment of an MRZ line's reading (AlignMRZLineToCells) followed by the reading of single
-// cells: those left unread and those the alignment holds in doubt are read alone from glyphImage (8-bit),
-// each written as "MRZ_InfoLine<k+1>_cell.bmp" in the results folder, with the letters and digits of chars
-// (kMRZLineChars when null) that the cell's height allows. The new count.
+// The reading of an MRZ line settled on its glyph image (8-bit; a grey or colour one is binarised first):
+// the engine's reading aligned to the line's character cells (AlignMRZLineToCells) and settled by the
+// zone's structure. Where the aligned reading leaves a cell unread or in doubt, or a check digit of the
+// line fails, the glyph cells (the fillers left out) are read once more, set side by side at an even
+// pitch on clean paper as "MRZ_InfoLine<k+1>_cells.bmp" in the results folder, with the letters and digits
+// of chars (kMRZLineChars when null): that reading, aligned to the same cells and settled by the
+// structure with the first one as its second reading, is the line's. A line whose cells and checks agree
+// with its reading is read once. The new count.
 int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& text, OCR_RES* glyphs,
                      int count, int maxGlyphs);
+// The glyph cells of an aligned line (records and notes of AlignMRZLineToCells) set side by side, the
+// fillers left out: on white paper of half a cap height round the line, each cell's ink (below 128) in a
+// slot of the widest cells' width, a sixth of a cap height apart, its rows those of the capitals round it
+// (the median top of its three neighbours on each side: a tilted or wavy line comes out straight) and a
+// quarter cap height above and below; capitals far from 36 pixels are brought to that height. False,
+// with out untouched, when the line has no glyph cell.
+bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells, const std::vector<MRZ_CELL_NOTE>& notes,
+                          CImage& out);
+// Whether no check digit of the line fails: every one of a line of a zone format holds (a names line and
+// a line of no zone format, a part of a line, have none).
+bool MRZLineChecksHold(const CString& text);
+// Settles a read MRZ line by the structure of its zone format (known by its length and the places of its
+// dates): digits where only digits stand (dates, check digits), letters where only letters and fillers
+// (names, issuing state, nationality), and in a document or personal number whose check digit fails the
+// cheapest change that makes it hold, of letters to the digits they are taken for and of characters to
+// those of second (another reading of the line aligned to the same cells, when given and as long); on a
+// numbers line with a composite check, the set of such changes that makes that hold too. The glyph
+// records follow the text. A line of no zone format is left as it is.
+void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CString* second = nullptr);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

@@ -237,6 +237,16 @@ int FindIssuingCodeIndex(const wchar_t* s) {
     return -1;
 }
 
+bool IsIssuingCode(const wchar_t* s) {
+    if (!s || !s[0] || !s[1] || !s[2])
+        return false;
+    for (const char* code : kIssuingCodes)
+        if (s[0] == static_cast<wchar_t>(code[0]) && s[1] == static_cast<wchar_t>(code[1]) &&
+            s[2] == static_cast<wchar_t>(code[2]))
+            return true;
+    return false;
+}
+
 bool bIsItPassport() {
     Trace("Total States = %d\n", kIssuingCodeCount);
     const int lines =

@@ -22,6 +22,8 @@ void MapDigitsToLetters(CString& text);
 // The European country index of the first issuing code equal to s[0..2] (Germany is "D<<"); -1 when no
 // code matches or s is shorter than three characters.
 int FindIssuingCodeIndex(const wchar_t* s);
+// Whether s[0..2] is one of the issuing codes (the ISO 3166 codes and those of travel documents).
+bool IsIssuingCode(const wchar_t* s);
 // Whether the MRZ lines read (g_MRZTexts, g_MRZLineCount) are those of a passport. Characters are read
 // only within each line's length.
 bool bIsItPassport();

@@ -67,6 +67,29 @@ int pointSpan(const TABLE_LINE& l, int pathPoints) {
     return span;
 }
 
+// The points of a path as the segment cutter reads them: the chain object's records (the direction
+// label kept in mmKind), or separate arrays.
+struct RecordPath {
+    CHAIN_COORD_PARAMS* p;
+    float x(int i) const { return p[i].x; }
+    float y(int i) const { return p[i].y; }
+    float ang(int i) const { return p[i].ang; }
+    UINT16 label(int i) const { return p[i].mmKind; }
+    void setLabel(int i, UINT16 v) const { p[i].mmKind = v; }
+};
+
+struct ArrayPath {
+    const float* xs;
+    const float* ys;
+    const float* angs;
+    UINT16* labels;
+    float x(int i) const { return xs[i]; }
+    float y(int i) const { return ys[i]; }
+    float ang(int i) const { return angs[i]; }
+    UINT16 label(int i) const { return labels[i]; }
+    void setLabel(int i, UINT16 v) const { labels[i] = v; }
+};
+
 } // namespace
 
 Quindle_Tables::Quindle_Tables() = default;
@@ -97,8 +120,19 @@ void Quindle_Tables::SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* 
                                          int nPoints) {
     if (!points || nPoints <= 0)
         return;
+    splitChain(RecordPath{points}, chain, nPoints);
+}
+
+void Quindle_Tables::SplitChainIntoLines(const float* x, const float* y, const float* ang, UINT16* labels,
+                                         int chain, int nPoints) {
+    if (!x || !y || !ang || !labels || nPoints <= 0)
+        return;
+    splitChain(ArrayPath{x, y, ang, labels}, chain, nPoints);
+}
+
+template <class Path> void Quindle_Tables::splitChain(const Path& points, int chain, int nPoints) {
     for (int i = 0; i < nPoints; ++i)
-        points[i].mmKind = directionLabel(points[i].ang, m_nDirTol);
+        points.setLabel(i, directionLabel(points.ang(i), m_nDirTol));
 
     const int storeStart = m_LineRecs.count;
     bool runOpen = false;
@@ -123,7 +157,7 @@ void Quindle_Tables::SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* 
     };
 
     for (int i = 0; i < nPoints; ++i) {
-        const int label = points[i].mmKind;
+        const int label = points.label(i);
         if (label != 0) {
             if (runOpen && label == runLabel) {
                 runLast = i;
@@ -142,7 +176,7 @@ void Quindle_Tables::SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* 
         ++gap;
         const bool alongX = runLabel == kLineDir0 || runLabel == kLineDir180;
         const float dist =
-            alongX ? std::fabs(points[i].x - points[runLast].x) : std::fabs(points[i].y - points[runLast].y);
+            alongX ? std::fabs(points.x(i) - points.x(runLast)) : std::fabs(points.y(i) - points.y(runLast));
         if (gap >= 7 || dist >= 3.0f)
             cutRun();
     }
@@ -152,7 +186,7 @@ void Quindle_Tables::SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* 
     // A closed path whose last run continues its first one: the two partial segments become one
     // segment cut across the path's start and end. The last run must have given the last segment and
     // must be another run than the first one.
-    const float ex = points[0].x - points[nPoints - 1].x, ey = points[0].y - points[nPoints - 1].y;
+    const float ex = points.x(0) - points.x(nPoints - 1), ey = points.y(0) - points.y(nPoints - 1);
     const int stored = m_LineRecs.count - storeStart;
     if (ex * ex + ey * ey < 16.0f && haveFirstRun && lastRunGave && lastRunLabel == firstRunLabel &&
         lastRunFirst > firstRunLast && stored >= 2 &&
@@ -166,12 +200,13 @@ void Quindle_Tables::SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* 
     }
 }
 
-bool Quindle_Tables::makeChainSegments(const CHAIN_COORD_PARAMS* points, int nPoints, int chain, int s, int e,
-                                       int label, bool allowMerge) {
+template <class Path>
+bool Quindle_Tables::makeChainSegments(const Path& points, int nPoints, int chain, int s, int e, int label,
+                                       bool allowMerge) {
     if (s < 0 || e < 0 || s >= nPoints || e >= nPoints)
         return false;
-    const float runW = std::fabs(points[e].x - points[s].x);
-    const float runH = std::fabs(points[e].y - points[s].y);
+    const float runW = std::fabs(points.x(e) - points.x(s));
+    const float runH = std::fabs(points.y(e) - points.y(s));
     if (runW < 5.0f && runH < 5.0f)
         return false;
     const bool wide = runW >= runH;
@@ -179,8 +214,8 @@ bool Quindle_Tables::makeChainSegments(const CHAIN_COORD_PARAMS* points, int nPo
     const int runPoints = s <= e ? e - s + 1 : (nPoints - s) + e + 1;
     CVector<float> xs, ys;
     for (int k = 0, i = s; k < runPoints; ++k, i = i + 1 < nPoints ? i + 1 : 0) {
-        xs.Add(points[i].x);
-        ys.Add(points[i].y);
+        xs.Add(points.x(i));
+        ys.Add(points.y(i));
     }
 
     bool any = false;
@@ -208,7 +243,7 @@ bool Quindle_Tables::makeChainSegments(const CHAIN_COORD_PARAMS* points, int nPo
             l = -1;
 
         // The course, sampled in increasing x (horizontal runs) or y (vertical runs).
-        const float along = wide ? points[last].x - points[start].x : points[last].y - points[start].y;
+        const float along = wide ? points.x(last) - points.x(start) : points.y(last) - points.y(start);
         if (along != 0.0f) {
             const bool forward = along > 0.0f;
             const int every = len >= kLongPiece ? len / 512 : kStepPoints;

@@ -41,6 +41,9 @@ public:
     // points' x, y and ang are read and their mmKind is overwritten with the direction label; spot is
     // not read, chain is the spot index stored in the segments.
     void SplitChainIntoLines(CHAIN_COORD_PARAMS* points, SPOT_INFO* spot, int chain, int nPoints);
+    // The same over the coordinates, directions and label array of a path in separate arrays.
+    void SplitChainIntoLines(const float* x, const float* y, const float* ang, UINT16* labels, int chain,
+                             int nPoints);
     // Destroys the final-line grid and empties the four stores. The segment grid and the row bands belong
     // to the location run, which releases them itself.
     void ClearLines();
@@ -281,8 +284,11 @@ public:
 private:
     // Cuts the run of points s..e (wrapping over the path end when s > e) into segments. False when
     // nothing was stored or merged.
-    bool makeChainSegments(const CHAIN_COORD_PARAMS* points, int nPoints, int chain, int s, int e, int label,
+    template <class Path>
+    bool makeChainSegments(const Path& points, int nPoints, int chain, int s, int e, int label,
                            bool allowMerge);
+    // SplitChainIntoLines over either form of the points.
+    template <class Path> void splitChain(const Path& points, int chain, int nPoints);
     // Length of the longest straight prefix of the lists (0 for none), with its line and end points in
     // rec; the first and last coordinate across the line are replaced by the line's values.
     int fitStraightPrefix(CVector<float>& x, CVector<float>& y, TABLE_LINE& rec);

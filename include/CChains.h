@@ -19,6 +19,9 @@
 
 class CContours;
 class CImage;
+namespace quindle::contours {
+class PathArrays;
+}
 class Quindle_Tables;
 template <class T> class CVector;
 
@@ -293,16 +296,34 @@ public:
     CContours* m_pContours = nullptr;
 
 private:
+    // Path2Coords into the arrays of the feature stages (the point buffer is sized as Path2Coords sizes
+    // it, but not written).
+    void Path2Arrays(SPOT_INFO* spots, int spot, int& n, quindle::contours::PathArrays& arrays);
+    template <class Sink> void unrollPath(SPOT_INFO* spots, int spot, int& n, Sink& sink);
     // The point buffer holds m_nPointCap + 8 records; n clamped to that room.
     int pointRoom(int n) const;
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
+    // The min/max search and the members it calls, over the point records or the arrays of the working
+    // form (quindle::contours::RecordPoints and ArrayPoints, ChainPathArrays.h).
+    template <class Points> int findMinMax(const Points& pts, PATH_MINMAX* out, int& count, float angle);
+    template <class Points>
+    int markExtrema(const Points& pts, float* values, float* other, MIN_MAX_INFO* out, int room, int minKind,
+                    int maxKind, int minDir, int maxDir, int axis);
+    template <class Points>
+    int filterByLines(const Points& pts, MIN_MAX_INFO* recs, int& count, float tol, float* values,
+                      float* other);
+    template <class Points> int straightDirections(const Points& pts, int from, int to);
     // FindLeftRightAngPos_MM, the directions toward the extrema one further on left out where their
     // pointers are null (the min/max search does not use them).
-    bool armsOfCorner(MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn, float& angOut,
-                      int& lenIn, int& lenOut, float* angBack2, float* angFwd2, int& distBack2,
+    template <class Points>
+    bool armsOfCorner(const Points& pts, MIN_MAX_INFO* recs, int* order, int count, int cur, float& angIn,
+                      float& angOut, int& lenIn, int& lenOut, float* angBack2, float* angFwd2, int& distBack2,
                       int& distFwd2);
+    template <class Points> int straightRunLength(const Points& pts, float angle, int& mid);
+    template <class Points>
+    int convexity(const Points& pts, int point, int lenIn, int lenOut, int distBack2, int distFwd2);
     // An offset inside the edge map (m_nImgStride x m_nImgHeight bytes).
     bool validMapOffset(int offset) const;
 };

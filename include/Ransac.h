@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,6 +43,19 @@ public:
 
     virtual ~RansacLine() = default;
 
+    // The line through the two points of a sample: rows holds their design rows (x, 1) one after the
+    // other and rhs their y. False when the two share one x (no line y = a x + c passes through both), as
+    // the general solver finds their normal matrix singular. The same line as that solver gives, without
+    // its seven temporary matrices per sample: the fitter draws some 200 samples per line.
+    static bool SolveSample(const double* rows, const double* rhs, double* params) {
+        const double dx = rows[2] - rows[0];
+        if (std::abs(dx) < 1e-10)
+            return false;
+        params[0] = (rhs[1] - rhs[0]) / dx;
+        params[1] = rhs[0] - params[0] * rows[0];
+        return true;
+    }
+
     // Marks in outMask and mask the n points whose vertical distance from the line params[0] x + params[1]
     // is below tolerance (a point exactly at the tolerance is out); count and the result are their number.
     // n must not exceed the point count the model was made with.
@@ -58,6 +72,12 @@ public:
         count = inliers;
         return inliers;
     }
+};
+
+// A model that solves its own minimal sample (two equations in two unknowns for a line).
+template <class Model>
+concept SolvesOwnSample = requires(const double* a, const double* b, double* x) {
+    { Model::SolveSample(a, b, x) } -> std::same_as<bool>;
 };
 
 template <class T, class Model> class Ransac {
@@ -129,7 +149,12 @@ public:
                     sampleB(j + r, 0) = rhs(row, 0);
                 }
             }
-            if (!sampleA.SolveLU(sampleB, sampleX)) {
+            bool solved;
+            if constexpr (SolvesOwnSample<Model>)
+                solved = Model::SolveSample(sampleA.block, sampleB.block, sampleX.block);
+            else
+                solved = sampleA.SolveLU(sampleB, sampleX);
+            if (!solved) {
                 Trace("Ransac::test: failed to solve matrix\n");
                 continue;
             }

@@ -15,7 +15,9 @@
 #include "MessageBox.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace quindle::ocrdb;
 
@@ -41,7 +43,7 @@ CChecksOCR::CChecksOCR() : m_magic(kMagic) {
     std::memcpy(m_codes, kClassCodes, sizeof(m_codes));
     std::memset(m_records, 0, sizeof(m_records));
     std::memset(m_version, 0, sizeof(m_version));
-    std::memset(m_cells, 0, sizeof(m_cells));
+    std::fill(std::begin(m_cells), std::end(m_cells), Cell{});
 }
 
 CChecksOCR::~CChecksOCR() = default;

@@ -30,6 +30,14 @@ public:
     static constexpr int kSheetStep = 36;
     static constexpr int kSheetMinWidth = kSheetLeft + kSheetStep * (kClasses - 1) + kTemplateWidth; // 504
     static constexpr int kSheetMinHeight = kSheetTop + kTemplateHeight;                              // 44
+    // E-13B characters are 0.117 in high and 0.125 in apart: 35.1 and 37.5 pixels at 300 DPI, the
+    // geometry of the reading's rules.
+    static constexpr double kCharHeight300 = 0.117 * 300.0;
+    static constexpr double kPitch300 = 0.125 * 300.0;
+    // The pitch a band is brought to across: the whole number of columns nearest below kPitch300.
+    static constexpr double kFitPitch = 37.0;
+    // A band is scaled by at most this much either way (characters of 4 to 140 pixels).
+    static constexpr double kMinBandScale = 0.25, kMaxBandScale = 8.0;
 
     // One class as stored: the template, top row first, and its dark-pixel (below 128) counts per column
     // and per row. Recognition uses the template only.
@@ -41,9 +49,11 @@ public:
     static constexpr size_t kRecordBytes = 1264;
     static constexpr size_t kFileBytes = 20 + kClasses * kRecordBytes; // 17,716
 
-    // A character cell in band coordinates, all four sides inclusive.
+    // A character cell in band coordinates, all four sides inclusive, and how much better its class
+    // matched than the next best (the quality gate's measure of a cell the database matches).
     struct Cell {
         int left, top, right, bottom;
+        int margin = 0;
     };
 
     CChecksOCR();
@@ -70,6 +80,42 @@ public:
                              UINT16 version[4]);
     std::vector<uint8_t> SerializeDataBase() const;
 
+    // ---- Geometry of a band (CChecksOCR_Scale.cpp)
+
+    // What a band shows of its print, and the factors across and down that bring it to 300 DPI.
+    // A stretch of band columns (left to right, inclusive) scaled by its own factors into the scaled
+    // band's columns outLeft to outRight and outHeight rows, in the middle of the scaled band's rows.
+    struct BandSegment {
+        int left = 0, right = 0;
+        double xScale = 1.0, yScale = 1.0;
+        int outLeft = 0, outRight = 0, outHeight = 0;
+    };
+    struct BandGeometry {
+        int charHeight = 0; // 0 when not measured
+        double pitch = 0.0; // 0 when not measured
+        double xScale = 1.0, yScale = 1.0;
+        std::vector<BandSegment> segments; // the band's columns in order
+        int scaledWidth = 0, scaledHeight = 0;
+    };
+    // The geometry of an 8-bit band as it is cut from the image (before any stretch), the ink taken as
+    // the reading's mask takes it (fills the column levels). The character height is the median height
+    // of the groups of ink near the upper quartile of all groups' heights (0 when the band holds fewer
+    // than three); the pitch the lag at which the columns holding character ink repeat best, within 0.7
+    // to 1.8 character heights (0 when it cannot be told). yScale brings the height to kCharHeight300,
+    // xScale the pitch to kPitch300 (the height's factor when the pitch is not known): each is 1 for
+    // print within a tenth of that size or an unknown height, else within kMinBandScale and
+    // kMaxBandScale. Across and down are measured apart because crops and renders do not always keep
+    // E-13B's proportions (a crop resized to a fixed height, a line set smaller at the full pitch).
+    BandGeometry MeasureGeometry(const CImage& band);
+    int MeasureCharHeight(const CImage& band);
+    // The 8-bit band scaled by g into out (scaledWidth x scaledHeight).
+    static void ScaleBand(const CImage& band, const BandGeometry& g, CImage& out);
+    // The band column and row that column scaledX and row scaledY of the band scaled by g come from.
+    static int BandColumn(const BandGeometry& g, int scaledX);
+    static int BandRow(const BandGeometry& g, int scaledX, int scaledY);
+    static const BandSegment* SegmentAt(const BandGeometry& g, int scaledX);
+    static int SegmentTop(const BandGeometry& g, const BandSegment& seg);
+
     // ---- One band (CChecksOCR_Read.cpp)
 
     // The band of img read for rc (given at half resolution): doubled, 90 columns wider and 10 rows
@@ -89,6 +135,7 @@ public:
     struct ChannelReading {
         wchar_t chars[kMaxLineChars + 1];
         int scores[kMaxLineChars];
+        int margins[kMaxLineChars] = {};
         RECT boxes[kMaxLineChars];
         int count = 0;
     };
@@ -99,7 +146,7 @@ public:
     // a third of all characters (or none) score below 40.
     static int AssembleText(const ChannelReading* reads, int nChannels, wchar_t* text, int maxChars);
     // Frames every kept cell in byte channel of the 24-bit img, the band lying at bandRect (turned by
-    // half a turn when rotated).
+    // half a turn when rotated) and read scaled by m_geometry.
     void DrawCells(CImage& img, const RECT& bandRect, bool rotated, int channel) const;
 
     void AllocColumnsMem(int width);
@@ -114,11 +161,16 @@ public:
     // Fits pitch and phase to the word starting at or after s0 and adds its cells; answers the word's
     // end column E.
     int LocateCharsCells(int s0, int width);
+    // The gaps of a word of column counts ink (o to E - 1) whose best single pitch and phase gave gaps,
+    // with sum / count its mean cost: replaced by a run that follows a changing pitch where one costs less.
+    void followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count, std::vector<int>& gaps) const;
     void FindCellsTopBottom(const CImage& mask, int firstCell);
     void ExtendShortCells();
     // The best class of a cell and its mean grey difference; kNoMatch (and the first class) when no
-    // window position fits the band.
-    void RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score) const;
+    // window position fits the band. margin, when given, takes the next best class's difference less
+    // the best's (0 without a match).
+    void RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score,
+                       int* margin = nullptr) const;
 
     // ---- State, in the order of the reader's record
 
@@ -134,6 +186,8 @@ public:
 
     Cell m_cells[kMaxCells];
     int m_nCells = 0;
+    // How the band of the cells was scaled before it was read (MeasureGeometry); none by default.
+    BandGeometry m_geometry;
 
     // The last fit and the column statistics.
     int m_pitch = 0, m_firstGap = 0, m_nGaps = 0, m_wordLimit = 0, m_background = 0, m_inkLevel = 0;

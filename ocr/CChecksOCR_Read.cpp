@@ -11,6 +11,7 @@
 #include "ImageAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -39,11 +40,24 @@ constexpr int kLeadIn = 28;
 constexpr int kTailBack = 20;
 constexpr int kMinWordColumns = 44;
 constexpr int kGapMark = 1000;
+// The fit follows a pitch that changes along a word (a check photographed at a slant sets its characters
+// closer at one end than at the other): from the best single pitch and phase, the run of gaps whose steps
+// lie within kFollowSpread of that pitch and change by at most a column from one character to the next
+// (each change costing kFollowTurnCost) with the least mean cost, when it costs less. Words shorter than
+// kFollowMinPeriods pitches keep the single pitch.
+constexpr int kFollowSpread = 6;
+constexpr double kFollowTurnCost = 2.0;
+constexpr int kFollowMinPeriods = 3;
 // Cells keep a match below kTrimScore at their ends; the line needs a third of its characters below
 // kGoodScore. A space stands for more than kSpaceGap columns between two boxes.
 constexpr int kTrimScore = 50;
 constexpr int kGoodScore = 40;
 constexpr int kSpaceGap = 28;
+// A cell counts for the quality gate, and is kept by the trim of the line's ends, as one the database
+// matches when its class also stands clear of the next best by this much: real print (bold, blotted or
+// thin) lies farther from any template than kGoodScore and kTrimScore, but its class is still plain. On
+// the tuning lines 83 in 100 cells read right stand clear by 10 or more, 28 in 100 read wrong.
+constexpr int kMatchMargin = 10;
 
 int floorDiv(int a, int b) {
     const int q = a / b;
@@ -114,15 +128,24 @@ void CChecksOCR::CalcColumnsLevels(const CImage& band) {
     const int nStripes = (w + kStripe - 1) / kStripe;
     std::vector<int> lo(nStripes), hi(nStripes);
     int maxContrast = 0;
+    // The histogram of the columns round each stripe, slid along: the columns that enter are added, those
+    // that leave taken out.
+    int hist[128] = {};
+    int coveredFrom = 0, covered = 0; // the histogram holds columns coveredFrom .. covered - 1
+    auto addColumns = [&](int from, int to, int step) {
+        for (int y = 0; y < h; ++y) {
+            const BYTE* row = rows[y];
+            for (int x = from; x < to; ++x)
+                hist[row[x] >> 1] += step;
+        }
+    };
     for (int s = 0; s < nStripes; ++s) {
         const int x0 = s * kStripe;
         const int xa = std::max(0, x0 - kStripeBefore), xb = std::min(w, x0 + kStripeAfter);
-        int hist[128] = {};
-        for (int y = 0; y < h; ++y) {
-            const BYTE* row = rows[y];
-            for (int x = xa; x < xb; ++x)
-                ++hist[row[x] >> 1];
-        }
+        addColumns(std::max(covered, xa), xb, 1);
+        addColumns(coveredFrom, std::min(xa, covered), -1);
+        coveredFrom = xa;
+        covered = std::max(covered, xb);
         lo[s] = 240;
         for (int b = 0, acc = 0; b < 120; ++b) {
             acc += hist[b];
@@ -283,39 +306,91 @@ int CChecksOCR::LocateCharsCells(int s0, int width) {
             }
         }
     }
-    if (found) {
-        // Where the white between characters is wider than the gap window, every placement of the window
-        // in it costs the same, and the first lies just after a character: the cells would sit left of
-        // their glyphs by half the spare white. The middle of the run of equally good phases centres them.
-        int run = 1;
-        for (int f = bestPhase + 1; f < o + bestPitch; ++f, ++run) {
-            int gaps;
-            int64_t sum;
-            phaseCost(bestPitch, f, gaps, sum);
-            if (gaps == 0 || sum * bestGaps != bestSum * gaps)
-                break;
-        }
-        if (run > 1) {
-            const int f = bestPhase + (run - 1) / 2;
-            phaseCost(bestPitch, f, bestGaps, bestSum);
-            bestPhase = f;
-        }
-    }
     m_wordLimit = E;
     if (!found)
         return E;
     m_pitch = bestPitch;
     m_firstGap = bestPhase;
     m_nGaps = bestGaps;
-    for (int j = 0; j + 1 < bestGaps && m_nCells < kMaxCells; ++j) {
-        const int gap = bestPhase + j * bestPitch;
-        m_cells[m_nCells++] = {gap + kGapWindow - 1, 0, gap + bestPitch, 0};
-        ink[gap] = kGapMark;
+    std::vector<int> gaps(static_cast<size_t>(bestGaps));
+    for (int j = 0; j < bestGaps; ++j)
+        gaps[size_t(j)] = bestPhase + j * bestPitch;
+    followPitch(ink, o, E, bestPitch, bestSum, bestGaps, gaps);
+    for (size_t j = 0; j + 1 < gaps.size() && m_nCells < kMaxCells; ++j) {
+        m_cells[m_nCells++] = {gaps[j] + kGapWindow - 1, 0, gaps[j + 1], 0};
+        ink[gaps[j]] = kGapMark;
     }
     for (int c = o; c < E; ++c)
         if (ink[c] != kGapMark)
             ink[c] = 0;
     return E;
+}
+
+void CChecksOCR::followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count,
+                             std::vector<int>& gaps) const {
+    if (E - o < kFollowMinPeriods * pitch || count < 2)
+        return;
+    const int n = E - o;
+    std::vector<int> cost(static_cast<size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        int c = 0;
+        for (int k = o + x; k < std::min(o + x + kGapWindow, E); ++k)
+            c += std::abs(ink[k] - m_background);
+        cost[size_t(x)] = c;
+    }
+    const int pMin = pitch - kFollowSpread, pMax = pitch + kFollowSpread, nd = pMax - pMin + 1;
+    constexpr double kNone = 1e30;
+    // best[x][d]: the least sum of (cost - mean) over the gaps of a run ending with a gap at o + x whose
+    // step from the gap before was pMin + d (a first gap counts for any step).
+    std::vector<double> best(size_t(n) * size_t(nd), kNone);
+    std::vector<int> from(size_t(n) * size_t(nd), -1);
+    auto at = [&](int x, int d) -> double& { return best[size_t(x) * size_t(nd) + size_t(d)]; };
+    double mean = double(sum) / count;
+    for (int round = 0; round < 2; ++round) {
+        std::fill(best.begin(), best.end(), kNone);
+        std::fill(from.begin(), from.end(), -1);
+        for (int x = 0; x < std::min(pitch, n); ++x)
+            for (int d = 0; d < nd; ++d)
+                at(x, d) = cost[size_t(x)] - mean;
+        int endX = -1, endD = -1;
+        double endValue = kNone;
+        for (int x = 0; x < n; ++x)
+            for (int d = 0; d < nd; ++d) {
+                const double v = at(x, d);
+                if (v >= kNone)
+                    continue;
+                // A run ends where no gap at its step fits before the word's end.
+                if (x + pMin + d >= n && v < endValue) {
+                    endValue = v;
+                    endX = x;
+                    endD = d;
+                }
+                for (int e = std::max(0, d - 1); e <= std::min(nd - 1, d + 1); ++e) {
+                    const int y = x + pMin + e;
+                    if (y >= n)
+                        continue;
+                    const double u = v + cost[size_t(y)] - mean + (e != d ? kFollowTurnCost : 0.0);
+                    if (u < at(y, e)) {
+                        at(y, e) = u;
+                        from[size_t(y) * size_t(nd) + size_t(e)] = x * nd + d;
+                    }
+                }
+            }
+        if (endX < 0)
+            return;
+        std::vector<int> run;
+        int64_t runSum = 0;
+        for (int state = endX * nd + endD; state >= 0; state = from[size_t(state)]) {
+            run.push_back(o + state / nd);
+            runSum += cost[size_t(state / nd)];
+        }
+        std::reverse(run.begin(), run.end());
+        const double runMean = double(runSum) / double(run.size());
+        if (runMean >= mean - 1e-9)
+            return;
+        gaps = std::move(run);
+        mean = runMean;
+    }
 }
 
 void CChecksOCR::FindCellsTopBottom(const CImage& mask, int firstCell) {
@@ -420,12 +495,13 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
 
     const int n = std::min(m_nCells, std::max(maxChars, 0));
     for (int i = 0; i < n; ++i) {
-        RecognizeChar(band, m_cells[i], chars[i], scores[i]);
+        RecognizeChar(band, m_cells[i], chars[i], scores[i], &m_cells[i].margin);
         const Cell& c = m_cells[i];
         boxes[i] = {c.left, c.top, c.right, c.bottom};
     }
-    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n,
-                                                 [](int score) { return score < kTrimScore; });
+    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
+        return score < kTrimScore || c.margin >= kMatchMargin;
+    });
     m_nCells = count;
     chars[count] = 0;
     return count;
@@ -436,8 +512,13 @@ void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int 
         return;
     const RowTable<BYTE> rows(img);
     const int w = img.GetWidth(), h = img.GetHeight();
+    // Cells of a scaled band lie where m_geometry took their columns and rows from.
+    const bool scaled = !m_geometry.segments.empty();
     for (int i = 0; i < m_nCells; ++i) {
-        const Cell& c = m_cells[i];
+        const Cell& m = m_cells[i];
+        const Cell c = scaled ? Cell{BandColumn(m_geometry, m.left), BandRow(m_geometry, m.left, m.top),
+                                     BandColumn(m_geometry, m.right), BandRow(m_geometry, m.left, m.bottom)}
+                              : m;
         int l, t, r, b;
         if (rotated) {
             l = bandRect.right - c.right;
@@ -473,7 +554,7 @@ int CChecksOCR::AssembleText(const ChannelReading* reads, int nChannels, wchar_t
             chosen = k;
         total += r.count;
         for (int i = 0; i < r.count; ++i)
-            good += r.scores[i] < kGoodScore;
+            good += r.scores[i] < kGoodScore || r.margins[i] >= kMatchMargin;
     }
     if (good < total / 3 || good == 0)
         return 0;
@@ -534,6 +615,26 @@ void fillBand(const CImage& img, const RECT& r, bool rotated, int channel, CImag
     }
 }
 
+// The band of one channel, or of the mean of the three of a 24-bit image.
+void fillGreyBand(const CImage& img, const RECT& r, bool rotated, CImage& band) {
+    fillBand(img, r, rotated, 0, band);
+    if (img.GetBitCount() != 24)
+        return;
+    CImage other;
+    std::vector<int> sum(size_t(band.GetWidth()) * size_t(band.GetHeight()));
+    for (int k = 0; k < 3; ++k) {
+        fillBand(img, r, rotated, k, other);
+        const RowTable<const BYTE> rows(other);
+        for (int y = 0; y < other.GetHeight(); ++y)
+            for (int x = 0; x < other.GetWidth(); ++x)
+                sum[size_t(y) * size_t(other.GetWidth()) + size_t(x)] += rows[y][x];
+    }
+    const RowTable<BYTE> rows(band);
+    for (int y = 0; y < band.GetHeight(); ++y)
+        for (int x = 0; x < band.GetWidth(); ++x)
+            rows[y][x] = BYTE(sum[size_t(y) * size_t(band.GetWidth()) + size_t(x)] / 3);
+}
+
 constexpr int kAreaColour = 0xff4000;
 constexpr int kSegmentColour = 0xf0f010;
 
@@ -563,11 +664,20 @@ int fnOCR_Read_Micr(CImage& img, RECT rc, int rotated, wchar_t* text, int maxCha
         std::vector<CChecksOCR::ChannelReading> reads(static_cast<size_t>(nChannels));
         CChecksOCR& ocr = g_checksOCR;
         CImage band;
+        // The rules of the reading hold for 300 DPI print; a band of smaller or larger print is brought
+        // to that geometry first, every channel by the factor its grey mean measures.
+        fillGreyBand(img, bandRect, rotated != 0, band);
+        ocr.m_geometry = ocr.MeasureGeometry(band);
+        CImage scaled;
         for (int k = 0; k < nChannels; ++k) {
             fillBand(img, bandRect, rotated != 0, k, band);
+            CChecksOCR::ScaleBand(band, ocr.m_geometry, scaled);
+            band = std::move(scaled);
             ocr.AllocColumnsMem(band.GetWidth());
             CChecksOCR::ChannelReading& r = reads[size_t(k)];
             r.count = ocr.ReadMicrLine(band, r.chars, r.scores, r.boxes, CChecksOCR::kMaxLineChars);
+            for (int i = 0; i < r.count; ++i)
+                r.margins[i] = ocr.m_cells[i].margin;
             ocr.DrawCells(img, bandRect, rotated != 0, k);
             ocr.FreeColumnsMem();
         }

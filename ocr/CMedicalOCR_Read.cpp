@@ -126,7 +126,7 @@ void CMedicalOCR::RecognizeCell(const Cell& cell, bool name, wchar_t& code, floa
 
 int CMedicalOCR::TrimEmptyEnds(wchar_t* chars, float* scores, RECT* boxes, Cell* cells, int n) {
     return quindle::ocr::KeepGoodSpan(chars, scores, boxes, cells, n,
-                                      [](float score) { return score > kEmptyScore; });
+                                      [](float score, const Cell&) { return score > kEmptyScore; });
 }
 
 int CMedicalOCR::ReadChannel(const CImage& band, const wchar_t* fieldName, wchar_t* chars, float* scores,

@@ -6,14 +6,14 @@
 
 namespace quindle::ocr {
 
-// Moves the cells from the first to the last whose score passes good(score) to the front of the four
-// arrays (characters, scores, boxes, cells); answers how many there are, 0 when none passes.
+// Moves the cells from the first to the last that pass good(score, cell) to the front of the four arrays
+// (characters, scores, boxes, cells); answers how many there are, 0 when none passes.
 template <typename Score, typename Cell, typename Good>
 int KeepGoodSpan(wchar_t* chars, Score* scores, RECT* boxes, Cell* cells, int n, Good good) {
     int first = 0, last = n - 1;
-    while (first < n && !good(scores[first]))
+    while (first < n && !good(scores[first], cells[first]))
         ++first;
-    while (last >= first && !good(scores[last]))
+    while (last >= first && !good(scores[last], cells[last]))
         --last;
     const int count = last - first + 1;
     for (int i = 0; i < count; ++i) {

@@ -24,6 +24,12 @@
 //                             [--group N] [--state N]
 //   quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]
 //
+// --micr reads the magnetic-ink (E-13B) line of a bank check with the library's own reader, its database
+// the checks database FILE of --templates or "ChecksDB.bin" beside the host (quindle_ocr_sheets writes
+// one); no OCR engine runs. Prints the line, OUT receives the check upright at full resolution.
+//
+//   quindle_readcard CHECK OUT --micr [--json] [--templates FILE]
+//
 // --passport reads the page as a passport through the passport template file FILE (its template found
 // from the machine-readable zone, or the zone alone read with the built-in MRZ template); --mrz reads only
 // the machine-readable lines, with the MRZ-line template file FILE. The fields are read as for a card.
@@ -150,6 +156,38 @@ int readVehicleDocument(const HostCommand& args, CImage& page, STATES_LIST_ITEM*
     return written ? kExitRead : args.fail(kExitBadInput, "cannot write %s", out);
 }
 
+// The bank-check mode: the check prepared (framed, turned upright, its text lines cut at full resolution)
+// and its magnetic-ink line read in the upper and lower bands; the line printed, the check written.
+int readCheckMicr(const HostCommand& args, CImage& check, const fs::path& database, bool json, const char* out) {
+    std::string why;
+    if (!inputReadable(database.string(), why))
+        return args.fail(kExitBadInput, "cannot read the checks database %s: %s", database.c_str(), why.c_str());
+    CString path(fs::absolute(database).c_str());
+    fnQuindle_Set_ChecksBank_FullName(path);
+    ANALYSE_PARAMS options;
+    std::memset(options.flags, 0, sizeof(options.flags));
+    options.flags[4] = true; // no band images
+    options.value1 = options.value2 = 0;
+    options.factor1 = options.factor2 = 1.5f;
+    options.value3 = 0.0f;
+    CImage full;
+    if (fnQuindle_ChecksAnalyse(check, full, &options) != 0)
+        return args.fail(kExitBadInput, "cannot prepare the check");
+    // One segment per text line of the table of areas of interest (2,048 at most).
+    std::vector<OCR_SEG_RESULTS> segments(2048);
+    CString micr;
+    int rotation = 0;
+    fnQuindle_FillSegmentsInfo(segments.data(), full, true, micr, rotation);
+    const std::string line = utf8(micr);
+    if (json)
+        std::printf("{\"micr\": %s, \"turned\": %s}\n", jsonString(line).c_str(), rotation ? "true" : "false");
+    else
+        std::printf("micr %s\n", line.c_str());
+    if (!full.ExportFile(CString(out)))
+        return args.fail(kExitBadInput, "cannot write %s", out);
+    return micr.IsEmpty() ? kExitNothingFound : kExitRead;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,15 +196,18 @@ int main(int argc, char** argv) {
         {"quindle_readcard CARD OUT [--json] [--frame] [--barcodes] [--no-validate] [--templates FILE]",
          "                 [--passport FILE | --mrz FILE] [--engine tesseract|tocr]",
          "                 [--group N] [--state N]",
-         "quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]"},
+         "quindle_readcard PAGE OUT --vehicle KIND [--json] [--templates FILE]",
+         "quindle_readcard CHECK OUT --micr [--json] [--templates FILE]"},
         "Reads an identity card end to end: finds its template, reads and corrects its fields, "
         "and\nwrites the card with the field boxes drawn on it to OUT. The vehicle-document kinds: "
-        "0 UK V5,\n1 UK SORN, 2 UK de-registration, 3 German V5, 4 Israeli VE, 5 USA Georgia.");
-    bool json = false, frame = false, barcodes = false, noValidate = false;
+        "0 UK V5,\n1 UK SORN, 2 UK de-registration, 3 German V5, 4 Israeli VE, 5 USA Georgia. --micr reads\n"
+        "a bank check's magnetic-ink line instead.");
+    bool json = false, frame = false, barcodes = false, noValidate = false, micr = false;
     std::string templatesArg, passportArg, mrzArg;
     int vehicleKind = -1, engineChoice = 0, group = -1, state = -1;
     args.flag("--json", "print one JSON object instead of lines", json);
     args.flag("--frame", "first crop a card lying on a scanner bed to its frame", frame);
+    args.flag("--micr", "read a bank check's magnetic-ink (E-13B) line", micr);
     args.flag("--barcodes", "read the card's barcodes too", barcodes);
     args.flag("--no-validate", "keep the template found even when its title words are not read on the card",
               noValidate);
@@ -197,6 +238,9 @@ int main(int argc, char** argv) {
             "or --mrz");
     if ((vehicleKind >= 0 || passportRegion != 0) && (group >= 0 || state >= 0))
         return args.usageError("--group and --state are for a card read");
+    if (micr && (vehicleKind >= 0 || passportRegion != 0 || frame || barcodes))
+        return args.usageError("--micr reads a check alone, without --vehicle, --passport, --mrz, --frame "
+                               "or --barcodes");
     const char* const out = paths[1].c_str();
     std::string why;
     if (!imageOutputWritable(out, why))
@@ -204,13 +248,16 @@ int main(int argc, char** argv) {
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
     const fs::path templates = !templatesArg.empty()
                                    ? fs::path(templatesArg)
-                                   : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
+                                   : micr ? host / "ChecksDB.bin"
+                                          : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
     CImage card;
     int bitsRead = 0;
     if (!readImage(paths[0], card, bitsRead, why))
         return args.fail(kExitBadInput, "cannot read %s: %s", paths[0].c_str(), why.c_str());
     if (!card.DitherTo24Bit() || card.GetBitCount() != 24)
         return args.fail(kExitBadInput, "cannot read %s as a colour image", paths[0].c_str());
+    if (micr)
+        return readCheckMicr(args, card, templates, json, out);
     CTemplateFile reader;
     CString version;
     TemplateList list;

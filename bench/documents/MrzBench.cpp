@@ -117,7 +117,7 @@ void BM_MrzLineRead(benchmark::State& state) {
     }
     state.counters["glyphs"] = count;
     if (count <= 0)
-        state.SkipWithError("no glyph read: the line was not recognised");
+        state.SkipWithError("the line reader read no glyphs");
 }
 BENCHMARK(BM_MrzLineRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -141,8 +141,9 @@ void BM_MrzTesseractAlone(benchmark::State& state) {
                                        128, true, nullptr);
     }
     state.counters["glyphs"] = count;
+    // A yardstick that read nothing measured nothing.
     if (count <= 0)
-        state.SkipWithError("no glyph read: the line was not recognised");
+        state.SkipWithError("Tesseract read no glyphs");
 }
 BENCHMARK(BM_MrzTesseractAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

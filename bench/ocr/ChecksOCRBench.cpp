@@ -1,7 +1,8 @@
 // The magnetic-ink reader on the shared E-13B lines (../shared/data/micr): the template match of every
 // cell of one band (CChecksOCR::RecognizeChar: 14 templates at every window position round the cell, sum
 // of absolute differences) beside OpenCV's matchTemplate (TM_SQDIFF) over the same windows with the same
-// templates, one thread each; and the read of each line not cut for the glyph sheet through
+// templates, one thread each; and the read of each line not cut for the glyph sheet (sampled from the
+// rendered lines alone, whose glyphs are three quarters of their pitch) through
 // fnOCR_Read_Micr, with Tesseract's default English model on the same lines as the anchor (time per line,
 // "cer": character error rate against the line texts, symbols mapped, a run of spaces counted as one).
 // Run with OMP_THREAD_LIMIT=1 so that Tesseract keeps to one thread too.
@@ -29,6 +30,8 @@
 #include <opencv2/imgproc.hpp>
 #endif
 #if QUINDLE_BENCH_TESSERACT
+#include "support/TesseractMicrLine.h"
+
 #include <tesseract/baseapi.h>
 #endif
 
@@ -49,7 +52,7 @@ struct MicrLines {
     MicrLines() {
         const std::string dir = bench_images::sharedFile("micr");
         std::vector<std::string> used;
-        if (!std::filesystem::exists(dir) || !ocr_sheets::MakeE13BSheet(dir, sheet, used))
+        if (!std::filesystem::exists(dir) || !ocr_sheets::MakeE13BSheet(dir, sheet, used, ocr_sheets::MicrSamples::RenderedOnly))
             return;
         for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir)) {
             if (std::find(used.begin(), used.end(), l.name) != used.end())
@@ -155,9 +158,8 @@ void BM_ChecksMatchTemplateOpenCV(benchmark::State& state) {
     std::vector<Window> windows;
     const int w = band.cols, h = band.rows;
     for (const CChecksOCR::Cell& c : b.cells) {
-        const int y0 = std::max(std::min(c.top - 2, c.bottom + 3 - CChecksOCR::kTemplateHeight), 0);
-        const int y1 = std::min(std::max(c.top - 2, c.bottom + 3 - CChecksOCR::kTemplateHeight),
-                                h - 1 - CChecksOCR::kTemplateHeight);
+        const int y0 = std::max(c.top - 2, 0);
+        const int y1 = std::min(c.bottom + 3 - CChecksOCR::kTemplateHeight, h - 1 - CChecksOCR::kTemplateHeight);
         const int x0 = std::max(c.left - 2, 0);
         const int x1 = std::min(c.right - 25, w - 1 - CChecksOCR::kTemplateWidth);
         if (y1 >= y0 && x1 >= x0)
@@ -231,19 +233,7 @@ void BM_MicrTesseractEnglish(benchmark::State& state) {
         return;
     }
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    const auto read = [&](const MicrLines::Line& l) {
-        const CImage& img = l.line;
-        std::vector<uint8_t> grey(size_t(img.GetWidth()) * size_t(img.GetHeight()));
-        for (int y = 0; y < img.GetHeight(); ++y)
-            std::copy_n(img.GetPtrXY(0, y), img.GetWidth(), grey.data() + size_t(y) * size_t(img.GetWidth()));
-        api.SetImage(grey.data(), img.GetWidth(), img.GetHeight(), 1, img.GetWidth());
-        api.SetSourceResolution(300);
-        std::unique_ptr<char[]> text(api.GetUTF8Text());
-        std::wstring wide = text ? Utf8ToWide(text.get()) : std::wstring();
-        std::replace_if(
-            wide.begin(), wide.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }, L' ');
-        return ocr_sheets::ComparableMicrText(wide);
-    };
+    const auto read = [&](const MicrLines::Line& l) { return bench_tesseract::micrLineText(api, l.line); };
     for (auto _ : state)
         for (const MicrLines::Line& l : micrLines().lines)
             benchmark::DoNotOptimize(read(l));

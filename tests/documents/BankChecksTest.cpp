@@ -18,8 +18,10 @@
 #include "support/DrawnCard.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"
+#include "ocr/SheetFolder.h"
 #include "support/ScratchDir.h"
 #include "tools/sheets/OcrSheets.h"
+#include "tools/sheets/RealLineSets.h"
 
 #include "CImage.h"
 #include "TextCodec.h"
@@ -29,9 +31,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -367,7 +372,34 @@ TEST_F(BankChecksTest, SegmentVariantWritesSortedFieldMasks) {
     }
 }
 
-// A shared E-13B line printed low on a tinted check comes out of the line variant as one record per band
+// The E-13B sheet of the tools, sampled from the tuning part of the shared lines, made once.
+struct E13BSheet {
+    CImage sheet;
+    std::vector<std::string> used;
+    bool made = false;
+};
+
+const E13BSheet& e13bSheet() {
+    static const E13BSheet s = [] {
+        E13BSheet e;
+        e.made = ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", e.sheet, e.used);
+        return e;
+    }();
+    return s;
+}
+
+// The real lines of the measuring part whose first and last characters are digits or the transit and
+// on-us symbols (the lines' A and C), which stand as tall as the digits.
+std::vector<real_lines::Line> measuringLinesEndingInTallGlyphs(const std::string& dir) {
+    std::vector<real_lines::Line> lines;
+    const auto tall = [](char c) { return (c >= '0' && c <= '9') || c == 'A' || c == 'C'; };
+    for (const real_lines::Line& l : real_lines::ListLines(dir + "/real", real_lines::Part::Measuring, false))
+        if (!l.text.empty() && tall(l.text.front()) && tall(l.text.back()))
+            lines.push_back(l);
+    return lines;
+}
+
+// A real E-13B line printed low on a tinted check comes out of the line variant as one record per band
 // that spans the whole line, and the record's own image, on white paper where it was placed, reads as
 // the line's text. The lines hold digits with transit or on-us symbols at their ends: the parts of the
 // smaller symbols (amount, dash) are lower than the chain search's least character height on the
@@ -377,26 +409,31 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "no shared E-13B lines";
-    CImage sheet;
-    std::vector<std::string> used;
-    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(dir, sheet, used));
-    ASSERT_TRUE(g_checksOCR.BuildFromSheet(sheet));
+    const E13BSheet& sheet = e13bSheet();
+    ASSERT_TRUE(sheet.made);
+    const std::vector<std::string>& used = sheet.used;
+    ASSERT_TRUE(g_checksOCR.BuildFromSheet(sheet.sheet));
     ResultsFolder results;
-    const char* names[] = {"tesseract_e13b_font_generator_00001079", "tesseract_e13b_font_generator_00001859",
-                           "tesseract_e13b_font_generator_00002159",
-                           "tesseract_e13b_font_generator_00002519"};
+    // Three real lines of the measuring part (the sheet samples the tuning part only) whose ends are
+    // digits or transit and on-us symbols, their texts without spaces. Not every such line gives one
+    // record: of the 122, 32 come out as two records or more (their fields stand farther apart than the
+    // chain search joins), and on some the last symbol is left out of the record.
+    const char* const names[] = {"reallife_cgi_1212991980-0", "reallife_cgi_1212991991-0",
+                                 "reallife_cgi_1212992035-0"};
+    std::vector<real_lines::Line> lines;
+    for (const real_lines::Line& l : measuringLinesEndingInTallGlyphs(dir))
+        if (std::find_if(std::begin(names), std::end(names), [&](const char* n) { return l.name == n; }) !=
+            std::end(names))
+            lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u);
     int errors = 0, total = 0;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        // The templates come from other lines than the ones read.
-        ASSERT_EQ(std::find(used.begin(), used.end(), name), used.end());
+    for (const real_lines::Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        ASSERT_EQ(std::find(used.begin(), used.end(), l.name), used.end());
         CImage line;
-        ASSERT_TRUE(line.ImportFile(Utf8ToWide(dir + "/" + name + ".tif").c_str()));
-        std::wstring truth;
-        for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir))
-            if (l.name == name)
-                truth = ocr_sheets::ComparableMicrText(l.text);
-        ASSERT_FALSE(truth.empty());
+        ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
+        ASSERT_TRUE(line.ColorToGray());
+        const std::wstring truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
         drawn_card::Card card;
         ASSERT_TRUE(drawCheck(card));
         tintCheck(card.img);
@@ -428,11 +465,78 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
             wchar_t text[257];
             const int n = fnOCR_Read_Micr(page, a.rect, 0, text, 256);
             const std::wstring read = n > 0 ? std::wstring(text, size_t(n)) : std::wstring();
-            errors += int(text_distance::editDistance(truth, ocr_sheets::ComparableMicrText(read)));
+            std::wstring got = ocr_sheets::ComparableMicrText(read);
+            got.erase(std::remove(got.begin(), got.end(), L' '), got.end());
+            errors += int(text_distance::editDistance(truth, got));
             total += int(truth.size());
         }
     }
+    std::printf("E-13B lines on a check: %d errors in %d characters\n", errors, total);
+    // A floor of what the reader reaches on these lines (none wrong): at most 2 %.
     EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
+}
+
+// The card-read host's check mode on a check file: the database written by the exported builder from the
+// sheet, named with --templates, the check given as it was scanned; --json prints the line read, the
+// check upright is written to OUT. Without the database the host names it and ends with 1.
+TEST_F(BankChecksTest, CheckHostPrintsTheMagneticInkLine) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no shared E-13B lines";
+    const E13BSheet& sheet = e13bSheet();
+    ASSERT_TRUE(sheet.made);
+    const std::vector<real_lines::Line> lines = measuringLinesEndingInTallGlyphs(dir);
+    ASSERT_FALSE(lines.empty());
+    const real_lines::Line& l = lines[0];
+    ASSERT_EQ(std::find(sheet.used.begin(), sheet.used.end(), l.name), sheet.used.end());
+    CImage line;
+    ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
+    ASSERT_TRUE(line.ColorToGray());
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    tintCheck(card.img);
+    drawn_card::Box ink{};
+    printMicrLine(card.img, line, 200, 560, ink);
+    SheetFolder folder;
+    ASSERT_TRUE(folder.putSheet(sheet.sheet, "E13B_FullSet_Smooth.bmp"));
+    CString version(L"1, 2, 3, 4");
+    fnOCR_Create_MicrOcr_DataBase(folder.path("ChecksDB.bin"), version);
+    ASSERT_TRUE(folder.exists("ChecksDB.bin"));
+    ASSERT_TRUE(card.img.ExportFile(folder.path("check.png")));
+    const std::string base = folder.path("").ToUtf8();
+    struct Run {
+        int rc;
+        std::string out;
+    };
+    const auto run = [&](const std::string& database) {
+        const std::string command = std::string("'") + QUINDLE_READCARD_TOOL + "' '" + base + "check.png' '" + base +
+                                    "upright.png' --micr --json --templates '" + database + "' 2>/dev/null";
+        Run r{-1, ""};
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return r;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            r.out += buffer;
+        const int status = pclose(pipe);
+        r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    const Run read = run(base + "ChecksDB.bin");
+    ASSERT_EQ(read.rc, 0) << read.out;
+    const std::string prefix = "{\"micr\": \"";
+    ASSERT_EQ(read.out.rfind(prefix, 0), 0u) << read.out;
+    const size_t end = read.out.find('"', prefix.size());
+    ASSERT_NE(end, std::string::npos) << read.out;
+    std::wstring got = ocr_sheets::ComparableMicrText(Utf8ToWide(read.out.substr(prefix.size(), end - prefix.size())));
+    got.erase(std::remove(got.begin(), got.end(), L' '), got.end());
+    const std::wstring truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
+    EXPECT_LE(text_distance::editDistance(truth, got) * 50, truth.size()) << read.out;
+    EXPECT_TRUE(folder.exists("upright.png"));
+    const Run missing = run(base + "no_such_database.bin");
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_EQ(missing.out, "");
 }
 
 // More small lines than the table holds: the line records stop at 2044 and the three band records follow

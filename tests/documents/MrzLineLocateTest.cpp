@@ -199,7 +199,7 @@ TEST_F(MrzLineLocateTest, TheBuiltInTemplateTakesTheLinesAndPlacesThePicture) {
     EXPECT_EQ(t.nFields, 4);
     EXPECT_EQ(t.RefWidth, 1009);
     EXPECT_EQ(t.RefHeight, 634);
-    EXPECT_STREQ(t.Fields[0].CharSet, L"0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ<>'.,");
+    EXPECT_STREQ(t.Fields[0].CharSet, L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<>'.,");
     EXPECT_EQ(t.Fields[3].PlaneEnable[0], 0);
 
     // Two lines; plane 2 sees only the second, wider.

@@ -40,13 +40,6 @@ int fieldIndex(const wchar_t* name) {
     return -1;
 }
 
-// The MRZ-only road reads with the built-in template's characters, which have no letter O.
-std::wstring withoutO(std::wstring s) {
-    for (wchar_t& c : s)
-        if (c == L'O')
-            c = L'0';
-    return s;
-}
 
 struct MrzRoad {
     ScratchDir dir;
@@ -107,9 +100,8 @@ TEST(MrzOnlyReadTest, TheTd3SpecimenReadsItsTwoLines) {
     EXPECT_GE(road.read(page, lines), 2);
     std::printf("%ls\n%ls\n", lines[0].c_str(), lines[1].c_str());
     const fs::path truth = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "passport-td3.mrz.txt";
-    // The second line reads exactly; the first still has its name misaligned by the engine's reading
-    // of "ERIKSSON" without the letter O.
-    EXPECT_EQ(lines[1], withoutO(td3_page::truthLine(truth, 1)));
+    // The second line reads exactly, its issuing state with the letter O of the zone's characters.
+    EXPECT_EQ(lines[1], td3_page::truthLine(truth, 1));
     EXPECT_EQ(lines[0].size(), 44u);
     EXPECT_EQ(lines[0].substr(0, 2), L"P<");
     EXPECT_EQ(lines[0].substr(25), std::wstring(19, L'<'));
@@ -142,7 +134,7 @@ TEST(MrzOnlyReadTest, TheTd2SpecimenIsFoundAndCut) {
     std::printf("%ls\n%ls\n", lines[0].c_str(), lines[1].c_str());
     EXPECT_EQ(lines[0].size(), 36u);
     EXPECT_EQ(lines[1].size(), 36u);
-    EXPECT_EQ(lines[1].substr(0, 27), withoutO(L"D231458907UTO7408122F120415"));
+    EXPECT_EQ(lines[1].substr(0, 27), L"D231458907UTO7408122F120415");
 }
 
 TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
@@ -181,12 +173,12 @@ TEST(MrzOnlyReadTest, TheOrientationSearchTurnsAnUpsideDownPageBack) {
         EXPECT_EQ(orient, c.found);
         if (c.reads) {
             EXPECT_GE(areas, 2);
-            EXPECT_EQ(lines[0], withoutO(td3_page::line1()));
-            EXPECT_EQ(lines[1], withoutO(td3_page::line2()));
+            EXPECT_EQ(lines[0], td3_page::line1());
+            EXPECT_EQ(lines[1], td3_page::line2());
             // The page is left upright.
             EXPECT_EQ(page.GetWidth(), upright.GetWidth());
         } else {
-            EXPECT_NE(lines[1], withoutO(td3_page::line2()));
+            EXPECT_NE(lines[1], td3_page::line2());
         }
     }
     for (int turned : {1, 3}) {

@@ -90,12 +90,6 @@ std::wstring truthLine(const char* file, int k) {
     return td3_page::truthLine(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / file, k);
 }
 
-std::wstring withoutO(std::wstring s) {
-    for (wchar_t& c : s)
-        if (c == L'O')
-            c = L'0';
-    return s;
-}
 
 // The test templates of both roads in a scratch folder as the template paths of regions 10 and 11,
 // Tesseract reading the fields, the results folder in the scratch folder; all put back afterwards.
@@ -231,7 +225,7 @@ TEST_F(PassportEntriesPagesTest, TheTd2SpecimenHasNoPassportStateAndIsReadByItsM
     std::printf("%ls\n%ls\n", line1.c_str(), line2.c_str());
     EXPECT_EQ(line1.size(), 36u);
     ASSERT_EQ(line2.size(), 36u);
-    EXPECT_EQ(line2.substr(0, 28), withoutO(truthLine("passport-td2.mrz.txt", 1).substr(0, 28)));
+    EXPECT_EQ(line2.substr(0, 28), truthLine("passport-td2.mrz.txt", 1).substr(0, 28));
     EXPECT_EQ(td3_page::checkDigit(line2.substr(0, 9)), line2[9]);
     EXPECT_EQ(td3_page::checkDigit(line2.substr(13, 6)), line2[19]);
     EXPECT_EQ(td3_page::checkDigit(line2.substr(21, 6)), line2[27]);
@@ -360,6 +354,6 @@ TEST_F(PassportEntriesPagesTest, AWavyMrzIsLevelledByTheMrzEntry) {
         // As on a straight line: the rounded tops of the capitals spread over 3 rows.
         EXPECT_LE(*hi - *lo, 3);
     }
-    EXPECT_EQ(read(L"InfoLine1"), withoutO(td3_page::line1()));
+    EXPECT_EQ(read(L"InfoLine1"), td3_page::line1());
     EXPECT_EQ(read(L"InfoLine2").size(), 44u);
 }

@@ -17,10 +17,13 @@
 #include "TextCodec.h"
 #include "contours/TraceCapture.h"
 #include "tools/sheets/OcrSheets.h"
+#include "tools/sheets/RealLineSets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +32,14 @@
 using namespace micr_fixtures;
 
 namespace {
+
+// Floors of the character error rates on the measuring part of the shared lines (what the reader reaches,
+// rounded up: 2.46 % on the real lines tested, 7.75 % on the rendered ones). The rendered lines print
+// three quarters of the E-13B height at the full pitch, proportions no real print has: brought to the
+// fit's pitch across and to 300 DPI down, their glyphs stand narrower than real print's, so they are read
+// with a database sampled from rendered lines alone (with the real lines' database they read 12.7 %).
+constexpr double kRenderedFloor = 0.08;
+constexpr double kRealFloor = 0.025;
 
 const std::string kSheetName = "E13B_FullSet_Smooth.bmp";
 
@@ -325,16 +336,17 @@ TEST(CChecksOCRBandTest, FitSurvivesShortWordsAndLongBands) {
 }
 
 // Fifteen blocks of ink at pitch 37. With 10 white columns between them the 9-column gap window fits in two
-// places and the first is kept, so each cell starts 2 columns before its block. With 20 white columns (narrow
-// print at the full pitch) twelve placements cost the same; the first would start each cell 12 columns
-// before its block, 5.5 columns left of centre. The middle of the twelve centres every cell on its block.
-TEST(CChecksOCRBandTest, FitCentresCellsInWideWhite) {
+// places and the first is kept, so each cell starts 2 columns before its block. With 20 white columns
+// twelve placements cost the same and the first is kept again: the window lies right after the block
+// before, and each cell starts 12 columns before its own block (print brought to 300 DPI leaves no more
+// white than the templates' slack covers).
+TEST(CChecksOCRBandTest, FitTakesTheFirstOfEquallyGoodPhases) {
     struct Case {
         const char* name;
         int inkWidth;
         int cellLeftFromInk;
     };
-    const Case cases[] = {{"10 white columns", 27, -2}, {"20 white columns", 17, -7}};
+    const Case cases[] = {{"10 white columns", 27, -2}, {"20 white columns", 17, -12}};
     constexpr int kPitch = 37, kBlocks = 15, kFirstInk = 40, kWidth = kFirstInk + kBlocks * kPitch + 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +412,20 @@ TEST(CChecksOCRLineTest, PoorEndCellsAreTrimmed) {
     EXPECT_EQ(text.substr(3), L"34");
 }
 
+// A character at the end of a line that no template matches closely but one matches clearly better than
+// every other (real print: bold, blotted, on tinted paper) is kept; the stranger beside it is trimmed.
+TEST(CChecksOCRLineTest, EndCellsMatchedClearlyAreKept) {
+    useDrawnTemplates();
+    CImage img = drawnLine(L"?12345", 37);
+    // The '1' stands on grey paper: every template lies far from it, its own still clearly nearest.
+    const int left = 120 + 37;
+    for (int y = 10; y < 10 + kCellH; ++y)
+        for (int x = left - 4; x < left + kCellW + 4; ++x)
+            if (img.GetPtrXY(x, y)[0] == 255)
+                img.GetPtrXY(x, y)[0] = 110;
+    EXPECT_EQ(readLine(img), L"12345");
+}
+
 // Nine characters of which two score below 40: fewer than a third are good, the line reads nothing and
 // the text keeps what it held.
 TEST(CChecksOCRLineTest, MostlyPoorLineIsRefused) {
@@ -411,6 +437,138 @@ TEST(CChecksOCRLineTest, MostlyPoorLineIsRefused) {
     // Three of nine are enough.
     img = drawnLine(L"1?3?????2", 37);
     EXPECT_EQ(readLine(img).size(), 9u);
+}
+
+// A line of smaller or larger print is brought to the 300 DPI geometry first (its characters' height
+// measured on its ink): it reads as the same line printed at 300 DPI does, whatever its size. The drawn
+// glyphs are 32 rows high; at pitch 34 they keep E-13B's proportions (0.125 in apart, 0.117 in high).
+TEST(CChecksOCRLineTest, LinesOfOtherSizesAreBroughtTo300Dpi) {
+    useDrawnTemplates();
+    const CImage drawn = drawnLine(L"<0451< :7789:", 34);
+    auto scaled = [&](double factor) {
+        CImage img(drawn);
+        EXPECT_TRUE(img.Scale(int(drawn.GetWidth() * factor), int(drawn.GetHeight() * factor)));
+        return img;
+    };
+    CImage at300 = scaled(CChecksOCR::kCharHeight300 / 32);
+    const std::wstring reference = readLine(at300);
+    EXPECT_EQ(g_checksOCR.m_geometry.yScale, 1.0);
+    EXPECT_NE(reference.find(L"0451< :77"), std::wstring::npos) << reference;
+    for (double factor : {0.75, 1.5, 2.5}) {
+        SCOPED_TRACE(factor);
+        CImage img = scaled(CChecksOCR::kCharHeight300 / 32 * factor);
+        EXPECT_EQ(readLine(img), reference);
+        EXPECT_NEAR(g_checksOCR.m_geometry.yScale, 1.0 / factor, 0.1 / factor);
+    }
+}
+
+// Two drawn words side by side, the first set at pitchA, the second at pitchB, 3 pitches of white apart.
+CImage twoPitchLine(const std::wstring& a, int pitchA, const std::wstring& b, int pitchB) {
+    const CImage first = drawnLine(a, pitchA), second = drawnLine(b, pitchB);
+    const int gap = 3 * std::max(pitchA, pitchB);
+    const int w1 = 120 + pitchA * int(a.size());
+    CImage img(w1 + gap + second.GetWidth() - 120, first.GetHeight(), 8);
+    img.Set(255);
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        std::memcpy(img.GetPtrXY(0, y), first.GetPtrXY(0, y), size_t(w1));
+        std::memcpy(img.GetPtrXY(w1 + gap, y), second.GetPtrXY(120, y), size_t(second.GetWidth() - 120));
+    }
+    return img;
+}
+
+// The geometry of a band is measured on its ink: the digits' height, whatever the lower symbols and
+// specks, and the pitch, apart across and down (a crop squeezed across keeps its height); each word long
+// enough to show its own pitch gets its own factor across. The factor down leaves print within a tenth
+// of 300 DPI as it is; the factor across brings every measured pitch to the fit's whole 37 columns.
+TEST(CChecksOCRBandTest, GeometryAcrossAndDown) {
+    struct Case {
+        const char* name;
+        CImage band;
+        int height;           // expected character height
+        double pitch;         // expected pitch, 0 for none
+        double xScale, yScale; // expected factors
+    };
+    auto scaled = [](CImage img, double fx, double fy) {
+        EXPECT_TRUE(img.Scale(int(img.GetWidth() * fx), int(img.GetHeight() * fy)));
+        return img;
+    };
+    const CImage line = drawnLine(L"12:34<5678", 37);
+    CImage blank(400, 40, 8);
+    blank.Set(255);
+    const Case cases[] = {
+        {"300 DPI", line, 32, 37.0, 1.0, 1.0},
+        {"squeezed across", scaled(line, 0.7, 1.0), 32, 25.9, 37.0 / 25.9, 1.0},
+        {"half size", scaled(line, 0.5, 0.5), 16, 18.5, 2.0, 35.1 / 16},
+        {"few characters", drawnLine(L"123", 37), 32, 0.0, 1.0, 1.0},
+        {"blank", blank, 0, 0.0, 1.0, 1.0},
+    };
+    CChecksOCR ocr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CChecksOCR::BandGeometry g = ocr.MeasureGeometry(c.band);
+        EXPECT_NEAR(g.charHeight, c.height, 1);
+        EXPECT_NEAR(g.pitch, c.pitch, 0.5);
+        EXPECT_NEAR(g.xScale, c.xScale, 0.03 * c.xScale);
+        EXPECT_NEAR(g.yScale, c.yScale, 0.07 * c.yScale);
+        ASSERT_FALSE(g.segments.empty());
+        EXPECT_EQ(g.segments.front().left, 0);
+        EXPECT_EQ(g.segments.back().right, c.band.GetWidth() - 1);
+        EXPECT_EQ(g.segments.back().outRight + 1, g.scaledWidth);
+        CImage out;
+        CChecksOCR::ScaleBand(c.band, g, out);
+        EXPECT_EQ(out.GetWidth(), g.scaledWidth);
+        EXPECT_EQ(out.GetHeight(), g.scaledHeight);
+    }
+    // Two words at pitches a fifth apart: each is brought to 37 columns by its own factor.
+    const CImage two = twoPitchLine(L"<0451<78", 33, L";0012345;", 41);
+    const CChecksOCR::BandGeometry g = ocr.MeasureGeometry(two);
+    ASSERT_EQ(g.segments.size(), 2u);
+    EXPECT_NEAR(g.segments[0].xScale, 37.0 / 33, 0.02);
+    EXPECT_NEAR(g.segments[1].xScale, 37.0 / 41, 0.02);
+    EXPECT_EQ(g.segments[0].right + 1, g.segments[1].left);
+    // Scaled columns map back onto the columns they came from.
+    for (const CChecksOCR::BandSegment& seg : g.segments) {
+        EXPECT_EQ(CChecksOCR::BandColumn(g, seg.outLeft), seg.left);
+        EXPECT_NEAR(CChecksOCR::BandColumn(g, seg.outRight), seg.right, 1);
+    }
+}
+
+// Fields printed apart at pitches that differ by a fifth read as one line: no single pitch of the fit
+// holds for both.
+TEST(CChecksOCRLineTest, FieldsAtTheirOwnPitchesRead) {
+    useDrawnTemplates();
+    CImage img = twoPitchLine(L"<0451<78", 33, L";0012345;", 41);
+    EXPECT_EQ(readLine(img), L"<0451<78 ;0012345;");
+}
+
+// A line photographed at a slant: the pitch grows along it from pitchFrom to pitchTo columns.
+CImage slantedLine(const std::wstring& text, double pitchFrom, double pitchTo) {
+    std::vector<int> lefts;
+    double x = 120.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        lefts.push_back(int(std::lround(x)));
+        x += pitchFrom + (pitchTo - pitchFrom) * double(i) / double(text.size() - 1);
+    }
+    CImage img(int(x) + 120, 56, 8);
+    img.Set(255);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int k = classOf(text[i]);
+        for (int y = 0; y < kCellH; ++y)
+            for (int xx = 0; xx < kCellW; ++xx)
+                if (k >= 0 && glyphInk(k, xx, y))
+                    img.GetPtrXY(lefts[i] + xx, 10 + y)[0] = 0;
+    }
+    return img;
+}
+
+// The fit follows a pitch that changes along a word: a line of 20 characters whose pitch grows from 34
+// to 40 columns (no single pitch and phase keeps its gaps in the white between the characters at both
+// ends) reads whole.
+TEST(CChecksOCRLineTest, PitchChangingAlongTheLineIsFollowed) {
+    useDrawnTemplates();
+    const std::wstring text = L"<0451<7789:012345=67";
+    CImage img = slantedLine(text, 34.0, 40.0);
+    EXPECT_EQ(readLine(img), text);
 }
 
 TEST(CChecksOCRLineTest, UpsideDownLineReadsInReadingOrder) {
@@ -622,51 +780,84 @@ TEST(CChecksOCRDrawTest, AreasAndCandidateSegmentsAreFramed) {
 
 // ---- The shared E-13B lines
 
-// Every shared line not cut for the sheet, placed on white paper (the reader widens its band by 90
-// columns on each side, as a check gives it) and read on its box. The reader suits E-13B print at 300 DPI,
-// whose characters fill most of their pitch. These lines have the standard pitch but print three quarters
-// that size, with glyphs placed up to 3 or more columns off any fixed pitch. A cell centred on its glyph
-// reads every character right; the errors left (11.0 %, 214 in 1947 characters) come from cells that the
-// one pitch and phase of a word put more than the templates' slack (about 4 columns either way) away from
-// their glyphs (127), from three long lines with wide blank stretches whose column ink level stays at 10,
-// below the 11 a band needs to be read at all (66), and from words broken where the thin bars of a small
-// glyph leave fewer than 10 ink pixels in its columns (21).
-TEST(CChecksOCRAccuracyTest, SharedLinesAgainstTheirText) {
-    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
-    if (!std::filesystem::exists(dir))
-        GTEST_SKIP() << "no shared E-13B lines";
+namespace {
+
+// The sheet of the tools (sampled from the tuning part of the shared lines, rendered and real or rendered
+// alone), loaded through the exported builder and loader.
+void loadSharedSheet(ocr_sheets::MicrSamples samples) {
     CImage sheet;
     std::vector<std::string> used;
-    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(dir, sheet, used));
+    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", sheet, used, samples));
     SheetFolder folder;
     buildDatabase(folder, sheet, "ChecksDB.bin");
     g_checksDbPath = folder.path("ChecksDB.bin");
     fnOCR_Load_MicrOcr_DataBase();
     g_checksDbPath = L"\\MyBin\\ChecksDB.bin";
+}
 
+std::wstring withoutSpaces(std::wstring s) {
+    s.erase(std::remove(s.begin(), s.end(), L' '), s.end());
+    return s;
+}
+
+} // namespace
+
+// The lines of the measuring part (neither the sheet nor the reader was tuned on them), each on paper of
+// its own border's grey (the reader widens its band by 90 columns on each side, as a check gives it)
+// and read on its box: the rendered lines (three quarters of the 300 DPI size, brought to it by the
+// reader) and every third real line (crops of checks of every size and print weight). The real lines'
+// texts have no spaces, so spaces are left out of the comparison. The error rates are floors of what
+// the reader reaches (bench/ocr/MicrRealLinesBench.cpp measures the whole measuring part beside
+// Tesseract).
+TEST(CChecksOCRAccuracyTest, SharedLinesReadWithinTheirFloors) {
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr";
+    if (!std::filesystem::exists(dir + "/real"))
+        GTEST_SKIP() << "no shared E-13B lines";
+    struct Set {
+        const char* name;
+        std::vector<real_lines::Line> lines;
+        ocr_sheets::MicrSamples samples; // the lines the database is sampled from
+        double floor;                    // the highest character error rate accepted
+    };
+    std::vector<real_lines::Line> rendered;
+    for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir))
+        if (real_lines::partOf(l.name) == real_lines::Part::Measuring)
+            rendered.push_back({l.name, l.imagePath, WideToUtf8(l.text.c_str(), l.text.size())});
+    const Set sets[] = {
+        {"rendered", rendered, ocr_sheets::MicrSamples::RenderedOnly, kRenderedFloor},
+        {"real", real_lines::EveryNth(real_lines::ListLines(dir + "/real", real_lines::Part::Measuring, false), 3),
+         ocr_sheets::MicrSamples::RenderedAndReal, kRealFloor},
+    };
     constexpr int kPaper = 100;
-    int errors = 0, total = 0, lines = 0;
-    for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir)) {
-        if (std::find(used.begin(), used.end(), l.name) != used.end())
-            continue;
-        CImage line;
-        ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
-        CImage page(line.GetWidth() + 2 * kPaper, line.GetHeight() + 2 * kPaper, 8);
-        page.Set(255);
-        for (int y = 0; y < line.GetHeight(); ++y)
-            std::memcpy(page.GetPtrXY(kPaper, kPaper + y), line.GetPtrXY(0, y), size_t(line.GetWidth()));
-        const RECT box{kPaper / 2, kPaper / 2, (kPaper + line.GetWidth() - 1) / 2,
-                       (kPaper + line.GetHeight() - 1) / 2};
-        wchar_t text[257];
-        const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
-        const std::wstring expected = ocr_sheets::ComparableMicrText(l.text);
-        errors += int(text_distance::editDistance(
-            expected, ocr_sheets::ComparableMicrText(n > 0 ? std::wstring(text, size_t(n)) : L"")));
-        total += int(expected.size());
-        ++lines;
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.name);
+        ASSERT_GT(set.lines.size(), 40u);
+        loadSharedSheet(set.samples);
+        int errors = 0, total = 0;
+        for (const real_lines::Line& l : set.lines) {
+            CImage line;
+            ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
+            ASSERT_TRUE(line.ColorToGray());
+            const int w = line.GetWidth(), h = line.GetHeight();
+            std::vector<BYTE> border;
+            for (int x = 0; x < w; ++x)
+                border.insert(border.end(), {line.GetPtrXY(x, 0)[0], line.GetPtrXY(x, h - 1)[0]});
+            std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
+            CImage page(w + 2 * kPaper, h + 2 * kPaper, 8);
+            page.Set(border[border.size() / 2]);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(page.GetPtrXY(kPaper, kPaper + y), line.GetPtrXY(0, y), size_t(w));
+            const RECT box{kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
+            wchar_t text[257];
+            const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
+            const std::wstring expected = withoutSpaces(ocr_sheets::ComparableMicrText(Utf8ToWide(l.text)));
+            const std::wstring read = n > 0 ? std::wstring(text, size_t(n)) : L"";
+            errors += int(text_distance::editDistance(expected, withoutSpaces(ocr_sheets::ComparableMicrText(read))));
+            total += int(expected.size());
+        }
+        const double rate = double(errors) / total;
+        RecordProperty(std::string(set.name) + "CharacterErrorRate", std::to_string(rate));
+        std::printf("E-13B %s lines: %zu, CER %.2f %%\n", set.name, set.lines.size(), 100.0 * rate);
+        EXPECT_LE(rate, set.floor) << errors << " errors in " << total << " characters";
     }
-    ASSERT_GT(lines, 90);
-    const double rate = double(errors) / total;
-    RecordProperty("CharacterErrorRate", std::to_string(rate));
-    EXPECT_LT(rate, 0.11) << errors << " errors in " << total << " characters";
 }

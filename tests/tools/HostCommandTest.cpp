@@ -148,6 +148,7 @@ TEST(HostCommandTest, UsageErrorsNameTheOptionOrValue) {
          {page, out, "--engine", "ocrad"},
          "--engine: 'ocrad' is not one of tesseract|tocr"},
         {QUINDLE_READCARD_TOOL, {page, out, "--passport", "a.dat", "--mrz", "b.dat"}, "exclude each other"},
+        {QUINDLE_READCARD_TOOL, {page, out, "--micr", "--mrz", "b.dat"}, "--micr reads a check alone"},
         {QUINDLE_READCARD_TOOL, {page, out, "--templates="}, "--templates: an empty value"},
         {QUINDLE_TEMPLATE_TOOL, {"a.txt", "a.dat", "--code-page", "1255x"}, "--code-page: '1255x'"},
         {QUINDLE_TEMPLATE_TOOL, {"--dump", "a.dat", "b.dat"}, "unexpected argument 'b.dat'"},

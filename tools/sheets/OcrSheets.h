@@ -1,5 +1,5 @@
-// The glyph sheets of the built-in readers' databases: the E-13B sheet cut from real magnetic-ink lines
-// (an image per line with its text beside it), and the medical-card digit and letter sheets rendered
+// The glyph sheets of the built-in readers' databases: the E-13B sheet sampled from magnetic-ink lines,
+// real and rendered (an image per line with its text beside it), and the medical-card digit and letter sheets rendered
 // with FreeType. Used by the sheet tool, the tests and the benchmarks; not part of the library.
 #pragma once
 
@@ -32,20 +32,18 @@ struct MicrLine {
 // The lines of a folder in order of name; empty when it has none.
 std::vector<MicrLine> ListMicrLines(const std::string& folder);
 
-// The glyphs of a line, one per character of text other than a space, left to right: ink columns (any
-// pixel below 250) joined across gaps of up to 8 columns (the parts of a symbol lie 4 to 7 apart,
-// characters 12 or more). inkTop and inkBottom are the rows of the line's ink. False when the ink does
-// not divide into as many glyphs as the text has characters.
-bool CutMicrGlyphs(const CImage& line, const std::wstring& text, std::vector<RECT>& glyphs, int& inkTop,
-                   int& inkBottom);
-
 // The sheet "E13B_FullSet_Smooth.bmp": an 8-bit white 512 x 52 image at 300 DPI holding, for class k
-// of "0123456789:;<=", one real glyph in the 28 x 36 cell at (8 + 36k, 8), centred across the cell, the
-// ink rows of its line centred down it (so each symbol keeps its height above the base line). The lines
-// are chosen greedily, each adding the most classes still missing (the first by name on ties), from
-// those whose ink divides into their text; the first occurrence of each class is taken. linesUsed gets
-// their names. False when the folder's lines do not hold all 14 classes.
-bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed);
+// of "0123456789:;<=", the 28 x 36 template in the cell at (8 + 36k, 8): at every pixel the median of
+// the class's samples. The samples are the glyphs of the tuning part (RealLineSets.h) of the rendered
+// lines of folder and of the real lines of folder/real, each line brought to 300 DPI by its digits'
+// height (0.117 in, 35.1 pixels) as the reader brings its bands, its ink stretched to 0 and its paper to
+// 255, smoothed, and cut into one cell per character of its text (the lines whose ink does not divide
+// into as many glyphs are left out); each sample is centred across on its glyph and down on the
+// digits' rows. linesUsed gets the names of the lines sampled. False when a class has no sample.
+// With RenderedOnly only the rendered lines are sampled: a database for print of their own proportions.
+enum class MicrSamples { RenderedAndReal, RenderedOnly };
+bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed,
+                   MicrSamples samples = MicrSamples::RenderedAndReal);
 
 // ---- Medical cards
 

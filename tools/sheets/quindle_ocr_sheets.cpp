@@ -1,10 +1,12 @@
 // Writes the glyph sheets of the built-in readers' databases into a folder (the host's "\fonts\"):
-// "E13B_FullSet_Smooth.bmp" cut from a folder of magnetic-ink lines, listing the lines it used (they
-// belong to no accuracy measure), and "numbers_smooth.bmp" and "letters_smooth.bmp" rendered in DejaVu
-// Sans Mono Bold at 565 x 570 DPI.
+// "E13B_FullSet_Smooth.bmp" sampled from the tuning part of a folder of magnetic-ink lines and of its
+// real/ folder, listing the lines it used (they belong to no accuracy measure), with the checks
+// database "ChecksDB.bin" built from it; "numbers_smooth.bmp" and "letters_smooth.bmp" rendered in
+// DejaVu Sans Mono Bold at 565 x 570 DPI.
 //
 //     quindle_ocr_sheets MICR_LINES_FOLDER OUTPUT_FOLDER
 #include "OcrSheets.h"
+#include "ocr/CChecksOCR.h"
 
 #include "CImage.h"
 #include "TextCodec.h"
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
     for (const std::string& name : used)
         std::printf("used line %s\n", name.c_str());
     bool ok = writeImage(sheet, out / "E13B_FullSet_Smooth.bmp");
+    // The checks database built from the sheet, as the library's builder builds it.
+    CChecksOCR reader;
+    if (reader.BuildFromSheet(sheet) && reader.SaveDataBase(Utf8ToWide((out / "ChecksDB.bin").string()).c_str()))
+        std::printf("wrote %s\n", (out / "ChecksDB.bin").c_str());
+    else
+        ok = false;
 
     CImage numbers, letters;
     if (!ocr_sheets::MakeMedicalSheets(numbers, letters)) {

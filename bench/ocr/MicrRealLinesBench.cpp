@@ -1,0 +1,170 @@
+// The magnetic-ink reader on real E-13B lines (../shared/data/micr/real: crops of scanned and photographed
+// checks, 6 to 50 px of ink per character). The database is built through the exported builder from the
+// sheet of the tools (real print of the tuning part with the rendered lines); the figures are those of
+// the measuring part, which neither the sheet nor the reader was tuned on. The part of a line is the
+// parity of the FNV-1a hash of its file name (even: tuning, odd: measuring; tools/sheets/RealLineSets.h).
+// Each crop is read through fnOCR_Read_Micr on a page of its border's grey 100 pixels wider on every side
+// (the reader's band reaches 90 columns and 10 rows beyond the box it is given), beside Tesseract's
+// English model on the crop as it is. Counters: "cer" (character error rate against the texts, symbols
+// mapped; the texts hold no spaces, so spaces are left out), "exact" (share of lines read exactly),
+// "lines"; the time is per pass over the lines, "ms_per_line" per line. Run with
+// OMP_THREAD_LIMIT=1 so that Tesseract keeps to one thread too.
+#include "ocr/CChecksOCR.h"
+
+#include "support/BenchImages.h"
+#include "support/EditDistance.h"
+#include "tools/sheets/RealLineSets.h"
+#include "tools/sheets/OcrSheets.h"
+
+#include "CImage.h"
+#include "QuindleOcrReaders.h"
+#include "TextCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if QUINDLE_BENCH_TESSERACT
+#include "support/TesseractMicrLine.h"
+
+#include <tesseract/baseapi.h>
+#endif
+
+namespace {
+
+constexpr int kPaper = 100;
+
+struct RealMicrLines {
+    struct Line {
+        std::string name;
+        CImage crop;        // 8-bit, as stored
+        CImage page;        // the crop with its edges continued
+        RECT box{};         // the crop's box at half the page's resolution
+        std::wstring truth; // comparable form
+    };
+    std::vector<Line> lines;
+    CImage sheet;
+
+    RealMicrLines() {
+        const std::string micr = bench_images::sharedFile("micr");
+        std::vector<std::string> used;
+        if (!ocr_sheets::MakeE13BSheet(micr, sheet, used))
+            return;
+        for (const real_lines::Line& l :
+             real_lines::ListLines(micr + "/real", real_lines::Part::Measuring, false)) {
+            Line line;
+            line.name = l.name;
+            if (!line.crop.ImportFile(Utf8ToWide(l.imagePath).c_str()) || !line.crop.ColorToGray() ||
+                line.crop.GetBitCount() != 8)
+                continue;
+            const int w = line.crop.GetWidth(), h = line.crop.GetHeight();
+            std::vector<BYTE> border;
+            for (int x = 0; x < w; ++x)
+                border.insert(border.end(), {line.crop.GetPtrXY(x, 0)[0], line.crop.GetPtrXY(x, h - 1)[0]});
+            std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
+            line.page.Reallocate(w + 2 * kPaper, h + 2 * kPaper, 8);
+            line.page.Set(border[border.size() / 2]);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(line.crop.GetPtrXY(0, y), w, line.page.GetPtrXY(kPaper, kPaper + y));
+            line.box = {kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
+            line.truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
+            lines.push_back(std::move(line));
+        }
+    }
+};
+
+const RealMicrLines& realLines() {
+    static const RealMicrLines set;
+    return set;
+}
+
+bool haveLines(benchmark::State& state) {
+    if (!realLines().lines.empty())
+        return true;
+    state.SkipWithError("micr/real lines or the sheet's lines not found in the shared material");
+    return false;
+}
+
+std::wstring withoutSpaces(std::wstring s) {
+    s.erase(std::remove(s.begin(), s.end(), L' '), s.end());
+    return s;
+}
+
+// Character error rate and share of exact lines of read over the lines; read gives the comparable text.
+template <typename Read> void countErrors(benchmark::State& state, Read read) {
+    size_t errors = 0, length = 0, exact = 0;
+    for (const RealMicrLines::Line& l : realLines().lines) {
+        // The real lines' texts have no spaces: the comparison leaves them out.
+        const std::wstring got = withoutSpaces(read(l)), truth = withoutSpaces(l.truth);
+        errors += text_distance::editDistance(truth, got);
+        length += truth.size();
+        exact += got == truth;
+    }
+    const double n = double(realLines().lines.size());
+    state.counters["cer"] = length ? double(errors) / double(length) : 0.0;
+    state.counters["exact"] = double(exact) / n;
+    state.counters["lines"] = n;
+}
+
+void BM_MicrReadRealLines(benchmark::State& state) {
+    if (!haveLines(state))
+        return;
+    if (!g_checksOCR.BuildFromSheet(realLines().sheet)) {
+        state.SkipWithError("the glyph sheet does not fit");
+        return;
+    }
+    std::vector<CImage> pages;
+    for (const RealMicrLines::Line& l : realLines().lines)
+        pages.push_back(l.page);
+    const auto read = [](const RealMicrLines::Line& l, CImage& page) {
+        wchar_t text[CChecksOCR::kMaxLineChars + 1];
+        const int n = fnOCR_Read_Micr(page, l.box, 0, text, CChecksOCR::kMaxLineChars);
+        return ocr_sheets::ComparableMicrText(n > 0 ? std::wstring(text, size_t(n)) : std::wstring());
+    };
+    const auto start = std::chrono::steady_clock::now();
+    int64_t passes = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < pages.size(); ++i)
+            benchmark::DoNotOptimize(read(realLines().lines[i], pages[i]));
+        ++passes;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(passes * int64_t(pages.size()));
+    size_t i = 0;
+    countErrors(state, [&](const RealMicrLines::Line& l) { return read(l, pages[i++]); });
+    state.counters["ms_per_line"] = ms / double(passes * int64_t(pages.size()));
+}
+BENCHMARK(BM_MicrReadRealLines)->Unit(benchmark::kMillisecond);
+
+#if QUINDLE_BENCH_TESSERACT
+void BM_MicrRealTesseractEnglish(benchmark::State& state) {
+    if (!haveLines(state))
+        return;
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        state.SkipWithError("no English model");
+        return;
+    }
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    const auto read = [&](const RealMicrLines::Line& l) { return bench_tesseract::micrLineText(api, l.crop); };
+    const auto start = std::chrono::steady_clock::now();
+    int64_t passes = 0;
+    for (auto _ : state) {
+        for (const RealMicrLines::Line& l : realLines().lines)
+            benchmark::DoNotOptimize(read(l));
+        ++passes;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(passes * int64_t(realLines().lines.size()));
+    countErrors(state, read);
+    state.counters["ms_per_line"] = ms / double(passes * int64_t(realLines().lines.size()));
+    api.End();
+}
+BENCHMARK(BM_MicrRealTesseractEnglish)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
+
+} // namespace
