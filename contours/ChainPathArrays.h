@@ -7,7 +7,7 @@
 // ends fills the margins it reads first (wrapped on a closed path, held at the end points of an open one).
 #pragma once
 
-#include "contours/CChains.h"
+#include "CChains.h"
 
 #include "WinTypes.h"
 
