@@ -8,12 +8,12 @@
 #include "barcodes/BarcodeReaderSeam.h"
 #include "barcodes/BarcodeReadersInternal.h"
 
-#include "barcodes/BarcodeSettings.h"
 #include "CBarCode1D.h"
+#include "barcodes/BarcodeSettings.h"
 #include "barcodes/CPdf417.h"
 #include "barcodes/CPdf417Reader.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/colour/BandCopy.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CStopWatch.h"
 #include "QuindleColour.h"

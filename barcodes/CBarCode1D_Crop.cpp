@@ -4,8 +4,8 @@
 // is classified as a linear or a PDF417 code (CBarCode1D_CropClassify.cpp).
 #include "CBarCode1D.h"
 
-#include "barcodes/BarLineGeometry.h"
 #include "CContours.h"
+#include "barcodes/BarLineGeometry.h"
 #include "numeric/Rounding.h"
 
 #include "Trace.h"

@@ -4,9 +4,9 @@
 // width and first and last codeword boundaries measured along rows sampled between the side lines.
 #include "CBarCode1D.h"
 
-#include "barcodes/BarLineGeometry.h"
 #include "CContours.h"
 #include "Ransac.h"
+#include "barcodes/BarLineGeometry.h"
 #include "numeric/Rounding.h"
 
 #include "ImageAccess.h"

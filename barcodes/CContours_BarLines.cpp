@@ -4,9 +4,9 @@
 // joined through the two line grids, and the dominant slope of the long lines is measured.
 #include "CContours.h"
 
+#include "CMat.h"
 #include "barcodes/BarLineGeometry.h"
 #include "contours/ChainCodeSteps.h"
-#include "CMat.h"
 #include "numeric/Rounding.h"
 
 #include "CStopWatch.h"

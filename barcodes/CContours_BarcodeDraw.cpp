@@ -1,7 +1,7 @@
 // Diagnostic drawing of the PDF417 state of the contour store: the chains of bar spots, the symbol's
 // edges, row boundaries and column lines, and the module boundaries of every codeword cell.
-#include "barcodes/BarcodeReadersInternal.h"
 #include "CContours.h"
+#include "barcodes/BarcodeReadersInternal.h"
 
 #include "CImage.h"
 

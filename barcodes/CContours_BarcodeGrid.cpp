@@ -3,10 +3,10 @@
 // peaks), and column boundaries stepped one codeword width at a time along the vertical-step projection.
 #include "CContours.h"
 
+#include "CSafeArray.h"
 #include "barcodes/CBarcode2D.h"
 #include "barcodes/CPdf417.h"
 #include "contours/ChainCodeSteps.h"
-#include "CSafeArray.h"
 
 #include "CImage.h"
 #include "Trace.h"

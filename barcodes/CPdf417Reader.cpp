@@ -2,8 +2,8 @@
 #include "barcodes/CPdf417Reader.h"
 
 #include "CBarCode1D.h"
-#include "barcodes/CPdf417.h"
 #include "CContours.h"
+#include "barcodes/CPdf417.h"
 
 #include "Trace.h"
 

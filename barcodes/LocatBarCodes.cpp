@@ -3,13 +3,13 @@
 // store (linear through the linear reader, PDF417 through the scan-line reader).
 #include "QuindleBarcodes.h"
 
+#include "CBarCode1D.h"
+#include "CContours.h"
 #include "barcodes/BarEvidence.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
-#include "CBarCode1D.h"
 #include "barcodes/CPdf417.h"
 #include "barcodes/CPossibleBarcodes.h"
-#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 
 #include "ImageAccess.h"

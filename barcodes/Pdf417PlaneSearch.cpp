@@ -5,10 +5,10 @@
 #include "QuindleBarcodes.h"
 #include "QuindleIdentify.h"
 
+#include "CContours.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/CPdf417.h"
-#include "CContours.h"
 #include "state/IdentifyGlobals.h"
 
 #include "CHills_Detection.h"

@@ -5,13 +5,13 @@
 // edges cross it.
 #include "CVornCam_Utils.h"
 
+#include "CMat.h"
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
-#include "Trace.h"
-#include "CMat.h"
 #include "Ransac.h"
-#include "numeric/Rounding.h"
+#include "Trace.h"
 #include "VornMatrix.h"
+#include "numeric/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "ChartPixels.h"
 #include "GvkMisc.h"
 #include "Trace.h"
-#include "numeric/Rounding.h"
 #include "VornMatrix.h"
+#include "numeric/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,12 +6,12 @@
 // side, so that missing corners do not shift it.
 #include "CVornCam_Utils.h"
 
+#include "CMat.h"
 #include "EntryGuard.h"
 #include "QuindleCamera.h"
-#include "WarpRadial.h"
-#include "CMat.h"
-#include "numeric/Rounding.h"
 #include "VornMatrix.h"
+#include "WarpRadial.h"
+#include "numeric/Rounding.h"
 
 #include <cmath>
 

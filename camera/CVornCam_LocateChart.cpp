@@ -4,10 +4,10 @@
 // back into the input image before the colours, scales and frame are measured.
 #include "CVornCam_Utils.h"
 
+#include "CContours.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
 #include "numeric/Rounding.h"

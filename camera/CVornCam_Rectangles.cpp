@@ -8,9 +8,9 @@
 // of Work[0]) with their corner points (Work[1..2] and Work[3..4] as floats) and the used mask (SideFlags).
 #include "CVornCam_Utils.h"
 
+#include "CContours.h"
 #include "ChartPixels.h"
 #include "Trace.h"
-#include "CContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // the frame around the chart's cells from lines fitted through the corners of the outer cells.
 #include "CVornCam_Utils.h"
 
-#include "Trace.h"
 #include "CMat.h"
+#include "Trace.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "EntryGuard.h"
 #include "Trace.h"
 
-#include "ImageAccess.h"
 #include "CMat.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include "QuindleColour.h"
 #include "Trace.h"
 
-#include "camera/SorbrelCrop.h"
-#include "ImageAccess.h"
 #include "CMat.h"
+#include "ImageAccess.h"
+#include "camera/SorbrelCrop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "CChains.h"
 
 #include "CContours.h"
-#include "contours/ChainCodeSteps.h"
 #include "CVector.h"
+#include "contours/ChainCodeSteps.h"
 
 #include "Trace.h"
 

@@ -3,8 +3,8 @@
 // tests (on the edge map and on the spot label image).
 #include "CChains.h"
 
-#include "contours/CChainsWalk.h"
 #include "CContours.h"
+#include "contours/CChainsWalk.h"
 
 #include "CImage.h"
 #include "Trace.h"

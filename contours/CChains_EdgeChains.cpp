@@ -4,8 +4,8 @@
 // store.
 #include "CChains.h"
 
-#include "contours/CChainsWalk.h"
 #include "CContours.h"
+#include "contours/CChainsWalk.h"
 
 #include "Trace.h"
 

@@ -3,10 +3,10 @@
 // ground and ink colours of each measured column by column in the colour image.
 #include "CContours.h"
 
+#include "CMat.h"
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
 #include "contours/FieldOrder.h"
-#include "CMat.h"
 
 #include "CImage.h"
 #include "QuindleColour.h"

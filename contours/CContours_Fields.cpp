@@ -3,8 +3,8 @@
 // back from the body of a neighbouring chain.
 #include "CContours.h"
 
-#include "contours/ChainLocation.h"
 #include "CMat.h"
+#include "contours/ChainLocation.h"
 
 #include "Trace.h"
 

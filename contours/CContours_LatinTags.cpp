@@ -5,10 +5,10 @@
 #include "CContours.h"
 
 #include "CImage.h"
-#include "ImageAccess.h"
-#include "Trace.h"
 #include "DocumentGlobals.h"
+#include "ImageAccess.h"
 #include "OCR_CdetectTags.h"
+#include "Trace.h"
 
 #include <algorithm>
 #include <vector>

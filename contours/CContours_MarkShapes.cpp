@@ -3,9 +3,9 @@
 // straightness of the direction function, and the nearest points of two paths.
 #include "CContours.h"
 
-#include "contours/ChainCodeSteps.h"
-#include "DocumentGlobals.h"
 #include "CMat.h"
+#include "DocumentGlobals.h"
+#include "contours/ChainCodeSteps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // plain map builder also decides for each closed spot whether its inner side is the darker one.
 #include "CContours.h"
 
+#include "CMat.h"
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
-#include "CMat.h"
 
 #include "CImage.h"
 #include "CRect.h"

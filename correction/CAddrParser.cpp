@@ -4,9 +4,9 @@
 
 #include "correction/FieldGlyphEdits.h"
 #include "correction/FieldReReading.h"
-#include "ocr/GlyphPredicates.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
+#include "ocr/GlyphPredicates.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

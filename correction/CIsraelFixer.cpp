@@ -2,9 +2,9 @@
 // with its candidates, and the library's one fixer object.
 #include "correction/CIsraelFixer.h"
 
+#include "CWString.h"
 #include "InitOrder.h"
 #include "QuindleCorrection.h"
-#include "CWString.h"
 #include "correction/IsraeliDataFiles.h"
 #include "correction/IsraeliText.h"
 

@@ -3,14 +3,14 @@
 // and two tests on the light gaps and red ink edges of the field's colour image.
 #include "CThaiFunctions.h"
 
-#include "ocr/GlyphProfiles.h"
 #include "imaging/binarise/HillsValleys.h"
+#include "ocr/GlyphProfiles.h"
 
 #include "CImage.h"
+#include "CMat.h"
 #include "GvkMisc.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,10 +12,10 @@
 
 #include "correction/FieldTextCorrection.h"
 #include "correction/GenericTextFixes.h"
-#include "ocr/GlyphShapeChecks.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

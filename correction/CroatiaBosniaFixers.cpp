@@ -3,10 +3,10 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/LetterFixerWalks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/NationalLetters.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

@@ -7,10 +7,10 @@
 #include "QuindleCorrection.h"
 
 #include "correction/CaronFieldTools.h"
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/MarkSearchGeometry.h"
 #include "correction/NationalLetters.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

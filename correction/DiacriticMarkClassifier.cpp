@@ -6,11 +6,11 @@
 
 #include "CHills_Detection.h"
 #include "CImage.h"
+#include "CMat.h"
+#include "DocumentGlobals.h"
 #include "HillsVallysThreshold.h"
 #include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "DocumentGlobals.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,10 +7,10 @@
 #include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/MarkGlyphProbes.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
-#include "correction/MarkGlyphProbes.h"
 
 #include "CImage.h"
 

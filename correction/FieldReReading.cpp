@@ -3,10 +3,10 @@
 // glyph of its reading covers, the OCR front's measure for reading the line again.
 #include "correction/FieldReReading.h"
 
+#include "CContours.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
-#include "CContours.h"
 #include "contours/ChainLocation.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"

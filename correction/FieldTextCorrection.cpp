@@ -4,6 +4,8 @@
 // list.
 #include "correction/FieldTextCorrection.h"
 
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 #include "QuindleOcrReaders.h"
 #include "correction/CountryDispatch.h"
 #include "correction/FieldReReading.h"
@@ -12,9 +14,7 @@
 #include "documents/MrzLines.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
-#include "OCR_CdetectTags.h"
 #include "ocr/StackedCopies.h"
 
 #include "EntryGuard.h"

@@ -3,9 +3,9 @@
 // re-decided on the field image.
 #include "QuindleCorrection.h"
 
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/LetterFixerWalks.h"
 #include "correction/NationalLetters.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 #include "CMat.h"

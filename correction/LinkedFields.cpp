@@ -3,9 +3,9 @@
 // completes names, ID number and dates from the fields read before.
 #include "QuindleCorrection.h"
 
+#include "DocumentGlobals.h"
 #include "correction/CIsraelFixer.h"
 #include "correction/LinkedFieldList.h"
-#include "DocumentGlobals.h"
 
 #include <cstring>
 #include <cwchar>

@@ -7,8 +7,8 @@
 #include "correction/AsianGlyphProfileChecks.h"
 #include "correction/AsianGlyphRunChecks.h"
 #include "correction/FieldGlyphEdits.h"
-#include "ocr/GlyphPredicates.h"
 #include "correction/LicenceNumberTools.h"
+#include "ocr/GlyphPredicates.h"
 
 #include "CImage.h"
 

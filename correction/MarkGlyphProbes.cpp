@@ -2,9 +2,9 @@
 // ink profiles, and the run-pattern tests built on them (see the header for the common rules).
 #include "correction/MarkGlyphProbes.h"
 
+#include "CMat.h"
 #include "ImageAccess.h"
 #include "QuindleOcr.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <vector>

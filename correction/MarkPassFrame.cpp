@@ -2,9 +2,9 @@
 // box and the tall-capital and case rules of the umlaut passes.
 #include "correction/MarkPassFrame.h"
 
+#include "OCR_CdetectTags.h"
 #include "correction/MarkSearchGeometry.h"
 #include "identify/AoiTable.h"
-#include "OCR_CdetectTags.h"
 
 #include <algorithm>
 #include <cstdlib>

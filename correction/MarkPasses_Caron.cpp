@@ -3,12 +3,12 @@
 // return into Č, Ć, Š, Ž, Đ, Ď, Ň, Ř, Ť, Ě, the acute vowels and Ů.
 #include "QuindleDiacritics.h"
 
-#include "ocr/GlyphPredicates.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/MarkPassFrame.h"
 #include "correction/MarkSearchGeometry.h"
 #include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
+#include "ocr/GlyphPredicates.h"
 
 namespace {
 

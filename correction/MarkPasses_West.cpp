@@ -3,8 +3,8 @@
 // operator cards, and the two exports of the family that do nothing.
 #include "QuindleDiacritics.h"
 
-#include "ocr/GlyphPredicates.h"
 #include "correction/MarkPassFrame.h"
+#include "ocr/GlyphPredicates.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // Glyph-to-document mapping of the mark search and the capital heights over a field's bottom line.
 #include "correction/MarkSearchGeometry.h"
 
-#include "QuindleOcr.h"
-#include "ocr/GlyphPredicates.h"
 #include "CMat.h"
 #include "CVector.h"
+#include "QuindleOcr.h"
+#include "ocr/GlyphPredicates.h"
 
 #include <cmath>
 

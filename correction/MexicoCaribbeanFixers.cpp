@@ -3,14 +3,14 @@
 // and the number sign and slash of Dominican addresses.
 #include "QuindleCorrection.h"
 
+#include "CMat.h"
+#include "CVector.h"
 #include "correction/CzechFixers.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
-#include "CMat.h"
-#include "CVector.h"
 
 #include "CImage.h"
 

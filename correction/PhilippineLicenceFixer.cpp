@@ -4,12 +4,12 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
-#include "ocr/GlyphPredicates.h"
-#include "ocr/GlyphProfiles.h"
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/LicenceNumberTools.h"
 #include "correction/PhilippineFixers.h"
 #include "numeric/Saturate.h"
+#include "ocr/GlyphPredicates.h"
+#include "ocr/GlyphProfiles.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

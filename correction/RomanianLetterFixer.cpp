@@ -8,9 +8,9 @@
 #include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/MarkGlyphProbes.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
-#include "correction/MarkGlyphProbes.h"
 
 #include "CImage.h"
 

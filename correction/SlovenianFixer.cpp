@@ -5,10 +5,10 @@
 #include "QuindleCorrection.h"
 
 #include "correction/CaronFieldTools.h"
-#include "ocr/GlyphShapeChecks.h"
 #include "correction/MarkGlyphProbes.h"
 #include "correction/NationalLetters.h"
 #include "correction/SlovenianGlyphChecks.h"
+#include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
 

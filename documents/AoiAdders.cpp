@@ -2,8 +2,8 @@
 // lines, the drawing of the found chains and the reading-order sort of bank checks.
 #include "documents/AoiAdders.h"
 
-#include "QuindleDocuments.h"
 #include "CContours.h"
+#include "QuindleDocuments.h"
 #include "identify/AoiTable.h"
 
 #include "EntryGuard.h"

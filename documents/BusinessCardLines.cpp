@@ -3,19 +3,19 @@
 // table of areas of interest, followed by the composed image of each band.
 #include "documents/BusinessCardLines.h"
 
+#include "CContours.h"
 #include "QuindleBanks.h"
 #include "QuindleColour.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "documents/AoiAdders.h"
 #include "documents/DocumentLines.h"
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
 #include "ocr/ReceiptLayout.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

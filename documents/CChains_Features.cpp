@@ -5,10 +5,10 @@
 #include "CChains.h"
 
 #include "CContours.h"
+#include "CVector.h"
 #include "contours/ChainPathArrays.h"
 #include "contours/ChainPathStages.h"
 #include "documents/Quindle_Tables.h"
-#include "CVector.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

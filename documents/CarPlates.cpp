@@ -3,9 +3,9 @@
 // corrected by the holes of a fresh contour analysis of the glyph image.
 #include "documents/CarPlates.h"
 
+#include "CContours.h"
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "CStopWatch.h"

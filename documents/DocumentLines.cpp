@@ -3,17 +3,17 @@
 // its own edge contours, cleaned, and pasted at its place in the band's composed image.
 #include "documents/DocumentLines.h"
 
+#include "CContours.h"
+#include "CMat.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "QuindleDocuments.h"
 #include "QuindleFilters.h"
 #include "QuindleImaging.h"
-#include "CContours.h"
 #include "documents/AoiAdders.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/Canny.h"
-#include "CMat.h"
 
 #include "CRect.h"
 

@@ -1,10 +1,10 @@
 // Loading the passport, MRZ-line and vehicle-document template lists.
 #include "identify/DocumentTemplates.h"
 
+#include "CStatesId.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "documents/VehicleEntries.h"
-#include "CStatesId.h"
 #include "identify/RegionTemplates.h"
 #include "identify/TemplateReader.h"
 

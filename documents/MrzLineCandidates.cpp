@@ -2,8 +2,8 @@
 // grouping into lines and the fit of the lines to the InfoLine fields of a template.
 #include "documents/MrzLines.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CContours.h"
 #include "CStatesId.h"

@@ -1,9 +1,9 @@
 // The issuing state named by the machine-readable-zone lines read.
 #include "documents/MrzLines.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
+#include "identify/DocumentTemplates.h"
 
 #include "Trace.h"
 

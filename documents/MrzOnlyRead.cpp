@@ -1,18 +1,18 @@
 // The MRZ-only road: the machine-readable lines of a page found among its text chains, fitted to the
 // built-in MRZ template and cut, with the page's other fields, into the table of areas of interest.
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportFieldCut.h"
 #include "documents/PassportPageChains.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CContours.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
+#include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "imaging/edges/KeptImages.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleBanks.h"
 #include "QuindleBinarise.h"

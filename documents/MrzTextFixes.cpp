@@ -1,11 +1,11 @@
 // Issuing codes, look-alike scoring and card kinds of machine-readable-zone texts.
 #include "documents/MrzTextFixes.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
 #include "identify/DocumentTemplates.h"
 #include "identify/EuropStateCodes.h"
-#include "DocumentGlobals.h"
 #include "identify/LastTemplateInfo.h"
 
 #include "Trace.h"

@@ -1,13 +1,13 @@
 // Cutting the matched fields of a passport page into the table of areas of interest.
 #include "documents/PassportFieldCut.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
+#include "identify/DocumentTemplates.h"
 #include "state/VehicleDocGlobals.h"
 
 #include "CContours.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
+#include "identify/AoiTable.h"
 #include "identify/FieldPreProcessing.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/binarise/CNormalIDhandling.h"

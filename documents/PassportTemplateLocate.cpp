@@ -1,21 +1,21 @@
 // Passport template location: the page's text chains, the machine-readable zone and the issuing state it
 // names, the colour fit of that state's templates (or of the "NonMRZ" state), the fallback to the built-in
 // MRZ template, and the cutting of the chosen template's fields into the table of areas of interest.
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportFieldCut.h"
 #include "documents/PassportGlobals.h"
 #include "documents/PassportPageChains.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CContours.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
 #include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
+#include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "imaging/edges/KeptImages.h"
-#include "OCR_CdetectTags.h"
 
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"

@@ -3,17 +3,17 @@
 // upright.
 #include "documents/Quindle_A4OCR.h"
 
+#include "CContours.h"
 #include "QuindleBanks.h"
 #include "QuindleImaging.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "documents/Quindle_Tables.h"
 #include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "imaging/edges/Canny.h"
 #include "ocr/OcrDriver.h"
-#include "state/OcrFrontState.h"
 #include "ocr/TextBuilders.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

@@ -3,8 +3,8 @@
 // neighbours of one spot are merged; on a closed path the run across the path's start and end is joined.
 #include "documents/Quindle_Tables.h"
 
-#include "documents/CCoordsSort.h"
 #include "CMat.h"
+#include "documents/CCoordsSort.h"
 
 #include <algorithm>
 #include <cmath>

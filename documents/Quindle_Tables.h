@@ -7,9 +7,9 @@
 #pragma once
 
 #include "CChains.h"
+#include "CVector.h"
 #include "ContourRecords.h"
 #include "documents/TableRecords.h"
-#include "CVector.h"
 
 #include "WinTypes.h"
 

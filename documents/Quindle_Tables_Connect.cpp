@@ -3,8 +3,8 @@
 // its members' step points, and on scanned pages final lines lying on one line are joined.
 #include "documents/Quindle_Tables.h"
 
-#include "documents/CCoordsSort.h"
 #include "CMat.h"
+#include "documents/CCoordsSort.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

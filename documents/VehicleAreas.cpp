@@ -3,9 +3,9 @@
 // one line.
 #include "documents/VehicleAreas.h"
 
+#include "ContourRecords.h"
 #include "QuindleColour.h"
 #include "QuindleDocuments.h"
-#include "ContourRecords.h"
 #include "identify/AoiTable.h"
 
 #include "EntryGuard.h"

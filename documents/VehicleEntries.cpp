@@ -4,6 +4,8 @@
 #include "documents/VehicleEntries.h"
 
 #include "CHills_Detection.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 #include "QuindleDocuments.h"
@@ -11,11 +13,9 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "identify/DocumentTemplates.h"
 #include "documents/VehicleGlyphs.h"
 #include "documents/VehicleTemplateSearch.h"
-#include "CStatesId.h"
-#include "DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
 #include "state/IdentifyGlobals.h"
 
 #include "CStopWatch.h"

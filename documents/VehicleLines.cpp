@@ -7,9 +7,9 @@
 
 #include "QuindleDocuments.h"
 
+#include "CVector.h"
 #include "EntryGuard.h"
 #include "ImageAccess.h"
-#include "CVector.h"
 
 #include <algorithm>
 #include <cmath>

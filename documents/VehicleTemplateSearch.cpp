@@ -3,17 +3,17 @@
 // template matcher's grading, selection and field assignment with the search's own fixed settings.
 #include "documents/VehicleTemplateSearch.h"
 
+#include "CContours.h"
+#include "CStatesId.h"
 #include "QuindleBanks.h"
 #include "QuindleColour.h"
 #include "QuindleFilters.h"
 #include "QuindleTemplates.h"
-#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/LastTemplateInfo.h"
 #include "imaging/edges/Canny.h"
 #include "ocr/ReceiptLayout.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CStopWatch.h"
 #include "Trace.h"

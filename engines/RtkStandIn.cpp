@@ -3,8 +3,8 @@
 // logged and may be scripted through the control record.
 #include "RtkStandIn.h"
 
-#include "TessBackend.h"
 #include "RTK_Api.h"
+#include "TessBackend.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,9 +24,9 @@
 #include "frame/CBorderLine.h"
 #include "frame/CPathPos.h"
 
-#include "ContourRecords.h"
 #include "CMat.h"
 #include "CVector.h"
+#include "ContourRecords.h"
 
 #include "CImage.h"
 #include "WinTypes.h"

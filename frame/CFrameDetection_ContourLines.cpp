@@ -7,8 +7,8 @@
 
 #include "CChains.h"
 #include "CContours.h"
-#include "contours/ChainCodeSteps.h"
 #include "CMat.h"
+#include "contours/ChainCodeSteps.h"
 
 #include "CStopWatch.h"
 #include "Trace.h"

@@ -5,8 +5,8 @@
 #include "frame/CFrameDetection.h"
 
 #include "CContours.h"
-#include "ImageAccess.h"
 #include "CMat.h"
+#include "ImageAccess.h"
 
 #include "GvkMisc.h"
 #include "Trace.h"

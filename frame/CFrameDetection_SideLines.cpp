@@ -3,8 +3,8 @@
 // of it, and collinear pieces of one side are joined into one record.
 #include "frame/CFrameDetection.h"
 
-#include "ImageAccess.h"
 #include "CContours.h"
+#include "ImageAccess.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // continue over five rows) and the tracing of marked pixels into short least-squares line pieces.
 #include "frame/PicFrameLines.h"
 
-#include "ImageAccess.h"
 #include "CMat.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <cstdint>

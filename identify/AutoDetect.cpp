@@ -11,11 +11,11 @@
 #include "QuindleImaging.h"
 #include "QuindleOrientation.h"
 
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
 #include "identify/RegionTemplates.h"
 #include "identify/SignatureContours.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

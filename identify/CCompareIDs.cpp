@@ -2,8 +2,8 @@
 // version text parser of the bank builders.
 #include "QuindleBanks.h"
 
-#include "identify/IdentifySettings.h"
 #include "identify/DbVersion.h"
+#include "identify/IdentifySettings.h"
 
 #include "InitOrder.h"
 #include "Trace.h"

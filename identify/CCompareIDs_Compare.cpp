@@ -10,8 +10,8 @@
 #include "Trace.h"
 
 #include "CContours.h"
-#include "CSortBuckets.h"
 #include "CMat.h"
+#include "CSortBuckets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // hill climbing, and its grade adjusted by the colour classes under its colour-check fields.
 #include "CStatesId.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleColour.h"
 #include "identify/AnchorOffsets.h"
-#include "DocumentGlobals.h"
 
 #include "CImage.h"
 #include "Trace.h"

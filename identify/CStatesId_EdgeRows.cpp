@@ -6,8 +6,8 @@
 #include "identify/MatcherFields.h"
 
 #include "CImage.h"
-#include "ImageAccess.h"
 #include "CMat.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <vector>

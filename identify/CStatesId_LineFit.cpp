@@ -3,10 +3,10 @@
 // edges by the field kind, and the card's tilt estimated from where the matched lines end in their fields.
 #include "CStatesId.h"
 
+#include "CMat.h"
 #include "identify/LineEdges.h"
 #include "identify/MatcherFields.h"
 #include "identify/MatcherLines.h"
-#include "CMat.h"
 
 #include "Trace.h"
 

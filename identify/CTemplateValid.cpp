@@ -2,10 +2,10 @@
 // with the template's keywords by the fuzzy matcher; a failure can undo the location run.
 #include "QuindleIdentify.h"
 
-#include "QuindleOcr.h"
-#include "CWString.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
+#include "CWString.h"
+#include "QuindleOcr.h"
+#include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
 
 #include "CSimpleFile.h"

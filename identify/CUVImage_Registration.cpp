@@ -6,8 +6,8 @@
 #include "QuindleUV.h"
 
 #include "CContours.h"
-#include "contours/ChainCodeSteps.h"
 #include "RandomGenerator.h"
+#include "contours/ChainCodeSteps.h"
 #include "numeric/Rounding.h"
 
 #include "CCorresTable.h"

@@ -3,10 +3,10 @@
 #include "QuindleFilters.h"
 
 #include "CContours.h"
-#include "state/IdentifyGlobals.h"
+#include "OCR_CdetectTags.h"
 #include "imaging/edges/Canny.h"
 #include "imaging/edges/KeptImages.h"
-#include "OCR_CdetectTags.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleBarcodes.h"
 #include "QuindleColour.h"

@@ -4,10 +4,10 @@
 #include "QuindleBinarise.h"
 
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/colour/AreaTools.h"
 #include "imaging/colour/BandMasks.h"
 #include "imaging/colour/RingFilter.h"
+#include "state/IdentifyGlobals.h"
 
 #include "EntryGuard.h"
 #include "QuindleColour.h"

@@ -73,8 +73,7 @@ int fnQuindle_Fix_Linked_Field(int field, CString& text, OCR_RES* chars, int cap
         const bool fixed = fnQuindle_FixLinkedFields(index, nameBuffer, text, enChars, records.data(), count,
                                                      area.rect, area.opMask, area.flags4, area.params);
         std::copy(records.begin(),
-                  records.begin() + std::clamp(count, 0, std::min(room, kMaxLinkedFieldGlyphs)),
-                  chars);
+                  records.begin() + std::clamp(count, 0, std::min(room, kMaxLinkedFieldGlyphs)), chars);
         area.lineText = text;
         return fixed ? 1 : 0;
     });

@@ -2,9 +2,9 @@
 // stretch and ink filters, in the fixed order the thresholds that follow expect.
 #include "identify/FieldPreProcessing.h"
 
-#include "state/IdentifyGlobals.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/edges/CGrad.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleColour.h"
 #include "QuindleImaging.h"

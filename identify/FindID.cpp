@@ -4,8 +4,8 @@
 
 #include "identify/AutoDetect.h"
 #include "identify/AutoDetectHandOver.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CImage.h"
 #include "EntryGuard.h"

@@ -1,8 +1,8 @@
 // Image utilities of the identification interface: the infrared and ultraviolet companions of a page
 // file, the sharper of two images, the PDF417 preparation and the drawing of OCR results.
+#include "CContours.h"
 #include "QuindleIdentify.h"
 #include "QuindleThresholds.h"
-#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/KeptImages.h"
 

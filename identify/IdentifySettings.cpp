@@ -3,9 +3,9 @@
 #include "identify/IdentifySettings.h"
 
 #include "QuindleIdentify.h"
-#include "state/MedicalCardGlobals.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/RegionTemplates.h"
+#include "state/IdentifyGlobals.h"
+#include "state/MedicalCardGlobals.h"
 #include "state/OcrFrontState.h"
 
 #include "EntryGuard.h"

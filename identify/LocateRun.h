@@ -2,8 +2,8 @@
 // device, the segmentation of the three planes, and a record of what the last run did.
 #pragma once
 
-#include "QuindleTemplates.h"
 #include "ContourRecords.h"
+#include "QuindleTemplates.h"
 
 #include "CImage.h"
 

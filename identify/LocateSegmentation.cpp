@@ -3,18 +3,18 @@
 // with joining and contrast filters), each plane graded against the state's templates as it is done.
 #include "identify/LocateRun.h"
 
+#include "CContours.h"
+#include "CStatesId.h"
+#include "OCR_CdetectTags.h"
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 #include "QuindleFilters.h"
-#include "CContours.h"
-#include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/Canny.h"
-#include "OCR_CdetectTags.h"
+#include "state/IdentifyGlobals.h"
 
 #include "Trace.h"
 

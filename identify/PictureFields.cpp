@@ -1,12 +1,12 @@
 // Picture fields, the wipe image and the drawing at the end of the location run.
 #include "identify/PictureFields.h"
 
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
+#include "identify/AoiTable.h"
 #include "identify/LocateRunGlobals.h"
 #include "identify/TextFieldImages.h"
 #include "imaging/colour/AoiWipe.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleBinarise.h"
 #include "QuindleContours.h"

@@ -5,15 +5,15 @@
 // of image.
 #include "QuindleIdentify.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleBanks.h"
 #include "QuindleBinarise.h"
 #include "identify/AutoDetectHandOver.h"
-#include "DocumentGlobals.h"
-#include "state/IdentifyGlobals.h"
+#include "identify/AutoOrientation.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RegionTemplates.h"
-#include "identify/AutoOrientation.h"
 #include "imaging/edges/KeptImages.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CStopWatch.h"
 #include "EntryGuard.h"

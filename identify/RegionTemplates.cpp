@@ -1,9 +1,9 @@
 // Loading, normalising and querying the template lists of the regions.
 #include "identify/RegionTemplates.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleIdentify.h"
 #include "identify/DocumentTemplates.h"
-#include "DocumentGlobals.h"
 #include "identify/TemplateReader.h"
 
 #include "EntryGuard.h"

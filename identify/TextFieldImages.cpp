@@ -4,12 +4,11 @@
 #include "identify/TextFieldImages.h"
 
 #include "CContours.h"
-#include "identify/EuropStateCodes.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
 #include "DocumentGlobals.h"
+#include "identify/AoiTable.h"
+#include "identify/EuropStateCodes.h"
 #include "identify/FieldPreProcessing.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
 #include "imaging/binarise/CNormalIDhandling.h"
@@ -18,6 +17,7 @@
 #include "imaging/colour/BandMasks.h"
 #include "imaging/colour/ColourExtractors.h"
 #include "imaging/colour/RingFilter.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"

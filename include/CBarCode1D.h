@@ -4,8 +4,8 @@
 // read is in CBarCode1D_Read.cpp and the files beside it, the decoders in CBarCode1D_Decode*.cpp.
 #pragma once
 
-#include "CSortBuckets.h"
 #include "CSafeArray.h"
+#include "CSortBuckets.h"
 
 #include "BarcodeRecords.h"
 

@@ -6,8 +6,8 @@
 
 #include "CImage.h"
 #include "CRect.h"
-#include "QuindleExport.h"
 #include "CVector.h"
+#include "QuindleExport.h"
 
 // One local extremum of a profile.
 struct EXTREMUM_INFO {

@@ -7,9 +7,9 @@
 // equal scores the matcher keeps the first candidate throughout.
 #pragma once
 
+#include "CRectSplit.h"
 #include "QuindleExport.h"
 #include "QuindleTemplates.h"
-#include "CRectSplit.h"
 
 #include "CString.h"
 #include "WinTypes.h"

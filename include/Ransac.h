@@ -4,8 +4,8 @@
 #pragma once
 
 #include "QuindleExport.h"
-#include "Trace.h"
 #include "RandomGenerator.h"
+#include "Trace.h"
 #include "VornMatrix.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "ocr/HebrewLetters.h"
 
-#include "QuindleOcr.h"
 #include "CMat.h"
+#include "QuindleOcr.h"
 
 #include <cmath>
 #include <vector>

@@ -11,9 +11,9 @@
 #include "ocr/ColumnMerge.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
 #include "ocr/TextBuilders.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

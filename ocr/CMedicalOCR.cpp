@@ -3,8 +3,8 @@
 #include "ocr/CMedicalOCR.h"
 
 #include "QuindleOcrReaders.h"
-#include "identify/IdentifySettings.h"
 #include "identify/DbVersion.h"
+#include "identify/IdentifySettings.h"
 #include "ocr/OcrDbFile.h"
 
 #include "CStopWatch.h"

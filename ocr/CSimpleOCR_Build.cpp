@@ -3,9 +3,9 @@
 // its longest contour has about the class's sample count.
 #include "ocr/CSimpleOCR.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "contours/ContourPaint.h"
 
 #include "CImage.h"

@@ -3,9 +3,9 @@
 // drawing of what was found.
 #include "ocr/CSimpleOCR.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "contours/ContourPaint.h"
 #include "imaging/edges/Canny.h"
 

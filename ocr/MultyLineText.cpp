@@ -5,14 +5,14 @@
 
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
-#include "ocr/GlyphShapeChecks.h"
 #include "identify/AoiTable.h"
 #include "ocr/ColumnMerge.h"
+#include "ocr/GlyphShapeChecks.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
-#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
 #include "ocr/TextBuilders.h"
+#include "state/OcrFrontState.h"
 
 #include "CStopWatch.h"
 #include "Trace.h"

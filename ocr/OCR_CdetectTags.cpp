@@ -2,9 +2,9 @@
 // boxes, the split of two-dot marks that span two glyphs, and the majority vote over overlapping marks.
 #include "OCR_CdetectTags.h"
 
+#include "CContours.h"
 #include "InitOrder.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 
 #include <algorithm>
 #include <cstdlib>

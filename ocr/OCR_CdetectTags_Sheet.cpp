@@ -3,8 +3,8 @@
 // drawing of both.
 #include "OCR_CdetectTags.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "contours/ContourPaint.h"
 #include "ocr/CSimpleOCR.h"
 

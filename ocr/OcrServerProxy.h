@@ -3,8 +3,8 @@
 // target gives another.
 #pragma once
 
-#include "ocr/OcrServerMessages.h"
 #include "TOCR_Records.h"
+#include "ocr/OcrServerMessages.h"
 
 #include "CString.h"
 

@@ -3,8 +3,8 @@
 // every character through the field's allowed characters and the engine's substitutes.
 #pragma once
 
-#include "ocr/OcrDriver.h"
 #include "RTK_Api.h"
+#include "ocr/OcrDriver.h"
 
 #include "CString.h"
 #include "DynamicLibrary.h"

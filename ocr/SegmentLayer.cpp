@@ -4,12 +4,12 @@
 // upright when it reads better upside down.
 #include "ocr/SegmentLayer.h"
 
+#include "CContours.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcrReaders.h"
-#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "ocr/PassMerge.h"
+#include "state/IdentifyGlobals.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"

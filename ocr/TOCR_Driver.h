@@ -4,9 +4,9 @@
 // their engine (in process or through the OCR server) and in a few rules (TocrDriverRules).
 #pragma once
 
+#include "TOCR_Records.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/TOCR_Engine.h"
-#include "TOCR_Records.h"
 
 #include "CString.h"
 

@@ -3,8 +3,8 @@
 // the whole image read by the linear reader as it stands and upside down.
 #pragma once
 
-#include "QuindleBarcodes.h"
 #include "CBarCode1D.h"
+#include "QuindleBarcodes.h"
 
 #include "CImage.h"
 #include "CString.h"

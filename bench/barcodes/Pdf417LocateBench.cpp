@@ -4,8 +4,8 @@
 // symbol from the vector image and from the spots' chain codes.
 #include "barcodes/CPdf417.h"
 
-#include "barcodes/Pdf417Grids.h"
 #include "CContours.h"
+#include "barcodes/Pdf417Grids.h"
 #include "imaging/edges/Canny.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // reader (fnQuindle_Locat2DBarCode2 direct) on the same field.
 #include "QuindleBarcodes.h"
 
+#include "CContours.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/Pdf417Grids.h"
-#include "CContours.h"
 
 #include <benchmark/benchmark.h>
 

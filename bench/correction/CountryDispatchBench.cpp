@@ -2,11 +2,11 @@
 // under TOCR (no OCR call: the engine is the last working type only), one representative row each, and
 // the same field with no matching row as the base.
 #include "CImage.h"
+#include "DocumentGlobals.h"
 #include "QuindleCorrection.h"
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "state/OcrFrontState.h"
 
 #include "ImageAccess.h"

@@ -2,10 +2,10 @@
 // card front (labels with ö, ü and é), read as the search reads it: 8-bit luminance, German rules. The
 // candidate boxes are rebuilt from the search's candidate tables the way the search widens them before it
 // classifies: the mark's box grown by a pixel and stretched over the width of its letter.
-#include "QuindleFilters.h"
 #include "CContours.h"
 #include "DiacriticMarks.h"
 #include "DocumentGlobals.h"
+#include "QuindleFilters.h"
 #include "imaging/edges/KeptImages.h"
 #include "support/BenchImages.h"
 

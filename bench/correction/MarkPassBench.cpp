@@ -1,8 +1,8 @@
 // One mark-to-letter pass over a 20-glyph field under a tag store of 40 marks (two per glyph: one above,
 // one below), the German pass (capital lowering, two-dot and height tests) and the French pass (up to
 // six mark questions per glyph); each iteration restores the field first.
-#include "QuindleDiacritics.h"
 #include "OCR_CdetectTags.h"
+#include "QuindleDiacritics.h"
 
 #include <benchmark/benchmark.h>
 

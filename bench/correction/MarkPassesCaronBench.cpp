@@ -2,11 +2,11 @@
 // bars, read as their base letters, half of them under tags, the rest settled by the glyph probes), and
 // the C/S/Z classifier on one glyph.
 #include "CImage.h"
+#include "OCR_CdetectTags.h"
 #include "QuindleDiacritics.h"
 #include "QuindleOcr.h"
 #include "correction/MarkGlyphProbes.h"
 #include "identify/AoiTable.h"
-#include "OCR_CdetectTags.h"
 #include "tools/render/TextRender.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // drawn card of 1000 x 630 (pixels per second).
 #include "QuindleDocuments.h"
 
-#include "QuindleOcr.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "QuindleOcr.h"
 #include "documents/Quindle_Tables.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/Canny.h"

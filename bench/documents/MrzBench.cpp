@@ -5,10 +5,10 @@
 #include "documents/MrzLines.h"
 #include "documents/PassportPageChains.h"
 
+#include "CContours.h"
 #include "QuindleColour.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "identify/IdentifySettings.h"
 #include "support/BenchImages.h"
 

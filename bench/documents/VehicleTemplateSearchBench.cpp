@@ -5,9 +5,9 @@
 #include "documents/VehicleTemplateSearch.h"
 
 #include "CImage.h"
+#include "CStatesId.h"
 #include "QuindleColour.h"
 #include "QuindleTemplates.h"
-#include "CStatesId.h"
 #include "tools/TemplateText.h"
 
 #include "identify/TemplateFixtures.h"

@@ -7,9 +7,9 @@
 // thread. The older detection on the same scan, beside the same OpenCV road, and its plastic-card search
 // in the worst case (64 lines on every side). And the photo-box finder and the photo-box marks on a
 // 300 x 380 picture field, and the single-scanner finder on a 1200 x 800 scan.
+#include "CContours.h"
 #include "CImage.h"
 #include "QuindleFrame.h"
-#include "CContours.h"
 #include "frame/CFrameDetection.h"
 #include "frame/FrameReducers.h"
 #include "imaging/edges/Canny.h"

@@ -4,11 +4,11 @@
 // corrected read is the command-line host's main job: Tesseract, or TOCR with a German card's country
 // rows, each field answered with a line of text, then every field handed back through the linked-field
 // pass.
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "QuindleCorrection.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 
 #include "CImage.h"

@@ -8,8 +8,8 @@
 #include "identify/IdentifySettings.h"
 #include "identify/SignatureContours.h"
 
-#include "CImage.h"
 #include "CContours.h"
+#include "CImage.h"
 #include "support/IdBankCards.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // its grading and selection and its fitting of the lines to the chosen template timed apart; and the run
 // as the card host makes it, on a copy of the templates with the scaled colour search, on each shared card
 // upright and scaled by 0.85 (no OCR engine: the validation is off). Times read as milliseconds per card.
-#include "QuindleIdentify.h"
 #include "CContours.h"
 #include "CStatesId.h"
+#include "QuindleIdentify.h"
 #include "identify/LocateRun.h"
 
 #include "CImage.h"

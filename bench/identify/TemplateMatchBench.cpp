@@ -2,9 +2,9 @@
 // run's full-edge mode does, against 20 templates drawn from those lines: per-plane grading with the
 // offset consensus, and the plain and scaled colour-template searches. Items are templates, so the
 // rate reads as templates per second.
-#include "QuindleColour.h"
 #include "CContours.h"
 #include "CStatesId.h"
+#include "QuindleColour.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"

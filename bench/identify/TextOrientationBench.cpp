@@ -6,10 +6,10 @@
 #include "QuindleIdentify.h"
 #include "QuindleOrientation.h"
 
+#include "identify/AutoOrientation.h"
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RotationAlphabets.h"
-#include "identify/AutoOrientation.h"
 
 #include "CImage.h"
 #include "WinPath.h"

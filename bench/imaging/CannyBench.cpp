@@ -2,10 +2,10 @@
 // into chain-coded spots of the contour store, with and without the chain post-processing, beside
 // OpenCV's Canny (L2 gradient, thresholds 50 and 150) followed by findContours on the same pixels, one
 // thread; and the suppression and following stages of the grey card on their own.
+#include "CContours.h"
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleImaging.h"
-#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include "support/BenchImages.h"

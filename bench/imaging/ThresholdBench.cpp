@@ -1,10 +1,10 @@
 // The integral image, its box means and the integral-image thresholds on one band of a card (the integral
 // image and the mean threshold also on the three comparison images), beside OpenCV's integral and its
 // mean adaptive threshold over the same window, one thread each.
+#include "CContours.h"
 #include "CImage.h"
 #include "QuindleColour.h"
 #include "QuindleThresholds.h"
-#include "CContours.h"
 #include "support/BenchImages.h"
 #include "support/CardImages.h"
 #include "support/SpeedImages.h"

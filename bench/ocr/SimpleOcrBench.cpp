@@ -6,8 +6,8 @@
 // of the sheets the benchmarks are skipped.
 #include "ocr/CSimpleOCR.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "ocr/SheetFolder.h"
 #include "tools/render/TextRender.h"
 #include "tools/sheets/FontSheets.h"

@@ -3,8 +3,8 @@
 // against it; round character spots can have their hole marked as background first.
 #include "imaging/binarise/CNormalIDhandling.h"
 
-#include "ImageAccess.h"
 #include "CContours.h"
+#include "ImageAccess.h"
 #include "imaging/edges/Canny.h"
 
 #include "CRect.h"

@@ -3,9 +3,9 @@
 // level by more than a margin become ink (0), the others background (255).
 #pragma once
 
+#include "CMat.h"
 #include "ContourRecords.h"
 #include "QuindleTemplates.h"
-#include "CMat.h"
 
 #include "CImage.h"
 #include "WinTypes.h"

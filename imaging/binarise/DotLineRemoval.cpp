@@ -3,11 +3,11 @@
 // ticks of comb fields at their periodic cell boundaries, a trailing asterisk, and single dark pixels.
 #include "QuindleBinarise.h"
 
+#include "CMat.h"
+#include "CVector.h"
 #include "EntryGuard.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "CMat.h"
-#include "CVector.h"
 
 #include <algorithm>
 #include <cmath>

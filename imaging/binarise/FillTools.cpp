@@ -3,11 +3,11 @@
 // chains of the contour store by alternating fills of glyph bodies and holes.
 #include "QuindleBinarise.h"
 
+#include "CContours.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "contours/ChainCodeSteps.h"
 #include "contours/ContourPaint.h"
 

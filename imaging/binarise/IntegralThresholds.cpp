@@ -3,9 +3,9 @@
 // the gradient form keeps only flat dark pixels and grows them into pixels of moderate gradient.
 #include "imaging/binarise/IntegralThresholds.h"
 
-#include "ImageAccess.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "ImageAccess.h"
 #include "imaging/edges/CGrad.h"
 
 #include "CStopWatch.h"

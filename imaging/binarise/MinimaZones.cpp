@@ -4,10 +4,10 @@
 // into slightly brighter neighbours.
 #include "QuindleBinarise.h"
 
+#include "CMat.h"
 #include "ImageAccess.h"
 #include "QuindleColour.h"
 #include "imaging/binarise/MinimaClassifier.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <array>

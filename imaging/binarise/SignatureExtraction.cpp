@@ -3,11 +3,11 @@
 // framed in white and binarised again.
 #include "QuindleBinarise.h"
 
-#include "ImageAccess.h"
 #include "CContours.h"
+#include "CMat.h"
+#include "ImageAccess.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/edges/Canny.h"
-#include "CMat.h"
 
 #include "CRect.h"
 #include "CStopWatch.h"

@@ -4,9 +4,9 @@
 // vertical cuts at both of its ends.
 #include "imaging/binarise/TouchingChars.h"
 
+#include "CMat.h"
 #include "ImageAccess.h"
 #include "imaging/binarise/ProfileValleys.h"
-#include "CMat.h"
 
 #include "QuindleBinarise.h"
 #include "Trace.h"

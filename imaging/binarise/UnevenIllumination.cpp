@@ -3,8 +3,8 @@
 // band weighted by how far red and blue lie from their local means.
 #include "QuindleBinarise.h"
 
-#include "ImageAccess.h"
 #include "CContours.h"
+#include "ImageAccess.h"
 #include "imaging/colour/AreaTools.h"
 
 #include "CHills_Detection.h"

@@ -3,9 +3,9 @@
 // 65-pixel window, band by band.
 #include "imaging/colour/AoiWipe.h"
 
+#include "CContours.h"
 #include "ImageAccess.h"
 #include "QuindleColour.h"
-#include "CContours.h"
 
 #include "GvkMisc.h"
 

@@ -3,11 +3,11 @@
 // maxima per channel), so that only the dark ink stays. Whole-image and area forms.
 #include "QuindleColour.h"
 
+#include "CMat.h"
 #include "CStopWatch.h"
 #include "ImageAccess.h"
 #include "Trace.h"
 #include "imaging/colour/ColorClasses.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // extremes (three comparisons per pixel and pass, whatever the window).
 #include "QuindleColour.h"
 
+#include "CContours.h"
 #include "CHills_Detection.h"
 #include "ImageAccess.h"
-#include "CContours.h"
 #include "imaging/edges/CGrad.h"
 
 #include "EntryGuard.h"

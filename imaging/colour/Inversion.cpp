@@ -2,9 +2,9 @@
 // from the grey levels of its bands, and the inversion of a whole 8-bit field image when it does.
 #include "QuindleColour.h"
 
+#include "CContours.h"
 #include "ImageAccess.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "contours/ContourPaint.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // their flat surroundings.
 #include "QuindleColour.h"
 
-#include "ImageAccess.h"
 #include "CMat.h"
 #include "CVector.h"
+#include "ImageAccess.h"
 
 #include <algorithm>
 #include <array>

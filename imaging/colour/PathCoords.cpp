@@ -3,9 +3,9 @@
 // fitted slope values and direction.
 #include "QuindleColour.h"
 
-#include "EntryGuard.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "EntryGuard.h"
 
 #include <climits>
 #include <cmath>

@@ -2,11 +2,11 @@
 // bands, marked on the image or drawn with the image's Canny contours.
 #include "QuindleColour.h"
 
+#include "CContours.h"
 #include "CStopWatch.h"
 #include "Trace.h"
-#include "CContours.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/edges/Canny.h"
+#include "state/IdentifyGlobals.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // level and edge maps that class every pixel by how far it lies below or above its local mean.
 #include "CContours.h"
 
+#include "CMat.h"
 #include "ImageAccess.h"
 #include "PrefixRows.h"
 #include "imaging/edges/CGrad.h"
-#include "CMat.h"
 
 #include "CImage.h"
 #include "GvkMisc.h"

@@ -1,8 +1,8 @@
 // Pairing of small Canny spots of two images and the point-set alignment that scores a pair.
 #include "CFeatureDetection.h"
 
-#include "EntryGuard.h"
 #include "CContours.h"
+#include "EntryGuard.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // are paired by overlap, size and kind, and each pair is scored by aligning their feature-point lists.
 #pragma once
 
-#include "QuindleFilters.h"
 #include "ContourRecords.h"
+#include "QuindleFilters.h"
 
 // One point of a feature-point list along a contour.
 struct FEATURE_POINT {

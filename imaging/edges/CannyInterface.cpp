@@ -2,12 +2,12 @@
 // drawing the contours of buffer 0 over the source and keeping the gradient image.
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "CStopWatch.h"
 #include "ContourOverlay.h"
 #include "EntryGuard.h"
 #include "KeptImages.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "imaging/edges/Canny.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // with a picture of the result, and the quarter turn of a buffer redrawn into a new image.
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "ContourOverlay.h"
 #include "EntryGuard.h"
 #include "QuindleContours.h"
-#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 
 #include <utility>

@@ -9,10 +9,10 @@
 #include "QuindleBinarise.h"
 #include "QuindleColour.h"
 #include "Trace.h"
-#include "state/VehicleDocGlobals.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/edges/FilterConversions.h"
+#include "state/IdentifyGlobals.h"
+#include "state/VehicleDocGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // SUSAN and the band tools, with the kept images and the current colour layer.
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "CGrad.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
@@ -9,7 +10,6 @@
 #include "QuindleColour.h"
 #include "Susan.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "imaging/colour/BandCopy.h"
 #include "imaging/colour/BandMasks.h"
 #include "imaging/edges/Canny.h"

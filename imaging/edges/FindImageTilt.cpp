@@ -3,10 +3,10 @@
 // points from a histogram of pairwise slopes.
 #include "FindImageTilt.h"
 
+#include "CMat.h"
 #include "GvkMisc.h"
 #include "ImageAccess.h"
 #include "QuindleFilters.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // selected colour bands, by the per-band binarisation of card fields or by the older ring-filter threshold.
 #include "QuindleFilters.h"
 
+#include "CContours.h"
 #include "EntryGuard.h"
 #include "ImageAccess.h"
-#include "CContours.h"
 #include "QuindleTemplates.h"
 #include "imaging/binarise/CNormalIDhandling.h"
 #include "imaging/colour/BandMasks.h"

@@ -4,6 +4,8 @@
 #include "QuindleFilters.h"
 #include "imaging/edges/EdgeLevelBinarise.h"
 
+#include "CContours.h"
+#include "CMat.h"
 #include "CRect.h"
 #include "CStopWatch.h"
 #include "EntryGuard.h"
@@ -12,11 +14,9 @@
 #include "QuindleColour.h"
 #include "QuindleContours.h"
 #include "Trace.h"
-#include "CContours.h"
 #include "imaging/colour/BackgroundThresholds.h"
 #include "imaging/colour/RingFilter.h"
 #include "imaging/edges/Canny.h"
-#include "CMat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // level, and the choice of eight element edges among a cell's lobes.
 #include "barcodes/CPdf417Reader.h"
 
-#include "barcodes/BarcodeSettings.h"
 #include "CBarCode1D.h"
-#include "barcodes/Pdf417Compaction.h"
 #include "CContours.h"
+#include "barcodes/BarcodeSettings.h"
+#include "barcodes/Pdf417Compaction.h"
 #include "support/TraceLog.h"
 #include "support/ZintSymbols.h"
 

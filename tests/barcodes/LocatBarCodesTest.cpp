@@ -2,8 +2,8 @@
 // a pasted Code 128 and PDF417, the store's arming rules, and the argument checks of the readers.
 #include "QuindleBarcodes.h"
 
-#include "barcodes/BarcodeSettings.h"
 #include "CBarCode1D.h"
+#include "barcodes/BarcodeSettings.h"
 #include "support/BarcodeScenes.h"
 #include "support/ZintSymbols.h"
 

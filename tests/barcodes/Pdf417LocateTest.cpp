@@ -2,8 +2,8 @@
 // turned by a degree on a page, one upside down, the agreeing-row limit and compact symbols.
 #include "barcodes/CPdf417.h"
 
-#include "Pdf417Grids.h"
 #include "CContours.h"
+#include "Pdf417Grids.h"
 #include "imaging/edges/Canny.h"
 #include "support/ZintSymbols.h"
 

@@ -4,11 +4,11 @@
 #include "QuindleBarcodes.h"
 #include "QuindleIdentify.h"
 
+#include "CContours.h"
 #include "Pdf417Grids.h"
 #include "barcodes/BarcodeReadersInternal.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/CPdf417.h"
-#include "CContours.h"
 #include "state/IdentifyGlobals.h"
 #include "support/BarcodeSamples.h"
 #include "support/TraceLog.h"

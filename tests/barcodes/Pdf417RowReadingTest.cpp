@@ -3,8 +3,8 @@
 // one-module variants of the calibrated pass.
 #include "barcodes/CPdf417.h"
 
-#include "Pdf417Grids.h"
 #include "CContours.h"
+#include "Pdf417Grids.h"
 #include "support/ZintSymbols.h"
 
 #include "CImage.h"

@@ -2,8 +2,8 @@
 // hand-made edge lines in buffer 0 of the contour store.
 #include "camera/CVornCam_Utils.h"
 
-#include "camera/CameraFixtures.h"
 #include "CContours.h"
+#include "camera/CameraFixtures.h"
 #include "contours/TraceCapture.h"
 
 #include <gtest/gtest.h>

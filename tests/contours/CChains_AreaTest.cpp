@@ -2,8 +2,8 @@
 // from outside the outline's box cannot reach.
 #include "CChains.h"
 #include "CContours.h"
-#include "contours/ChainCodeSteps.h"
 #include "CVector.h"
+#include "contours/ChainCodeSteps.h"
 
 #include "support/SpotFixtures.h"
 

@@ -3,8 +3,8 @@
 #include "CContours.h"
 
 #include "CImage.h"
-#include "WinPath.h"
 #include "CMat.h"
+#include "WinPath.h"
 #include "support/SpotFixtures.h"
 
 #include <gtest/gtest.h>

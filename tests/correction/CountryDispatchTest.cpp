@@ -3,16 +3,16 @@
 // in which order; and the fixers' results through the dispatcher on small drawn fields.
 #include "QuindleCorrection.h"
 
+#include "DocumentGlobals.h"
+#include "OCR_CdetectTags.h"
 #include "correction/CIsraelFixer.h"
 #include "correction/CountryDispatch.h"
 #include "correction/FieldTextCorrection.h"
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
-#include "OCR_CdetectTags.h"
 #include "support/RenderedField.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"

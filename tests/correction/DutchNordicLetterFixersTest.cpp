@@ -5,8 +5,8 @@
 #include "QuindleDiacritics.h"
 
 #include "CContours.h"
-#include "correction/NationalLetterChecks.h"
 #include "OCR_CdetectTags.h"
+#include "correction/NationalLetterChecks.h"
 
 #include "support/GlyphBitmaps.h"
 #include "support/RenderedField.h"

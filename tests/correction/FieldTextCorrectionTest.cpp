@@ -3,12 +3,12 @@
 // field from its three-copy image through a scripted engine.
 #include "QuindleCorrection.h"
 
+#include "DocumentGlobals.h"
 #include "correction/CountryDispatch.h"
 #include "correction/FieldTextCorrection.h"
 #include "correction/LinkedFieldList.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/StackedCopies.h"
 #include "support/ImagePatterns.h"

@@ -10,10 +10,10 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 
-#include "correction/CountryDispatch.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
 #include "DocumentGlobals.h"
+#include "correction/CountryDispatch.h"
+#include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/OcrServerClient.h"

@@ -6,11 +6,11 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 
+#include "DocumentGlobals.h"
 #include "correction/CIsraelFixer.h"
 #include "correction/CountryDispatch.h"
 #include "correction/IsraeliText.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "support/DrawnCard.h"
 #include "support/IsraeliDataWriters.h"

@@ -3,11 +3,11 @@
 // linked-field pass, and clearing empties the list and the Israeli store.
 #include "QuindleCorrection.h"
 
+#include "DocumentGlobals.h"
 #include "correction/CIsraelFixer.h"
 #include "correction/HebrewDates.h"
 #include "correction/IsraeliText.h"
 #include "correction/LinkedFieldList.h"
-#include "DocumentGlobals.h"
 
 #include <gtest/gtest.h>
 

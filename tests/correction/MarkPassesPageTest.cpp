@@ -6,8 +6,8 @@
 #include "QuindleDiacritics.h"
 #include "QuindleFilters.h"
 
-#include "CImage.h"
 #include "CContours.h"
+#include "CImage.h"
 #include "DocumentGlobals.h"
 #include "OCR_CdetectTags.h"
 

@@ -3,9 +3,9 @@
 #include "QuindleDiacritics.h"
 
 #include "CContours.h"
+#include "OCR_CdetectTags.h"
 #include "correction/MarkPassFrame.h"
 #include "identify/AoiTable.h"
-#include "OCR_CdetectTags.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "QuindleDiacritics.h"
 
 #include "CContours.h"
+#include "OCR_CdetectTags.h"
 #include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
-#include "OCR_CdetectTags.h"
 #include "support/FixerFields.h"
 #include "support/GlyphBitmaps.h"
 #include "tools/render/TextRender.h"

@@ -4,8 +4,8 @@
 #include "QuindleCorrection.h"
 #include "QuindleDiacritics.h"
 
-#include "correction/NationalLetterChecks.h"
 #include "OCR_CdetectTags.h"
+#include "correction/NationalLetterChecks.h"
 
 #include "support/GlyphBitmaps.h"
 #include "support/RenderedField.h"

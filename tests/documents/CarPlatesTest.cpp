@@ -4,8 +4,8 @@
 // noisy, slightly tilted photo read through the OCR server's engine.
 #include "QuindleDocuments.h"
 
-#include "QuindleOcr.h"
 #include "CContours.h"
+#include "QuindleOcr.h"
 #include "documents/CarPlates.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrServerClient.h"

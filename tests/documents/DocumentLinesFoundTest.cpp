@@ -3,15 +3,15 @@
 // lines read back by Tesseract from its field images, and the eurotext page beside the checkout.
 #include "QuindleDocuments.h"
 
-#include "QuindleOcr.h"
 #include "CContours.h"
+#include "QuindleOcr.h"
 #include "documents/DocumentLines.h"
-#include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrDriver.h"
+#include "state/IdentifyGlobals.h"
+#include "state/MedicalCardGlobals.h"
 #include "support/ComposedPage.h"
 #include "support/DrawnCard.h"
 #include "support/EditDistance.h"

@@ -6,10 +6,10 @@
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "documents/MedicalCardLines.h"
-#include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "imaging/edges/KeptImages.h"
 #include "ocr/ReceiptLayout.h"
+#include "state/MedicalCardGlobals.h"
 
 #include "contours/TraceCapture.h"
 

@@ -2,17 +2,17 @@
 // width window and the 300-DPI window, the joining of left neighbours), the fit to the built-in MRZ
 // template, the clean-up of one field's glyph image, the cell alignment of a reading, and a rendered
 // TD3 page read line by line with Tesseract, its check digits valid.
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
+#include "identify/DocumentTemplates.h"
 
+#include "CContours.h"
 #include "CImage.h"
+#include "CStatesId.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "QuindleTemplates.h"
-#include "CContours.h"
-#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/ScratchDir.h"
 #include "tools/render/GlyphCells.h"

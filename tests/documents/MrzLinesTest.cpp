@@ -3,9 +3,9 @@
 // the places looked at; and the levelling of a wavy line of glyphs.
 #include "documents/MrzLines.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CImage.h"
 #include "QuindleDocuments.h"

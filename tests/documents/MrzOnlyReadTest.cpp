@@ -2,17 +2,17 @@
 // template and cut into the table of areas of interest, then read by Tesseract through the field
 // analysis (skipped without ../shared/data); and the orientation search on a rendered page turned by
 // quarter turns.
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
+#include "identify/DocumentTemplates.h"
 
+#include "CContours.h"
 #include "CImage.h"
+#include "CStatesId.h"
 #include "QuindleCorrection.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
 #include "identify/IdentifySettings.h"
 #include "support/RenderedTd3Page.h"
 #include "support/RotationSheet.h"
@@ -39,7 +39,6 @@ int fieldIndex(const wchar_t* name) {
             return i;
     return -1;
 }
-
 
 struct MrzRoad {
     ScratchDir dir;

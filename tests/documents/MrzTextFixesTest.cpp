@@ -3,10 +3,10 @@
 // of the lines read (characters are looked at only within each line).
 #include "documents/MrzTextFixes.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleDocuments.h"
 #include "QuindleOcr.h"
 #include "identify/DocumentTemplates.h"
-#include "DocumentGlobals.h"
 #include "identify/LastTemplateInfo.h"
 
 #include <gtest/gtest.h>

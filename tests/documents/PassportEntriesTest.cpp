@@ -6,15 +6,15 @@
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 
-#include "CImage.h"
 #include "CContours.h"
-#include "identify/DocumentTemplates.h"
+#include "CImage.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "documents/MrzLines.h"
 #include "documents/MrzTextFixes.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "DocumentGlobals.h"
+#include "identify/DocumentTemplates.h"
 #include "identify/IdentifySettings.h"
 #include "identify/TemplateFixtures.h"
 #include "identify/TemplateReader.h"
@@ -89,7 +89,6 @@ int fieldIndex(const wchar_t* name) {
 std::wstring truthLine(const char* file, int k) {
     return td3_page::truthLine(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / file, k);
 }
-
 
 // The test templates of both roads in a scratch folder as the template paths of regions 10 and 11,
 // Tesseract reading the fields, the results folder in the scratch folder; all put back afterwards.

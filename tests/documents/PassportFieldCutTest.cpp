@@ -3,15 +3,15 @@
 // marks found above and below the letters are cleared from a field's glyph image at its scale.
 #include "documents/PassportFieldCut.h"
 
-#include "identify/DocumentTemplates.h"
 #include "documents/PassportGlobals.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CImage.h"
+#include "DocumentGlobals.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "contours/ChainLocFixtures.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"

@@ -5,14 +5,14 @@
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "identify/DocumentTemplates.h"
 #include "documents/MrzLines.h"
 #include "documents/PassportGlobals.h"
+#include "identify/DocumentTemplates.h"
 
 #include "CContours.h"
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
 #include "DocumentGlobals.h"
+#include "identify/AoiTable.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/TemplateFixtures.h"
@@ -42,7 +42,6 @@ using namespace template_fixtures;
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // The text with every occurrence of from replaced by to; empty when there is none.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -4,14 +4,14 @@
 // boxes when the shared data holds them.
 #include "QuindleDocuments.h"
 
-#include "QuindleOcr.h"
 #include "CContours.h"
+#include "QuindleOcr.h"
 #include "documents/DocumentLines.h"
 #include "documents/ReceiptLines.h"
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "ocr/EngineFixtures.h"
 #include "ocr/OcrDriver.h"
+#include "state/IdentifyGlobals.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
 #include "support/EditDistance.h"

@@ -3,10 +3,10 @@
 // whole stage on drawn labels in four quarter turns against a label bank built from two drawn anchors.
 #include "documents/ShipLabelOrientation.h"
 
+#include "CContours.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "identify/IdentifySettings.h"
 #include "support/AoiLineFixtures.h"
 #include "support/IdBankCards.h"

@@ -2,9 +2,9 @@
 // of the UK V5 field pairs, the removal of a record and the text-band trim.
 #include "documents/VehicleAreas.h"
 
+#include "ContourRecords.h"
 #include "QuindleDocuments.h"
 #include "QuindleTemplates.h"
-#include "ContourRecords.h"
 #include "identify/AoiTable.h"
 
 #include "support/AoiLineFixtures.h"

@@ -1,8 +1,8 @@
 // German umlauts from the dot marks of the tag store.
 #include "QuindleDocuments.h"
 
-#include "QuindleOcr.h"
 #include "OCR_CdetectTags.h"
+#include "QuindleOcr.h"
 
 #include <gtest/gtest.h>
 

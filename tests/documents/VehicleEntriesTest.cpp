@@ -2,17 +2,17 @@
 // scripted OCR engine: the refusals and their order, the dispatchers, the host-state entry, and the work
 // image each kind hands back.
 #include "documents/VehicleEntries.h"
+#include "DocumentGlobals.h"
 #include "QuindleBanks.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "identify/DocumentTemplates.h"
 #include "identify/AoiTable.h"
-#include "DocumentGlobals.h"
-#include "state/IdentifyGlobals.h"
+#include "identify/DocumentTemplates.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/TemplateReader.h"
+#include "state/IdentifyGlobals.h"
 
 #include "contours/TraceCapture.h"
 #include "support/RotationSheet.h"

@@ -3,12 +3,12 @@
 // the text slope, the orientation by quarter turns, the resolution relabelling and the refusals.
 #include "documents/VehicleTemplateSearch.h"
 
+#include "CContours.h"
+#include "CStatesId.h"
 #include "QuindleBanks.h"
 #include "QuindleIdentify.h"
 #include "QuindleTemplates.h"
-#include "CContours.h"
 #include "identify/DocumentTemplates.h"
-#include "CStatesId.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"

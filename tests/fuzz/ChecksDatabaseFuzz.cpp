@@ -7,8 +7,8 @@
 // Seeds (seeds/ChecksDatabase/, written by quindle_fuzz_seeds with the database builder from a drawn
 // sheet): the current and the older format, and hostile ones (cut short by one byte, cut inside the
 // records, cut in the head, 13 classes, no font, another magic).
-#include "ocr/CChecksOCR.h"
 #include "identify/DbVersion.h"
+#include "ocr/CChecksOCR.h"
 #include "ocr/OcrDbFile.h"
 
 #include "Trace.h"

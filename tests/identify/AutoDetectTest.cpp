@@ -7,9 +7,9 @@
 #include "QuindleIdentify.h"
 #include "QuindleTemplates.h"
 
+#include "CStatesId.h"
 #include "identify/AoiTable.h"
 #include "identify/AutoDetectHandOver.h"
-#include "CStatesId.h"
 #include "identify/IdBankFormat.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRun.h"
@@ -21,9 +21,9 @@
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
 
+#include "CContours.h"
 #include "CImage.h"
 #include "WinPath.h"
-#include "CContours.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include "support/ScratchDir.h"
 #include "tools/render/TextRender.h"
 
+#include "CContours.h"
 #include "CImage.h"
 #include "MessageBox.h"
 #include "Trace.h"
-#include "CContours.h"
 
 #include <gtest/gtest.h>
 

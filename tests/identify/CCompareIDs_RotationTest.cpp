@@ -12,11 +12,11 @@
 #include "support/SpotFixtures.h"
 #include "tools/render/TextRender.h"
 
+#include "CContours.h"
 #include "CImage.h"
 #include "MessageBox.h"
 #include "Trace.h"
 #include "WinPath.h"
-#include "CContours.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // climb and its scaling by the image size.
 #include "CStatesId.h"
 
+#include "DocumentGlobals.h"
 #include "QuindleColour.h"
 #include "contours/TraceCapture.h"
-#include "DocumentGlobals.h"
 #include "support/MatcherFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the last-template record with its getters.
 #include "QuindleIdentify.h"
 
-#include "identify/AoiTable.h"
 #include "CStatesId.h"
+#include "identify/AoiTable.h"
 #include "identify/LastTemplateInfo.h"
 #include "ocr/EngineFixtures.h"
 #include "support/MatcherFixtures.h"

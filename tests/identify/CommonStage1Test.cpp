@@ -1,8 +1,8 @@
 // The document readers' first stage: resolution normalisation, the bands it fills and the barcode switch.
 #include "QuindleFilters.h"
 
-#include "barcodes/BarcodeSettings.h"
 #include "CContours.h"
+#include "barcodes/BarcodeSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // the drawn template, fits its lines and publishes the results.
 #include "QuindleIdentify.h"
 
+#include "CStatesId.h"
 #include "contours/TraceCapture.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"
 #include "identify/LocateRunGlobals.h"
 #include "identify/MatcherLines.h"
+#include "state/IdentifyGlobals.h"
 #include "support/MatcherFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "identify/IdentifySettings.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "state/MedicalCardGlobals.h"
 #include "state/IdentifyGlobals.h"
+#include "state/MedicalCardGlobals.h"
 #include "state/OcrFrontState.h"
 
 #include "contours/TraceCapture.h"

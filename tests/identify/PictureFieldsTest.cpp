@@ -2,12 +2,12 @@
 // a picture field reaching outside the card cut at full size with its unclipped rectangle recorded.
 #include "identify/PictureFields.h"
 
+#include "CStatesId.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LocateRunGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"
 

@@ -8,11 +8,11 @@
 #include "QuindleIdentify.h"
 
 #include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"
 #include "identify/LocateRunGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "support/CardCopies.h"
 
 #include <gtest/gtest.h>

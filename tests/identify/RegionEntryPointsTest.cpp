@@ -3,13 +3,13 @@
 // the exception trace, file imports and the infrared companions of medical cards.
 #include "QuindleIdentify.h"
 
+#include "DocumentGlobals.h"
 #include "contours/TraceCapture.h"
 #include "identify/AutoDetectHandOver.h"
-#include "DocumentGlobals.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RegionTemplates.h"
 #include "imaging/edges/KeptImages.h"
+#include "state/IdentifyGlobals.h"
 #include "state/OcrFrontState.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"

@@ -1,11 +1,11 @@
 // The region template lists: loading through the library's reader, the Europe slots, the holders that
 // the cache clears when it releases their lists, normalising once, and the queries on the lists.
 #include "identify/RegionTemplates.h"
+#include "DocumentGlobals.h"
 #include "QuindleIdentify.h"
 #include "identify/DocumentTemplates.h"
-#include "DocumentGlobals.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/TemplateReader.h"
+#include "state/IdentifyGlobals.h"
 
 #include "identify/TemplateFixtures.h"
 

@@ -2,15 +2,15 @@
 // and records a run on a drawn card leaves, and the final filters by engine type.
 #include "identify/TextFieldImages.h"
 
+#include "CStatesId.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "state/IdentifyGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "identify/LastTemplateInfo.h"
 #include "identify/LocateRun.h"
 #include "identify/LocateRunGlobals.h"
+#include "state/IdentifyGlobals.h"
 #include "support/MatcherFixtures.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedOcrEngine.h"

@@ -3,9 +3,9 @@
 // null pointers.
 #include "imaging/BadInputSweep.h"
 
+#include "CVector.h"
 #include "QuindleBinarise.h"
 #include "QuindleThresholds.h"
-#include "CVector.h"
 
 #include <limits>
 #include <vector>

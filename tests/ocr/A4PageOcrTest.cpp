@@ -3,10 +3,10 @@
 #include "QuindleImaging.h"
 #include "QuindleOcr.h"
 
-#include "identify/IdentifySettings.h"
-#include "ocr/OcrDriver.h"
 #include "documents/Quindle_A4OCR.h"
 #include "engines/LigatureStandIn.h"
+#include "identify/IdentifySettings.h"
+#include "ocr/OcrDriver.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"
 #include "support/ScriptedOcrEngine.h"

@@ -3,10 +3,10 @@
 // reading of a rendered line.
 #include "ocr/CSimpleOCR.h"
 
-#include "QuindleFilters.h"
-#include "QuindleSimpleOcr.h"
 #include "CChains.h"
 #include "CContours.h"
+#include "QuindleFilters.h"
+#include "QuindleSimpleOcr.h"
 #include "contours/TraceCapture.h"
 #include "ocr/SheetFolder.h"
 #include "tools/render/TextRender.h"

@@ -2,11 +2,11 @@
 // column merge with its vote, spaces from gaps, line breaks, the record fields and the glyph fixes.
 #include "QuindleOcr.h"
 
+#include "OCR_CdetectTags.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "OCR_CdetectTags.h"
-#include "state/OcrFrontState.h"
 #include "ocr/PassMerge.h"
+#include "state/OcrFrontState.h"
 #include "support/ScriptedOcrEngine.h"
 
 #include "contours/TraceCapture.h"

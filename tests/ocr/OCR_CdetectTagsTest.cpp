@@ -2,8 +2,8 @@
 // OCR records that hold bounded tables.
 #include "OCR_CdetectTags.h"
 
-#include "QuindleOcr.h"
 #include "CContours.h"
+#include "QuindleOcr.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the choice of the best and second mark per cell, and the marks of a drawn sheet selected end to end.
 #include "ocr/CSimpleOCR.h"
 
-#include "QuindleSimpleOcr.h"
 #include "CContours.h"
+#include "QuindleSimpleOcr.h"
 #include "tools/sheets/FontSheets.h"
 
 #include "CImage.h"

@@ -4,10 +4,10 @@
 #include "QuindleOcr.h"
 
 #include "QuindleIdentify.h"
-#include "state/MedicalCardGlobals.h"
 #include "identify/AoiTable.h"
 #include "ocr/OcrDriver.h"
 #include "ocr/PassMerge.h"
+#include "state/MedicalCardGlobals.h"
 #include "support/ChainInStore.h"
 #include "support/ScriptedOcrEngine.h"
 

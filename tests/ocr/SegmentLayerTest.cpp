@@ -4,8 +4,8 @@
 
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
-#include "state/IdentifyGlobals.h"
 #include "ocr/CChecksOCR.h"
+#include "state/IdentifyGlobals.h"
 
 #include "MicrFixtures.h"
 #include "contours/ChainStageFixtures.h"

@@ -2,9 +2,9 @@
 // the global contour store, templates drawn in code as one state, and the matcher put back as at load.
 #pragma once
 
-#include "QuindleTemplates.h"
 #include "CContours.h"
 #include "CStatesId.h"
+#include "QuindleTemplates.h"
 #include "identify/MatcherLines.h"
 
 #include <cwchar>

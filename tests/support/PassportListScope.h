@@ -2,14 +2,14 @@
 // Tesseract reading and the results folder in the scratch folder; all put back when it goes.
 #pragma once
 
+#include "CContours.h"
+#include "CStatesId.h"
+#include "DocumentGlobals.h"
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "QuindleOcr.h"
-#include "CContours.h"
 #include "documents/PassportGlobals.h"
 #include "identify/AoiTable.h"
-#include "CStatesId.h"
-#include "DocumentGlobals.h"
 #include "identify/IdentifySettings.h"
 #include "support/DescribedTemplateFile.h"
 #include "support/ScratchDir.h"

@@ -2,8 +2,8 @@
 #include "support/ScriptedOcrEngine.h"
 
 #include "identify/AoiTable.h"
-#include "state/OcrFrontState.h"
 #include "ocr/StackedCopies.h"
+#include "state/OcrFrontState.h"
 
 #include "CImage.h"
 

@@ -4,8 +4,8 @@
 // fixture.
 #pragma once
 
-#include "QuindleTemplates.h"
 #include "CStatesId.h"
+#include "QuindleTemplates.h"
 #include "identify/TemplateReader.h"
 #include "tools/TemplateText.h"
 

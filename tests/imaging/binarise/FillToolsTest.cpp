@@ -2,8 +2,8 @@
 // glyph shapes rebuilt from closed chains of the contour store, on drawn walls, squares and rings.
 #include "QuindleBinarise.h"
 
-#include "Trace.h"
 #include "CContours.h"
+#include "Trace.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "support/SpotFixtures.h"

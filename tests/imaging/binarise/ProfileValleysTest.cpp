@@ -3,8 +3,8 @@
 #include "imaging/binarise/ProfileValleys.h"
 
 #include "contours/TraceCapture.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
+#include "state/IdentifyGlobals.h"
 
 #include "QuindleThresholds.h"
 

@@ -1,8 +1,8 @@
 // The integral image and its mean threshold, both rewritten (SIMD running sums; column sums sliding down
 // the image instead of a whole summed-area table), against the loops they replaced, kept here as slow
 // references: random images of awkward sizes with windows of every shape, and the shared card.
-#include "QuindleThresholds.h"
 #include "CContours.h"
+#include "QuindleThresholds.h"
 
 #include "ImageAccess.h"
 #include "support/EqualityImages.h"

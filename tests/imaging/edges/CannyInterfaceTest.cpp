@@ -2,8 +2,8 @@
 // histogram, the trace, the overlay, the kept gradient and the parameter block.
 #include "QuindleFilters.h"
 
-#include "QuindleImaging.h"
 #include "CContours.h"
+#include "QuindleImaging.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/Canny.h"

@@ -5,9 +5,9 @@
 #include "imaging/edges/CannySeedRows.h"
 #include "imaging/edges/CannyWalk.h"
 
+#include "CContours.h"
 #include "ImageAccess.h"
 #include "QuindleImaging.h"
-#include "CContours.h"
 #include "imaging/edges/HistogramStretch.h"
 #include "support/EqualityImages.h"
 #include "support/SimdTargets.h"

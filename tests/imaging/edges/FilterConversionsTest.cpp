@@ -4,10 +4,10 @@
 
 #include "QuindleBinarise.h"
 #include "contours/TraceCapture.h"
-#include "state/VehicleDocGlobals.h"
-#include "state/IdentifyGlobals.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/KeptImages.h"
+#include "state/IdentifyGlobals.h"
+#include "state/VehicleDocGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and the profile plot.
 #include "QuindleFilters.h"
 
-#include "WinPath.h"
 #include "CContours.h"
+#include "WinPath.h"
 #include "contours/TraceCapture.h"
 #include "imaging/ImageFixtures.h"
 #include "imaging/edges/CGrad.h"
