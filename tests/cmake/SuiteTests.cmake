@@ -12,6 +12,7 @@
 #   timeout      seconds per registered test
 #   environment  ENVIRONMENT property of every registered test
 #   heavyCost    COST of the split tests, so a fresh run starts them first
+#   heavyLabel   LABELS of the split tests (`ctest -LE heavy` leaves them out of a quick run)
 
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.20)
@@ -24,6 +25,7 @@ execute_process(COMMAND "${exe}" ${listArgs} OUTPUT_VARIABLE listing RESULT_VARI
 if(NOT listResult EQUAL 0)
     # The listing failed: a test that runs the listing again shows why.
     add_test("${prefix}ListingOf_${exe}" "${exe}" ${listArgs})
+    set_tests_properties("${prefix}ListingOf_${exe}" PROPERTIES ENVIRONMENT "${environment}")
     cmake_policy(POP)
     return()
 endif()
@@ -71,7 +73,7 @@ foreach(suite IN LISTS suites)
             set(name "${prefix}${suite}.${test}")
             add_test("${name}" "${exe}" "--gtest_filter=${suite}.${test}")
             set_tests_properties("${name}" PROPERTIES TIMEOUT "${timeout}" COST "${heavyCost}"
-                SKIP_REGULAR_EXPRESSION "${suiteSkipped}" ENVIRONMENT "${environment}")
+                LABELS "${heavyLabel}" SKIP_REGULAR_EXPRESSION "${suiteSkipped}" ENVIRONMENT "${environment}")
         endforeach()
     else()
         set(name "${prefix}${suite}")

@@ -85,9 +85,13 @@ while IFS= read -r f; do
 done < <(find "$prefix" -type f)
 
 # ---- A host through find_package, with every installed header compiled on its own
+# The headers are compiled four at a time at most: the test runs beside the others, and one at a time
+# (what nproc says under the tests' OMP_THREAD_LIMIT=1) they would make it the last test of a run by far.
+cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+host_jobs=$((cores < 4 ? cores : 4))
 "$cmake" -S "$src/tests/install/host" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$prefix" -DCHECK_HEADERS=ON \
     -DCMAKE_BUILD_TYPE=Release >"$work/cmake-host.log" 2>&1 || { cat "$work/cmake-host.log"; fail "find_package host does not configure"; }
-"$cmake" --build "$work/cmake-host" -j"$(nproc)" >>"$work/cmake-host.log" 2>&1 || { tail -40 "$work/cmake-host.log"; fail "find_package host does not build"; }
+"$cmake" --build "$work/cmake-host" -j"$host_jobs" >>"$work/cmake-host.log" 2>&1 || { tail -40 "$work/cmake-host.log"; fail "find_package host does not build"; }
 cmake_engines=$(cat "$work/cmake-host/engines_dir.txt" 2>/dev/null || true)
 [ "$(realpath -m "$cmake_engines")" = "$(realpath -m "$prefix/$enginesdir")" ] ||
     fail "Quindle64_ENGINES_DIR is '$cmake_engines'"
