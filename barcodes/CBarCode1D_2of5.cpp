@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace linear_tables;
+using namespace quindle::linear_tables;
 
 constexpr float kNarrowLow = 0.666f, kNarrowHigh = 1.45f; // narrow elements in module widths
 constexpr int kStopResult = -5;

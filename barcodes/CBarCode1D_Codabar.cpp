@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace linear_tables;
+using namespace quindle::linear_tables;
 
 constexpr int kElements = 7;
 constexpr int kStride = 8; // seven elements and the gap

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace linear_tables;
+using namespace quindle::linear_tables;
 
 constexpr int kSetA = 0, kSetB = 1, kSetC = 2;
 constexpr int kMaxAlternatives = 8;
@@ -110,7 +110,8 @@ int CBarCode1D::Match128Symbol(const float* w) {
     bool ambiguous[5];
     bool anyAmbiguous = false;
     for (int k = 0; k < 5; ++k) {
-        ambiguous[k] = linear_match::fraction(w[k]) + linear_match::fraction(w[k + 1]) > 0.4f;
+        ambiguous[k] =
+            quindle::linear_match::fraction(w[k]) + quindle::linear_match::fraction(w[k + 1]) > 0.4f;
         anyAmbiguous |= ambiguous[k];
     }
     float best = 1e9f, second = 1e9f;
@@ -119,9 +120,9 @@ int CBarCode1D::Match128Symbol(const float* w) {
         if (!admitted128(v))
             continue;
         const int* p = kPatterns.widths[v];
-        float d = linear_match::plainDistance(w, p, 6);
+        float d = quindle::linear_match::plainDistance(w, p, 6);
         if (anyAmbiguous && d < kMaxDistance)
-            d = linear_match::pairedDistance(w, p, 6, ambiguous);
+            d = quindle::linear_match::pairedDistance(w, p, 6, ambiguous);
         if (d < kExactDistance && !anyAmbiguous)
             return v;
         if (d < best) {

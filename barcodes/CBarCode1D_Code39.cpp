@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace linear_tables;
+using namespace quindle::linear_tables;
 
 constexpr int kElements = 9;
 constexpr int kStride = 10; // nine elements and the gap between characters

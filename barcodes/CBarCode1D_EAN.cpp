@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace linear_tables;
+using namespace quindle::linear_tables;
 
 constexpr int kDigits = 12; // coded digits; the first is implied by the left half's parity
 constexpr float kGuardLow = 0.6667f, kGuardHigh = 1.5f;
@@ -92,14 +92,14 @@ int CBarCode1D::MatchEANDigit(const float* w, int& parity, int k) {
     bool ambiguous[3];
     bool anyAmbiguous = false;
     for (int j = 0; j < 3; ++j) {
-        ambiguous[j] = std::fabs(linear_match::fraction(w[j]) - 0.5f) <= 0.125f &&
-                       std::fabs(linear_match::fraction(w[j + 1]) - 0.5f) <= 0.125f;
+        ambiguous[j] = std::fabs(quindle::linear_match::fraction(w[j]) - 0.5f) <= 0.125f &&
+                       std::fabs(quindle::linear_match::fraction(w[j + 1]) - 0.5f) <= 0.125f;
         anyAmbiguous |= ambiguous[j];
     }
     const auto distance = [&](const int* p) {
-        float d = linear_match::plainDistance(w, p, 4);
+        float d = quindle::linear_match::plainDistance(w, p, 4);
         if (anyAmbiguous && d < kMaxDistance)
-            d = linear_match::pairedDistance(w, p, 4, ambiguous);
+            d = quindle::linear_match::pairedDistance(w, p, 4, ambiguous);
         return d;
     };
     float best = 1e9f, second = 1e9f;

@@ -4,6 +4,7 @@
 #include "CBarCode1D.h"
 
 #include "Ransac.h"
+#include "numeric/Rounding.h"
 
 #include "Trace.h"
 
@@ -27,9 +28,7 @@ constexpr int kMaxLightRun = 6;          // light edges tolerated after a light 
 constexpr float kGapSplit = 60.0f;       // intercept gap that ends a group
 constexpr float kGapAlwaysSplit = 80.0f; // even after a falling edge
 
-int roundHalfUp(float v) {
-    return static_cast<int>(std::floor(v + 0.5f));
-}
+using quindle::roundHalfUp;
 
 // Vertical distance of (x, y) from the line y = a x + b.
 float lineDistance(float a, float b, float x, float y) {

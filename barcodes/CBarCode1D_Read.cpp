@@ -113,8 +113,8 @@ int CBarCode1D::FindLineEdges(const BYTE* row, int rowStep, const INT16* deriv, 
             --edgeCount;
         }
         LINE_EDGE& e = edges[x];
-        e = LINE_EDGE{x, float(x + parabolaVertexOffset(d(x - 1), g, d(x + 1))), g, kind, kNoLineEdge, previous,
-                      0.0f};
+        e = LINE_EDGE{
+            x, float(x + parabolaVertexOffset(d(x - 1), g, d(x + 1))), g, kind, kNoLineEdge, previous, 0.0f};
         if (previous != kNoLineEdge) {
             edges[previous].next = x;
             const int gap = x - edges[previous].x;

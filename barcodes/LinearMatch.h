@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace linear_match {
+namespace quindle::linear_match {
 
 inline float fraction(float v) {
     return v - std::floor(v);
@@ -48,4 +48,4 @@ inline float pairedDistance(const float* w, const int* p, int n, const bool* amb
     return d;
 }
 
-} // namespace linear_match
+} // namespace quindle::linear_match

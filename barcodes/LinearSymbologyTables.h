@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace linear_tables {
+namespace quindle::linear_tables {
 
 // Code 128 values 0 to 106: bar, space, bar, space, bar, space (11 modules); the stop (106) is matched
 // on its first six elements and ends with a bar of 2.
@@ -65,4 +65,4 @@ inline int width(char c) {
     return c - '0';
 }
 
-} // namespace linear_tables
+} // namespace quindle::linear_tables

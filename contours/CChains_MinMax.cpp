@@ -192,7 +192,8 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
     // for branches on them to be foreseen.
     for (int k = first; k <= last; ++k) {
         const float v = values[k];
-        const bool down = v < prev, up = v > prev;
+        const bool down = v < prev;
+        const bool up = v > prev;
         if ((down & (rise >= 0)) | (up & (fall >= 0)))
             record(down ? rise : fall, k, down);
         fall = down ? k : (up ? -1 : fall);

@@ -9,6 +9,7 @@
 
 #include "contours/ChainLocation.h"
 #include "contours/ChainStages.h"
+#include "numeric/Rounding.h"
 
 #include "CMat.h"
 #include "CVector.h"
@@ -145,9 +146,7 @@ struct ChainLines {
     float topMode = 0, botMode = 0;           // through the typical tops and bottoms
 };
 
-int roundHalfUp(float v) {
-    return static_cast<int>(v + 0.5f);
-}
+using quindle::addHalfTruncate;
 
 // The mode of the pair slopes of tops and bottoms, with HeightWidthRatio from the tall spots.
 float pairwiseSlope(const ChainMeasure& m, CHAIN_INFO& rec) {
@@ -193,10 +192,10 @@ void storeLines(CHAIN_INFO& rec, const ChainLines& l) {
     rec.BotSlope = l.botSlope;
     rec.TopIntercept = l.topIntercept;
     rec.BotIntercept = l.botIntercept;
-    rec.LTRB[0] = static_cast<INT16>(roundHalfUp(l.topSlope * rec.Left + l.topIntercept));
-    rec.LTRB[1] = static_cast<INT16>(roundHalfUp(l.botSlope * rec.Left + l.botIntercept));
-    rec.LTRB[2] = static_cast<INT16>(roundHalfUp(l.topSlope * rec.Right + l.topIntercept));
-    rec.LTRB[3] = static_cast<INT16>(roundHalfUp(l.botSlope * rec.Right + l.botIntercept));
+    rec.LTRB[0] = static_cast<INT16>(addHalfTruncate(l.topSlope * rec.Left + l.topIntercept));
+    rec.LTRB[1] = static_cast<INT16>(addHalfTruncate(l.botSlope * rec.Left + l.botIntercept));
+    rec.LTRB[2] = static_cast<INT16>(addHalfTruncate(l.topSlope * rec.Right + l.topIntercept));
+    rec.LTRB[3] = static_cast<INT16>(addHalfTruncate(l.botSlope * rec.Right + l.botIntercept));
     rec.CenterX = (rec.Left + rec.Right) * 0.5f;
     rec.TopYAtCenter = l.topSlope * rec.CenterX + l.topIntercept;
     rec.BotYAtCenter = l.botSlope * rec.CenterX + l.botIntercept;
@@ -247,11 +246,11 @@ void CContours::Calc_Chain_Parameters(int bufN, int firstSpot, int chain, bool m
     rec.Bottom = static_cast<INT16>(m.bottom);
     rec.LineTop = static_cast<INT16>(m.lineTop);
     rec.LineBottom = static_cast<INT16>(m.lineBottom);
-    rec.avTopY = static_cast<INT16>(roundHalfUp(static_cast<float>(m.sumTop) / n));
-    rec.avBotY = static_cast<INT16>(roundHalfUp(static_cast<float>(m.sumBot) / n));
+    rec.avTopY = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.sumTop) / n));
+    rec.avBotY = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.sumBot) / n));
     rec.nChars = static_cast<INT16>(n);
     rec.AvHeight = static_cast<INT16>(rec.avBotY - rec.avTopY);
-    rec.AvWidth = static_cast<INT16>(roundHalfUp(static_cast<float>(m.right - m.left + 1) / n));
+    rec.AvWidth = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.right - m.left + 1) / n));
     rec.LinkedChain = -1;
     rec.LastSpot = static_cast<INT16>(visited[nVisited - 1]);
     if (makeValid) {
@@ -417,10 +416,10 @@ void CContours::Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, in
         rec.Left = static_cast<INT16>(m.left);
         rec.Right = static_cast<INT16>(m.right);
         rec.LineBottom = static_cast<INT16>(m.lineBottom);
-        rec.avTopY = static_cast<INT16>(roundHalfUp(static_cast<float>(m.sumTop) / n));
-        rec.avBotY = static_cast<INT16>(roundHalfUp(static_cast<float>(m.sumBot) / n));
+        rec.avTopY = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.sumTop) / n));
+        rec.avBotY = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.sumBot) / n));
         rec.AvHeight = static_cast<INT16>(rec.avBotY - rec.avTopY);
-        rec.AvWidth = static_cast<INT16>(roundHalfUp(static_cast<float>(m.right - m.left + 1) / n));
+        rec.AvWidth = static_cast<INT16>(addHalfTruncate(static_cast<float>(m.right - m.left + 1) / n));
         rec.GradAv = m.gradSum / n;
         rec.ChainFlags = static_cast<UINT16>(m.normWeight < m.invWeight ? rec.ChainFlags | CF_INVERS
                                                                         : rec.ChainFlags & ~CF_INVERS);
@@ -477,8 +476,8 @@ void CContours::Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, in
             if (l.botMode > l.topMode) {
                 rec.TopInterceptMode = l.topMode;
                 rec.BotInterceptMode = l.botMode;
-                rec.avTopY = static_cast<INT16>(roundHalfUp(slope * cx + l.topMode));
-                rec.avBotY = static_cast<INT16>(roundHalfUp(slope * cx + l.botMode));
+                rec.avTopY = static_cast<INT16>(addHalfTruncate(slope * cx + l.topMode));
+                rec.avBotY = static_cast<INT16>(addHalfTruncate(slope * cx + l.botMode));
                 rec.AvHeight = static_cast<INT16>(rec.avBotY - rec.avTopY);
             }
         }
@@ -534,12 +533,12 @@ void CContours::Calc_Chain_Parameters_New(int bufN, int firstSpot, int chain, in
                 }
             }
             if (bestBin >= 0) {
-                rec.LineTop = static_cast<INT16>(roundHalfUp(w.binMax[bestBin] + rec.TopYAtCenter));
+                rec.LineTop = static_cast<INT16>(addHalfTruncate(w.binMax[bestBin] + rec.TopYAtCenter));
                 found = true;
             }
         }
         if (!found)
-            rec.LineTop = static_cast<INT16>(roundHalfUp(rec.TopModeYAtCenter));
+            rec.LineTop = static_cast<INT16>(addHalfTruncate(rec.TopModeYAtCenter));
     }
 
     if ((mode & 2) && n > 4 && std::fabs(rec.Slope) <= kMaxCountedSlope && rec.GradAv >= minSlopeGrad) {

@@ -4,6 +4,7 @@
 #include "CContours.h"
 
 #include "CMat.h"
+#include "numeric/Rounding.h"
 
 #include "CImage.h"
 #include "GvkMisc.h"
@@ -61,10 +62,7 @@ bool isPairKind(int kind) {
     return kind == kDotBase || kind == kDotTop || kind == kCommaBase || kind == kDotMiddle;
 }
 
-// round() of the rule: add 0.5 and truncate.
-int roundHalfUp(float v) {
-    return static_cast<int>(v + 0.5f);
-}
+using quindle::addHalfTruncate;
 
 } // namespace
 
@@ -184,7 +182,7 @@ void CContours::MarkDelimitersCandidates(int bufN, CImage& img, int imgScale, bo
             sp.Area > 13 && sp.PathLen > 11) {
             // The middle half of the line's body.
             const float qh = (c.avBotY - c.avTopY + 1) / 4.0f;
-            if (g.y0 < roundHalfUp(c.avBotY - qh) && roundHalfUp(c.avTopY + qh - 1) < g.y1) {
+            if (g.y0 < addHalfTruncate(c.avBotY - qh) && addHalfTruncate(c.avTopY + qh - 1) < g.y1) {
                 for (int i = 0; i < 64; ++i)
                     ys[i] = sp.DirAngles[i];
                 int l = g.x0, t = g.y0, rr = g.x1, b = g.y1;

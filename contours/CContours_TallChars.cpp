@@ -10,6 +10,7 @@
 #include "ImageAccess.h"
 #include "OCR_CdetectTags.h"
 #include "contours/ChainCodeSteps.h"
+#include "numeric/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +33,7 @@ struct CharEntry {
     int spot;
 };
 
-int roundHalfUp(float v) {
-    return static_cast<int>(v + 0.5f);
-}
+using quindle::addHalfTruncate;
 
 } // namespace
 
@@ -241,7 +240,7 @@ void CContours::CutTallChars(int bufN, int fieldId, CImage& img, CHAIN_INFO* cha
     const int aw = chain->AvWidth;
     const int tallLim = (S == 5 || S == 44) ? (9 * aw) >> 3 : (3 * aw) >> 1;
     const int halfW = aw >> 1;
-    const int botLine = roundHalfUp(chain->BotModeYAtCenter);
+    const int botLine = addHalfTruncate(chain->BotModeYAtCenter);
 
     bool prevCut = false;
     for (int k = 0; k < n; ++k) {
@@ -259,9 +258,9 @@ void CContours::CutTallChars(int bufN, int fieldId, CImage& img, CHAIN_INFO* cha
             else if ((S == 9 && n < 5) || (S == 5 && group == 10))
                 refTop = maxTop;
             else if (S == 45 || S == 28 || (S == 0 && group != 10) || (S == 1 && group == 10))
-                refTop = roundHalfUp(line);
+                refTop = addHalfTruncate(line);
             else
-                refTop = roundHalfUp(meanTop);
+                refTop = addHalfTruncate(meanTop);
             const int top = e[k].top;
             int prevTop = k == 0 ? refTop : e[k - 1].top;
             int nextTop = k == n - 1 ? refTop : e[k + 1].top;
@@ -366,7 +365,7 @@ void CContours::CutTallChars(int bufN, int fieldId, CImage& img, CHAIN_INFO* cha
                 }
             }
             if (n > 10)
-                dp = dn = bot - roundHalfUp(slope * e[k].offset + chain->avBotY);
+                dp = dn = bot - addHalfTruncate(slope * e[k].offset + chain->avBotY);
             if (dp > 2 && dn > 2) {
                 int cutY = (pb + nb) >> 1;
                 const int ext = sp.Bottom - cutY;

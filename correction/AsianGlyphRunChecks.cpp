@@ -46,6 +46,24 @@ bool usable(const CImage& image, const Box& b) {
     return GlyphPixels(image).usable() && !b.empty();
 }
 
+// The rows of the glyph from firstRow down: two runs (twoRuns) against a single run starting in the right
+// half (rightLeg), by majority of at least 3 rows.
+int twoRunsOrRightLeg(const CImage& image, const OCR_RES& glyph, int firstRow, int twoRuns, int rightLeg) {
+    const Box b(glyph);
+    if (!usable(image, b))
+        return 0;
+    DarkRunList runs;
+    int two = 0, right = 0;
+    for (int r = firstRow; r < b.h; ++r) {
+        const int n = rowRuns(image, glyph, runs, b.L, b.T + r);
+        if (n == 2)
+            ++two;
+        else if (n == 1 && runs[0].start - b.L >= b.w - b.w / 2)
+            ++right;
+    }
+    return majority(two, right, 3, twoRuns, rightLeg);
+}
+
 } // namespace
 
 int Classify1or7ByPeak(const CImage& image, OCR_RES glyph) {
@@ -193,18 +211,7 @@ int Classify6or8BySlants(const CImage& image, OCR_RES glyph) {
 
 int Classify8or9ByLowerRows(const CImage& image, OCR_RES glyph) {
     const Box b(glyph);
-    if (!usable(image, b))
-        return 0;
-    DarkRunList runs;
-    int two = 0, right = 0;
-    for (int r = b.h / 2 + 1; r < b.h; ++r) {
-        const int n = rowRuns(image, glyph, runs, b.L, b.T + r);
-        if (n == 2)
-            ++two;
-        else if (n == 1 && runs[0].start - b.L >= b.w - b.w / 2)
-            ++right;
-    }
-    return majority(two, right, 3, '8', '9');
+    return twoRunsOrRightLeg(image, glyph, b.h / 2 + 1, '8', '9');
 }
 
 int ClassifyEorF(const CImage& image, OCR_RES glyph) {
@@ -231,18 +238,7 @@ int ClassifyEorF(const CImage& image, OCR_RES glyph) {
 
 int ClassifyHor4(const CImage& image, OCR_RES glyph) {
     const Box b(glyph);
-    if (!usable(image, b))
-        return 0;
-    DarkRunList runs;
-    int two = 0, right = 0;
-    for (int r = b.h - b.h / 3 + 1; r < b.h; ++r) {
-        const int n = rowRuns(image, glyph, runs, b.L, b.T + r);
-        if (n == 2)
-            ++two;
-        else if (n == 1 && runs[0].start - b.L >= b.w - b.w / 2)
-            ++right;
-    }
-    return majority(two, right, 3, 'H', '4');
+    return twoRunsOrRightLeg(image, glyph, b.h - b.h / 3 + 1, 'H', '4');
 }
 
 namespace {

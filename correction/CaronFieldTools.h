@@ -5,6 +5,7 @@
 #pragma once
 
 #include "correction/FieldGlyphEdits.h"
+#include "numeric/Saturate.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 
@@ -14,14 +15,12 @@
 #include <algorithm>
 #include <cwchar>
 
-namespace caron_fields {
+namespace quindle::caron_fields {
 
 // The smallest gap, in columns or rows, that the gap tests of these fixers ask for.
 constexpr int kMinGap = 3;
 
-inline int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 inline int widthOf(const OCR_RES& g) {
     return g.right - g.left + 1;
 }
@@ -35,10 +34,10 @@ inline int centreColumn(const OCR_RES& g) {
 // A copy of g with other edges.
 inline OCR_RES withEdges(const OCR_RES& g, int left, int top, int right, int bottom) {
     OCR_RES b = g;
-    b.left = to16(left);
-    b.top = to16(top);
-    b.right = to16(right);
-    b.bottom = to16(bottom);
+    b.left = saturateToInt16(left);
+    b.top = saturateToInt16(top);
+    b.right = saturateToInt16(right);
+    b.bottom = saturateToInt16(bottom);
     return b;
 }
 // A copy of g whose top is raised by rows, not above row 0.
@@ -176,4 +175,4 @@ private:
     int& m_n;
 };
 
-} // namespace caron_fields
+} // namespace quindle::caron_fields

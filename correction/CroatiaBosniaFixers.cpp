@@ -5,6 +5,7 @@
 
 #include "correction/LetterFixerWalks.h"
 #include "correction/MarkGlyphProbes.h"
+#include "correction/NationalLetters.h"
 #include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
@@ -12,14 +13,10 @@
 #include <algorithm>
 #include <cwchar>
 
-using namespace letter_fixer;
+using namespace quindle::national_letters;
+using namespace quindle::letter_fixer;
 
 namespace {
-
-constexpr int kCWithAcute = 0x0106;
-constexpr int kCWithCaron = 0x010C;
-constexpr int kSWithCaron = 0x0160;
-constexpr int kZWithCaron = 0x017D;
 
 bool sameName(const wchar_t* a, const wchar_t* b) {
     return std::wcscmp(a, b) == 0;
@@ -59,7 +56,7 @@ void fixCroatianName(const CImage& img, CString& text, OCR_RES* glyphs, int n, b
     OCR_RES& last = glyphs[n - 1];
     if (last.code == 'd' || last.code == 'b') {
         text.SetAt(n - 1, L'C');
-        last.code = kCWithAcute;
+        last.code = kCapCAcute;
         last.top = static_cast<int16_t>(std::min<int>(last.top + 1, std::max(img.GetHeight() - 1, 0)));
     }
     for (int i = 0; i < n; ++i) {
@@ -67,7 +64,7 @@ void fixCroatianName(const CImage& img, CString& text, OCR_RES* glyphs, int n, b
         const int ch = charAt(text, i);
         if (g.code == '2') {
             text.SetAt(i, L'Z');
-            g.code = kZWithCaron;
+            g.code = kCapZCaron;
         } else if (ch == 'A' && old) {
             if (runsDownFromTop(img, g, centreColumn(g)) > 2)
                 SetGlyphCode(text, glyphs, i, 'S');
@@ -123,7 +120,7 @@ void fixCroatianOtherField(CImage& img, CString& text, OCR_RES* glyphs, int& n, 
             const OCR_RES& g = glyphs[i];
             if (runsDownFromTop(img, g, centreColumn(g)) > 2 &&
                 bIsThreeBarColumnProfile(img, g.left, g.top, g.right, g.bottom))
-                SetGlyphCode(text, glyphs, i, kSWithCaron);
+                SetGlyphCode(text, glyphs, i, kCapSCaron);
         }
         ch = charAt(text, i);
         const bool letter = bIsLatinLetter(ch) || bIsNationalLetter(ch);
@@ -154,7 +151,7 @@ bool restoreLeadingS(const CImage& img, CString& text, OCR_RES* glyphs, int& n, 
         return false;
     if (n < 2 || !bIsUpperLatin(charAt(text, 1)) || glyphs[1].top <= box.top + 3)
         return false;
-    box.code = kSWithCaron;
+    box.code = kCapSCaron;
     return InsertGlyph(text, glyphs, n, 0, box);
 }
 
@@ -215,13 +212,13 @@ void fnQuindle_FixBosnia_Results(CImage& img, wchar_t* fldName, CString& text, O
                 i < n - 1 && bIsUpperLatin(charAt(text, i + 1)) && glyphs[i + 1].top > g.top + 3;
             if (prevLower || nextLower) {
                 const bool caron = i < n - 1 && bHasMergedTopMark(img, g.left, g.top, g.right, g.bottom);
-                SetGlyphCode(text, glyphs, i, caron ? kCWithCaron : kCWithAcute);
+                SetGlyphCode(text, glyphs, i, caron ? kCapCCaron : kCapCAcute);
             }
         } else if (ch == 'Z' && marks) {
             OCR_RES band = raisedBox(glyphs[i], 20);
             int yEnd = 0;
             if (bGlyphHasRowGap(img, band, nullptr, yEnd, 3))
-                SetGlyphCode(text, glyphs, i, kZWithCaron);
+                SetGlyphCode(text, glyphs, i, kCapZCaron);
         }
         if (i == 0 && marks && restoreLeadingS(img, text, glyphs, n, pitch))
             i = 1; // the old first glyph, now at 1, goes on with rule d; the inserted Š is done

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace caron_fields;
-using namespace national_letters;
+using namespace quindle::caron_fields;
+using namespace quindle::national_letters;
 
 namespace {
 
@@ -53,9 +53,9 @@ bool splitU(const CImage& img, FieldEdit& f, int i) {
         return false;
     OCR_RES added = old;
     added.code = 'I';
-    added.left = to16(xEnd + 2);
+    added.left = saturateToInt16(xEnd + 2);
     f.set(i, 'L');
-    f.glyph(i).right = to16(xEnd);
+    f.glyph(i).right = saturateToInt16(xEnd);
     f.insert(i + 1, added);
     return true;
 }
@@ -103,9 +103,9 @@ private:
             if (m_f.canInsert() && columnGap(m_img, g, xEnd)) {
                 OCR_RES added = g;
                 added.code = 'I';
-                added.left = to16(xEnd + 2);
+                added.left = saturateToInt16(xEnd + 2);
                 m_f.set(last, 'R');
-                g.right = to16(xEnd);
+                g.right = saturateToInt16(xEnd);
                 m_f.insert(m_n, added);
             }
             break;
@@ -131,9 +131,9 @@ private:
                 if (std::abs(gi.right - (gi.left + to)) > 3) {
                     OCR_RES added = gi;
                     added.code = kSmallSCaron;
-                    added.left = to16(gi.left + to + 1);
+                    added.left = saturateToInt16(gi.left + to + 1);
                     m_f.set(i, kSmallAAcute);
-                    gi.right = to16(gi.left + to);
+                    gi.right = saturateToInt16(gi.left + to);
                     m_f.insert(i + 1, added);
                 }
             }
@@ -169,7 +169,7 @@ private:
             int xEnd = 0;
             if (!columnGap(m_img, pair, xEnd)) {
                 m_f.set(i, 'K');
-                g.right = to16(xEnd);
+                g.right = saturateToInt16(xEnd);
                 m_f.remove(i + 1);
                 return;
             }
@@ -208,8 +208,8 @@ private:
         for (int cx = x - 1; cx <= x + 1; ++cx)
             if (verticalRuns(m_img, m_g[i], cx, prev.top) > 2) {
                 m_f.set(i, kSmallECaron);
-                m_g[i].left = to16(box.left + from);
-                m_g[i].right = to16(box.left + to);
+                m_g[i].left = saturateToInt16(box.left + from);
+                m_g[i].right = saturateToInt16(box.left + to);
                 return true;
             }
         return false;
@@ -280,9 +280,9 @@ private:
             heightOf(m_g[i]) > 2 * (m_g[i].right - xEnd + 1)) {
             OCR_RES added = m_g[i];
             added.code = 'i';
-            added.left = to16(xEnd + 1);
+            added.left = saturateToInt16(xEnd + 1);
             m_f.set(i, 'r');
-            m_g[i].right = to16(xEnd);
+            m_g[i].right = saturateToInt16(xEnd);
             m_f.insert(i + 1, added);
         }
         if (m_marks && lateMarkRules(i))
@@ -401,7 +401,7 @@ private:
         if (columnGap(m_img, pair, xEnd))
             return;
         OCR_RES& g = m_g[i];
-        g.right = to16(xEnd);
+        g.right = saturateToInt16(xEnd);
         g.top = std::min(g.top, m_g[i + 1].top);
         if (!rowGap(m_img, g))
             m_f.set(i, 'd');

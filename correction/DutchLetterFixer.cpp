@@ -4,6 +4,7 @@
 #include "correction/NationalLetterChecks.h"
 
 #include "QuindleCorrection.h"
+#include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
 #include "correction/MarkGlyphProbes.h"
@@ -16,11 +17,10 @@
 #include <algorithm>
 #include <cwchar>
 
+using namespace quindle::national_letters;
+
 namespace {
 
-constexpr wchar_t kCapUUmlaut = 0x00DC, kCapOUmlaut = 0x00D6, kSmallOUmlaut = 0x00F6;
-constexpr wchar_t kSmallEAcute = 0x00E9, kSmallCAcute = 0x0107;
-constexpr wchar_t kSmallSCedilla = 0x015F, kCapSCedilla = 0x015E, kSmallCCedilla = 0x00E7;
 // The gap, in columns or rows, that parts two strokes of one box.
 constexpr int kMinGap = 3;
 

@@ -5,6 +5,8 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/NationalLetters.h"
+#include "numeric/Saturate.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 
@@ -13,18 +15,11 @@
 #include <algorithm>
 #include <cwchar>
 
+using namespace quindle::national_letters;
+
 namespace {
 
-constexpr int kEAcuteCap = 0x00C9;
-constexpr int kEAcute = 0x00E9;
-constexpr int kCCedillaCap = 0x00C7;
-constexpr int kCCedilla = 0x00E7;
-constexpr int kEDiaeresisCap = 0x00CB;
-constexpr int kEDiaeresis = 0x00EB;
-
-int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 struct InkRun {
     int from = 0, to = 0;
@@ -143,11 +138,11 @@ private:
                 // The text takes the plain letter, the record the cedilla letter.
                 const bool capital = c == L'Q';
                 m_text.SetAt(i, capital ? L'C' : L'c');
-                m_g[i].code = static_cast<uint16_t>(capital ? kCCedillaCap : kCCedilla);
+                m_g[i].code = static_cast<uint16_t>(capital ? kCapCCedilla : kSmallCCedilla);
             }
         } else if (c == L'E' || c == L'e') {
             OCR_RES raised = g;
-            raised.top = to16(std::max(g.top - 12, 0));
+            raised.top = saturateToInt16(std::max(g.top - 12, 0));
             InkRun rr;
             rowHist(raised, rr);
             if (!rr.found)
@@ -157,9 +152,9 @@ private:
                 if (rr.length() > 4 * width(i))
                     set(i, 'I');
             } else {
-                set(i, c == L'E' ? kEAcuteCap : kEAcute);
+                set(i, c == L'E' ? kCapEAcute : kSmallEAcute);
             }
-        } else if (c == static_cast<wchar_t>(kEDiaeresisCap) || c == static_cast<wchar_t>(kEDiaeresis)) {
+        } else if (c == static_cast<wchar_t>(kCapEDiaeresis) || c == static_cast<wchar_t>(kSmallEDiaeresis)) {
             // Nothing to mend in the letter; the field rules follow.
         } else if (c == L'0' || c == L'1') {
             if (i > 0 && i < m_n - 1 && upperRt(i - 1) && upperRt(i + 1))
@@ -178,7 +173,8 @@ private:
         const int y0 = m_g[i - 1].top, y1 = m_g[i - 1].bottom;
         if (x1 < x0 || y1 < y0)
             return;
-        const OCR_RES box{' ', 0.0f, to16(x0), to16(y0), to16(x1), to16(y1)};
+        const OCR_RES box{
+            ' ', 0.0f, saturateToInt16(x0), saturateToInt16(y0), saturateToInt16(x1), saturateToInt16(y1)};
         InkRun cr, rr;
         colHist(box, cr);
         if (!cr.found)
@@ -199,7 +195,7 @@ private:
                 return;
         }
         if (last == 3)
-            set(i, kEAcuteCap);
+            set(i, kCapEAcute);
     }
 
     void placeOfBirth(int i) {
@@ -216,7 +212,7 @@ private:
                                   0.0f,
                                   a.left,
                                   std::min(a.top, b.top),
-                                  to16(b.right + 1),
+                                  saturateToInt16(b.right + 1),
                                   std::max(a.bottom, b.bottom)};
                 for (int x = a.left; x <= b.right + 1; ++x)
                     if (walkDown(box, x, a.top - 1) == 0) {

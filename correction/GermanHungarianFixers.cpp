@@ -4,6 +4,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/LetterFixerWalks.h"
+#include "correction/NationalLetters.h"
 #include "ocr/GlyphShapeChecks.h"
 
 #include "CImage.h"
@@ -14,16 +15,11 @@
 #include <cwchar>
 #include <vector>
 
-using namespace letter_fixer;
+using namespace quindle::national_letters;
+using namespace quindle::letter_fixer;
 
 namespace {
 
-constexpr int kSharpS = 0x00DF;
-constexpr int kOUmlaut = 0x00F6;
-constexpr int kUUmlautCapital = 0x00DC;
-constexpr int kUUmlaut = 0x00FC;
-constexpr int kEGrave = 0x00E8;
-constexpr int kEAcute = 0x00E9;
 // Per-glyph re-decision of confusable letters requested.
 constexpr AOI_OperationMasks kRedecideLetters = 0x400;
 
@@ -46,11 +42,11 @@ void sharpSTest(const CImage& img, const wchar_t* name, CString& text, OCR_RES* 
     if (i < 1)
         return;
     if (i < n - 1 && bIsLowerLatin(charAt(text, i - 1))) {
-        SetGlyphCode(text, glyphs, i, kSharpS);
+        SetGlyphCode(text, glyphs, i, kSmallSharpS);
         return;
     }
     if (isNameLike(name) && runsOfMiddleRows(img, glyphs[i], runs) == 2)
-        SetGlyphCode(text, glyphs, i, kSharpS);
+        SetGlyphCode(text, glyphs, i, kSmallSharpS);
 }
 
 // Rule 2 of the German fixer: a 'B' without the dense middle row of a B, whose foot shows the stem
@@ -152,7 +148,7 @@ void fnQuindle_FixGermany_Results(CImage& img, wchar_t* fldName, CString& text, 
                 sharpSTest(img, fldName, text, glyphs, n, i, runs);
         } else if (ch == 'B' && !sameName(fldName, L"Eyes")) {
             if (marks && looksLikeSharpSFromB(img, glyphs[i], runs))
-                SetGlyphCode(text, glyphs, i, kSharpS);
+                SetGlyphCode(text, glyphs, i, kSmallSharpS);
         } else if (placeOfBirth && (ch == 'D' || ch == 'O')) {
             const OCR_RES& g = glyphs[i];
             const int mid = (g.top + g.bottom) / 2;
@@ -188,13 +184,13 @@ void fnQuindle_FixGermany_Results(CImage& img, wchar_t* fldName, CString& text, 
                 int f = 0, t = band.right - band.left;
                 FindFirstNonZeroRun(hist, band.right - band.left, f, t);
                 if (hist[f] != 0 && t - f + 1 > 3)
-                    SetGlyphCode(text, glyphs, i, kOUmlaut);
+                    SetGlyphCode(text, glyphs, i, kSmallOUmlaut);
             }
         } else if (ch == 'O') {
             if (isUmlautUReadAsO(img, g, runs)) {
                 const bool capitals =
                     bIsUpperLatin(charAt(text, i - 1)) || (i < n - 1 && bIsUpperLatin(charAt(text, i + 1)));
-                SetGlyphCode(text, glyphs, i, capitals ? kUUmlautCapital : kUUmlaut);
+                SetGlyphCode(text, glyphs, i, capitals ? kCapUUmlaut : kSmallUUmlaut);
             }
         }
 
@@ -232,7 +228,7 @@ void fnQuindle_FixSwiss_Results(CImage& img, wchar_t* fldName, CString& text, OC
             const int m = FindHistogramMaxIndex(hist, 0, cw - 1);
             if (static_cast<float>(hist[m]) / static_cast<float>(h) < 0.6f &&
                 static_cast<float>(m) / static_cast<float>(cw) < 0.5f)
-                SetGlyphCode(text, glyphs, i, kEAcute);
+                SetGlyphCode(text, glyphs, i, kSmallEAcute);
         } else if (ch == 'h' || (ch == 'b' && marks)) {
             // An accented e whose mark made it as tall as an ascender.
             float pos = 0.0f, ratio = 1.0f;
@@ -241,7 +237,7 @@ void fnQuindle_FixSwiss_Results(CImage& img, wchar_t* fldName, CString& text, OC
                 avgTopLower <= g.top)
                 continue;
             const OCR_RES markBox = boxOf(g, g.left, g.top, g.right, avgTopLower);
-            SetGlyphCode(text, glyphs, i, bMarkFallsLikeGrave(img, markBox) ? kEGrave : kEAcute);
+            SetGlyphCode(text, glyphs, i, bMarkFallsLikeGrave(img, markBox) ? kSmallEGrave : kSmallEAcute);
         } else if (ch == 'e') {
             if (!marks)
                 continue;
@@ -251,7 +247,7 @@ void fnQuindle_FixSwiss_Results(CImage& img, wchar_t* fldName, CString& text, OC
                 continue;
             const OCR_RES markBox = boxOf(g, g.left, std::max(g.top - 20, 0), g.right, yEnd);
             if (!bMarkFallsLikeGrave(img, markBox))
-                SetGlyphCode(text, glyphs, i, kEAcute);
+                SetGlyphCode(text, glyphs, i, kSmallEAcute);
         } else if (ch == 'n') {
             if (!marks)
                 continue;

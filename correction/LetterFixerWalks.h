@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace letter_fixer {
+namespace quindle::letter_fixer {
 
 // The operation-mask bit of fields whose marks above the glyphs were searched.
 constexpr AOI_OperationMasks kMarksSearched = 0x2000;
@@ -74,4 +74,4 @@ inline bool insertSplitAfter(CString& text, OCR_RES* glyphs, int& n, int i, int 
     return InsertGlyph(text, glyphs, n, i + 1, rec);
 }
 
-} // namespace letter_fixer
+} // namespace quindle::letter_fixer

@@ -2,6 +2,7 @@
 // stray-row cleaning, the dash cut, grid-cell fitting and the dash, seven, five, zero, three and six tests.
 #include "correction/LicenceNumberTools.h"
 
+#include "numeric/Saturate.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
 
@@ -35,9 +36,7 @@ void paintWhite(CImage& image, int x0, int x1, int y0, int y1) {
     }
 }
 
-int16_t clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 // The cut of the zero and five tests: after the first inked run of the box (a gap of at least 3), the end
 // of the next run as the scan bound lets it be found, added to the first run's end.
@@ -234,7 +233,7 @@ void FitGlyphToGridCell(OCR_RES& glyph, const int* columnHistogram, int n, const
             --x;
         while (x > stop && empty(x))
             --x;
-        glyph.right = clamp16(x + 1);
+        glyph.right = saturateToInt16(x + 1);
     } else if (glyph.left < b[cell]) {
         const int stop = b[cell] + t;
         int x = glyph.left + 1;
@@ -242,7 +241,7 @@ void FitGlyphToGridCell(OCR_RES& glyph, const int* columnHistogram, int n, const
             ++x;
         while (x < stop && empty(x))
             ++x;
-        glyph.left = clamp16(x);
+        glyph.left = saturateToInt16(x);
     }
 }
 
@@ -259,7 +258,7 @@ bool bHasZeroAtLeft(const CImage& image, OCR_RES glyph, int& cut) {
     if (!joinedCut(image, glyph, cut))
         return false;
     OCR_RES part = glyph;
-    part.right = clamp16(cut - 1);
+    part.right = saturateToInt16(cut - 1);
     int x = glyph.left, y = (glyph.top + glyph.bottom) / 2;
     return CountDarkRunsAlongLine(image, part, x, y, 1, 0, false) >= 2;
 }
@@ -268,7 +267,7 @@ bool bHasFiveAtRight(const CImage& image, OCR_RES glyph, int& cut) {
     if (!joinedCut(image, glyph, cut))
         return false;
     OCR_RES part = glyph;
-    part.left = clamp16(cut);
+    part.left = saturateToInt16(cut);
     int x = (glyph.right + cut) / 2, y = glyph.top;
     if (CountDarkRunsAlongLine(image, part, x, y, 0, 1, false) < 2)
         return false;

@@ -4,6 +4,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/NationalLetters.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 
@@ -11,10 +12,10 @@
 
 #include <algorithm>
 
+using namespace quindle::national_letters;
+
 namespace {
 
-constexpr wchar_t kCapAE = 0x00C6, kCapARing = 0x00C5, kSmallARing = 0x00E5, kCapOSlash = 0x00D8;
-constexpr wchar_t kCapIAcute = 0x00CD;
 constexpr int kDenmark = 10;
 
 int columnRuns(CImage& img, const OCR_RES& g, DarkRunList& runs, int x) {

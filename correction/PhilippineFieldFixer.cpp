@@ -7,6 +7,8 @@
 #include "correction/AsianGlyphRunChecks.h"
 #include "correction/DigitShapeRules.h"
 #include "correction/FieldGlyphEdits.h"
+#include "correction/NationalLetters.h"
+#include "numeric/Saturate.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
@@ -16,17 +18,15 @@
 #include <algorithm>
 #include <cwchar>
 
+using namespace quindle::national_letters;
+
 namespace {
 
 constexpr AOI_OperationMasks kLetterStage = 0x400;
 constexpr AOI_OperationMasks kDigitStage = 0x800;
 constexpr AOI_OperationMasks kMarksAbove = 0x2000;
-// U+00D1, the N with a tilde that an 'R' with a gap under its top becomes.
-constexpr int kNTilde = 0x00D1;
 
-int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 int widthOf(const OCR_RES& g) {
     return g.right - g.left + 1;
@@ -111,10 +111,10 @@ private:
         OCR_RES& g = m_g[i];
         const int16_t oldRight = g.right;
         set(i, first);
-        g.right = to16(g.left + (4 * (g.right - g.left)) / 5);
+        g.right = saturateToInt16(g.left + (4 * (g.right - g.left)) / 5);
         OCR_RES stem = g;
         stem.code = 'I';
-        stem.left = to16(g.right + 1);
+        stem.left = saturateToInt16(g.right + 1);
         stem.right = oldRight;
         InsertGlyph(m_text, m_g, m_count, i + 1, stem);
     }
@@ -207,7 +207,7 @@ private:
             }
             if (g.code == 'M') {
                 OCR_RES half = g;
-                half.right = to16((g.left + g.right) / 2);
+                half.right = saturateToInt16((g.left + g.right) / 2);
                 int hist[kHistogramEntries] = {};
                 GlyphColumnDarkHistogram(m_image, hist, half);
                 const int p = FindHistogramMaxIndex(hist, 0, half.right - half.left);
@@ -352,7 +352,8 @@ private:
                 int yEnd = 0;
                 OCR_RES box = g;
                 if (bGlyphHasRowGap(m_image, box, nullptr, yEnd, 3)) {
-                    set(i, kNTilde);
+                    // An 'R' with a gap under its top is the N with a tilde.
+                    set(i, kCapNTilde);
                     return Flow::Next;
                 }
             }

@@ -6,6 +6,7 @@
 #include "correction/FieldGlyphEdits.h"
 #include "correction/LicenceNumberTools.h"
 #include "correction/PhilippineFixers.h"
+#include "numeric/Saturate.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
@@ -26,9 +27,7 @@ constexpr int kExtentThreshold = 4;
 // Fewer empty columns than this between a dash and a neighbour: the two touch.
 constexpr int kTouchingColumns = 6;
 
-int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 struct LicenceGrid {
     std::vector<int> columns, rows;
@@ -204,16 +203,16 @@ void insertSecondDash(CString& text, OCR_RES* glyphs, int& count, const LicenceG
     } else {
         // Nothing follows the joined '0': the dash starts right of it.
         dash = glyphs[5];
-        dash.left = to16(glyphs[5].right + 1);
+        dash.left = saturateToInt16(glyphs[5].right + 1);
     }
     dash.code = '-';
-    dash.right = to16(dash.left + g.avgDigitGap);
+    dash.right = saturateToInt16(dash.left + g.avgDigitGap);
     if (!InsertGlyph(text, glyphs, count, 6, dash))
         return;
     if (count > 7) {
-        glyphs[7].left = to16(glyphs[6].right + 2);
+        glyphs[7].left = saturateToInt16(glyphs[6].right + 2);
         if (count > 8)
-            glyphs[7].right = to16(glyphs[8].left - 1);
+            glyphs[7].right = saturateToInt16(glyphs[8].left - 1);
     }
 }
 
@@ -248,7 +247,7 @@ void characterPass(CImage& image, CString& text, OCR_RES* glyphs, int& count, co
                     SetGlyphCode(text, glyphs, i, '1');
                 } else if (gl.left < prev.right) {
                     OCR_RES box = gl;
-                    box.left = to16(prev.right + 1);
+                    box.left = saturateToInt16(prev.right + 1);
                     int yEnd = 0;
                     if (bGlyphHasRowGap(image, box, nullptr, yEnd, 3))
                         SetGlyphCode(text, glyphs, i, '2');
@@ -270,9 +269,9 @@ void characterPass(CImage& image, CString& text, OCR_RES* glyphs, int& count, co
                 if (bHasFiveAtRight(image, gl, c)) {
                     OCR_RES five = gl;
                     five.code = '5';
-                    five.left = to16(c);
+                    five.left = saturateToInt16(c);
                     if (InsertGlyph(text, glyphs, count, i + 1, five)) {
-                        glyphs[i].right = to16(std::max<int>(glyphs[i].left, c - 5));
+                        glyphs[i].right = saturateToInt16(std::max<int>(glyphs[i].left, c - 5));
                         skip = i + 1;
                     }
                 } else if (Classify3or0(image, gl) == '3') {
@@ -286,16 +285,16 @@ void characterPass(CImage& image, CString& text, OCR_RES* glyphs, int& count, co
                 if (bHasZeroAtLeft(image, gl, c)) {
                     OCR_RES zero = gl;
                     zero.code = '0';
-                    zero.right = to16(std::max<int>(gl.left, c - 5));
+                    zero.right = saturateToInt16(std::max<int>(gl.left, c - 5));
                     if (InsertGlyph(text, glyphs, count, i, zero))
-                        glyphs[i + 1].left = to16(c);
+                        glyphs[i + 1].left = saturateToInt16(c);
                 }
                 break;
             }
             case '4': {
                 OCR_RES box = gl;
-                box.left = to16(prev.right + 1);
-                box.right = to16(gl.left - 1);
+                box.left = saturateToInt16(prev.right + 1);
+                box.right = saturateToInt16(gl.left - 1);
                 if (bIsSevenShape(image, box)) {
                     box.code = '7';
                     InsertGlyph(text, glyphs, count, i, box);

@@ -4,7 +4,9 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/NationalLetters.h"
 #include "correction/PortugueseLetterFixer.h"
+#include "numeric/Saturate.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 #include "ocr/GlyphShapeChecks.h"
@@ -18,27 +20,14 @@
 #include <cmath>
 #include <cwchar>
 
+using namespace quindle::national_letters;
+
 namespace {
 
 constexpr int kProfileDark = 100;
 constexpr int kMaxRuns = 32;
 
-constexpr int kEAcuteCap = 0x00C9;
-constexpr int kUAcuteCap = 0x00DA;
-constexpr int kCCedillaCap = 0x00C7;
-constexpr int kATildeCap = 0x00C3;
-constexpr int kAAcute = 0x00E1;
-constexpr int kATilde = 0x00E3;
-constexpr int kCCedilla = 0x00E7;
-constexpr int kEAcute = 0x00E9;
-constexpr int kOAcute = 0x00F3;
-constexpr int kOTilde = 0x00F5;
-constexpr int kUAcute = 0x00FA;
-constexpr int kSAcute = 0x015B;
-
-int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 // Pixels of row y, columns x0 .. x1, below limit (rows and columns outside the image count nothing).
 int darkInRow(const GlyphPixels& px, int y, int x0, int x1, int limit) {
@@ -228,8 +217,8 @@ private:
         const int cut = centre(i);
         if (!split(i, first, second))
             return false;
-        m_g[i].right = to16(cut - 1);
-        m_g[i + 1].left = to16(cut + 1);
+        m_g[i].right = saturateToInt16(cut - 1);
+        m_g[i + 1].left = saturateToInt16(cut + 1);
         return true;
     }
 
@@ -256,13 +245,13 @@ private:
             ruleSmallB(i);
         if (code(i) == 'e' && i >= 1)
             ruleSmallE(i);
-        if (ch(i) == L'a' || code(i) == kATilde) {
+        if (ch(i) == L'a' || code(i) == kSmallATilde) {
             if (ruleSmallA(i))
                 return;
             ruleU(i);
         }
         if (m_above && code(i) == 'i' && height(i) < 2 * (m_g[i].right - m_g[i].left) + 2)
-            set(i, InkCentreShift(m_img, m_g[i], m_lowTopMax) < 0.0f ? kAAcute : kATilde);
+            set(i, InkCentreShift(m_img, m_g[i], m_lowTopMax) < 0.0f ? kSmallAAcute : kSmallATilde);
         if (code(i) == 'H' && (i == 0 || ch(i - 1) == L' '))
             ruleCapitalH(i);
         if (m_nm && code(i) == ' ' && ruleNameSpace(i))
@@ -271,7 +260,7 @@ private:
             ruleCedillaC(i);
         if (i >= 1 && ruleSmallI(i))
             return;
-        if (m_above && (code(i) == 'd' || code(i) == 'A' || code(i) == kATildeCap))
+        if (m_above && (code(i) == 'd' || code(i) == 'A' || code(i) == kCapATilde))
             ruleDOrA(i);
         if (code(i) == 'h')
             ruleSmallH(i);
@@ -279,10 +268,10 @@ private:
             ruleSmallR(i);
         if (m_above && code(i) == 'G' && i > 0 && i < m_n - 1 && bIsUpperLatin(code(i - 1)) &&
             bIsLowerLatin(code(i + 1)))
-            set(i, kUAcute);
+            set(i, kSmallUAcute);
         if (m_below && code(i) == 'g')
             ruleSmallGCedilla(i);
-        if ((code(i) == 'm' && m_nm) || code(i) == 'n' || code(i) == kUAcute)
+        if ((code(i) == 'm' && m_nm) || code(i) == 'n' || code(i) == kSmallUAcute)
             ruleJoined(i);
         if (m_ai && ruleAddress(i))
             return;
@@ -299,13 +288,13 @@ private:
             set(i, ClassifyGOrCedillaC(m_img, m_g[i].left, m_g[i].top, m_g[i].right, m_g[i].bottom));
         if (m_nm && code(i) == 'R')
             ruleCapitalR(i);
-        if ((m_nm || m_ai) && (code(i) == 'U' || code(i) == kUAcuteCap) && ruleCapitalU(i))
+        if ((m_nm || m_ai) && (code(i) == 'U' || code(i) == kCapUAcute) && ruleCapitalU(i))
             return;
         if (m_ai && m_below && code(i) == 'Q' && i > 0 && i < m_n - 1) {
             const int b = m_g[i].bottom;
             if ((bIsUpperLatin(code(i - 1)) && b > m_g[i - 1].bottom + 10) ||
                 (bIsUpperLatin(code(i + 1)) && b > m_g[i + 1].bottom + 10))
-                set(i, kCCedillaCap);
+                set(i, kCapCCedilla);
         }
         if (code(i) == '1' && i > 0 && i < m_n - 1 && bIsLatinLetter(code(i - 1)) &&
             bIsLatinLetter(code(i + 1))) {
@@ -316,7 +305,7 @@ private:
             return;
         if (code(i) == 'Z' && i < m_n - 1 && bIsDigit(code(i + 1))) {
             OCR_RES upper = m_g[i];
-            upper.bottom = to16(middle(i));
+            upper.bottom = saturateToInt16(middle(i));
             float pos = 0.0f, ratio = 1.0f;
             GlyphProfilePeak(m_img, upper, nullptr, pos, ratio, false);
             if (ratio < 0.8f)
@@ -362,7 +351,7 @@ private:
         for (int k = 6; k < 12 && k < h; ++k)
             lower += m_hist[k];
         if (lower > 2 * upper)
-            set(i, kEAcuteCap);
+            set(i, kCapEAcute);
     }
 
     // True: stop.
@@ -374,11 +363,11 @@ private:
         if (m_lowTop - g.top >= 5 && std::abs(e - g.right) <= 2) {
             if (!m_above)
                 return false;
-            set(i, kUAcute);
+            set(i, kSmallUAcute);
             return true;
         }
         if (m_above && g.bottom > m_g[i - 1].bottom + 4 && g.bottom > m_g[i + 1].bottom + 4)
-            set(i, kCCedilla);
+            set(i, kSmallCCedilla);
         return false;
     }
 
@@ -390,7 +379,8 @@ private:
         const int y0 = m_lowTop, y1 = std::min(m_px.height() - 1, m_baseLine + 10);
         if (x1 < x0 || y1 < y0)
             return;
-        const OCR_RES box{' ', 0.0f, to16(x0), to16(y0), to16(x1), to16(y1)};
+        const OCR_RES box{
+            ' ', 0.0f, saturateToInt16(x0), saturateToInt16(y0), saturateToInt16(x1), saturateToInt16(y1)};
         InkRun cr, rr;
         colHist(box, cr);
         if (cr.length() < 2)
@@ -401,11 +391,11 @@ private:
         if (rr.length() < 2)
             return;
         if (y0 + rr.to - m_baseLine >= 6 && static_cast<float>(peak) / rr.length() > 0.5f && m_below) {
-            set(i, kCCedilla);
-            m_g[i].left = to16(x0 + cr.from);
-            m_g[i].top = to16(y0 + rr.from);
-            m_g[i].right = to16(x0 + cr.to);
-            m_g[i].bottom = to16(y0 + rr.to);
+            set(i, kSmallCCedilla);
+            m_g[i].left = saturateToInt16(x0 + cr.from);
+            m_g[i].top = saturateToInt16(y0 + rr.from);
+            m_g[i].right = saturateToInt16(x0 + cr.to);
+            m_g[i].bottom = saturateToInt16(y0 + rr.to);
         }
     }
 
@@ -414,7 +404,7 @@ private:
         const OCR_RES& g = m_g[i];
         if (g.top < m_g[i - 1].top - 4 && g.top < m_g[i + 1].top - 4) {
             if (m_above)
-                set(i, kUAcuteCap);
+                set(i, kCapUAcute);
             return true;
         }
         if (!m_below)
@@ -456,14 +446,19 @@ private:
             return true;
         const OCR_RES& g0 = m_g[i];
         OCR_RES e = g0;
-        e.code = kEAcuteCap;
+        e.code = kCapEAcute;
         if (m_buffer == 3) {
             const int x0 = std::max(g0.left - 40, 0);
             const int x1 = g0.left - 1 > 0 ? g0.left - 1 : 0;
             const int y0 = std::max(g0.top - 30, 0), y1 = g0.bottom;
             if (x1 < x0 || y1 < y0)
                 return true;
-            const OCR_RES box{' ', 0.0f, to16(x0), to16(y0), to16(x1), to16(y1)};
+            const OCR_RES box{' ',
+                              0.0f,
+                              saturateToInt16(x0),
+                              saturateToInt16(y0),
+                              saturateToInt16(x1),
+                              saturateToInt16(y1)};
             InkRun cr, rr;
             colHist(box, cr);
             if (cr.length() < 2)
@@ -482,10 +477,10 @@ private:
                 if (walkDown(box, cx, y, false) < 3)
                     return true;
             }
-            e.left = to16(x0 + cr.from);
-            e.top = to16(y0 + rr.from);
-            e.right = to16(x0 + cr.to);
-            e.bottom = to16(y0 + rr.to);
+            e.left = saturateToInt16(x0 + cr.from);
+            e.top = saturateToInt16(y0 + rr.from);
+            e.right = saturateToInt16(x0 + cr.to);
+            e.bottom = saturateToInt16(y0 + rr.to);
         } else {
             const int b = m_buffer;
             if (b < 0 || b > 2 || !mainContours.pChains[b] || !mainContours.pSpots[b] || m_chain < 0 ||
@@ -497,10 +492,10 @@ private:
             const SPOT_INFO& s = mainContours.pSpots[b][first];
             if (s.Right >= g0.left || s.Right - s.Left + 1 < 2 || s.Bottom - s.Top + 1 < 2)
                 return true;
-            e.left = to16(s.Left);
-            e.top = to16(s.Top);
-            e.right = to16(s.Right);
-            e.bottom = to16(s.Bottom);
+            e.left = saturateToInt16(s.Left);
+            e.top = saturateToInt16(s.Top);
+            e.right = saturateToInt16(s.Right);
+            e.bottom = saturateToInt16(s.Bottom);
         }
         InsertGlyph(m_text, m_g, m_n, 0, e);
         m_frontInserted = true;
@@ -513,7 +508,7 @@ private:
         rowHist(g, rr);
         int yEnd = 0;
         if (m_lowTop - (g.top + rr.to) > 3 || rowGap(g, yEnd)) {
-            set(i, kOTilde);
+            set(i, kSmallOTilde);
             return;
         }
         const int w = width(i), h = height(i);
@@ -531,20 +526,20 @@ private:
             const int x = (xEnd + g.left) / 2;
             if (m_lowTop - g.top > 3) {
                 if (walkDown(g, x, y, false) >= 3)
-                    set(i, kEAcute);
+                    set(i, kSmallEAcute);
             } else {
                 int xm = g.left;
                 if (walkDown(g, x, y, false) == 2 && walkRight(g, xm, middle(i), false) == 2)
-                    set(i, kOAcute);
+                    set(i, kSmallOAcute);
             }
             return;
         }
         if (gap) {
             const int right = g.right;
             if (split(i, 'l', 'i')) {
-                m_g[i].right = to16(xEnd);
-                m_g[i + 1].left = to16(xEnd + 1);
-                m_g[i + 1].right = to16(right);
+                m_g[i].right = saturateToInt16(xEnd);
+                m_g[i + 1].left = saturateToInt16(xEnd + 1);
+                m_g[i + 1].right = saturateToInt16(right);
                 m_skipNext = true;
             }
         }
@@ -553,17 +548,17 @@ private:
     void ruleSmallE(int i) {
         OCR_RES& g = m_g[i];
         const int oldTop = g.top;
-        g.top = to16(std::max(oldTop - 25, 0));
+        g.top = saturateToInt16(std::max(oldTop - 25, 0));
         InkRun rr;
         rowHist(g, rr);
         if (m_above && (m_lowTop - oldTop > 3 || (m_lowTop - (g.top + rr.to) > 3 && rr.length() > 3)))
-            set(i, kEAcute);
+            set(i, kSmallEAcute);
     }
 
     // a and ã read for ú, é, õ. True: stop.
     bool ruleSmallA(int i) {
         const OCR_RES& g = m_g[i];
-        const bool tilde = code(i) == kATilde;
+        const bool tilde = code(i) == kSmallATilde;
         const bool tall = m_lowTop - g.top > (tilde ? 1 : 3);
         const int c = centre(i);
         if (tall) {
@@ -571,7 +566,7 @@ private:
             rowHist(g, rr);
             if (g.bottom - (g.top + rr.to) > 4) {
                 if (scanColumns(g, c, g.top + rr.to + 1, 1) == 1 && m_above)
-                    set(i, kUAcute);
+                    set(i, kSmallUAcute);
                 return false;
             }
             if (!m_above)
@@ -583,11 +578,11 @@ private:
                     ++votes;
             }
             if (votes > 0) {
-                set(i, kEAcute);
+                set(i, kSmallEAcute);
                 return true;
             }
             if (last >= 2) {
-                set(i, kOTilde);
+                set(i, kSmallOTilde);
                 return true;
             }
             return false;
@@ -604,7 +599,7 @@ private:
             const int cols = scanColumns(g, c, otherTop, 1);
             const int rows = scanRows(g, g.left, middle(i), 2);
             if (m_above && cols == 1 && rows == 2) {
-                set(i, kUAcute);
+                set(i, kSmallUAcute);
                 return true;
             }
         }
@@ -657,9 +652,9 @@ private:
         if (ch(i - 1) != L' ' && ch(i + 1) != L' ') {
             if (!bIsLowerLatin(code(i - 1)) || !bIsLowerLatin(code(i + 1)))
                 return false;
-            g.left = to16(m_g[i - 1].right + 1);
-            g.right = to16(m_g[i + 1].left - 1);
-            g.top = to16(std::max(g.top - 25, 0));
+            g.left = saturateToInt16(m_g[i - 1].right + 1);
+            g.right = saturateToInt16(m_g[i + 1].left - 1);
+            g.top = saturateToInt16(std::max(g.top - 25, 0));
             InkRun cr, rr;
             colHist(g, cr);
             rowHist(g, rr);
@@ -671,7 +666,7 @@ private:
         }
         const int oldTop = g.top;
         const int newTop = std::max(oldTop - 25, 0);
-        g.top = to16(newTop);
+        g.top = saturateToInt16(newTop);
         InkRun rr;
         const int h = rowHist(g, rr);
         if (!m_above || !rr.found)
@@ -679,8 +674,8 @@ private:
         const int yInk = newTop + rr.from;
         if (m_lowTop - oldTop < 4 && (m_lowTop - yInk < 4 || rr.length() < 4 || rr.length() >= h))
             return false;
-        g.top = to16(yInk);
-        g.bottom = to16(newTop + rr.to);
+        g.top = saturateToInt16(yInk);
+        g.bottom = saturateToInt16(newTop + rr.to);
         InkRun cr;
         colHist(g, cr);
         if (!cr.found)
@@ -692,7 +687,7 @@ private:
             crossing += walkDown(g, cx, y, false) >= 2;
         }
         if (crossing >= 2)
-            set(i, kEAcute);
+            set(i, kSmallEAcute);
         return false;
     }
 
@@ -703,14 +698,14 @@ private:
         if (b - m_baseLine < 7 && !low)
             return;
         if (code(i) == 'c') {
-            set(i, kCCedilla);
+            set(i, kSmallCCedilla);
             return;
         }
         if (!m_nm && !m_ai)
             return;
         if ((i >= 1 && bIsLatinLetter(code(i - 1)) && b >= m_g[i - 1].bottom + 4) ||
             (i < m_n - 1 && bIsLatinLetter(code(i + 1)) && b >= m_g[i + 1].bottom + 4))
-            set(i, kCCedillaCap);
+            set(i, kCapCCedilla);
     }
 
     // i read as I, l or f. True: stop.
@@ -763,9 +758,9 @@ private:
         const int across = CollectDarkRunsAlongLine(m_img, g, m_runs, g.left, row, 1, 0);
         const int span = g.right - g.left;
         if (across == 1 && span > 0 && static_cast<float>(m_runs[0].length) / span < 0.75f)
-            set(i, kSAcute);
+            set(i, kSmallSAcute);
         else
-            set(i, kEAcute);
+            set(i, kSmallEAcute);
     }
 
     void ruleSmallH(int i) {
@@ -781,7 +776,7 @@ private:
         const int p = FindHistogramMaxIndex(m_hist, 0, w - 1);
         const float at = static_cast<float>(p) / width(i);
         if (static_cast<float>(m_hist[p]) / height(i) > 0.7f && at > 0.2f)
-            set(i, at < 0.6f ? kEAcute : kATilde);
+            set(i, at < 0.6f ? kSmallEAcute : kSmallATilde);
     }
 
     void ruleSmallR(int i) {
@@ -798,7 +793,7 @@ private:
             return;
         const int p = FindHistogramMaxIndex(m_hist, cr.from, cr.to);
         if (static_cast<float>(m_hist[p]) / height(i) < 0.75f && static_cast<float>(p) / width(i) <= 0.2f)
-            set(i, kCCedilla);
+            set(i, kSmallCCedilla);
     }
 
     void ruleJoined(int i) {
@@ -826,7 +821,7 @@ private:
             FindFirstNonZeroRun(m_hist, w, next.from, next.to);
             if (m_hist[next.from] == 0)
                 return;
-            const OCR_RES right{' ', 0.0f, to16(e + 1), g.top, g.right, g.bottom};
+            const OCR_RES right{' ', 0.0f, saturateToInt16(e + 1), g.top, g.right, g.bottom};
             InkRun rr;
             rowHist(right, rr);
             const int gap = next.from - cr.to;
@@ -841,9 +836,9 @@ private:
         const int after = i < m_n - 1 ? m_g[i + 1].left - 1 : g.right;
         if (!split(i, first, second))
             return;
-        m_g[i].right = to16(e);
-        m_g[i + 1].left = to16(e + 1);
-        m_g[i + 1].right = to16(after);
+        m_g[i].right = saturateToInt16(e);
+        m_g[i + 1].left = saturateToInt16(e + 1);
+        m_g[i + 1].right = saturateToInt16(after);
         m_skipNext = true;
     }
 
@@ -907,9 +902,9 @@ private:
             if (cr.found && std::abs(g.right - e) > 2) {
                 const int right = g.right;
                 if (split(i, 'i', 'l')) {
-                    m_g[i].right = to16(e);
-                    m_g[i + 1].left = to16(e + 1);
-                    m_g[i + 1].right = to16(right);
+                    m_g[i].right = saturateToInt16(e);
+                    m_g[i + 1].left = saturateToInt16(e + 1);
+                    m_g[i + 1].right = saturateToInt16(right);
                     m_skipNext = true;
                 }
             } else {
@@ -1045,7 +1040,7 @@ uint16_t ClassifyGOrCedillaC(CImage& img, int left, int top, int right, int bott
     const int h = rowProfile(px, top, bottom, left + w / 2, right, kProfileDark, prof);
     int runs[kMaxRuns];
     const int k = RunLengthCodeProfile(prof, h, runs, kMaxRuns);
-    return k == 3 && runs[1] < 0 ? static_cast<uint16_t>(kCCedilla) : static_cast<uint16_t>('g');
+    return k == 3 && runs[1] < 0 ? static_cast<uint16_t>(kSmallCCedilla) : static_cast<uint16_t>('g');
 }
 
 int ClassifyRAsTwoGlyphs(CImage& img, int left, int top, int right, int bottom) {

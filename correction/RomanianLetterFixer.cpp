@@ -5,6 +5,7 @@
 #include "correction/RomanianLetterFixer.h"
 
 #include "QuindleCorrection.h"
+#include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
 #include "correction/MarkGlyphProbes.h"
@@ -18,15 +19,11 @@
 #include <cwchar>
 #include <vector>
 
-namespace romanian_fixer {
+using namespace quindle::national_letters;
+
+namespace quindle::romanian_fixer {
 
 namespace {
-
-constexpr int kSmallABreve = 0x0103; // ă
-constexpr int kCapABreve = 0x0102;   // Ă
-constexpr int kCapACircumflex = 0x00C2;
-constexpr int kSmallACircumflex = 0x00E2; // â
-constexpr int kSmallICircumflex = 0x00EE; // î
 
 bool dark(const GlyphPixels& px, int x, int y) {
     return px.at(x, y) < kDarkGrey;
@@ -312,16 +309,12 @@ bool ClassifyBreveOrCircumflex(int w, int y0, int y1, int x0, int x1, CString& t
     return true;
 }
 
-} // namespace romanian_fixer
+} // namespace quindle::romanian_fixer
 
 namespace {
 
-using namespace romanian_fixer;
+using namespace quindle::romanian_fixer;
 
-constexpr int kCapSCedilla = 0x015E;   // Ş
-constexpr int kSmallSCedilla = 0x015F; // ş
-constexpr int kCapTCedilla = 0x0162;   // Ţ
-constexpr int kSmallTCedilla = 0x0163; // ţ
 constexpr int kMaxLetterRows = 128;
 constexpr float kNewConfidence = 0.5f;
 
@@ -333,19 +326,6 @@ bool isPlaceField(const wchar_t* name) {
         if (std::wcscmp(name, p) == 0)
             return true;
     return false;
-}
-
-int cedillaOf(int c) {
-    switch (c) {
-    case 'S':
-        return kCapSCedilla;
-    case 's':
-        return kSmallSCedilla;
-    case 'T':
-        return kCapTCedilla;
-    default:
-        return kSmallTCedilla;
-    }
 }
 
 OCR_RES withBox(OCR_RES r, int left, int top, int right, int bottom) {

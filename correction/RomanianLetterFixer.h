@@ -11,7 +11,7 @@
 
 class CImage;
 
-namespace romanian_fixer {
+namespace quindle::romanian_fixer {
 
 // The result of bIsBreveMark for a breve; a circumflex (and a range without runs) gives kNotBreve.
 constexpr int kBreve = 3;
@@ -56,4 +56,4 @@ int bIsBreveMark(CImage& img, int x0, int x1, int yStart, int yEnd);
 bool ClassifyBreveOrCircumflex(int w, int y0, int y1, int x0, int x1, CString& text, OCR_RES* glyphs,
                                CImage& img, int i);
 
-} // namespace romanian_fixer
+} // namespace quindle::romanian_fixer

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-using namespace caron_fields;
-using namespace national_letters;
+using namespace quindle::caron_fields;
+using namespace quindle::national_letters;
 
 namespace {
 
@@ -80,7 +80,7 @@ private:
             if (sameName(m_name, L"LastName") && m_f.canInsert() && columnGap(m_img, g, xEnd)) {
                 OCR_RES added = g;
                 added.code = kSmallIAcute;
-                added.left = to16(xEnd);
+                added.left = saturateToInt16(xEnd);
                 if (code == kSmallLCaron)
                     m_f.set(i, 'l');
                 m_f.insert(i + 1, added);
@@ -95,9 +95,9 @@ private:
             if (m_marks && !m_inserted && m_f.canInsert() && columnGap(m_img, g, xEnd)) {
                 OCR_RES added = g;
                 added.code = 'i';
-                added.left = to16(xEnd + 1);
+                added.left = saturateToInt16(xEnd + 1);
                 m_f.set(i, kSmallCCaron);
-                g.right = to16(xEnd);
+                g.right = saturateToInt16(xEnd);
                 m_f.insert(i + 1, added);
             }
             break;

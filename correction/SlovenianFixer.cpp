@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-using namespace caron_fields;
-using namespace national_letters;
+using namespace quindle::caron_fields;
+using namespace quindle::national_letters;
 
 namespace {
 
@@ -240,12 +240,12 @@ private:
             if (peak < (xEnd - g.left) / 2 && runs == 1) {
                 OCR_RES r = g;
                 r.code = 'r';
-                r.right = to16(xEnd);
+                r.right = saturateToInt16(xEnd);
                 int from = 0, to = 0;
                 Histogram(m_img, r, false).firstRun(from, to);
-                r.top = to16(g.top + from);
-                r.bottom = to16(g.top + to);
-                g.left = to16(xEnd + 1);
+                r.top = saturateToInt16(g.top + from);
+                r.bottom = saturateToInt16(g.top + to);
+                g.left = saturateToInt16(xEnd + 1);
                 m_f.insert(i, r);
                 m_afterR = letter(i + 1) == 'a';
                 return Next::End;
@@ -253,7 +253,7 @@ private:
         }
         OCR_RES box = g;
         if (ch == 'l' && i < m_n - 2 && letter(i + 1) == ' ')
-            box.right = to16(m_g[i + 2].left - 1);
+            box.right = saturateToInt16(m_g[i + 2].left - 1);
         const int wSpan = box.right - box.left;
         const int h = heightOf(g);
         const Histogram cols(m_img, box, true);
@@ -379,8 +379,8 @@ private:
         m_f.set(i, kSmallSCaron);
         if (i < m_n - 1 && g.left + t3 > m_g[i + 1].left) {
             const int cut = g.left + t3;
-            g.right = to16(cut);
-            m_g[i + 1].left = to16(cut + 1);
+            g.right = saturateToInt16(cut);
+            m_g[i + 1].left = saturateToInt16(cut + 1);
         }
     }
 
@@ -450,11 +450,11 @@ private:
         if (g.right - g.left - t <= 2 || !m_f.canInsert())
             return Next::Go;
         OCR_RES added = g;
-        added.left = to16(g.left + t + 1);
+        added.left = saturateToInt16(g.left + t + 1);
         if (ch == 'k' || ch == 'M') {
             added.code = static_cast<uint16_t>(ch == 'k' ? kSmallCCaron : kSmallSCaron);
             m_f.set(i, ch == 'k' ? kSmallSCaron : 'l');
-            g.right = to16(g.left + t);
+            g.right = saturateToInt16(g.left + t);
             m_f.insert(i + 1, added);
             return Next::Go;
         }
@@ -468,7 +468,7 @@ private:
                 break;
             }
         m_f.set(i, 'i');
-        g.right = to16(g.left + t);
+        g.right = saturateToInt16(g.left + t);
         m_f.insert(i + 1, added);
         return Next::Go;
     }
@@ -551,12 +551,12 @@ private:
             OCR_RES added = old;
             added.code = ch == 'g' ? 'j' : 'i';
             m_f.set(i, ch == 'g' ? 'i' : 'j');
-            g.right = to16(xEnd);
-            g.bottom = to16(old.top + r1);
+            g.right = saturateToInt16(xEnd);
+            g.bottom = saturateToInt16(old.top + r1);
             m_f.insert(i + 1, added);
         } else if (ch == 'g') {
-            g.right = to16(xEnd);
-            g.bottom = to16(old.top + r1);
+            g.right = saturateToInt16(xEnd);
+            g.bottom = saturateToInt16(old.top + r1);
         }
         return Next::Go;
     }
@@ -589,9 +589,9 @@ private:
         }
         OCR_RES added = g;
         added.code = static_cast<uint16_t>(second);
-        added.left = to16(xEnd);
+        added.left = saturateToInt16(xEnd);
         m_f.set(i, first);
-        g.right = to16(xEnd);
+        g.right = saturateToInt16(xEnd);
         m_f.insert(i + 1, added);
         m_skipNext = true;
         return Next::End;
@@ -626,7 +626,7 @@ private:
             pair.right = m_g[i + 1].right;
             if (!columnGap(m_img, pair, xEnd)) {
                 m_f.set(i, letter(i + 1) == 'i' ? 'n' : 'm');
-                g.right = to16(xEnd);
+                g.right = saturateToInt16(xEnd);
                 m_f.remove(i + 1);
             }
         }
@@ -655,9 +655,9 @@ private:
                    rowGap(m_img, withEdges(g, g.left, g.top, xEnd, g.bottom))) {
             OCR_RES added = g;
             added.code = 'l';
-            added.left = to16(xEnd + 8);
+            added.left = saturateToInt16(xEnd + 8);
             m_f.set(i, 'i');
-            g.right = to16(xEnd);
+            g.right = saturateToInt16(xEnd);
             m_f.insert(i + 1, added);
         }
         ch = letter(i);
@@ -671,7 +671,7 @@ private:
         ch = letter(i);
         if ((ch == 'O' || ch == '8') && addrOrName()) {
             OCR_RES upper = g;
-            upper.bottom = to16((g.top + g.bottom) / 2);
+            upper.bottom = saturateToInt16((g.top + g.bottom) / 2);
             if (CheckForO(m_img, g, 3.5f) && CheckForO(m_img, upper, 2.0f))
                 return Next::Go;
             if (ch == '8') {

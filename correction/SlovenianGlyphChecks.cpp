@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace caron_fields;
+using namespace quindle::caron_fields;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "correction/NationalLetterChecks.h"
 
 #include "QuindleCorrection.h"
+#include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
 #include "ocr/GlyphPredicates.h"
@@ -17,9 +18,10 @@
 #include <cwchar>
 #include <vector>
 
+using namespace quindle::national_letters;
+
 namespace {
 
-constexpr wchar_t kCapEAcute = 0x00C9, kCapOAcute = 0x00D3, kCapLStroke = 0x0141, kCapZDot = 0x017B;
 constexpr AOI_OperationMasks kLetterShapes = 0x400;
 constexpr int kMinGap = 3;
 // Ink of the row-extent test of a plain L.

@@ -5,6 +5,7 @@
 
 #include "CThaiFunctions.h"
 #include "QuindleCorrection.h"
+#include "numeric/Saturate.h"
 
 #include "correction/FieldGlyphEdits.h"
 #include "ocr/GlyphPredicates.h"
@@ -22,9 +23,7 @@ constexpr AOI_OperationMasks kThaiShapes = 0x400;
 // The letters whose capital and small forms differ only in size in these fonts.
 constexpr const wchar_t* kSizeOnlyLetters = L"ACMSWacmsw";
 
-int16_t to16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 bool setHasBothCases(const wchar_t* set) {
     bool upper = false, lower = false;
@@ -125,13 +124,13 @@ void fnQuindle_FixThailand_Results(CImage& img, CImage& colour, wchar_t* fldName
                 if (InsertGlyph(text, res, n, i + 1, split)) {
                     SetGlyphCode(text, res, i, 'r');
                     const int m = (res[i].left + res[i].right) / 2;
-                    res[i].right = to16(m - 1);
-                    res[i + 1].left = to16(m + 1);
+                    res[i].right = saturateToInt16(m - 1);
+                    res[i + 1].left = saturateToInt16(m + 1);
                     for (int k = i; k <= i + 1; ++k) {
                         int top = (res[k].top + res[k].bottom) / 2, bottom = res[k].bottom;
                         thai.CheckTopBotGliph(img, res[k].left, res[k].right, top, bottom);
-                        res[k].top = to16(top);
-                        res[k].bottom = to16(bottom);
+                        res[k].top = saturateToInt16(top);
+                        res[k].bottom = saturateToInt16(bottom);
                     }
                 }
             }

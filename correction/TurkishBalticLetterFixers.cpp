@@ -6,6 +6,7 @@
 #include "QuindleCorrection.h"
 
 #include "correction/FieldGlyphEdits.h"
+#include "correction/NationalLetters.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/GlyphProfiles.h"
 
@@ -14,15 +15,9 @@
 #include <algorithm>
 #include <cwchar>
 
-namespace {
+using namespace quindle::national_letters;
 
-constexpr int kCapSCedilla = 0x015E;     // Ş
-constexpr int kSmallSCedilla = 0x015F;   // ş
-constexpr int kCapTCedilla = 0x0162;     // Ţ
-constexpr int kSmallTCedilla = 0x0163;   // ţ
-constexpr int kCapEDiaeresis = 0x00CB;   // Ë
-constexpr int kSmallEDiaeresis = 0x00EB; // ë
-constexpr int kSmallSCaron = 0x0161;     // š
+namespace {
 
 // Taller boxes are not single letters of a field line; the Turkish rules leave them alone.
 constexpr int kMaxLetterRows = 128;
@@ -101,19 +96,6 @@ bool hasCedillaBlob(const GlyphPixels& px, const OCR_RES& g) {
         }
     }
     return c0 >= 0 && c1 > c0 && r1 > r0 && c1 - c0 + 1 <= w / 2;
-}
-
-int cedillaOf(int c) {
-    switch (c) {
-    case 'S':
-        return kCapSCedilla;
-    case 's':
-        return kSmallSCedilla;
-    case 'T':
-        return kCapTCedilla;
-    default:
-        return kSmallTCedilla;
-    }
 }
 
 // ---- Kosovar

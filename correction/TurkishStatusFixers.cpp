@@ -4,6 +4,7 @@
 #include "correction/TurkishStatusFixers.h"
 
 #include "QuindleCorrection.h"
+#include "correction/NationalLetters.h"
 
 #include "correction/FieldGlyphEdits.h"
 
@@ -13,10 +14,9 @@
 #include <cstdint>
 #include <cwchar>
 
-namespace {
+using namespace quindle::national_letters;
 
-// U+0130, the dotted capital I that the glyph record of "EVLI" takes; the text keeps the plain 'I'.
-constexpr wchar_t kDottedCapitalI = 0x0130;
+namespace {
 
 // Sets the field to value: text, count and the codes of records 0 .. length - 1. Records past the ones
 // the reading gave are copies of the last given record (an empty box with confidence 0 when there was
@@ -58,7 +58,8 @@ void fnQuindle_FixTurkey_MeritalStatus(CImage& img, wchar_t* fldName, const wcha
     MatchWordIgnoringSpaces(CString(L"EVLI"), text, &married);
     MatchWordIgnoringSpaces(CString(L"BEKAR"), text, &single);
     if (married.hits > single.hits) {
-        const wchar_t codes[] = {L'E', L'V', L'L', kDottedCapitalI, 0};
+        // The glyph records take the dotted capital I; the text keeps the plain 'I'.
+        const wchar_t codes[] = {L'E', L'V', L'L', kCapIDot, 0};
         setFixedValue(text, glyphs, n, L"EVLI", codes);
     } else if (single.hits > married.hits) {
         setFixedValue(text, glyphs, n, L"BEKAR", L"BEKAR");

@@ -90,7 +90,8 @@ CImage cellImage(const CImage& field) {
 
 // Whether the aligned reading of a line leaves nothing to settle: no cell unread or in doubt, and every
 // check digit of the line holding.
-bool readingAgrees(const CString& text, const OCR_RES* glyphs, int count, const std::vector<MRZ_CELL_NOTE>& notes) {
+bool readingAgrees(const CString& text, const OCR_RES* glyphs, int count,
+                   const std::vector<MRZ_CELL_NOTE>& notes) {
     if (notes.empty() || static_cast<int>(notes.size()) != count)
         return false;
     for (int j = 0; j < count; ++j)
@@ -169,8 +170,8 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
             if ((*c >= L'0' && *c <= L'9') || (*c >= L'A' && *c <= L'Z'))
                 allowed += *c;
         std::vector<OCR_RES> records(static_cast<size_t>(std::max(maxGlyphs, 1)));
-        const int got = fnQuindle_Analyse_File(file, allowed, again, records.data(), cells, false, maxGlyphs, true,
-                                               nullptr);
+        const int got = fnQuindle_Analyse_File(file, allowed, again, records.data(), cells, false, maxGlyphs,
+                                               true, nullptr);
         again.Remove(L' ');
         if (got > 0 && !again.IsEmpty()) {
             const CString first = text;

@@ -129,8 +129,8 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
 // (the median top of its three neighbours on each side: a tilted or wavy line comes out straight) and a
 // quarter cap height above and below; capitals far from 36 pixels are brought to that height. False,
 // with out untouched, when the line has no glyph cell.
-bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells, const std::vector<MRZ_CELL_NOTE>& notes,
-                          CImage& out);
+bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells,
+                          const std::vector<MRZ_CELL_NOTE>& notes, CImage& out);
 // Whether no check digit of the line fails: every one of a line of a zone format holds (a names line and
 // a line of no zone format, a part of a line, have none).
 bool MRZLineChecksHold(const CString& text);

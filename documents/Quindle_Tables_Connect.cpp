@@ -50,6 +50,16 @@ UINT16* members(TABLE_LINE& f) {
     return reinterpret_cast<UINT16*>(&f.Shape[0][0]);
 }
 
+// Joins the final line that follows first to it: its members go after first's, its end becomes first's
+// end, and it is cancelled.
+void appendFinal(TABLE_LINE& first, TABLE_LINE& next) {
+    std::copy(members(next), members(next) + next.ShapeSteps, members(first) + first.ShapeSteps);
+    first.ShapeSteps = static_cast<UINT16>(first.ShapeSteps + next.ShapeSteps);
+    first.X2 = next.X2;
+    first.Y2 = next.Y2;
+    next.Kind = next.Orient = Quindle_Tables::kCancelled;
+}
+
 } // namespace
 
 bool Quindle_Tables::IsGapInked(CImage& img, int xa, int ya, int xb, int yb, bool upper, bool lower) const {
@@ -164,41 +174,36 @@ void Quindle_Tables::ConnectHorizontalLines(CImage& img) {
 void Quindle_Tables::ConnectVerticalLines(CImage& img) {
     std::vector<int> cands;
     std::vector<float> gaps;
+    // Links segment i at its start (atEnd false) or its end to the first neighbour that continues it: near
+    // enough, on a common line, free at its facing end, with ink across the gap between the two.
+    auto linkEnd = [&](int i, bool atEnd) {
+        const int own = atEnd ? kNextLink : kPrevLink, facing = atEnd ? kPrevLink : kNextLink;
+        FindEndNeighbours(i, atEnd, cands, gaps);
+        for (size_t k = 0; k < cands.size(); ++k) {
+            const TABLE_LINE& s = m_LineRecs[i];
+            const int ci = cands[k];
+            const TABLE_LINE& c = m_LineRecs[ci];
+            if (!(gaps[k] < 40.0f) || commonResidual(s, c, false) > 3.0f)
+                continue;
+            if (c.Links[facing] != -1 && c.Links[facing] != i)
+                continue;
+            if (s.Links[own] != -1 && s.Links[own] != ci)
+                continue;
+            const TABLE_LINE& upper = atEnd ? s : c;
+            const TABLE_LINE& lower = atEnd ? c : s;
+            if (!IsVerticalGapInked(img, (upper.X2 + lower.X1) / 2, std::min(upper.Y2, lower.Y1),
+                                    std::max(upper.Y2, lower.Y1)))
+                continue;
+            m_LineRecs[i].Links[own] = static_cast<INT16>(ci);
+            m_LineRecs[ci].Links[facing] = static_cast<INT16>(i);
+            return;
+        }
+    };
     for (int i = 0; i < m_LineRecs.count; ++i) {
         if (m_LineRecs[i].Orient != kVertical || m_LineRecs[i].Links[kPrevLink] != -1)
             continue;
-        FindEndNeighbours(i, false, cands, gaps);
-        for (size_t k = 0; k < cands.size(); ++k) {
-            const TABLE_LINE& s = m_LineRecs[i];
-            const int ci = cands[k];
-            const TABLE_LINE& c = m_LineRecs[ci];
-            if (!(gaps[k] < 40.0f) || commonResidual(s, c, false) > 3.0f)
-                continue;
-            if (c.Links[kNextLink] != -1 && c.Links[kNextLink] != i)
-                continue;
-            if (!IsVerticalGapInked(img, (c.X2 + s.X1) / 2, std::min(s.Y1, c.Y2), std::max(s.Y1, c.Y2)))
-                continue;
-            m_LineRecs[i].Links[kPrevLink] = static_cast<INT16>(ci);
-            m_LineRecs[ci].Links[kNextLink] = static_cast<INT16>(i);
-            break;
-        }
-        FindEndNeighbours(i, true, cands, gaps);
-        for (size_t k = 0; k < cands.size(); ++k) {
-            const TABLE_LINE& s = m_LineRecs[i];
-            const int ci = cands[k];
-            const TABLE_LINE& c = m_LineRecs[ci];
-            if (!(gaps[k] < 40.0f) || commonResidual(s, c, false) > 3.0f)
-                continue;
-            if (c.Links[kPrevLink] != -1 && c.Links[kPrevLink] != i)
-                continue;
-            if (s.Links[kNextLink] != -1 && s.Links[kNextLink] != ci)
-                continue;
-            if (!IsVerticalGapInked(img, (s.X2 + c.X1) / 2, std::min(s.Y2, c.Y1), std::max(s.Y2, c.Y1)))
-                continue;
-            m_LineRecs[i].Links[kNextLink] = static_cast<INT16>(ci);
-            m_LineRecs[ci].Links[kPrevLink] = static_cast<INT16>(i);
-            break;
-        }
+        linkEnd(i, false);
+        linkEnd(i, true);
     }
 }
 
@@ -332,20 +337,12 @@ void Quindle_Tables::MergeCollinearFinals() {
                 if (!(o > -20 && o < 0.6f * lmin && a.ShapeSteps + b.ShapeSteps <= kMaxMembers))
                     continue;
                 if (b.X1 > a.X1) {
-                    std::copy(members(b), members(b) + b.ShapeSteps, members(a) + a.ShapeSteps);
-                    a.ShapeSteps = static_cast<UINT16>(a.ShapeSteps + b.ShapeSteps);
-                    a.X2 = b.X2;
-                    a.Y2 = b.Y2;
-                    b.Kind = b.Orient = kCancelled;
+                    appendFinal(a, b);
                     again = true;
                     break;
                 }
                 if (b.X1 < a.X1) {
-                    std::copy(members(a), members(a) + a.ShapeSteps, members(b) + b.ShapeSteps);
-                    b.ShapeSteps = static_cast<UINT16>(a.ShapeSteps + b.ShapeSteps);
-                    b.X2 = a.X2;
-                    b.Y2 = a.Y2;
-                    a.Kind = a.Orient = kCancelled;
+                    appendFinal(b, a);
                     break;
                 }
             }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vehicle_fixes {
+namespace quindle::vehicle_fixes {
 
 namespace {
 
@@ -427,9 +427,9 @@ bool AlignGlyphsToPitch(OCR_SEG_RESULTS& rec, float pitch, bool estimate) {
     return false;
 }
 
-} // namespace vehicle_fixes
+} // namespace quindle::vehicle_fixes
 
-using namespace vehicle_fixes;
+using namespace quindle::vehicle_fixes;
 
 void fnQuindle_FixUKV5(int n, OCR_SEG_RESULTS* records) {
     if (!records)

@@ -5,7 +5,7 @@
 
 #include "QuindleOcr.h"
 
-namespace vehicle_fixes {
+namespace quindle::vehicle_fixes {
 
 // Removes glyph i (the later glyphs move down one place); nothing for an index out of range.
 void RemoveGlyph(OCR_SEG_RESULTS& rec, int i);
@@ -34,4 +34,4 @@ float EstimateGlyphPitch(const OCR_SEG_RESULTS& rec);
 // when asked) within a third of a cell, only the glyph nearest to each cell is kept. Always false.
 bool AlignGlyphsToPitch(OCR_SEG_RESULTS& rec, float pitch, bool estimate);
 
-} // namespace vehicle_fixes
+} // namespace quindle::vehicle_fixes

@@ -25,7 +25,7 @@ struct LigatureResultChar {
 inline std::vector<uint8_t> WriteLigatureResult(const std::vector<LigatureResultChar>& chars,
                                                 std::optional<int16_t> count = std::nullopt,
                                                 bool withSignature = true) {
-    using namespace lig_result;
+    using namespace quindle::lig_result;
     const size_t n = chars.size();
     std::vector<uint8_t> out(kCharsOffset + (n + 1) + (n + 1) * kRecordBytes + 2 + 6 * (n + 1), 0);
     if (withSignature)

@@ -12,7 +12,7 @@
 #include <map>
 
 using namespace quindle::engines;
-using namespace lig_request;
+using namespace quindle::lig_request;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace quindle::engines;
-using namespace rtk_layout;
+using namespace quindle::rtk_layout;
 
 namespace {
 

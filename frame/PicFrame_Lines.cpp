@@ -5,6 +5,7 @@
 #include "frame/PicFrameLines.h"
 
 #include "CMat.h"
+#include "numeric/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,13 +98,11 @@ float jointError(const PIC_LINE& a, const PIC_LINE& b) {
     return fitPoints(pts).mse;
 }
 
-int roundHalfUp(float v) {
-    return static_cast<int>(std::clamp(v + 0.5f, -2.0e9f, 2.0e9f));
-}
+using quindle::addHalfTruncateClamped;
 
 void setEnds(PIC_LINE& l, float s, float e) {
-    const int as = roundHalfUp(acrossAt(l, s)), ae = roundHalfUp(acrossAt(l, e));
-    const int is = roundHalfUp(s), ie = roundHalfUp(e);
+    const int as = addHalfTruncateClamped(acrossAt(l, s)), ae = addHalfTruncateClamped(acrossAt(l, e));
+    const int is = addHalfTruncateClamped(s), ie = addHalfTruncateClamped(e);
     if (isVerticalLine(l)) {
         l.x1 = as, l.y1 = is, l.x2 = ae, l.y2 = ie;
     } else {
@@ -220,7 +219,7 @@ void collinearSweep(std::vector<PIC_LINE>& list, int first, int last) {
         const PIC_LINE& longer = &shorter == &a ? b : a;
         const float s = static_cast<float>(alongStart(shorter));
         const float across = static_cast<float>(isVerticalLine(shorter) ? shorter.x1 : shorter.y1);
-        const int dist = roundHalfUp(std::fabs(across - acrossAt(longer, s)));
+        const int dist = addHalfTruncateClamped(std::fabs(across - acrossAt(longer, s)));
         if (dist <= kSweepDistance && std::fabs(a.slope - b.slope) < kSweepSlopeDiff) {
             mergeLines(list, k, k + 1);
             --last;
@@ -356,11 +355,11 @@ void chainPieces(std::vector<PIC_LINE>& pieces, bool vertical, int w, int h, std
         const Pt& s = pts.front();
         const Pt& e = pts.back();
         if (vertical) {
-            l.x1 = roundHalfUp(s.across), l.y1 = roundHalfUp(s.along);
-            l.x2 = roundHalfUp(e.across), l.y2 = roundHalfUp(e.along);
+            l.x1 = addHalfTruncateClamped(s.across), l.y1 = addHalfTruncateClamped(s.along);
+            l.x2 = addHalfTruncateClamped(e.across), l.y2 = addHalfTruncateClamped(e.along);
         } else {
-            l.x1 = roundHalfUp(s.along), l.y1 = roundHalfUp(s.across);
-            l.x2 = roundHalfUp(e.along), l.y2 = roundHalfUp(e.across);
+            l.x1 = addHalfTruncateClamped(s.along), l.y1 = addHalfTruncateClamped(s.across);
+            l.x2 = addHalfTruncateClamped(e.along), l.y2 = addHalfTruncateClamped(e.across);
         }
         l.points = static_cast<int>(pts.size());
         l.slope = f.slope;

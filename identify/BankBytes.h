@@ -1,6 +1,8 @@
-// Little-endian byte cursors of the bank files: a writer that appends values and raw records, and a
-// reader that checks every read against the bytes actually there and stays failed after a short read.
+// Little-endian byte cursors of the bank files: a writer that appends values and raw records, and the
+// checked reader (ByteReader.h) that stays failed after a short read.
 #pragma once
+
+#include "ByteReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,47 +28,8 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-class BankReader {
-public:
-    BankReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-
-    template <typename T> T get() {
-        T value{};
-        getBytes(&value, sizeof(T));
-        return value;
-    }
-    // Copies n bytes, or zeros and fails when fewer are left.
-    bool getBytes(void* out, size_t n) {
-        if (n == 0)
-            return !m_failed;
-        if (m_failed || n > m_size - m_pos) {
-            m_failed = true;
-            std::memset(out, 0, n);
-            return false;
-        }
-        std::memcpy(out, m_data + m_pos, n);
-        m_pos += n;
-        return true;
-    }
-    bool skip(size_t n) {
-        if (m_failed || n > m_size - m_pos)
-            return !(m_failed = true);
-        m_pos += n;
-        return true;
-    }
-    // Whether count records of recordSize bytes can still be read.
-    bool fits(uint64_t count, uint64_t recordSize) const {
-        return !m_failed && (recordSize == 0 || count <= (m_size - m_pos) / recordSize);
-    }
-    bool failed() const { return m_failed; }
-    size_t left() const { return m_size - m_pos; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    bool m_failed = false;
-};
+// The checked reads of the bank files (a read that would pass the end fails the cursor).
+using detail::ByteCursor;
 
 // The whole content of a file named by a library path, or false when it does not open.
 bool ReadBankFile(const wchar_t* path, std::vector<uint8_t>& out);

@@ -303,7 +303,7 @@ int ReadIdsFileVersion(int group, CString& out) {
     std::vector<uint8_t> bytes;
     if (!ReadBankFile(g_idBankFile[group], bytes))
         return 0;
-    BankReader r(bytes.data(), bytes.size());
+    ByteCursor r(bytes.data(), bytes.size());
     const UINT16 kind = r.get<UINT16>();
     UINT16 version[4];
     for (UINT16& v : version)

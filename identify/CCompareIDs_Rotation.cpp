@@ -221,7 +221,7 @@ int ReadRotFileVersion(int language, CString& out) {
     std::vector<uint8_t> bytes;
     if (!ReadBankFile(RotationAlphabet(language).bankPath, bytes))
         return 0;
-    BankReader r(bytes.data(), bytes.size());
+    ByteCursor r(bytes.data(), bytes.size());
     const UINT16 kind = r.get<UINT16>();
     if (!r.failed() && kind == kRotBankKindOld) {
         out = L"1, 0, 0, 0";

@@ -20,7 +20,7 @@ void putSymbol(BankWriter& w, const ID_SYMBOL_INFO& s) {
     w.put(UINT32(0));
 }
 
-ID_SYMBOL_INFO getSymbol(BankReader& r) {
+ID_SYMBOL_INFO getSymbol(ByteCursor& r) {
     ID_SYMBOL_INFO s{};
     s.left = r.get<UINT16>(), s.right = r.get<UINT16>(), s.top = r.get<UINT16>(), s.bottom = r.get<UINT16>();
     s.startX = r.get<UINT16>(), s.startY = r.get<UINT16>(), s.width = r.get<UINT16>();
@@ -95,7 +95,7 @@ std::vector<uint8_t> SerializeIdBank(UINT16 kind, const UINT16 version[4], int g
 
 IdBankParse ParseIdBank(const uint8_t* data, size_t size, int group, ID_BANK_CONTENT& out) {
     out = ID_BANK_CONTENT{};
-    BankReader r(data, size);
+    ByteCursor r(data, size);
     out.kind = r.get<UINT16>();
     if (r.failed() || out.kind != kIdBankKind)
         return IdBankParse::NotBank;
@@ -116,7 +116,7 @@ IdBankParse ParseIdBank(const uint8_t* data, size_t size, int group, ID_BANK_CON
         return IdBankParse::Damaged;
     out.entries.resize(n);
     for (ID_BANK_ENTRY& e : out.entries) {
-        r.getBytes(e.name, 32);
+        r.bytes(e.name, 32);
         e.name[31] = 0;
         e.state = r.get<UINT16>(), e.flags = r.get<UINT16>(), e.minEdge = r.get<float>();
         e.minGrade = r.get<float>(), e.one1 = r.get<UINT16>(), e.one2 = r.get<UINT16>();
@@ -125,7 +125,7 @@ IdBankParse ParseIdBank(const uint8_t* data, size_t size, int group, ID_BANK_CON
     out.ids.resize(n);
     for (ID_SIGN_INFO& id : out.ids) {
         char name[242];
-        r.getBytes(name, 242);
+        r.bytes(name, 242);
         name[241] = 0;
         const std::wstring wide = AnsiToWide(name, strnlen(name, 242));
         std::wmemset(id.name, 0, 242);
@@ -149,14 +149,14 @@ IdBankParse ParseIdBank(const uint8_t* data, size_t size, int group, ID_BANK_CON
         if (!r.fits(UINT32(id.nCorners), kCornerBytes))
             return IdBankParse::Damaged;
         id.corners.resize(size_t(id.nCorners) + 1);
-        r.getBytes(id.corners.data(), size_t(id.nCorners) * kCornerBytes);
+        r.bytes(id.corners.data(), size_t(id.nCorners) * kCornerBytes);
         id.corners.back() = ID_CORNER_INFO{};
     }
     const UINT32 length = r.get<UINT32>();
     if (r.failed() || length > UINT32(kIdChainBlockBytes) || !r.fits(length, 1))
         return IdBankParse::Damaged;
     out.chains.resize(length);
-    r.getBytes(out.chains.data(), length);
+    r.bytes(out.chains.data(), length);
     for (const ID_SIGN_INFO& id : out.ids)
         for (const ID_SYMBOL_INFO& s : id.symbols)
             if (!symbolFits(s, id, length))

@@ -31,7 +31,7 @@ std::vector<uint8_t> SerializeRotBank(UINT16 kind, const UINT16 version[4], cons
 
 int ParseRotBank(const uint8_t* data, size_t size, ROT_BANK_CONTENT& out) {
     out = ROT_BANK_CONTENT{};
-    BankReader r(data, size);
+    ByteCursor r(data, size);
     out.kind = r.get<UINT16>();
     if (r.failed() || (out.kind != kRotBankKind && out.kind != kRotBankKindOld))
         return -2;
@@ -43,7 +43,7 @@ int ParseRotBank(const uint8_t* data, size_t size, ROT_BANK_CONTENT& out) {
         return -2;
     out.symbols.resize(size_t(count));
     for (ROT_SYMBOL_INFO& s : out.symbols) {
-        r.getBytes(s.text, 5);
+        r.bytes(s.text, 5);
         s.text[4] = 0;
         r.skip(3);
         s.zero = r.get<INT32>(), s.index = r.get<INT32>();
@@ -54,7 +54,7 @@ int ParseRotBank(const uint8_t* data, size_t size, ROT_BANK_CONTENT& out) {
             !r.fits(UINT32(s.nContours), sizeof(ROT_FEATURE_BLOCK)))
             return -2;
         s.blocks.resize(size_t(s.nContours));
-        r.getBytes(s.blocks.data(), s.blocks.size() * sizeof(ROT_FEATURE_BLOCK));
+        r.bytes(s.blocks.data(), s.blocks.size() * sizeof(ROT_FEATURE_BLOCK));
     }
     return r.failed() ? -2 : 0;
 }

@@ -4,6 +4,7 @@
 #include "identify/DbVersion.h"
 
 #include "AnsiCodePage.h"
+#include "ByteReader.h"
 #include "CrtRand.h"
 #include "MessageBox.h"
 #include "Trace.h"
@@ -24,47 +25,9 @@ constexpr size_t kMinStateBytes = kStateHeaderBytes + kMinStringBytes;
 constexpr size_t kTemplateFixedBytes = 44;
 constexpr size_t kMinTemplateBytes = 3 * kMinStringBytes + kTemplateFixedBytes + 2;
 
-// Little-endian reads over the file's bytes. A read past the end sets the failure and gives 0; every
+// Little-endian reads over the file's bytes: a read past the end fails the cursor and gives 0; every
 // later read fails too.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : m_p(data), m_left(data ? size : 0) {}
-
-    bool ok() const { return m_ok; }
-    size_t left() const { return m_left; }
-    void fail() { m_ok = false; }
-
-    const uint8_t* take(size_t n) {
-        if (!m_ok || n > m_left) {
-            m_ok = false;
-            return nullptr;
-        }
-        const uint8_t* p = m_p;
-        m_p += n;
-        m_left -= n;
-        return p;
-    }
-    uint8_t u8() {
-        const uint8_t* p = take(1);
-        return p ? p[0] : 0;
-    }
-    uint16_t u16() {
-        const uint8_t* p = take(2);
-        return p ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : 0;
-    }
-    uint32_t u32() {
-        const uint8_t* p = take(4);
-        return p ? (uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24))
-                 : 0;
-    }
-    int16_t i16() { return static_cast<int16_t>(u16()); }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-
-private:
-    const uint8_t* m_p;
-    size_t m_left;
-    bool m_ok = true;
-};
+using detail::ByteCursor;
 
 class ByteWriter {
 public:
@@ -89,7 +52,7 @@ private:
 // so that freeing the list releases it.
 class TemplateReader {
 public:
-    explicit TemplateReader(ByteReader& in) : m_in(in) {}
+    explicit TemplateReader(ByteCursor& in) : m_in(in) {}
 
     bool ReadString(WCHAR* dst) {
         const uint8_t mask = m_in.u8();
@@ -219,7 +182,7 @@ public:
     }
 
 private:
-    ByteReader& m_in;
+    ByteCursor& m_in;
     CTemplateMem m_mem;
     uint32_t m_templates = 0;
     uint32_t m_fields = 0;
@@ -334,7 +297,7 @@ int ParseTemplateFile(const uint8_t* data, size_t size, const wchar_t* checkPath
                       STATES_LIST_ITEM** list, int& count) {
     if (!list)
         return 0;
-    ByteReader in(data, size);
+    ByteCursor in(data, size);
     if (in.u32() != kFileKind || !in.ok())
         return 0;
     UINT16 v[4];

@@ -7,7 +7,7 @@
 
 #include "OleAuto.h"
 
-namespace abbyy {
+namespace quindle::abbyy {
 
 // Block kinds of a layout.
 constexpr int kBlockText = 0;
@@ -251,4 +251,4 @@ typedef HRESULT (*DeinitializeEngineFn)();
 constexpr const char* kGetEngineObjectEntry = "GetEngineObject";
 constexpr const char* kDeinitializeEngineEntry = "DeinitializeEngine";
 
-} // namespace abbyy
+} // namespace quindle::abbyy

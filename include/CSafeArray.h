@@ -16,7 +16,7 @@ class QUINDLE_API CSafeArrayErrorT {};
 
 template <class T> class CSafeArray;
 
-namespace safe_array_detail {
+namespace quindle::safe_array_detail {
 
 template <class T> struct IsSafeArray : std::false_type {};
 template <class U> struct IsSafeArray<CSafeArray<U>> : std::true_type {};
@@ -28,7 +28,7 @@ inline void traceAllocFailure(const wchar_t* message) {
     Trace(L"%s", text.GetString());
 }
 
-} // namespace safe_array_detail
+} // namespace quindle::safe_array_detail
 
 template <class T> class CSafeArray {
 public:
@@ -106,14 +106,14 @@ private:
         wchar_t message[500];
         message[0] = L'\0';
         e->GetErrorMessage(message, 500);
-        safe_array_detail::traceAllocFailure(message);
+        quindle::safe_array_detail::traceAllocFailure(message);
         if (owned)
             e->Delete();
         throw CSafeArrayErrorT();
     }
 
     static void copyElement(T& dst, const T& src) {
-        if constexpr (safe_array_detail::IsSafeArray<T>::value) {
+        if constexpr (quindle::safe_array_detail::IsSafeArray<T>::value) {
             dst.init(src.count);
             for (int i = 0; i < src.count; ++i)
                 T::copyElement(dst.data[i], src.data[i]);

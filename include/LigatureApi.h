@@ -34,7 +34,7 @@ constexpr const char* kLigEntryNames[kLigEntryCount] = {
 
 // Byte offsets of the request record, little-endian. Address fields are 32 bits wide: the buffers they
 // point at must lie below 4 GiB.
-namespace lig_request {
+namespace quindle::lig_request {
 // Initialise ("LiInitLib") and close ("LiCloseLib").
 constexpr size_t kCommand = 0;       // u16: 51 initialise, 3 close
 constexpr size_t kFolder = 28;       // u32 address: the engine's folder, wide text
@@ -61,7 +61,7 @@ constexpr size_t kTextBuffer = 88; // u32 address of the result buffer
 constexpr size_t kTextRoom = 92;   // u32: room in the buffer; a plain-text result leaves its length here
 // Error query ("LiGetError").
 constexpr size_t kErrorText = 88; // u32 address of the buffer the engine writes its error text into
-} // namespace lig_request
+} // namespace quindle::lig_request
 
 constexpr uint16_t kLigFormatRecords = 1990;
 constexpr uint16_t kLigFormatPlain = 2000;
@@ -76,7 +76,7 @@ constexpr size_t kLigErrorTextBytes = 256;
 // Format 1990, in order: 2 bytes not used, the 32-byte signature, 80 bytes not used, n (i16), n + 1
 // character bytes, n + 1 records of twelve i16 (value 1 the code-page flag, 2 to 5 the box left, top,
 // right, bottom, 7 the confidence in percent), then 2 + 6 (n + 1) bytes not used.
-namespace lig_result {
+namespace quindle::lig_result {
 constexpr size_t kSignatureOffset = 2;
 constexpr char kSignature[] = "LIGATURE FORMAT FILE VER 4.00.00";
 constexpr size_t kSignatureBytes = sizeof(kSignature) - 1;
@@ -87,4 +87,4 @@ constexpr size_t kRecordBytes = kRecordValues * 2;
 constexpr int kValueCodePage = 1, kValueLeft = 2, kValueTop = 3, kValueRight = 4, kValueBottom = 5,
               kValueConfidence = 7;
 static_assert(kSignatureBytes == 32 && kCountOffset == 114);
-} // namespace lig_result
+} // namespace quindle::lig_result

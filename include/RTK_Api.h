@@ -160,7 +160,7 @@ constexpr uint16_t kRtkRecognizeDone = 0xF01C;
 
 // Byte offsets in the engine's page result records (64-bit layout). Pointers may lie unaligned (the
 // substitute table's at 22), so every field is read and written with memcpy.
-namespace rtk_layout {
+namespace quindle::rtk_layout {
 constexpr size_t kPageFirstBlock = 0, kPageBlockCount = 8, kPageSubstitutes = 22, kPageBytes = 30;
 constexpr size_t kBlockNext = 0, kBlockFirstLine = 16, kBlockLineCount = 24, kBlockBytes = 26;
 constexpr size_t kLineNext = 0, kLineFirstWord = 16, kLineWordCount = 24, kLineBytes = 26;
@@ -173,4 +173,4 @@ static_assert(kWordTop == kWordLeft + 2 && kWordRight == kWordLeft + 4 && kWordB
               "boxes are four consecutive i16");
 // A character's substitutes: a NUL-terminated run of at most this many bytes in the substitute table.
 constexpr size_t kMaxSubstitutes = 20;
-} // namespace rtk_layout
+} // namespace quindle::rtk_layout

@@ -24,7 +24,7 @@
 #include <iterator>
 #include <memory>
 
-using namespace abbyy;
+using namespace quindle::abbyy;
 
 CString g_abbyyFolder QUINDLE_INIT_ORDER(QUINDLE_ORDER_OCR + 30);
 

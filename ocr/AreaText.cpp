@@ -7,6 +7,7 @@
 #include "QuindleContours.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
+#include "numeric/Saturate.h"
 #include "ocr/ColumnMerge.h"
 #include "ocr/OCR_Analyse.h"
 #include "ocr/OcrDriver.h"
@@ -146,10 +147,10 @@ int readReadingArea(const Variant& v, bool fromImage, int call, AOI_INFO& a, REC
     for (int i = 0; i < n; ++i) {
         OCR_RES& g = out[i];
         const int f = halved ? 2 : 1;
-        g.left = ClampInt16(static_cast<long>(g.left) * f + work.left);
-        g.right = ClampInt16(static_cast<long>(g.right) * f + work.left);
-        g.top = ClampInt16(static_cast<long>(g.top) * f + work.top);
-        g.bottom = ClampInt16(static_cast<long>(g.bottom) * f + work.top);
+        g.left = quindle::saturateToInt16(static_cast<long>(g.left) * f + work.left);
+        g.right = quindle::saturateToInt16(static_cast<long>(g.right) * f + work.left);
+        g.top = quindle::saturateToInt16(static_cast<long>(g.top) * f + work.top);
+        g.bottom = quindle::saturateToInt16(static_cast<long>(g.bottom) * f + work.top);
     }
     return n;
 }

@@ -50,23 +50,16 @@ CChecksOCR::~CChecksOCR() = default;
 
 int CChecksOCR::ParseDataBase(const uint8_t* data, size_t size, ClassRecord* records, uint32_t& magic,
                               UINT16 version[4]) {
-    DbHeader header;
-    const int head = ParseDbHeader(data, size, header);
-    if (head != kDbOk)
-        return head;
-    if (header.fonts != 1 || header.classes != kClasses)
-        return kDbWrongLayout;
-    if (size - header.bytes < kClasses * kRecordBytes)
-        return kDbWrongLayout;
-    const uint8_t* p = data + header.bytes;
+    const uint8_t* p = nullptr;
+    const int result = ParseOneFontDb(data, size, kClasses, kClasses * kRecordBytes, magic, version, p);
+    if (result != kDbOk)
+        return result;
     for (int k = 0; k < kClasses; ++k, p += kRecordBytes) {
         ClassRecord& r = records[k];
         std::memcpy(r.pixels, p, kTemplateBytes);
         storeU32(p + kTemplateBytes, r.columnDark, kTemplateWidth);
         storeU32(p + kTemplateBytes + 4 * kTemplateWidth, r.rowDark, kTemplateHeight);
     }
-    magic = header.magic;
-    std::memcpy(version, header.version, sizeof(header.version));
     return kDbOk;
 }
 

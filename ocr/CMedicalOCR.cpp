@@ -77,19 +77,13 @@ CMedicalOCR::~CMedicalOCR() = default;
 
 int CMedicalOCR::ParseDataBase(const uint8_t* data, size_t size, BYTE* digits, BYTE* letters, uint32_t& magic,
                                UINT16 version[4]) {
-    DbHeader header;
-    const int head = ParseDbHeader(data, size, header);
-    if (head != kDbOk)
-        return head;
-    if (header.fonts != 1 || header.classes != kDigits)
-        return kDbWrongLayout;
     const size_t digitBytes = size_t(kDigits) * kDigitBytes, letterBytes = size_t(kLetters) * kLetterBytes;
-    if (size - header.bytes < digitBytes + letterBytes)
-        return kDbWrongLayout;
-    std::memcpy(digits, data + header.bytes, digitBytes);
-    std::memcpy(letters, data + header.bytes + digitBytes, letterBytes);
-    magic = header.magic;
-    std::memcpy(version, header.version, sizeof(header.version));
+    const uint8_t* body = nullptr;
+    const int result = ParseOneFontDb(data, size, kDigits, digitBytes + letterBytes, magic, version, body);
+    if (result != kDbOk)
+        return result;
+    std::memcpy(digits, body, digitBytes);
+    std::memcpy(letters, body + digitBytes, letterBytes);
     return kDbOk;
 }
 

@@ -9,6 +9,7 @@
 #include "QuindleOcrReaders.h"
 #include "identify/IdentifySettings.h"
 #include "identify/RunResolution.h"
+#include "numeric/Saturate.h"
 #include "ocr/ReaderCells.h"
 
 #include "EntryGuard.h"
@@ -36,9 +37,7 @@ bool plainFileName(const wchar_t* name) {
            !std::wcsstr(name, L"..");
 }
 
-int16_t clip16(int v) {
-    return int16_t(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 } // namespace
 
@@ -215,10 +214,10 @@ int CMedicalOCR::AssembleText(const ChannelReading* reads, int nChannels, int sp
             text.AppendChar(c);
         OCR_RES& r = res[written++];
         r.code = uint16_t(c);
-        r.left = clip16(left);
-        r.top = clip16(top);
-        r.right = clip16(right);
-        r.bottom = clip16(bottom);
+        r.left = saturateToInt16(left);
+        r.top = saturateToInt16(top);
+        r.right = saturateToInt16(right);
+        r.bottom = saturateToInt16(bottom);
     };
     for (int i = 0; i < best.count; ++i) {
         const RECT& box = best.boxes[i];

@@ -38,7 +38,7 @@ bool samplesFit(int n, int sizeClass) {
     return n == t || n == t / 2;
 }
 
-bool readGlyph(LeReader& in, int sizeClass, OCR_GLYPH& g) {
+bool readGlyph(ByteCursor& in, int sizeClass, OCR_GLYPH& g) {
     g.number = in.u16();
     g.code = in.u16();
     g.code2 = in.u16();
@@ -149,7 +149,7 @@ void CSimpleOCR::FreeFontsData() {
 
 int CSimpleOCR::ParseDataBase(const uint8_t* data, size_t size, std::vector<OCR_GLYPH>& glyphs,
                               int counts[kFontSlots]) {
-    LeReader in(data, size);
+    ByteCursor in(data, size);
     const uint16_t magic = in.u16();
     if (!in.ok() || magic != kMagic)
         return kDbBadMagic;

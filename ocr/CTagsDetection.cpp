@@ -35,7 +35,7 @@ constexpr const wchar_t* kBankPath = L"\\MyBin\\TagsDB.bin";
 constexpr const wchar_t* kNames = L"ABCDEFGHIJKLMNOPQRSTUV";
 constexpr UINT32 kMarkFlag = 0x20;
 
-void readName(LeReader& in, wchar_t name[6]) {
+void readName(ByteCursor& in, wchar_t name[6]) {
     // At most five characters: what follows the fifth or the first terminator is dropped.
     bool ended = false;
     for (int i = 0; i < 6; ++i) {
@@ -79,7 +79,7 @@ void CTagsDetection::FreeRecords() {
 
 int CTagsDetection::ParseBank(const uint8_t* data, size_t size, std::vector<TAGS_RECORD>& records,
                               UINT16 version[4]) {
-    LeReader in(data, size);
+    ByteCursor in(data, size);
     if (in.u16() != kMagic || !in.ok())
         return kDbBadMagic;
     UINT16 v[4];

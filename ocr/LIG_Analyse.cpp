@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace lig_request;
+using namespace quindle::lig_request;
 
 // The entries the driver calls; a library without one of them is not used.
 constexpr int kCalled[] = {kLiInitLib, kLiCloseLib, kLiGetImage, kLiOCR, kLiGetText, kLiGetError};

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace lig_result;
+using namespace quindle::lig_result;
 
 int16_t readValue(const uint8_t* p) {
     int16_t v;
@@ -93,11 +93,11 @@ int ParseLigatureResult(const uint8_t* buffer, size_t size, uint16_t languageBit
         const OCR_RES& p = records[k - 1];
         const OCR_RES& nx = records[k + 1];
         if (rightToLeft) {
-            s.left = SaturateToInt16(nx.right + 1);
-            s.right = SaturateToInt16(p.left - 1);
+            s.left = quindle::saturateToInt16(nx.right + 1);
+            s.right = quindle::saturateToInt16(p.left - 1);
         } else {
-            s.left = SaturateToInt16(p.right + 1);
-            s.right = SaturateToInt16(nx.left - 1);
+            s.left = quindle::saturateToInt16(p.right + 1);
+            s.right = quindle::saturateToInt16(nx.left - 1);
         }
         s.top = std::min(p.top, nx.top);
         s.bottom = std::max(p.bottom, nx.bottom);
@@ -111,15 +111,15 @@ int ParseLigatureResult(const uint8_t* buffer, size_t size, uint16_t languageBit
             if (a.left <= b.right) {
                 const int m = floorHalf(a.left + b.right);
                 if (m < a.right && m - 1 > b.left) {
-                    a.left = SaturateToInt16(m);
-                    b.right = SaturateToInt16(m - 1);
+                    a.left = quindle::saturateToInt16(m);
+                    b.right = quindle::saturateToInt16(m - 1);
                 }
             }
         } else if (a.right >= b.left) {
             const int m = floorHalf(a.right + b.left);
             if (m > a.left && m + 1 < b.right) {
-                a.right = SaturateToInt16(m);
-                b.left = SaturateToInt16(m + 1);
+                a.right = quindle::saturateToInt16(m);
+                b.left = quindle::saturateToInt16(m + 1);
             }
         }
     }

@@ -47,6 +47,20 @@ int ParseDbHeader(const uint8_t* data, size_t size, DbHeader& header) {
     return kDbOk;
 }
 
+int ParseOneFontDb(const uint8_t* data, size_t size, uint32_t classes, size_t bodyBytes, uint32_t& magic,
+                   UINT16 version[4], const uint8_t*& body) {
+    DbHeader header;
+    const int head = ParseDbHeader(data, size, header);
+    if (head != kDbOk)
+        return head;
+    if (header.fonts != 1 || header.classes != classes || size - header.bytes < bodyBytes)
+        return kDbWrongLayout;
+    magic = header.magic;
+    std::copy(std::begin(header.version), std::end(header.version), version);
+    body = data + header.bytes;
+    return kDbOk;
+}
+
 void AppendDbHeader(std::vector<uint8_t>& out, const UINT16 version[4], uint32_t classes) {
     AppendU32(out, kMagic);
     for (int i = 0; i < 4; ++i) {

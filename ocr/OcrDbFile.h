@@ -35,6 +35,12 @@ constexpr int kDbWrongLayout = -3; // counts other than the format's, or a file 
 // bytes), kDbWrongLayout when the head itself is cut short, else kDbOk with header filled. The counts
 // are not judged here.
 int ParseDbHeader(const uint8_t* data, size_t size, DbHeader& header);
+// Judges a database of one font and `classes` classes whose records take bodyBytes after the head:
+// kDbOk with magic, version and body (the first byte of the records) set, else what ParseDbHeader answers,
+// or kDbWrongLayout for another font or class count or fewer than bodyBytes bytes after the head, with
+// the outputs untouched.
+int ParseOneFontDb(const uint8_t* data, size_t size, uint32_t classes, size_t bodyBytes, uint32_t& magic,
+                   UINT16 version[4], const uint8_t*& body);
 // The head of the current format: magic 0x5355, version, one font and the class count.
 void AppendDbHeader(std::vector<uint8_t>& out, const UINT16 version[4], uint32_t classes);
 void AppendU32(std::vector<uint8_t>& out, uint32_t v);

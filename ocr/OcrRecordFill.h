@@ -3,20 +3,17 @@
 #pragma once
 
 #include "QuindleOcr.h"
+#include "numeric/Saturate.h"
 
 #include <algorithm>
 #include <cstdint>
-
-inline int16_t SaturateToInt16(long long v) {
-    return static_cast<int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
-}
 
 inline void SetOcrRecord(OCR_RES& r, unsigned code, float confidence, long long left, long long top,
                          long long right, long long bottom) {
     r.code = static_cast<uint16_t>(code);
     r.confidence = confidence;
-    r.left = SaturateToInt16(left);
-    r.top = SaturateToInt16(top);
-    r.right = SaturateToInt16(right);
-    r.bottom = SaturateToInt16(bottom);
+    r.left = quindle::saturateToInt16(left);
+    r.top = quindle::saturateToInt16(top);
+    r.right = quindle::saturateToInt16(right);
+    r.bottom = quindle::saturateToInt16(bottom);
 }

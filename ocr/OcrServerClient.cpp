@@ -66,15 +66,17 @@ const char* LaunchFailureReason(DWORD error) {
     }
 }
 
-COCRClient64::COCRClient64() : m_mailBox(CString(ocrserver::kMailBoxName), 1, ocrserver::kBlockBytes) {
+COCRClient64::COCRClient64()
+    : m_mailBox(CString(quindle::ocrserver::kMailBoxName), 1, quindle::ocrserver::kBlockBytes) {
     Lock();
 }
 
 COCRClient64::~COCRClient64() {
     if (m_pMutex) {
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[ocrserver::kBlockBytes]());
-        ocrserver::Put32(buffer.get(), ocrserver::kCommandAt, ocrserver::kClientLeaving);
-        Send(buffer.get(), static_cast<int>(ocrserver::kLeavingLength));
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[quindle::ocrserver::kBlockBytes]());
+        quindle::ocrserver::Put32(buffer.get(), quindle::ocrserver::kCommandAt,
+                                  quindle::ocrserver::kClientLeaving);
+        Send(buffer.get(), static_cast<int>(quindle::ocrserver::kLeavingLength));
         m_pMutex->Unlock();
         delete m_pMutex;
         m_pMutex = nullptr;
@@ -89,7 +91,7 @@ void COCRClient64::reapLaunched() {
 int COCRClient64::Lock(DWORD timeoutMs) {
     if (m_pMutex)
         return 0;
-    auto* mutex = new CMutex(FALSE, CString(ocrserver::kClientMutexName).GetString());
+    auto* mutex = new CMutex(FALSE, CString(quindle::ocrserver::kClientMutexName).GetString());
     if (!mutex->Handle()) {
         Trace("COCRClient64::FAILED to create mutex.\n");
         delete mutex;
@@ -155,7 +157,7 @@ bool COCRClient64::serverAlive() {
 
 bool COCRClient64::IsServerRunning() {
     reapLaunched();
-    CMutex server(FALSE, CString(ocrserver::kServerMutexName).GetString());
+    CMutex server(FALSE, CString(quindle::ocrserver::kServerMutexName).GetString());
     if (!server.Lock(0))
         return true;
     server.Unlock();
@@ -192,7 +194,8 @@ int COCRClient64::StartServer() {
         }
     }
     if (!m_mailBox.IsComplete()) {
-        Trace("COCRClient64::the OCR server's mailbox \"%s\" cannot be opened.\n", ocrserver::kMailBoxName);
+        Trace("COCRClient64::the OCR server's mailbox \"%s\" cannot be opened.\n",
+              quindle::ocrserver::kMailBoxName);
         return -1;
     }
     if (IsServerRunning())
@@ -201,5 +204,5 @@ int COCRClient64::StartServer() {
     m_mailBox.ClearRequest();
     const std::optional<std::wstring>& testFolder = serverFolder();
     const CString folder = testFolder ? CString(*testFolder) : GetModuleFolder();
-    return Launch(CString(ocrserver::kServerProgram), CString(), folder) ? 2 : -1;
+    return Launch(CString(quindle::ocrserver::kServerProgram), CString(), folder) ? 2 : -1;
 }

@@ -42,7 +42,7 @@ CFileMap::CFileMap(const CString& name, int keepMutex, DWORD size) : m_name(name
     if (keepMutex)
         keptMutexes();
     const std::string n = SyncObjectName(name.GetString());
-    if (n.empty() || size < ocrserver::kLengthBytes)
+    if (n.empty() || size < quindle::ocrserver::kLengthBytes)
         return;
     auto mapping = std::make_unique<quindle::ipc::SharedMemory>();
     if (!mapping->Open(n, size))
@@ -50,7 +50,7 @@ CFileMap::CFileMap(const CString& name, int keepMutex, DWORD size) : m_name(name
     m_hMapping = std::move(mapping);
     m_size = size;
     auto mutex = std::make_unique<quindle::ipc::NamedMutex>();
-    if (mutex->Open(n + ocrserver::kMailBoxMutexSuffix))
+    if (mutex->Open(n + quindle::ocrserver::kMailBoxMutexSuffix))
         m_hMutex = std::move(mutex);
 }
 
@@ -64,14 +64,15 @@ CFileMap::~CFileMap() {
 int CFileMap::Write(int length, const void* bytes) {
     if (!m_hMapping || !m_hMutex)
         return 0;
-    if (length < 0 || static_cast<size_t>(length) > m_size - ocrserver::kLengthBytes || (length && !bytes))
+    if (length < 0 || static_cast<size_t>(length) > m_size - quindle::ocrserver::kLengthBytes ||
+        (length && !bytes))
         return 0;
     if (!lockBlock(*m_hMutex))
         return 0;
     uint8_t* view = m_hMapping->Data();
-    ocrserver::Put32(view, 0, static_cast<uint32_t>(length));
+    quindle::ocrserver::Put32(view, 0, static_cast<uint32_t>(length));
     if (length)
-        std::memcpy(view + ocrserver::kLengthBytes, bytes, static_cast<size_t>(length));
+        std::memcpy(view + quindle::ocrserver::kLengthBytes, bytes, static_cast<size_t>(length));
     m_hMutex->Unlock();
     return 1;
 }
@@ -83,19 +84,19 @@ int CFileMap::Read(int bufferSize, void* buffer) {
         return -1;
     const uint8_t* view = m_hMapping->Data();
     // The stored length is the peer's word: the copy never goes beyond the block or the buffer.
-    size_t count = ocrserver::Get32(view, 0);
-    count = std::min(count, m_size - ocrserver::kLengthBytes);
+    size_t count = quindle::ocrserver::Get32(view, 0);
+    count = std::min(count, m_size - quindle::ocrserver::kLengthBytes);
     count = std::min(count, bufferSize > 0 && buffer ? static_cast<size_t>(bufferSize) : size_t(0));
     if (count)
-        std::memcpy(buffer, view + ocrserver::kLengthBytes, count);
+        std::memcpy(buffer, view + quindle::ocrserver::kLengthBytes, count);
     m_hMutex->Unlock();
     return static_cast<int>(count);
 }
 
 CMailBox::CMailBox(const CString& name, int keepMutex, DWORD size) : CFileMap(name, keepMutex, size) {
     CString toClient = name, toServer = name;
-    toClient += ocrserver::kToClientSuffix;
-    toServer += ocrserver::kToServerSuffix;
+    toClient += quindle::ocrserver::kToClientSuffix;
+    toServer += quindle::ocrserver::kToServerSuffix;
     m_pToClient = new CEvent(FALSE, FALSE, toClient.GetString());
     m_pToServer = new CEvent(FALSE, FALSE, toServer.GetString());
 }

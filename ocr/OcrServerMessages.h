@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace ocrserver {
+namespace quindle::ocrserver {
 
 // Names of the named objects.
 constexpr const char* kMailBoxName = "DrumvaleManager";
@@ -118,4 +118,4 @@ inline void GetJobInfo(const uint8_t* message, TOCRJOBINFO& info) {
     std::memcpy(&info.ProcessOptions, message + kJobOptionsAt, sizeof info.ProcessOptions);
 }
 
-} // namespace ocrserver
+} // namespace quindle::ocrserver

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "AnsiCodePage.h"
 #include "AppDir.h"
-#include "InitOrder.h"
 #include "CImage.h"
+#include "InitOrder.h"
 #include "Trace.h"
 #include "WinPath.h"
 
@@ -229,7 +229,7 @@ int RTK_Analyse::recognise(const wchar_t* file) {
 }
 
 int RTK_Analyse::walkPage(CString& text, OCR_RES* records, int capacity, bool fixBoxes) {
-    using namespace rtk_layout;
+    using namespace quindle::rtk_layout;
     int n = 0;
     const uint8_t* page = m_pageResult;
     m_substitutes = page ? readPointer(page, kPageSubstitutes) : nullptr;
@@ -292,7 +292,7 @@ uint16_t RTK_Analyse::FilterChar(uint16_t code, const uint8_t* substitutes, cons
         return 0;
     if (code < 256 && allowed[code])
         return code;
-    for (size_t i = 0; substitutes && i < rtk_layout::kMaxSubstitutes && substitutes[i]; ++i)
+    for (size_t i = 0; substitutes && i < quindle::rtk_layout::kMaxSubstitutes && substitutes[i]; ++i)
         if (allowed[substitutes[i]])
             return substitutes[i];
     return code;
@@ -314,8 +314,8 @@ void RTK_Analyse::FixBoxes(OCR_RES* records, int count) {
         const double v = std::max(overlap / heightA, overlap / heightB);
         if (h < 0.25 && v >= 0.7) {
             const int m = a.right - static_cast<int>(std::floor((a.right - b.left) / 2.0));
-            a.right = SaturateToInt16(m - 1);
-            b.left = SaturateToInt16(m);
+            a.right = quindle::saturateToInt16(m - 1);
+            b.left = quindle::saturateToInt16(m);
         }
     }
 }

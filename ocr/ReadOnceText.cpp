@@ -7,6 +7,7 @@
 #include "QuindleDocuments.h"
 #include "QuindleIdentify.h"
 #include "identify/AoiTable.h"
+#include "numeric/Saturate.h"
 #include "ocr/ColumnMerge.h"
 #include "ocr/GlyphPredicates.h"
 #include "ocr/OCR_Analyse.h"
@@ -87,10 +88,10 @@ void traceCodes(const OCR_RES* r, int n) {
 
 void shiftBoxes(OCR_RES* r, int n, const RECT& by) {
     for (int i = 0; i < n; ++i) {
-        r[i].left = ClampInt16(r[i].left + by.left);
-        r[i].right = ClampInt16(r[i].right + by.left);
-        r[i].top = ClampInt16(r[i].top + by.top);
-        r[i].bottom = ClampInt16(r[i].bottom + by.top);
+        r[i].left = quindle::saturateToInt16(r[i].left + by.left);
+        r[i].right = quindle::saturateToInt16(r[i].right + by.left);
+        r[i].top = quindle::saturateToInt16(r[i].top + by.top);
+        r[i].bottom = quindle::saturateToInt16(r[i].bottom + by.top);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ocr/TOCR_Convert.h"
 
 #include "TOCR_Records.h"
+#include "numeric/Saturate.h"
 
 #include "AnsiCodePage.h"
 #include "QuindleOcr.h"
@@ -24,9 +25,7 @@ TOCRRESULTSITEM itemAt(const uint8_t* items, size_t i) {
     return item;
 }
 
-int16_t clampCoord(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+using quindle::saturateToInt16;
 
 // The wide form of every ANSI byte, made once per walk.
 std::wstring ansiTable() {
@@ -58,10 +57,10 @@ OCR_RES recordOf(const TOCRRESULTSITEM& item, uint16_t code) {
     OCR_RES r{};
     r.code = code;
     r.confidence = item.Confidence;
-    r.left = clampCoord(item.XPos);
-    r.top = clampCoord(item.YPos);
-    r.right = clampCoord(item.XPos + item.XDim);
-    r.bottom = clampCoord(item.YPos + item.YDim);
+    r.left = saturateToInt16(item.XPos);
+    r.top = saturateToInt16(item.YPos);
+    r.right = saturateToInt16(item.XPos + item.XDim);
+    r.bottom = saturateToInt16(item.YPos + item.YDim);
     return r;
 }
 
@@ -84,14 +83,14 @@ int TocrTextConversion(const uint8_t* items, size_t count, CString& text, OCR_RE
         if (item.Confidence >= kTextMinConfidence || item.OCRCha == 10) {
             text += ansi[byte];
             if (n > 0 && previousReplaced && records[n - 1].right >= r.left)
-                records[n - 1].right = clampCoord(r.left - 1);
+                records[n - 1].right = saturateToInt16(r.left - 1);
         } else {
             text += L' ';
             r.code = 32;
             if (n > 0) {
                 const OCR_RES& prev = records[n - 1];
-                r.left = clampCoord(prev.right + 1);
-                r.right = clampCoord(r.left + last.width);
+                r.left = saturateToInt16(prev.right + 1);
+                r.right = saturateToInt16(r.left + last.width);
                 r.top = prev.top;
                 r.bottom = prev.bottom;
             }
@@ -124,8 +123,8 @@ int TocrGlyphConversion(const uint8_t* items, size_t count, CString& text, OCR_R
             if (n > 0) {
                 const OCR_RES& prev = records[n - 1];
                 r.confidence = kGlyphSpaceConfidence;
-                r.left = clampCoord(prev.right + 1);
-                r.right = clampCoord(r.left + std::max(last.width / 4, 5));
+                r.left = saturateToInt16(prev.right + 1);
+                r.right = saturateToInt16(r.left + std::max(last.width / 4, 5));
                 r.top = prev.top;
                 r.bottom = prev.bottom;
                 if (r.right < r.left)
@@ -153,13 +152,13 @@ int TocrGlyphConversion(const uint8_t* items, size_t count, CString& text, OCR_R
             } else if (r.left <= prev.left) {
                 r.code = 32;
                 r.confidence = 0.0f;
-                r.left = r.right = clampCoord(prev.right + 1);
+                r.left = r.right = saturateToInt16(prev.right + 1);
             } else {
                 const int mid = (prev.right + r.left) / 2;
-                prev.right = clampCoord(mid - 1);
+                prev.right = saturateToInt16(mid - 1);
                 if (prev.left == mid - 1)
-                    prev.left = clampCoord(mid - 2);
-                r.left = clampCoord(mid + 1);
+                    prev.left = saturateToInt16(mid - 2);
+                r.left = saturateToInt16(mid + 1);
             }
             if (!withdrawn) {
                 if (r.right < r.left)

@@ -29,7 +29,3 @@ class OCR_SEG_RESULTS;
 // Replaces the record's glyph array by a copy of the n merged glyphs (none for n = 0), each box divided
 // by scale.
 void StoreSegmentGlyphs(OCR_SEG_RESULTS& rec, const OCR_RES* merged, int n, int scale);
-
-inline int16_t ClampInt16(long v) {
-    return static_cast<int16_t>(std::clamp<long>(v, SHRT_MIN, SHRT_MAX));
-}

@@ -10,6 +10,7 @@ packages=(g++ cmake ninja-build pkg-config ccache libleptonica-dev libgtest-dev 
           fonts-ocr-b # the rendered machine-readable zones of the passport tests
           dpkg-dev # dpkg-shlibdeps, which names the Debian package's library dependencies
           clang libclang-rt-14-dev libomp-dev # the fuzz targets (libomp: OpenMP with clang)
+          clang-format # the format check of the changed files (scripts/check_format.sh)
           unicode-data # BidiTest.txt for the bidirectional reordering tests
           libzint-dev zint libzxing-dev # barcode fixtures of the tests; the benchmarks' yardstick reader
 )

@@ -158,10 +158,12 @@ int readVehicleDocument(const HostCommand& args, CImage& page, STATES_LIST_ITEM*
 
 // The bank-check mode: the check prepared (framed, turned upright, its text lines cut at full resolution)
 // and its magnetic-ink line read in the upper and lower bands; the line printed, the check written.
-int readCheckMicr(const HostCommand& args, CImage& check, const fs::path& database, bool json, const char* out) {
+int readCheckMicr(const HostCommand& args, CImage& check, const fs::path& database, bool json,
+                  const char* out) {
     std::string why;
     if (!inputReadable(database.string(), why))
-        return args.fail(kExitBadInput, "cannot read the checks database %s: %s", database.c_str(), why.c_str());
+        return args.fail(kExitBadInput, "cannot read the checks database %s: %s", database.c_str(),
+                         why.c_str());
     CString path(fs::absolute(database).c_str());
     fnQuindle_Set_ChecksBank_FullName(path);
     ANALYSE_PARAMS options;
@@ -180,7 +182,8 @@ int readCheckMicr(const HostCommand& args, CImage& check, const fs::path& databa
     fnQuindle_FillSegmentsInfo(segments.data(), full, true, micr, rotation);
     const std::string line = utf8(micr);
     if (json)
-        std::printf("{\"micr\": %s, \"turned\": %s}\n", jsonString(line).c_str(), rotation ? "true" : "false");
+        std::printf("{\"micr\": %s, \"turned\": %s}\n", jsonString(line).c_str(),
+                    rotation ? "true" : "false");
     else
         std::printf("micr %s\n", line.c_str());
     if (!full.ExportFile(CString(out)))
@@ -246,10 +249,9 @@ int main(int argc, char** argv) {
     if (!imageOutputWritable(out, why))
         return args.fail(kExitBadInput, "cannot write %s: %s", out, why.c_str());
     const fs::path host = fs::canonical("/proc/self/exe").parent_path();
-    const fs::path templates = !templatesArg.empty()
-                                   ? fs::path(templatesArg)
-                                   : micr ? host / "ChecksDB.bin"
-                                          : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
+    const fs::path templates = !templatesArg.empty() ? fs::path(templatesArg)
+                               : micr                ? host / "ChecksDB.bin"
+                                      : host / "templates" / (vehicleKind >= 0 ? "DVLA.dat" : "Cards.dat");
     CImage card;
     int bitsRead = 0;
     if (!readImage(paths[0], card, bitsRead, why))

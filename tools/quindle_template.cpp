@@ -86,7 +86,8 @@ int writeChecked(const quindle_tools::HostCommand& args, const char* description
     STATES_LIST_ITEM* list = description.buildList(count);
     CTemplateFile file;
     CString version(description.version.c_str());
-    const bool written = file.WriteTemplateFile(CString(writePath), version, list, count, compact ? 1 : 0) == 1;
+    const bool written =
+        file.WriteTemplateFile(CString(writePath), version, list, count, compact ? 1 : 0) == 1;
     int templates = 0, fields = 0;
     for (int s = 0; s < count; ++s)
         for (int t = 0; t < list[s].nTemplates; ++t, ++templates)
@@ -132,8 +133,7 @@ int write(const quindle_tools::HostCommand& args, const char* descriptionPath, c
           bool compact) {
     const std::string temporary = reserveBeside(outPath);
     if (temporary.empty())
-        return args.fail(kExitBadInput, "cannot write %s: no new file can be made beside it",
-                         outPath);
+        return args.fail(kExitBadInput, "cannot write %s: no new file can be made beside it", outPath);
     const int result = writeChecked(args, descriptionPath, temporary.c_str(), outPath, compact);
     if (result != quindle_tools::kExitRead || std::rename(temporary.c_str(), outPath) != 0) {
         unlink(temporary.c_str());

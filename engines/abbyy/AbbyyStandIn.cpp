@@ -17,7 +17,7 @@
 #pragma weak SetErrorInfo
 
 using namespace quindle::engines;
-using namespace abbyy;
+using namespace quindle::abbyy;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "ImageAccess.h"
 #include "imaging/binarise/HillsLines.h"
+#include "numeric/Rounding.h"
 
 #include "QuindleFilters.h"
 #include "Trace.h"
@@ -32,9 +33,7 @@ constexpr int kMargin = 16;
 constexpr int kMinSize = 2 * kMargin + 1;
 constexpr float kDegToRad = 0.017453292f;
 
-int roundHalfUp(float v) {
-    return static_cast<int>(v + 0.5f);
-}
+using quindle::addHalfTruncate;
 
 // Neighbour offsets of the line trace, tried in this order; the left trace mirrors dx.
 struct Step {
@@ -163,7 +162,7 @@ void CHills_Detection::CollectLines(CImage& img) {
                 const float avg = static_cast<float>(sum) / static_cast<float>(cnt);
                 line[n++] = HILL_POINT{avg, static_cast<float>(nx)};
                 cx = nx;
-                cy = roundHalfUp(avg);
+                cy = addHalfTruncate(avg);
             }
             m_nLinePoints[L] = n;
             ++m_nLines;
@@ -388,7 +387,7 @@ void CHills_Detection::Locate_Hills(CImage& img) {
         if (!m_bActive[i])
             continue;
         for (int k = 0; k < m_nLinePoints[i]; ++k) {
-            const int x = roundHalfUp(m_pLine[i][k].x), y = roundHalfUp(m_pLine[i][k].y);
+            const int x = addHalfTruncate(m_pLine[i][k].x), y = addHalfTruncate(m_pLine[i][k].y);
             if (x >= 0 && x < w && y >= 0 && y < h)
                 rows[y][x] = 3;
         }

@@ -48,8 +48,8 @@ Modules blendedCheck(CBarCode1D& reader, int check, int* wrongValue) {
             float w[6];
             float sum = 0;
             for (int k = 0; k < 6; ++k) {
-                w[k] = t * float(linear_tables::kCode128[x][k] - '0') +
-                       (1 - t) * float(linear_tables::kCode128[check][k] - '0');
+                w[k] = t * float(quindle::linear_tables::kCode128[x][k] - '0') +
+                       (1 - t) * float(quindle::linear_tables::kCode128[check][k] - '0');
                 sum += w[k];
             }
             for (float& v : w)

@@ -24,11 +24,11 @@ inline Modules code128(const std::vector<int>& values, int check = -1) {
     Modules m;
     long long sum = values.front();
     for (size_t i = 0; i < values.size(); ++i) {
-        append(m, linear_tables::kCode128[values[i]]);
+        append(m, quindle::linear_tables::kCode128[values[i]]);
         if (i > 0)
             sum += static_cast<long long>(i) * values[i];
     }
-    append(m, linear_tables::kCode128[check >= 0 ? check : int(sum % 103)]);
+    append(m, quindle::linear_tables::kCode128[check >= 0 ? check : int(sum % 103)]);
     append(m, "2331112");
     return m;
 }
@@ -44,8 +44,8 @@ inline Modules itf(const std::string& digits) {
     Modules m;
     append(m, "1111");
     for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const char* a = linear_tables::k2of5[digits[i] - '0'];
-        const char* b = linear_tables::k2of5[digits[i + 1] - '0'];
+        const char* a = quindle::linear_tables::k2of5[digits[i] - '0'];
+        const char* b = quindle::linear_tables::k2of5[digits[i + 1] - '0'];
         for (int k = 0; k < 5; ++k) {
             m.push_back(float(a[k] - '0'));
             m.push_back(float(b[k] - '0'));
@@ -58,8 +58,8 @@ inline Modules itf(const std::string& digits) {
 inline Modules code39(const std::string& text) {
     Modules m;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* at = std::strchr(linear_tables::kCode39Symbols, text[i]);
-        append(m, linear_tables::kCode39[at - linear_tables::kCode39Symbols]);
+        const char* at = std::strchr(quindle::linear_tables::kCode39Symbols, text[i]);
+        append(m, quindle::linear_tables::kCode39[at - quindle::linear_tables::kCode39Symbols]);
         if (i + 1 < text.size())
             m.push_back(1);
     }
@@ -69,8 +69,8 @@ inline Modules code39(const std::string& text) {
 inline Modules codabar(const std::string& text) {
     Modules m;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* at = std::strchr(linear_tables::kCodabarSymbols, text[i]);
-        append(m, linear_tables::kCodabar[at - linear_tables::kCodabarSymbols]);
+        const char* at = std::strchr(quindle::linear_tables::kCodabarSymbols, text[i]);
+        append(m, quindle::linear_tables::kCodabar[at - quindle::linear_tables::kCodabarSymbols]);
         if (i + 1 < text.size())
             m.push_back(1);
     }
@@ -81,9 +81,9 @@ inline Modules codabar(const std::string& text) {
 inline Modules ean13(const std::string& digits) {
     Modules m;
     append(m, "111");
-    const int parity = linear_tables::kEanParity[digits[0] - '0'];
+    const int parity = quindle::linear_tables::kEanParity[digits[0] - '0'];
     for (int k = 0; k < 6; ++k) {
-        const char* l = linear_tables::kEan[digits[1 + k] - '0'];
+        const char* l = quindle::linear_tables::kEan[digits[1 + k] - '0'];
         int divisor = 1;
         for (int i = 0; i < 5 - k; ++i)
             divisor *= 10;
@@ -93,7 +93,7 @@ inline Modules ean13(const std::string& digits) {
     }
     append(m, "11111");
     for (int k = 0; k < 6; ++k)
-        append(m, linear_tables::kEan[digits[7 + k] - '0']);
+        append(m, quindle::linear_tables::kEan[digits[7 + k] - '0']);
     append(m, "111");
     return m;
 }

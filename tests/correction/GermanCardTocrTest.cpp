@@ -312,7 +312,7 @@ TEST_F(GermanCardTocrTest, TheUmlautsOfTheLabelsComeBackUnderTocr) {
     }
     // The server ends when told the client leaves.
     fnQuindle_CloseOcr();
-    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    const uint8_t leaving[4] = {quindle::ocrserver::kClientLeaving, 0, 0, 0};
     EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
 }
 
@@ -347,6 +347,6 @@ TEST_F(GermanCardTocrTest, TheServersOwnReadingsGetTheirUmlautsBackAndKeepTheirL
         EXPECT_STREQ(text.GetString(), c.expected) << text.ToUtf8();
     }
     fnQuindle_CloseOcr();
-    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    const uint8_t leaving[4] = {quindle::ocrserver::kClientLeaving, 0, 0, 0};
     EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
 }

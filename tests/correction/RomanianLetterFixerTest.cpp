@@ -292,7 +292,7 @@ TEST(RomanianLetterFixerTest, FieldsItCannotReadStayAsTheyAre) {
 }
 
 TEST(RomanianLetterFixerTest, ProfileRunsAndFlatRuns) {
-    using namespace romanian_fixer;
+    using namespace quindle::romanian_fixer;
     // The longest run of non-zero entries, the first of equal length; a one-entry run ends at -1.
     const int twoRuns[] = {0, 2, 5, 0, 1, 1, 7, 0};
     int start = 0, end = 0, peak = 0, value = 0;
@@ -348,11 +348,11 @@ TEST(RomanianLetterFixerTest, BreveArmsAgainstACircumflexApex) {
     };
     CImage b = glyph_bitmaps::field(breve, 4);
     CImage c = glyph_bitmaps::field(circumflex, 4);
-    EXPECT_EQ(romanian_fixer::bIsBreveMark(b, 4, 17, 4, 9), romanian_fixer::kBreve);
-    EXPECT_NE(romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), romanian_fixer::kBreve);
-    EXPECT_EQ(romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), romanian_fixer::kNotBreve);
+    EXPECT_EQ(quindle::romanian_fixer::bIsBreveMark(b, 4, 17, 4, 9), quindle::romanian_fixer::kBreve);
+    EXPECT_NE(quindle::romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), quindle::romanian_fixer::kBreve);
+    EXPECT_EQ(quindle::romanian_fixer::bIsBreveMark(c, 4, 17, 4, 9), quindle::romanian_fixer::kNotBreve);
     CImage blank = fixer_fields::whiteField(20, 20);
-    EXPECT_EQ(romanian_fixer::bIsBreveMark(blank, 2, 17, 2, 9), romanian_fixer::kNotBreve);
+    EXPECT_EQ(quindle::romanian_fixer::bIsBreveMark(blank, 2, 17, 2, 9), quindle::romanian_fixer::kNotBreve);
 }
 
 } // namespace

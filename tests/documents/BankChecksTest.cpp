@@ -14,11 +14,11 @@
 #include "imaging/edges/FindImageTilt.h"
 #include "ocr/CChecksOCR.h"
 #include "ocr/EngineFixtures.h"
+#include "ocr/SheetFolder.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"
-#include "ocr/SheetFolder.h"
 #include "support/ScratchDir.h"
 #include "tools/sheets/OcrSheets.h"
 #include "tools/sheets/RealLineSets.h"
@@ -510,8 +510,9 @@ TEST_F(BankChecksTest, CheckHostPrintsTheMagneticInkLine) {
         std::string out;
     };
     const auto run = [&](const std::string& database) {
-        const std::string command = std::string("'") + QUINDLE_READCARD_TOOL + "' '" + base + "check.png' '" + base +
-                                    "upright.png' --micr --json --templates '" + database + "' 2>/dev/null";
+        const std::string command = std::string("'") + QUINDLE_READCARD_TOOL + "' '" + base + "check.png' '" +
+                                    base + "upright.png' --micr --json --templates '" + database +
+                                    "' 2>/dev/null";
         Run r{-1, ""};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -529,7 +530,8 @@ TEST_F(BankChecksTest, CheckHostPrintsTheMagneticInkLine) {
     ASSERT_EQ(read.out.rfind(prefix, 0), 0u) << read.out;
     const size_t end = read.out.find('"', prefix.size());
     ASSERT_NE(end, std::string::npos) << read.out;
-    std::wstring got = ocr_sheets::ComparableMicrText(Utf8ToWide(read.out.substr(prefix.size(), end - prefix.size())));
+    std::wstring got =
+        ocr_sheets::ComparableMicrText(Utf8ToWide(read.out.substr(prefix.size(), end - prefix.size())));
     got.erase(std::remove(got.begin(), got.end(), L' '), got.end());
     const std::wstring truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
     EXPECT_LE(text_distance::editDistance(truth, got) * 50, truth.size()) << read.out;

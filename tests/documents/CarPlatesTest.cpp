@@ -332,7 +332,7 @@ TEST(CarPlatesTest, RenderedPlatesReadExactly) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("Results/glyph0.bmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("Results/tmpGroups.bmp")));
     EXPECT_GE(exact, 12) << std::string(report.begin(), report.end());
-    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    const uint8_t leaving[4] = {quindle::ocrserver::kClientLeaving, 0, 0, 0};
     g_ocrClient64.Send(leaving, 4);
 }
 

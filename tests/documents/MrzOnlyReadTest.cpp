@@ -40,7 +40,6 @@ int fieldIndex(const wchar_t* name) {
     return -1;
 }
 
-
 struct MrzRoad {
     ScratchDir dir;
     CString saved = g_resultsFolder;

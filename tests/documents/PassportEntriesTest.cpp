@@ -90,7 +90,6 @@ std::wstring truthLine(const char* file, int k) {
     return td3_page::truthLine(fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / file, k);
 }
 
-
 // The test templates of both roads in a scratch folder as the template paths of regions 10 and 11,
 // Tesseract reading the fields, the results folder in the scratch folder; all put back afterwards.
 class PassportEntriesPagesTest : public testing::Test {

@@ -43,7 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The text with every occurrence of from replaced by to; empty when there is none.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);

@@ -159,15 +159,15 @@ TEST(VehicleFieldFixesTest, GlyphsOffTheBoxGrid) {
         SCOPED_TRACE(c.name);
         OCR_SEG_RESULTS rec;
         fill(rec, L"Serial", c.boxes);
-        vehicle_fixes::AlignGlyphsToPitch(rec, kPitch, true);
+        quindle::vehicle_fixes::AlignGlyphsToPitch(rec, kPitch, true);
         EXPECT_EQ(glyphText(rec), c.result);
         EXPECT_EQ(rec.text.str(), c.result);
     }
     OCR_SEG_RESULTS rec;
     fill(rec, L"Serial", onGrid);
-    EXPECT_NEAR(vehicle_fixes::EstimateGlyphPitch(rec), kPitch, 0.5);
+    EXPECT_NEAR(quindle::vehicle_fixes::EstimateGlyphPitch(rec), kPitch, 0.5);
     fill(rec, L"Serial", {{L'A', 5, 24}});
-    EXPECT_EQ(vehicle_fixes::EstimateGlyphPitch(rec), 0.0f);
+    EXPECT_EQ(quindle::vehicle_fixes::EstimateGlyphPitch(rec), 0.0f);
 }
 
 TEST(VehicleFieldFixesTest, EmptyAndNullRecordsAreLeft) {

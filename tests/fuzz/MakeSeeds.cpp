@@ -545,20 +545,20 @@ void writeUVImages(const fs::path& root) {
 // answer: the length word, then the reply.
 std::vector<uint8_t> serverBlock(uint32_t code, size_t requestLength, const std::string& answer) {
     std::vector<uint8_t> request(requestLength, 0);
-    ocrserver::Put32(request.data(), ocrserver::kCommandAt, code);
-    ocrserver::PutI32(request.data(), ocrserver::kJobNoAt, 1);
+    quindle::ocrserver::Put32(request.data(), quindle::ocrserver::kCommandAt, code);
+    quindle::ocrserver::PutI32(request.data(), quindle::ocrserver::kJobNoAt, 1);
     drumvale::ServerScript script;
     if (!script.Parse(std::to_string(code) + " " + answer + "\n"))
         std::fprintf(stderr, "bad script answer %s\n", answer.c_str());
     const drumvale::ServerReply reply = script.Answer(request.data(), request.size());
-    std::vector<uint8_t> block(ocrserver::kLengthBytes);
-    ocrserver::Put32(block.data(), 0, static_cast<uint32_t>(reply.message.size()));
+    std::vector<uint8_t> block(quindle::ocrserver::kLengthBytes);
+    quindle::ocrserver::Put32(block.data(), 0, static_cast<uint32_t>(reply.message.size()));
     block.insert(block.end(), reply.message.begin(), reply.message.end());
     return block;
 }
 
 void writeServerReplies(const fs::path& root) {
-    using namespace ocrserver;
+    using namespace quindle::ocrserver;
     const fs::path dir = root / "OcrServerReply";
     fs::create_directories(dir);
     write(dir / "results_digits.bin",
@@ -592,8 +592,8 @@ public:
     int StartServer() override { return 1; }
     int Send(const void* bytes, int length) override {
         const auto* b = static_cast<const uint8_t*>(bytes);
-        last.assign(ocrserver::kLengthBytes, 0);
-        ocrserver::Put32(last.data(), 0, static_cast<uint32_t>(length));
+        last.assign(quindle::ocrserver::kLengthBytes, 0);
+        quindle::ocrserver::Put32(last.data(), 0, static_cast<uint32_t>(length));
         last.insert(last.end(), b, b + length);
         return 1;
     }
@@ -602,7 +602,7 @@ public:
 };
 
 void writeServerRequests(const fs::path& root) {
-    using namespace ocrserver;
+    using namespace quindle::ocrserver;
     const fs::path dir = root / "OcrServerRequest";
     fs::create_directories(dir);
     RecordingChannel channel;
@@ -653,7 +653,7 @@ void writeClipboardBlocks(const fs::path& root) {
     fs::create_directories(dir);
     const auto block = [](const std::vector<uint8_t>& dib, uint32_t count) {
         std::vector<uint8_t> b(4);
-        ocrserver::Put32(b.data(), 0, count);
+        quindle::ocrserver::Put32(b.data(), 0, count);
         b.insert(b.end(), dib.begin(), dib.end());
         return b;
     };
@@ -673,15 +673,15 @@ void writeClipboardBlocks(const fs::path& root) {
     if (colourDib.size() < 40)
         return;
     std::vector<uint8_t> topDown = colourDib;
-    ocrserver::PutI32(topDown.data(), 8, -ocrserver::GetI32(topDown.data(), 8));
+    quindle::ocrserver::PutI32(topDown.data(), 8, -quindle::ocrserver::GetI32(topDown.data(), 8));
     write(dir / "dib24_top_down.bin", block(topDown, uint32_t(topDown.size())));
     write(dir / "hostile_count_past_block.bin", block(colourDib, 0x7FFFFFFF));
     std::vector<uint8_t> negative = colourDib;
-    ocrserver::PutI32(negative.data(), 4, -5);
+    quindle::ocrserver::PutI32(negative.data(), 4, -5);
     write(dir / "hostile_negative_width.bin", block(negative, uint32_t(negative.size())));
     std::vector<uint8_t> palette = colourDib;
-    ocrserver::Put32(palette.data(), 14, 8); // 8 bits, and more colours than 8 bits have
-    ocrserver::Put32(palette.data(), 32, 300);
+    quindle::ocrserver::Put32(palette.data(), 14, 8); // 8 bits, and more colours than 8 bits have
+    quindle::ocrserver::Put32(palette.data(), 32, 300);
     write(dir / "hostile_palette_too_large.bin", block(palette, uint32_t(palette.size())));
     std::vector<uint8_t> cut(colourDib.begin(), colourDib.begin() + long(colourDib.size() / 2));
     write(dir / "hostile_rows_cut.bin", block(cut, uint32_t(cut.size())));

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kBlockBytes)

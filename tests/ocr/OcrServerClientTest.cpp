@@ -322,7 +322,7 @@ TEST(OcrServerClientTest, TheBlockMutexOfAStoppedHolderFailsTheSendAndADeadHolde
         EXPECT_GE(msSince(start), 200);
         EXPECT_TRUE(trace.contains("CFileMap::the mailbox mutex was not free within 200 ms.\n"))
             << trace.text();
-        std::vector<uint8_t> buffer(ocrserver::kBlockBytes);
+        std::vector<uint8_t> buffer(quindle::ocrserver::kBlockBytes);
         EXPECT_EQ(client.m_mailBox.Read(static_cast<int>(buffer.size()), buffer.data()), -1);
     }
     // Killed, it leaves the mutex to the next taker at once.

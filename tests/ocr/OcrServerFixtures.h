@@ -35,7 +35,7 @@ struct Logged {
     size_t length = 0;
     std::vector<uint8_t> bytes;
     uint32_t At(size_t offset) const {
-        return offset + 4 <= bytes.size() ? ocrserver::Get32(bytes.data(), offset) : 0;
+        return offset + 4 <= bytes.size() ? quindle::ocrserver::Get32(bytes.data(), offset) : 0;
     }
 };
 

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 
 TEST(OcrServerMailBoxTest, WritesFitTheBlockAndReadsNeverPassItOrTheBuffer) {
     ScopedObjectPrefix scope;

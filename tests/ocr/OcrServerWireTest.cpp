@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 using serverkit::Logged;
 using serverkit::ServerSession;
 

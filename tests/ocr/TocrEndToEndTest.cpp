@@ -104,7 +104,7 @@ TEST(TocrEndToEndTest, TypeOneReadsAFieldImageHandedOverThroughTheClipboard) {
     fnQuindle_CloseOcr();
     EXPECT_EQ(TextOf(text), kNumber);
     EXPECT_EQ(n, 9);
-    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    const uint8_t leaving[4] = {quindle::ocrserver::kClientLeaving, 0, 0, 0};
     ASSERT_EQ(g_ocrClient64.Send(leaving, 4), 1);
     EXPECT_TRUE(waitForServerEnd(10000));
 }

@@ -155,7 +155,7 @@ TEST(TocrGlyphBoxesTest, RecordsFollowTheTextOneACharacterEachBoxedOnItsGlyphsIn
         }
         fnQuindle_CloseOcr();
     }
-    const uint8_t leaving[4] = {ocrserver::kClientLeaving, 0, 0, 0};
+    const uint8_t leaving[4] = {quindle::ocrserver::kClientLeaving, 0, 0, 0};
     EXPECT_EQ(g_ocrClient64.Send(leaving, 4), 1);
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 namespace ipc = quindle::ipc;
 
 // How often the server looks whether any client is left, and how long it waits for the first one.

@@ -13,7 +13,7 @@
 namespace drumvale {
 namespace {
 
-using namespace ocrserver;
+using namespace quindle::ocrserver;
 
 constexpr int32_t kNoEngine = -1;
 // The most results the server takes from the engine for one reply.

@@ -67,20 +67,21 @@ bool parseLine(const std::vector<std::string>& w, uint32_t& code, ScriptAnswer& 
                 return false;
             a.status = static_cast<int32_t>(v);
         } else if (key == "u32") {
-            if (!next(v) || !next(v2) || v < 0 || v + 4 > static_cast<long long>(ocrserver::kMaxMessageBytes))
+            if (!next(v) || !next(v2) || v < 0 ||
+                v + 4 > static_cast<long long>(quindle::ocrserver::kMaxMessageBytes))
                 return false;
             a.fields.push_back({static_cast<size_t>(v), static_cast<uint32_t>(v2)});
         } else if (key == "fill") {
             if (!next(v) || !next(v2) || !next(v3) || v < 0 || v2 < 0 ||
-                v + v2 > static_cast<long long>(ocrserver::kMaxMessageBytes))
+                v + v2 > static_cast<long long>(quindle::ocrserver::kMaxMessageBytes))
                 return false;
             a.fills.push_back({static_cast<size_t>(v), static_cast<size_t>(v2), static_cast<uint8_t>(v3)});
         } else if (key == "length") {
-            if (!next(v) || v < 0 || v > static_cast<long long>(ocrserver::kMaxMessageBytes))
+            if (!next(v) || v < 0 || v > static_cast<long long>(quindle::ocrserver::kMaxMessageBytes))
                 return false;
             a.length = static_cast<long>(v);
         } else if (key == "items") {
-            if (!next(v) || v < 0 || static_cast<size_t>(v) > ocrserver::kMaxReplyItems)
+            if (!next(v) || v < 0 || static_cast<size_t>(v) > quindle::ocrserver::kMaxReplyItems)
                 return false;
             a.hasItems = true;
             for (long long k = 0; k < v; ++k) {
@@ -138,7 +139,7 @@ bool ServerScript::Load(const std::string& path, std::string* error) {
 }
 
 ServerReply ServerScript::Answer(const uint8_t* request, size_t length) {
-    const uint32_t code = length >= 4 ? ocrserver::Get32(request, 0) : 0;
+    const uint32_t code = length >= 4 ? quindle::ocrserver::Get32(request, 0) : 0;
     auto it = m_answers.find(code);
     if (it == m_answers.end() || it->second.empty())
         return ServerReply::Echo(request, length, 0);
