@@ -38,7 +38,9 @@ public:
     }
 
 private:
-    static uint32_t slot(uint32_t ka, uint32_t kb) { return ((ka * 0x9E3779B1u) ^ (kb * 0x85EBCA77u)) >> (32 - Bits); }
+    static uint32_t slot(uint32_t ka, uint32_t kb) {
+        return ((ka * 0x9E3779B1u) ^ (kb * 0x85EBCA77u)) >> (32 - Bits);
+    }
 
     struct Entry {
         uint32_t ka, kb;

@@ -25,8 +25,8 @@ int medianOf(std::vector<int> v) {
 
 } // namespace
 
-bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells, const std::vector<MRZ_CELL_NOTE>& notes,
-                          CImage& out) {
+bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells,
+                          const std::vector<MRZ_CELL_NOTE>& notes, CImage& out) {
     if (!quindle::imaging::hasPixels(lineImage, 8) || !cells)
         return false;
     std::vector<int> tops, bottoms, widths, glyphCells;
@@ -60,7 +60,8 @@ bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells, const s
         const OCR_RES& c = cells[glyphCells[i]];
         // The line's capitals round this glyph: a tilted or wavy line is set straight glyph by glyph.
         std::vector<int> near;
-        for (size_t k = i >= kNeighbours ? i - kNeighbours : 0; k < std::min(glyphCells.size(), i + kNeighbours + 1); ++k)
+        for (size_t k = i >= kNeighbours ? i - kNeighbours : 0;
+             k < std::min(glyphCells.size(), i + kNeighbours + 1); ++k)
             near.push_back(tops[k]);
         const int top = medianOf(near) - extra;
         const int w = std::min(c.right - c.left + 1, slot);

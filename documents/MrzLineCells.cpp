@@ -83,7 +83,8 @@ int linePitch(const std::vector<Blob>& pieces, int capHeight) {
         std::fill(on.begin() + (b.left - left), on.begin() + (b.right - left + 1), uint8_t(1));
     // OCR-B sets glyphs 2.54 mm apart, 2.4 mm high or less: 1.05 heights and more; crops squeezed to a
     // fixed height give 0.8 on the shared real lines.
-    const double lag = quindle::numeric::RepeatLag(on, std::max(2, capHeight / 2), capHeight * 18 / 10, 4, 0.8);
+    const double lag =
+        quindle::numeric::RepeatLag(on, std::max(2, capHeight / 2), capHeight * 18 / 10, 4, 0.8);
     if (lag > 0.0)
         return static_cast<int>(std::lround(lag));
     std::vector<int> steps;
@@ -95,7 +96,8 @@ int linePitch(const std::vector<Blob>& pieces, int capHeight) {
 // Pieces wider than a glyph and a third of a pitch are glyphs that touch (bold print, serifs): each is cut
 // into as many glyphs as pitches it spans, at the column of least ink near each pitch's end, each part
 // taking the box of its own ink.
-std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::vector<Blob>& pieces, int pitch) {
+std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::vector<Blob>& pieces,
+                                  int pitch) {
     std::vector<Blob> out;
     for (const Blob& b : pieces) {
         const int w = b.right - b.left + 1;
@@ -112,7 +114,8 @@ std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::v
         for (int j = 1; j < parts; ++j) {
             const int expected = b.left + j * w / parts;
             int best = expected;
-            for (int x = std::max(cuts.back() + 1, expected - pitch / 4); x <= std::min(b.right - 1, expected + pitch / 4); ++x)
+            for (int x = std::max(cuts.back() + 1, expected - pitch / 4);
+                 x <= std::min(b.right - 1, expected + pitch / 4); ++x)
                 if (ink[static_cast<size_t>(x - b.left)] < ink[static_cast<size_t>(best - b.left)])
                     best = x;
             cuts.push_back(best);
@@ -454,7 +457,8 @@ void alignToCells(const CString& text, const OCR_RES* glyphs, int count, const s
     auto skip = [&](int j) {
         if (cells[j].filler)
             return 1;
-        const bool fillerBefore = j > 0 && cells[j - 1].filler, fillerAfter = j + 1 < m && cells[j + 1].filler;
+        const bool fillerBefore = j > 0 && cells[j - 1].filler,
+                   fillerAfter = j + 1 < m && cells[j + 1].filler;
         return fillerBefore && fillerAfter ? 2 : fillerBefore || fillerAfter ? 3 : 4;
     };
     for (int i = 0; i <= n; ++i)

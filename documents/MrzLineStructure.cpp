@@ -177,7 +177,6 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
             open.push_back({i, other, kSecondReadingCost});
         else if (!isDigit(c) && digitOf(c) != c)
             open.push_back({i, digitOf(c), kToDigitCost});
-
     }
     const std::vector<Span> span{{f.from, f.length}};
     CString trial = text;
@@ -192,7 +191,8 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
             continue;
         out.push_back({trial, cost});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Choice& a, const Choice& b) { return a.cost < b.cost; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Choice& a, const Choice& b) { return a.cost < b.cost; });
     if (out.size() > kKeptChoices)
         out.resize(kKeptChoices);
     return out;
@@ -228,7 +228,7 @@ bool layoutOf(const CString& text, Layout& layout) {
     // composite (36). A visa's line has optional data in their place: its checks fail for every reading
     // the twins allow, and nothing is changed by them there.
     if ((n == 44 || n == 36) && mostlyDigits(text, 13, 6) && mostlyDigits(text, 21, 6)) {
-        fields = {{0, 9, Kind::Free, 9},    {9, 1, Kind::Digits, -1},  {10, 3, Kind::Code, -1},
+        fields = {{0, 9, Kind::Free, 9},     {9, 1, Kind::Digits, -1},  {10, 3, Kind::Code, -1},
                   {13, 6, Kind::Digits, 19}, {19, 1, Kind::Digits, -1}, {20, 1, Kind::Sex, -1},
                   {21, 6, Kind::Digits, 27}, {27, 1, Kind::Digits, -1}};
         if (n == 44) {
@@ -244,14 +244,16 @@ bool layoutOf(const CString& text, Layout& layout) {
     // The second line of three: birth, check, sex, expiry, check, nationality, optional data, composite
     // (over the first line too: not checked here).
     if (n == 30 && mostlyDigits(text, 0, 6) && mostlyDigits(text, 8, 6)) {
-        fields = {{0, 6, Kind::Digits, 6},    {6, 1, Kind::Digits, -1},    {7, 1, Kind::Sex, -1},
-                  {8, 6, Kind::Digits, 14},   {14, 1, Kind::Digits, -1},   {15, 3, Kind::Code, -1},
+        fields = {{0, 6, Kind::Digits, 6},  {6, 1, Kind::Digits, -1},  {7, 1, Kind::Sex, -1},
+                  {8, 6, Kind::Digits, 14}, {14, 1, Kind::Digits, -1}, {15, 3, Kind::Code, -1},
                   {29, 1, Kind::Digits, -1}};
         return true;
     }
     // The first line of three: document code, issuing state, document number and its check.
     if (n == 30 && code && std::wcschr(L"IAC", code) && mostlyDigits(text, 5, 9)) {
-        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Code, -1}, {5, 9, Kind::Free, 14},
+        fields = {{0, 1, Kind::Letters, -1},
+                  {2, 3, Kind::Code, -1},
+                  {5, 9, Kind::Free, 14},
                   {14, 1, Kind::Digits, -1}};
         return true;
     }

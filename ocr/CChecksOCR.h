@@ -163,7 +163,8 @@ public:
     int LocateCharsCells(int s0, int width);
     // The gaps of a word of column counts ink (o to E - 1) whose best single pitch and phase gave gaps,
     // with sum / count its mean cost: replaced by a run that follows a changing pitch where one costs less.
-    void followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count, std::vector<int>& gaps) const;
+    void followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count,
+                     std::vector<int>& gaps) const;
     void FindCellsTopBottom(const CImage& mask, int firstCell);
     void ExtendShortCells();
     // The best class of a cell and its mean grey difference; kNoMatch (and the first class) when no

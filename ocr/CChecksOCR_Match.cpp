@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdint>
 
-
 void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& code, int& score,
                                int* margin) const {
     code = m_codes[0];
@@ -48,7 +47,8 @@ void CChecksOCR::RecognizeChar(const CImage& band, const Cell& cell, wchar_t& co
             windowRows[r] = rows[y + r];
         for (int x = std::max(cell.left - 2, 0); x <= cell.right - 25 && x + kTemplateWidth < w; ++x) {
             for (int k = 0; k < kClasses; ++k) {
-                const int64_t bound = int64_t(std::min(distance[k], second == kNoMatch ? kNoMatch : second + 1));
+                const int64_t bound =
+                    int64_t(std::min(distance[k], second == kNoMatch ? kNoMatch : second + 1));
                 const int limit = int(std::min<int64_t>(bound * kTemplateBytes, INT32_MAX));
                 const int sad = quindle::simd::templateSad28x36(windowRows, x, m_records[k].pixels, limit);
                 if (sad >= limit)

@@ -499,9 +499,10 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
         const Cell& c = m_cells[i];
         boxes[i] = {c.left, c.top, c.right, c.bottom};
     }
-    const int count = quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
-        return score < kTrimScore || c.margin >= kMatchMargin;
-    });
+    const int count =
+        quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
+            return score < kTrimScore || c.margin >= kMatchMargin;
+        });
     m_nCells = count;
     chars[count] = 0;
     return count;

@@ -95,7 +95,8 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
             continue;
         ink[start] = 0;
         stack.assign(1, int(start));
-        Group gr{int(start % size_t(w)), int(start % size_t(w)), int(start / size_t(w)), int(start / size_t(w))};
+        Group gr{int(start % size_t(w)), int(start % size_t(w)), int(start / size_t(w)),
+                 int(start / size_t(w))};
         int area = 0;
         while (!stack.empty()) {
             const int p = stack.back();
@@ -145,8 +146,8 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
             --to;
         if (to <= from)
             return 0.0;
-        return quindle::numeric::RepeatLag(std::vector<uint8_t>(on.begin() + from, on.begin() + to + 1), minLag, maxLag,
-                                           kMinPitchPeriods, kPeakShare);
+        return quindle::numeric::RepeatLag(std::vector<uint8_t>(on.begin() + from, on.begin() + to + 1),
+                                           minLag, maxLag, kMinPitchPeriods, kPeakShare);
     };
     g.pitch = pitchOf(0, w - 1);
     g.yScale = factorFor(g.charHeight, kCharHeight300);
@@ -172,9 +173,10 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
         BandSegment seg;
         seg.left = i == 0 ? 0 : (words[i - 1].second + words[i].first + 1) / 2;
         seg.right = i + 1 == words.size() ? w - 1 : (words[i].second + words[i + 1].first + 1) / 2 - 1;
-        const double own = g.pitch > 0.0 && words[i].second - words[i].first + 1 >= kWordPitchPeriods * g.pitch
-                               ? pitchOf(words[i].first, words[i].second)
-                               : 0.0;
+        const double own =
+            g.pitch > 0.0 && words[i].second - words[i].first + 1 >= kWordPitchPeriods * g.pitch
+                ? pitchOf(words[i].first, words[i].second)
+                : 0.0;
         seg.xScale = own > 0.0 ? std::clamp(kFitPitch / own, kMinBandScale, kMaxBandScale) : g.xScale;
         // The word's own height, where its groups tell one near the line's.
         std::vector<int> ownHeights;

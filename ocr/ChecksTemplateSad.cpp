@@ -24,7 +24,7 @@ int TemplateSad28x36(const uint8_t* const* rows, int x, const uint8_t* tmpl, int
     const hn::FixedTag<uint8_t, 16> d8;
     const hn::FixedTag<uint64_t, 2> d64;
     // Lanes 0 to 3 of the second part repeat bytes 12 to 15 of the first: masked off.
-    alignas(16) static constexpr uint8_t kTail[16] = {0, 0, 0, 0, 255, 255, 255, 255,
+    alignas(16) static constexpr uint8_t kTail[16] = {0,   0,   0,   0,   255, 255, 255, 255,
                                                       255, 255, 255, 255, 255, 255, 255, 255};
     const auto tail = hn::Load(d8, kTail);
     int64_t sum = 0;

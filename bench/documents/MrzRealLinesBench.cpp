@@ -141,7 +141,8 @@ template <typename Read> void measure(benchmark::State& state, bool real, Read r
         }
         ++passes;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double n = double(set.lines.size());
     state.counters["cer"] = length ? double(errors) / double(length) : 0.0;
     state.counters["exact"] = double(exact) / n;
@@ -175,8 +176,8 @@ void BM_MrzRealLineCutRead(benchmark::State& state) {
         RECT rect{0, 0, padded.GetWidth() - 1, padded.GetHeight() - 1};
         wchar_t field[] = L"InfoLine1";
         fnQuindle_SetGroupNo_stateNum(10, 0);
-        fnQuindle_FixFldText_AddDiacritics(-1, field, read, mrz_host::kMrzChars, glyphs.data(), count, rect, 0,
-                                           0, nullptr);
+        fnQuindle_FixFldText_AddDiacritics(-1, field, read, mrz_host::kMrzChars, glyphs.data(), count, rect,
+                                           0, 0, nullptr);
         read.Remove(L' ');
         return std::wstring(read.GetString());
     });

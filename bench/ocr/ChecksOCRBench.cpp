@@ -52,7 +52,8 @@ struct MicrLines {
     MicrLines() {
         const std::string dir = bench_images::sharedFile("micr");
         std::vector<std::string> used;
-        if (!std::filesystem::exists(dir) || !ocr_sheets::MakeE13BSheet(dir, sheet, used, ocr_sheets::MicrSamples::RenderedOnly))
+        if (!std::filesystem::exists(dir) ||
+            !ocr_sheets::MakeE13BSheet(dir, sheet, used, ocr_sheets::MicrSamples::RenderedOnly))
             return;
         for (const ocr_sheets::MicrLine& l : ocr_sheets::ListMicrLines(dir)) {
             if (std::find(used.begin(), used.end(), l.name) != used.end())
@@ -159,7 +160,8 @@ void BM_ChecksMatchTemplateOpenCV(benchmark::State& state) {
     const int w = band.cols, h = band.rows;
     for (const CChecksOCR::Cell& c : b.cells) {
         const int y0 = std::max(c.top - 2, 0);
-        const int y1 = std::min(c.bottom + 3 - CChecksOCR::kTemplateHeight, h - 1 - CChecksOCR::kTemplateHeight);
+        const int y1 =
+            std::min(c.bottom + 3 - CChecksOCR::kTemplateHeight, h - 1 - CChecksOCR::kTemplateHeight);
         const int x0 = std::max(c.left - 2, 0);
         const int x1 = std::min(c.right - 25, w - 1 - CChecksOCR::kTemplateWidth);
         if (y1 >= y0 && x1 >= x0)

@@ -13,8 +13,8 @@
 
 #include "support/BenchImages.h"
 #include "support/EditDistance.h"
-#include "tools/sheets/RealLineSets.h"
 #include "tools/sheets/OcrSheets.h"
+#include "tools/sheets/RealLineSets.h"
 
 #include "CImage.h"
 #include "QuindleOcrReaders.h"
@@ -132,7 +132,8 @@ void BM_MicrReadRealLines(benchmark::State& state) {
             benchmark::DoNotOptimize(read(realLines().lines[i], pages[i]));
         ++passes;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(passes * int64_t(pages.size()));
     size_t i = 0;
     countErrors(state, [&](const RealMicrLines::Line& l) { return read(l, pages[i++]); });
@@ -150,7 +151,9 @@ void BM_MicrRealTesseractEnglish(benchmark::State& state) {
         return;
     }
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    const auto read = [&](const RealMicrLines::Line& l) { return bench_tesseract::micrLineText(api, l.crop); };
+    const auto read = [&](const RealMicrLines::Line& l) {
+        return bench_tesseract::micrLineText(api, l.crop);
+    };
     const auto start = std::chrono::steady_clock::now();
     int64_t passes = 0;
     for (auto _ : state) {
@@ -158,7 +161,8 @@ void BM_MicrRealTesseractEnglish(benchmark::State& state) {
             benchmark::DoNotOptimize(read(l));
         ++passes;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(passes * int64_t(realLines().lines.size()));
     countErrors(state, read);
     state.counters["ms_per_line"] = ms / double(passes * int64_t(realLines().lines.size()));

@@ -13,9 +13,9 @@
 #include "identify/IdentifySettings.h"
 #include "support/EditDistance.h"
 #include "support/MrzHostRoad.h"
-#include "tools/sheets/RealLineSets.h"
 #include "support/ScratchDir.h"
 #include "support/TesseractFolder.h"
+#include "tools/sheets/RealLineSets.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +136,10 @@ TEST(MrzLineReadAccuracyTest, SyntheticLineCropsReadWithinTheirFloor) {
 }
 
 TEST(MrzLineReadAccuracyTest, RealLinesReadThroughTheHostRoadWithinTheirFloor) {
-    const std::vector<real_lines::Line> lines = real_lines::EveryNth(
-        real_lines::ListLines(std::string(QUINDLE_SHARED_DATA_DIR) + "/mrz/real", real_lines::Part::Measuring, true),
-        16);
+    const std::vector<real_lines::Line> lines =
+        real_lines::EveryNth(real_lines::ListLines(std::string(QUINDLE_SHARED_DATA_DIR) + "/mrz/real",
+                                                   real_lines::Part::Measuring, true),
+                             16);
     if (lines.empty())
         GTEST_SKIP() << "no shared real MRZ lines";
     TesseractReads tess;
@@ -153,7 +154,7 @@ TEST(MrzLineReadAccuracyTest, RealLinesReadThroughTheHostRoadWithinTheirFloor) {
         chars += truth.size();
     }
     const double cer = 100.0 * errors / chars;
-    std::printf("real MRZ lines through the host road: %zu, %zu characters; CER %.2f %%\n", lines.size(), chars,
-                cer);
+    std::printf("real MRZ lines through the host road: %zu, %zu characters; CER %.2f %%\n", lines.size(),
+                chars, cer);
     EXPECT_LE(cer, kRealFloor);
 }

@@ -484,8 +484,8 @@ TEST(CChecksOCRBandTest, GeometryAcrossAndDown) {
     struct Case {
         const char* name;
         CImage band;
-        int height;           // expected character height
-        double pitch;         // expected pitch, 0 for none
+        int height;            // expected character height
+        double pitch;          // expected pitch, 0 for none
         double xScale, yScale; // expected factors
     };
     auto scaled = [](CImage img, double fx, double fy) {
@@ -787,7 +787,8 @@ namespace {
 void loadSharedSheet(ocr_sheets::MicrSamples samples) {
     CImage sheet;
     std::vector<std::string> used;
-    ASSERT_TRUE(ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", sheet, used, samples));
+    ASSERT_TRUE(
+        ocr_sheets::MakeE13BSheet(std::string(QUINDLE_SHARED_DATA_DIR) + "/micr", sheet, used, samples));
     SheetFolder folder;
     buildDatabase(folder, sheet, "ChecksDB.bin");
     g_checksDbPath = folder.path("ChecksDB.bin");
@@ -825,7 +826,8 @@ TEST(CChecksOCRAccuracyTest, SharedLinesReadWithinTheirFloors) {
             rendered.push_back({l.name, l.imagePath, WideToUtf8(l.text.c_str(), l.text.size())});
     const Set sets[] = {
         {"rendered", rendered, ocr_sheets::MicrSamples::RenderedOnly, kRenderedFloor},
-        {"real", real_lines::EveryNth(real_lines::ListLines(dir + "/real", real_lines::Part::Measuring, false), 3),
+        {"real",
+         real_lines::EveryNth(real_lines::ListLines(dir + "/real", real_lines::Part::Measuring, false), 3),
          ocr_sheets::MicrSamples::RenderedAndReal, kRealFloor},
     };
     constexpr int kPaper = 100;
@@ -852,7 +854,8 @@ TEST(CChecksOCRAccuracyTest, SharedLinesReadWithinTheirFloors) {
             const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
             const std::wstring expected = withoutSpaces(ocr_sheets::ComparableMicrText(Utf8ToWide(l.text)));
             const std::wstring read = n > 0 ? std::wstring(text, size_t(n)) : L"";
-            errors += int(text_distance::editDistance(expected, withoutSpaces(ocr_sheets::ComparableMicrText(read))));
+            errors += int(
+                text_distance::editDistance(expected, withoutSpaces(ocr_sheets::ComparableMicrText(read))));
             total += int(expected.size());
         }
         const double rate = double(errors) / total;

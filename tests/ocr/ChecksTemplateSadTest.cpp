@@ -56,13 +56,15 @@ TEST(ChecksTemplateSadTest, SimdSumsEqualThePlainLoop) {
             const Window win(kW + 21, 7u, c.bandLo, c.bandHi);
             const std::vector<uint8_t> tmpl = randomTemplate(11u, c.tmplLo, c.tmplHi);
             for (int x = 0; x + kW <= win.width; ++x) {
-                const int whole = quindle::simd::templateSad28x36Reference(win.rows.data(), x, tmpl.data(), INT32_MAX);
+                const int whole =
+                    quindle::simd::templateSad28x36Reference(win.rows.data(), x, tmpl.data(), INT32_MAX);
                 EXPECT_EQ(quindle::simd::templateSad28x36(win.rows.data(), x, tmpl.data(), INT32_MAX), whole)
                     << "at column " << x;
                 // A limit it passes stops it at or above the limit; one above the whole sum leaves it whole.
                 for (const int limit : {1, whole / 3, whole})
                     if (limit > 0)
-                        EXPECT_GE(quindle::simd::templateSad28x36(win.rows.data(), x, tmpl.data(), limit), limit);
+                        EXPECT_GE(quindle::simd::templateSad28x36(win.rows.data(), x, tmpl.data(), limit),
+                                  limit);
                 EXPECT_EQ(quindle::simd::templateSad28x36(win.rows.data(), x, tmpl.data(), whole + 1), whole);
             }
         }

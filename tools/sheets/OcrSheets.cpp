@@ -152,7 +152,8 @@ bool lineSamples(CChecksOCR& reader, const CImage& stored, const std::wstring& t
     // The digits' rows, and the groups on them that are no specks.
     std::vector<int> tops, bottoms;
     for (const InkGroup& g : groups)
-        if (4 * (g.bottom - g.top + 1) >= 3 * kE13BHeight300 && g.bottom - g.top + 1 <= 5 * kE13BHeight300 / 4) {
+        if (4 * (g.bottom - g.top + 1) >= 3 * kE13BHeight300 &&
+            g.bottom - g.top + 1 <= 5 * kE13BHeight300 / 4) {
             tops.push_back(g.top);
             bottoms.push_back(g.bottom);
         }
@@ -211,7 +212,8 @@ bool lineSamples(CChecksOCR& reader, const CImage& stored, const std::wstring& t
     for (int y = 0; y < h; ++y) {
         BYTE* row = line.GetPtrXY(0, y);
         for (int x = 0; x < w; ++x)
-            row[x] = BYTE(std::clamp((row[x] - darkOf[size_t(x)]) * 255 / (lightOf[size_t(x)] - darkOf[size_t(x)]), 0, 255));
+            row[x] = BYTE(std::clamp(
+                (row[x] - darkOf[size_t(x)]) * 255 / (lightOf[size_t(x)] - darkOf[size_t(x)]), 0, 255));
     }
     line.Smooth();
     const int centreY = (bandTop + bandBottom + 1) / 2;
@@ -275,11 +277,10 @@ std::vector<std::pair<int, int>> alignedCells(const std::wstring& read, const st
     auto at = [&](size_t i, size_t j) -> size_t& { return d[i * (m + 1) + j]; };
     for (size_t i = 0; i <= n; ++i)
         for (size_t j = 0; j <= m; ++j)
-            at(i, j) = i == 0 ? j
-                       : j == 0
-                           ? i
-                           : std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
-                                       at(i - 1, j - 1) + (read[i - 1] == text[j - 1] ? 0 : 1)});
+            at(i, j) = i == 0   ? j
+                       : j == 0 ? i
+                                : std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
+                                            at(i - 1, j - 1) + (read[i - 1] == text[j - 1] ? 0 : 1)});
     std::vector<std::pair<int, int>> pairs;
     for (size_t i = n, j = m; i > 0 && j > 0;) {
         if (at(i, j) == at(i - 1, j - 1) + (read[i - 1] == text[j - 1] ? 0 : 1)) {
@@ -320,7 +321,8 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
     std::vector<int> scores(CChecksOCR::kMaxLineChars);
     std::vector<RECT> boxes(CChecksOCR::kMaxLineChars);
     reader.AllocColumnsMem(band.GetWidth());
-    const int n = reader.ReadMicrLine(band, chars.data(), scores.data(), boxes.data(), CChecksOCR::kMaxLineChars);
+    const int n =
+        reader.ReadMicrLine(band, chars.data(), scores.data(), boxes.data(), CChecksOCR::kMaxLineChars);
     reader.FreeColumnsMem();
     const std::wstring read(chars.data(), size_t(std::max(n, 0)));
     const std::vector<std::pair<int, int>> pairs = alignedCells(read, text);
@@ -339,7 +341,8 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
         const BYTE* tmpl = reader.m_records[k].pixels;
         long best = -1;
         int bx = 0, by = 0;
-        for (int y = std::max(int(c.top) - 2, 0); y <= c.bottom + 3 - kMicrCellHeight && y + kMicrCellHeight < bh; ++y)
+        for (int y = std::max(int(c.top) - 2, 0);
+             y <= c.bottom + 3 - kMicrCellHeight && y + kMicrCellHeight < bh; ++y)
             for (int x = std::max(int(c.left) - 2, 0); x <= c.right - 25 && x + kMicrCellWidth < bw; ++x) {
                 long sad = 0;
                 for (int yy = 0; yy < kMicrCellHeight; ++yy) {
@@ -357,7 +360,8 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
             continue;
         std::vector<BYTE> cell(size_t(kMicrCellWidth) * kMicrCellHeight);
         for (int yy = 0; yy < kMicrCellHeight; ++yy)
-            std::copy_n(band.GetPtrXY(bx, by + yy), kMicrCellWidth, cell.data() + size_t(yy) * kMicrCellWidth);
+            std::copy_n(band.GetPtrXY(bx, by + yy), kMicrCellWidth,
+                        cell.data() + size_t(yy) * kMicrCellWidth);
         byClass[k].push_back(std::move(cell));
     }
     return true;
@@ -374,7 +378,8 @@ bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::st
         if (real_lines::partOf(l.name) == real_lines::Part::Tuning)
             lines.push_back(l);
     if (from == MicrSamples::RenderedAndReal)
-        for (const real_lines::Line& l : real_lines::ListLines(folder + "/real", real_lines::Part::Tuning, false))
+        for (const real_lines::Line& l :
+             real_lines::ListLines(folder + "/real", real_lines::Part::Tuning, false))
             lines.push_back({l.name, l.imagePath, Utf8ToWide(l.text)});
     std::vector<CImage> images(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)

@@ -1,6 +1,6 @@
 // The glyph sheets of the built-in readers' databases: the E-13B sheet sampled from magnetic-ink lines,
-// real and rendered (an image per line with its text beside it), and the medical-card digit and letter sheets rendered
-// with FreeType. Used by the sheet tool, the tests and the benchmarks; not part of the library.
+// real and rendered (an image per line with its text beside it), and the medical-card digit and letter sheets
+// rendered with FreeType. Used by the sheet tool, the tests and the benchmarks; not part of the library.
 #pragma once
 
 #include "tools/render/GlyphCells.h"

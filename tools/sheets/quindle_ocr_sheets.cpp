@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     bool ok = writeImage(sheet, out / "E13B_FullSet_Smooth.bmp");
     // The checks database built from the sheet, as the library's builder builds it.
     CChecksOCR reader;
-    if (reader.BuildFromSheet(sheet) && reader.SaveDataBase(Utf8ToWide((out / "ChecksDB.bin").string()).c_str()))
+    if (reader.BuildFromSheet(sheet) &&
+        reader.SaveDataBase(Utf8ToWide((out / "ChecksDB.bin").string()).c_str()))
         std::printf("wrote %s\n", (out / "ChecksDB.bin").c_str());
     else
         ok = false;
