@@ -23,19 +23,56 @@ using DF = hn::Repartition<float, D8>;
 using DI = hn::RebindToSigned<DF>;
 using VF = hn::Vec<DF>;
 
+// On the x86 vector targets a few steps go straight to the instructions Highway wraps: the packs that
+// narrow within 128-bit blocks, and the truncating float-to-int conversion (Highway's adds range
+// fix-ups no formula here needs). Set anew for each target this file is compiled for.
+#undef QUINDLE_X86_VECTORS
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+#define QUINDLE_X86_VECTORS 1
+HWY_INLINE __m128i packWords(__m128i a, __m128i b) {
+    return _mm_packs_epi32(a, b);
+}
+HWY_INLINE __m128i packBytes(__m128i a, __m128i b) {
+    return _mm_packus_epi16(a, b);
+}
+HWY_INLINE __m128i truncate(__m128 v) {
+    return _mm_cvttps_epi32(v);
+}
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE __m256i packWords(__m256i a, __m256i b) {
+    return _mm256_packs_epi32(a, b);
+}
+HWY_INLINE __m256i packBytes(__m256i a, __m256i b) {
+    return _mm256_packus_epi16(a, b);
+}
+HWY_INLINE __m256i truncate(__m256 v) {
+    return _mm256_cvttps_epi32(v);
+}
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE __m512i packWords(__m512i a, __m512i b) {
+    return _mm512_packs_epi32(a, b);
+}
+HWY_INLINE __m512i packBytes(__m512i a, __m512i b) {
+    return _mm512_packus_epi16(a, b);
+}
+HWY_INLINE __m512i truncate(__m512 v) {
+    return _mm512_cvttps_epi32(v);
+}
+#endif
+#endif
+
 // A byte vector as four vectors of 32-bit lanes (quarters), and back. On x86, where widening by
-// interleaving and narrowing by packing work within 128-bit blocks, the bytes widen through the zips and
-// narrow through the packs that undo them: one instruction a step, no lane crossing. A quarter then holds
-// the pixels of a block order rather than a stretch of the row, which no conversion minds (each lane is
-// one pixel of its own); pixelOfLane says which pixel a lane holds.
+// interleaving and narrowing by packing work within 128-bit blocks, the bytes widen through zips with
+// zero and narrow through the packs that undo them: one instruction a step, no lane crossing. A quarter
+// then holds the pixels of a block order rather than a stretch of the row, which no conversion minds
+// (each lane is one pixel of its own); pixelOfLane says which pixel a lane holds.
 HWY_INLINE void spread(hn::Vec<D8> v, hn::Vec<DI> (&q)[4]) {
 #if HWY_ARCH_X86
     const hn::Repartition<int16_t, D8> d16;
-    const hn::Half<D8> dh;
-    const auto h0 =
-        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::LowerHalf(dh, v)));
-    const auto h1 =
-        hn::BitCast(d16, hn::PromoteTo(hn::RebindToUnsigned<decltype(d16)>(), hn::UpperHalf(dh, v)));
+    const auto zero8 = hn::Zero(D8());
+    const auto h0 = hn::BitCast(d16, hn::ZipLower(hn::RebindToUnsigned<decltype(d16)>(), v, zero8));
+    const auto h1 = hn::BitCast(d16, hn::ZipUpper(hn::RebindToUnsigned<decltype(d16)>(), v, zero8));
     const auto zero = hn::Zero(d16);
     q[0] = hn::ZipLower(DI(), h0, zero), q[1] = hn::ZipUpper(DI(), h0, zero);
     q[2] = hn::ZipLower(DI(), h1, zero), q[3] = hn::ZipUpper(DI(), h1, zero);
@@ -50,13 +87,18 @@ HWY_INLINE void spread(hn::Vec<D8> v, hn::Vec<DI> (&q)[4]) {
 
 // The four quarters of lanes in 0..255 (saturated beyond) back into one byte vector.
 HWY_INLINE hn::Vec<D8> narrow(hn::Vec<DI> q0, hn::Vec<DI> q1, hn::Vec<DI> q2, hn::Vec<DI> q3) {
+#ifdef QUINDLE_X86_VECTORS
+    return hn::Vec<D8>{packBytes(packWords(q0.raw, q1.raw), packWords(q2.raw, q3.raw))};
+#elif HWY_ARCH_X86
+    // The emulated 128-bit target: a single block.
     const D8 d8;
     const hn::Half<D8> dh;
-#if HWY_ARCH_X86
     const hn::Repartition<int16_t, D8> d16;
     const auto lo = hn::ReorderDemote2To(d16, q0, q1), hi = hn::ReorderDemote2To(d16, q2, q3);
     return hn::Combine(d8, hn::DemoteTo(dh, hi), hn::DemoteTo(dh, lo));
 #else
+    const D8 d8;
+    const hn::Half<D8> dh;
     const hn::Half<decltype(dh)> dq;
     return hn::Combine(d8, hn::Combine(dh, hn::DemoteTo(dq, q3), hn::DemoteTo(dq, q2)),
                        hn::Combine(dh, hn::DemoteTo(dq, q1), hn::DemoteTo(dq, q0)));
@@ -65,27 +107,33 @@ HWY_INLINE hn::Vec<D8> narrow(hn::Vec<DI> q0, hn::Vec<DI> q1, hn::Vec<DI> q2, hn
 
 // The pixel (of the vector's) that lane j of quarter `part` holds.
 HWY_INLINE size_t pixelOfLane(size_t part, size_t j) {
-    const size_t perQuarter = hn::Lanes(DF());
 #if HWY_ARCH_X86
-    // Quarters 0, 1 widen the lower half of the bytes, 2, 3 the upper; within a half, block b of the
-    // 16-bit lanes gives lanes 4b .. 4b + 3 of quarter 0 (its lower four) and of quarter 1 (its upper).
-    return (part / 2) * 2 * perQuarter + (j / 4) * 8 + (part % 2) * 4 + j % 4;
+    // Block b of the bytes gives lanes 4b .. 4b + 3 of each quarter: its bytes 0..3 to quarter 0,
+    // 4..7 to quarter 1, 8..11 to quarter 2 and 12..15 to quarter 3.
+    return (j / 4) * 16 + part * 4 + j % 4;
 #else
-    return part * perQuarter + j;
+    return part * hn::Lanes(DF()) + j;
 #endif
 }
 
-// A float truncated to a byte: 0 where not above 0 (NaN too: x86 max gives its second operand), 255 from
-// 255 on (truncByte of the pixel code). The floor of the value plus 1.5 x 2^23 is exact below 2^22 and
-// leaves the whole number in the low mantissa bits, with none of the range fix-ups of a float-to-int
-// conversion; above, it stays above 255, where narrowing saturates. A formula whose every value lies in
-// [0, 256) skips the clamp at 0 (kInRange).
+// A float truncated to a byte: 0 where not above 0 (NaN too), 255 from 255 on (truncByte of the pixel
+// code). On the x86 vector targets the truncating conversion gives it for every value below 2^31 (all
+// the formulas here stay far below): toward zero, so (-1, 1) gives 0 and below that a negative number,
+// and NaN the least integer, all of which narrowing saturates to 0, as it saturates 255 on to 255.
+// Elsewhere, the floor of the value plus 1.5 x 2^23 is exact below 2^22 and leaves the whole number in
+// the low mantissa bits, with none of the range fix-ups of a float-to-int conversion; above, it stays
+// above 255, where narrowing saturates. A formula whose every value lies in [0, 256) skips the clamp at
+// 0 (kInRange).
 template <bool kInRange> HWY_INLINE hn::Vec<DI> truncated(VF v) {
+#ifdef QUINDLE_X86_VECTORS
+    return hn::Vec<DI>{truncate(v.raw)};
+#else
     const DF df;
     if (!kInRange)
         v = hn::Max(v, hn::Zero(df));
     const auto bits = hn::BitCast(DI(), hn::Add(hn::Floor(v), hn::Set(df, 12582912.0f)));
     return hn::Sub(bits, hn::Set(DI(), 0x4B400000));
+#endif
 }
 
 // Four quarters of truncated bytes back into one byte vector.
