@@ -26,11 +26,12 @@ thread_local bool t_sparesGone = false;
 
 // The large arrays of the thread's last readers, kept for the next reader: a reader for each bar group
 // and each second read would otherwise allocate and fault in fresh pages of a few bytes per pixel.
-// Their contents are never read before the new reader writes them. At most kSpareBlocks arrays of at
-// most kMaxSpareBytes each are kept per element type.
+// Their contents are never read before the new reader writes them. At most kSpareBlocks arrays of
+// kSpareBytes together are kept per element type and thread.
 template <class T> class SpareArrays {
 public:
-    SpareArrays() = default;
+    // Room for one array more than are kept: giving back never allocates.
+    SpareArrays() { m_blocks.reserve(kSpareBlocks + 1); }
     SpareArrays(const SpareArrays&) = delete;
     SpareArrays& operator=(const SpareArrays&) = delete;
     ~SpareArrays() {
@@ -54,34 +55,38 @@ public:
         array.data = best->data;
         array.count = n;
         capacity = best->capacity;
+        m_bytes -= static_cast<long long>(capacity) * static_cast<long long>(sizeof(T));
         m_blocks.erase(best);
     }
 
-    // Takes the storage of array back (array is left empty); the smallest kept array makes room.
+    // Takes the storage of array back (array is left empty); the smallest kept arrays make room.
     void give(CSafeArray<T>& array, int capacity) {
-        if (!array.data || static_cast<long long>(capacity) * sizeof(T) > kMaxSpareBytes)
+        const long long bytes = static_cast<long long>(capacity) * static_cast<long long>(sizeof(T));
+        if (!array.data || bytes > kSpareBytes)
             return;
-        if (m_blocks.size() >= kSpareBlocks) {
-            auto smallest =
+        m_blocks.push_back({array.data, capacity});
+        m_bytes += bytes;
+        array.data = nullptr;
+        array.count = 0;
+        while (m_blocks.size() > kSpareBlocks || m_bytes > kSpareBytes) {
+            const auto smallest =
                 std::min_element(m_blocks.begin(), m_blocks.end(),
                                  [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
-            if (smallest->capacity >= capacity)
-                return;
+            m_bytes -= static_cast<long long>(smallest->capacity) * static_cast<long long>(sizeof(T));
             delete[] smallest->data;
             m_blocks.erase(smallest);
         }
-        m_blocks.push_back({array.data, capacity});
-        array.data = nullptr;
-        array.count = 0;
     }
 
 private:
-    static constexpr size_t kSpareBlocks = 2;
-    static constexpr long long kMaxSpareBytes = 64LL << 20;
+    // A reader, the reader of one of its rectangles and that one's second read live at once.
+    static constexpr size_t kSpareBlocks = 3;
+    static constexpr long long kSpareBytes = 32LL << 20;
     struct Block {
         T* data;
         int capacity;
     };
+    long long m_bytes = 0;
     std::vector<Block> m_blocks;
 };
 
