@@ -184,7 +184,7 @@ inline bool recompress(CImage& img, int quality) {
     return ok;
 }
 
-// The copy of card by spec; false when a step fails.
+// The copy of card that s describes; false when a step fails.
 inline bool makeCopy(const CImage& card, const CopySpec& s, CImage& out) {
     out = card;
     switch (s.change) {
@@ -447,7 +447,7 @@ inline const std::vector<FrameSpec>& heldOutFrames() {
     return specs;
 }
 
-// The scan of a frame spec; false when the shared card is missing.
+// The scan that f describes; false when the shared card is missing.
 inline bool makeFrameScan(const FrameSpec& f, synthetic_scan::Scan& scan) {
     CImage card;
     if (!loadSharedCard(f.card, card))
