@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,93 @@ constexpr int kMaxRects = 10;
 
 long long roundUp16(int v) {
     return (static_cast<long long>(std::max(v, 0)) + 15) & ~15LL;
+}
+
+// Set once the thread's spare arrays are gone (thread exit): a reader destroyed later frees its own.
+thread_local bool t_sparesGone = false;
+
+// The large arrays of the thread's last readers, kept for the next reader: a reader for each bar group
+// and each second read would otherwise allocate and fault in fresh pages of a few bytes per pixel.
+// Their contents are never read before the new reader writes them. At most kSpareBlocks arrays of
+// kSpareBytes together are kept per element type and thread.
+template <class T> class SpareArrays {
+public:
+    // Room for one array more than are kept: giving back never allocates.
+    SpareArrays() { m_blocks.reserve(kSpareBlocks + 1); }
+    SpareArrays(const SpareArrays&) = delete;
+    SpareArrays& operator=(const SpareArrays&) = delete;
+    ~SpareArrays() {
+        t_sparesGone = true;
+        for (const Block& b : m_blocks)
+            delete[] b.data;
+    }
+
+    // Gives array (empty) n elements: the smallest kept array that holds them, else a new one; capacity
+    // becomes the elements the storage really holds.
+    void take(CSafeArray<T>& array, int n, int& capacity) {
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->capacity >= n && (best == m_blocks.end() || it->capacity < best->capacity))
+                best = it;
+        if (best == m_blocks.end()) {
+            array.init(n);
+            capacity = std::max(n, 1);
+            return;
+        }
+        array.data = best->data;
+        array.count = n;
+        capacity = best->capacity;
+        m_bytes -= static_cast<long long>(capacity) * static_cast<long long>(sizeof(T));
+        m_blocks.erase(best);
+    }
+
+    // Takes the storage of array back (array is left empty); the smallest kept arrays make room.
+    void give(CSafeArray<T>& array, int capacity) {
+        const long long bytes = static_cast<long long>(capacity) * static_cast<long long>(sizeof(T));
+        if (!array.data || bytes > kSpareBytes)
+            return;
+        m_blocks.push_back({array.data, capacity});
+        m_bytes += bytes;
+        array.data = nullptr;
+        array.count = 0;
+        while (m_blocks.size() > kSpareBlocks || m_bytes > kSpareBytes) {
+            const auto smallest =
+                std::min_element(m_blocks.begin(), m_blocks.end(),
+                                 [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
+            m_bytes -= static_cast<long long>(smallest->capacity) * static_cast<long long>(sizeof(T));
+            delete[] smallest->data;
+            m_blocks.erase(smallest);
+        }
+    }
+
+private:
+    // A reader, the reader of one of its rectangles and that one's second read live at once.
+    static constexpr size_t kSpareBlocks = 3;
+    static constexpr long long kSpareBytes = 32LL << 20;
+    struct Block {
+        T* data;
+        int capacity;
+    };
+    long long m_bytes = 0;
+    std::vector<Block> m_blocks;
+};
+
+template <class T> SpareArrays<T>& spares() {
+    thread_local SpareArrays<T> arrays;
+    return arrays;
+}
+
+template <class T> void takeSpare(CSafeArray<T>& array, int n, int& capacity) {
+    if (t_sparesGone) {
+        array.init(n);
+        capacity = std::max(n, 1);
+    } else
+        spares<T>().take(array, n, capacity);
+}
+
+template <class T> void giveSpare(CSafeArray<T>& array, int capacity) {
+    if (!t_sparesGone)
+        spares<T>().give(array, capacity);
 }
 
 } // namespace
@@ -44,13 +132,14 @@ CBarCode1D::CBarCode1D(const CImage& image) : m_Type(L"None") {
         if (area > (1LL << 28))
             throw CSafeArrayErrorT();
         const int a = static_cast<int>(area);
-        m_WorkBuffer.init(2 * (2 * a + 8) + 16);
+        takeSpare(m_WorkBuffer, 2 * (2 * a + 8) + 16, m_workCapacity);
         m_pWork =
             reinterpret_cast<BYTE*>((reinterpret_cast<uintptr_t>(m_WorkBuffer.data) + 15) & ~uintptr_t{15});
         // One row of edge records per scan line (every fourth image row) is all the read writes: a
         // quarter of the area, which spares the fresh pages of the rest.
-        m_LineEdges.init(static_cast<int>(roundUp16(m_iWidth) * (m_iHeight / 4 + 1)));
-        m_EdgeLines.init(a / 32);
+        takeSpare(m_LineEdges, static_cast<int>(roundUp16(m_iWidth) * (m_iHeight / 4 + 1)),
+                  m_lineEdgeCapacity);
+        takeSpare(m_EdgeLines, a / 32, m_edgeLineStorage);
         m_iEdgeLineCapacity = a / 32;
         m_BarGroups.init(kMaxBarGroups);
         m_DetectLists.init(kDetectLists);
@@ -74,7 +163,11 @@ CBarCode1D::CBarCode1D(const CImage& image) : m_Type(L"None") {
     }
 }
 
-CBarCode1D::~CBarCode1D() = default;
+CBarCode1D::~CBarCode1D() {
+    giveSpare(m_WorkBuffer, m_workCapacity);
+    giveSpare(m_LineEdges, m_lineEdgeCapacity);
+    giveSpare(m_EdgeLines, m_edgeLineStorage);
+}
 
 int CBarCode1D::GetResultText(wchar_t* buffer, int& capacity) const {
     if (!m_bSuccess || m_Text.IsEmpty() || !buffer || capacity <= 0)

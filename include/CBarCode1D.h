@@ -294,6 +294,9 @@ private:
     std::vector<INT32> m_PaddedDeriv;
     // The rounded area the buffers were sized for.
     long long m_allocatedArea = 0;
+    // Elements the storage of the work buffer, the edge records and the edge lines really holds (their
+    // counts are what this reader's image needs); the storage goes to the next reader of the thread.
+    int m_workCapacity = 0, m_lineEdgeCapacity = 0, m_edgeLineStorage = 0;
 
     int readBars(const CImage& image, const RECT& rect, bool checkStartStop);
     void buildGroup(int group, int topLine, int bottomLine, float topSlope, float topIntercept,

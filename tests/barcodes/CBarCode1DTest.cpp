@@ -2,11 +2,14 @@
 // existence test, and the bar groups built from edge segments.
 #include "CBarCode1D.h"
 
+#include "barcodes/LinearBarLines.h"
 #include "contours/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,6 +99,36 @@ int listLength(const CBarCode1D& r, int group) {
     return n;
 }
 
+// The modules drawn bars first at px pixels a module between quiet zones of 12 modules.
+CImage modulesImage(const bar_lines::Modules& modules, int px, int height = 100) {
+    std::vector<std::pair<int, int>> dark;
+    int x = 12 * px;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const int w = static_cast<int>(modules[i]) * px;
+        if (i % 2 == 0)
+            dark.emplace_back(x, x + w);
+        x += w;
+    }
+    return barsImage(dark, x + 12 * px, height);
+}
+
+struct Reading {
+    int result;
+    std::wstring text;
+    int flags;
+};
+
+Reading readWhole(const CImage& img) {
+    CBarCode1D r(img);
+    Reading out{r.BarCode1D_exist(img, whole(img), true), L"", 0};
+    wchar_t text[64] = {};
+    int capacity = 64;
+    if (r.GetResultText(text, capacity) > 0)
+        out.text = text;
+    out.flags = r.m_iFlags;
+    return out;
+}
+
 } // namespace
 
 TEST(CBarCode1DTest, NewReaderState) {
@@ -140,6 +173,46 @@ TEST(CBarCode1DTest, ImagesThatAreNotRead) {
         EXPECT_EQ(r.BarCode1D_exist(c.image, whole(c.image), true), 0);
         EXPECT_EQ(r.m_Text, L"kept");
     }
+}
+
+// A reader takes over the arrays a larger reader of the same thread left, written with other bars: it
+// reads as a reader on a fresh thread does, and its arrays count only what its own image needs.
+TEST(CBarCode1DTest, ReaderAfterALargerOneReadsAsAFreshOne) {
+    std::vector<int> values{104};
+    for (char c : std::string("Quindle-64"))
+        values.push_back(c - 32);
+    const CImage symbols[] = {modulesImage(bar_lines::code128(values), 3),
+                              modulesImage(bar_lines::code128(values), 2)}; // 2 px: the widened second read
+    std::vector<Reading> fresh;
+    std::thread([&] {
+        for (const CImage& img : symbols)
+            fresh.push_back(readWhole(img));
+    }).join();
+    ASSERT_EQ(fresh[0].text, L"Quindle-64");
+
+    std::mt19937 random(7);
+    std::vector<std::pair<int, int>> dark;
+    for (int x = 20; x < 1580;) {
+        const int w = 1 + int(random() % 9);
+        dark.emplace_back(x, x + w);
+        x += w + 1 + int(random() % 9);
+    }
+    const CImage clutter = barsImage(dark, 1600, 800, 0);
+    for (size_t i = 0; i < std::size(symbols); ++i) {
+        SCOPED_TRACE(i);
+        {
+            CBarCode1D large(clutter);
+            large.BarCode1D_exist(clutter, whole(clutter), true);
+        }
+        const Reading again = readWhole(symbols[i]);
+        EXPECT_EQ(again.result, fresh[i].result);
+        EXPECT_EQ(again.text, fresh[i].text);
+        EXPECT_EQ(again.flags, fresh[i].flags);
+    }
+    CBarCode1D small(CImage(200, 100, 8));
+    EXPECT_EQ(small.m_LineEdges.count, 208 * (100 / 4 + 1));
+    EXPECT_EQ(small.m_iEdgeLineCapacity, 208 * 112 / 32);
+    EXPECT_EQ(small.BarCode1D_exist(symbols[0], whole(symbols[0]), true), 0);
 }
 
 TEST(CBarCode1DTest, ResultTextCapacities) {
