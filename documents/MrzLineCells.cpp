@@ -5,6 +5,7 @@
 // found in the glyph image give the true count and the fillers; the reading is aligned to the cells and
 // gives the letters and digits.
 #include "documents/MrzLines.h"
+#include "imaging/binarise/InkGroups.h"
 
 #include "ImageAccess.h"
 #include "numeric/RepeatLag.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <vector>
@@ -21,49 +23,17 @@ namespace {
 
 using quindle::imaging::RowTable;
 
-struct Blob {
-    int left, top, right, bottom, area;
-};
+using Blob = quindle::imaging::InkGroup;
 
 // The 8-connected dark blobs (below 128) of an 8-bit image.
 std::vector<Blob> findBlobs(const CImage& img) {
     const RowTable<const BYTE> rows(img);
     const int w = rows.width(), h = rows.height();
-    std::vector<int> label(static_cast<size_t>(w) * h, -1);
-    std::vector<Blob> blobs;
-    std::vector<int> stack;
+    std::vector<uint8_t> ink(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (rows[y][x] >= 128 || label[static_cast<size_t>(y) * w + x] >= 0)
-                continue;
-            const int id = static_cast<int>(blobs.size());
-            Blob b{x, y, x, y, 0};
-            stack.assign(1, y * w + x);
-            label[static_cast<size_t>(y) * w + x] = id;
-            while (!stack.empty()) {
-                const int p = stack.back();
-                stack.pop_back();
-                const int px = p % w, py = p / w;
-                ++b.area;
-                b.left = std::min(b.left, px);
-                b.right = std::max(b.right, px);
-                b.top = std::min(b.top, py);
-                b.bottom = std::max(b.bottom, py);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (!rows.inside(nx, ny) || rows[ny][nx] >= 128)
-                            continue;
-                        int& l = label[static_cast<size_t>(ny) * w + nx];
-                        if (l < 0) {
-                            l = id;
-                            stack.push_back(ny * w + nx);
-                        }
-                    }
-            }
-            blobs.push_back(b);
-        }
-    return blobs;
+        for (int x = 0; x < w; ++x)
+            ink[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = rows[y][x] < 128;
+    return quindle::imaging::EightConnectedGroups(ink, w, h);
 }
 
 int median(std::vector<int> v) {

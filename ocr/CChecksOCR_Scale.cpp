@@ -3,6 +3,7 @@
 // 0.125 in apart), the geometry for which the pitch fit, the 10-pixel ink rule, the cells and the
 // templates are made. The pitch is the lag of the strongest autocorrelation of the columns that hold
 // ink, among the lags a character's height allows.
+#include "imaging/binarise/InkGroups.h"
 #include "ocr/CChecksOCR.h"
 
 #include "numeric/RepeatLag.h"
@@ -85,42 +86,11 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
             ink[size_t(y) * size_t(w) + size_t(x)] = rows[y][x] <= m_threshold[size_t(x)];
     // Every 8-connected group of ink; a group reaching from the top rows to the bottom rows is a frame or
     // a stroke across the band, no character.
-    struct Group {
-        int left, right, top, bottom;
-    };
-    std::vector<Group> groups;
-    std::vector<int> heights, stack;
-    for (size_t start = 0; start < ink.size(); ++start) {
-        if (!ink[start])
-            continue;
-        ink[start] = 0;
-        stack.assign(1, int(start));
-        Group gr{int(start % size_t(w)), int(start % size_t(w)), int(start / size_t(w)),
-                 int(start / size_t(w))};
-        int area = 0;
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            ++area;
-            const int px = p % w, py = p / w;
-            gr.left = std::min(gr.left, px);
-            gr.right = std::max(gr.right, px);
-            gr.top = std::min(gr.top, py);
-            gr.bottom = std::max(gr.bottom, py);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = px + dx, ny = py + dy;
-                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
-                        continue;
-                    const size_t q = size_t(ny) * size_t(w) + size_t(nx);
-                    if (ink[q]) {
-                        ink[q] = 0;
-                        stack.push_back(int(q));
-                    }
-                }
-        }
+    std::vector<quindle::imaging::InkGroup> groups;
+    std::vector<int> heights;
+    for (const quindle::imaging::InkGroup& gr : quindle::imaging::EightConnectedGroups(ink, w, h)) {
         const int height = gr.bottom - gr.top + 1;
-        if (area >= kMinPieceArea && height >= kMinPieceHeight && !(gr.top <= 1 && gr.bottom >= h - 2)) {
+        if (gr.area >= kMinPieceArea && height >= kMinPieceHeight && !(gr.top <= 1 && gr.bottom >= h - 2)) {
             heights.push_back(height);
             groups.push_back(gr);
         }
@@ -134,7 +104,7 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
     // The columns of the groups that are parts of characters (a third of their height or more): their
     // pattern repeats at the pitch.
     std::vector<uint8_t> on(size_t(w), 0);
-    for (const Group& gr : groups)
+    for (const quindle::imaging::InkGroup& gr : groups)
         if (3 * (gr.bottom - gr.top + 1) >= g.charHeight && gr.bottom - gr.top + 1 <= 2 * g.charHeight)
             std::fill(on.begin() + gr.left, on.begin() + gr.right + 1, uint8_t(1));
     const int minLag = int(std::floor(kMinPitchPerHeight * g.charHeight));
@@ -180,7 +150,7 @@ CChecksOCR::BandGeometry CChecksOCR::MeasureGeometry(const CImage& band) {
         seg.xScale = own > 0.0 ? std::clamp(kFitPitch / own, kMinBandScale, kMaxBandScale) : g.xScale;
         // The word's own height, where its groups tell one near the line's.
         std::vector<int> ownHeights;
-        for (const Group& gr : groups)
+        for (const quindle::imaging::InkGroup& gr : groups)
             if (gr.left >= words[i].first && gr.right <= words[i].second)
                 ownHeights.push_back(gr.bottom - gr.top + 1);
         const int ownHeight = heightOfTallGroups(ownHeights);

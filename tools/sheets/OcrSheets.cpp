@@ -3,6 +3,7 @@
 #include "OcrSheets.h"
 
 #include "RealLineSets.h"
+#include "imaging/binarise/InkGroups.h"
 #include "imaging/binarise/OtsuThreshold.h"
 #include "ocr/CChecksOCR.h"
 
@@ -84,9 +85,7 @@ constexpr int kMaxInnerGap300 = 9;
 // Rounds of sampling the reader's own cells.
 constexpr int kReaderRounds = 3;
 
-struct InkGroup {
-    int left, top, right, bottom, area;
-};
+using quindle::imaging::InkGroup;
 
 // The 8-connected groups of pixels below threshold.
 std::vector<InkGroup> inkGroups(const CImage& img, int threshold) {
@@ -97,39 +96,7 @@ std::vector<InkGroup> inkGroups(const CImage& img, int threshold) {
         for (int x = 0; x < w; ++x)
             ink[size_t(y) * size_t(w) + size_t(x)] = row[x] < threshold;
     }
-    std::vector<InkGroup> groups;
-    std::vector<int> stack;
-    for (size_t start = 0; start < ink.size(); ++start) {
-        if (!ink[start])
-            continue;
-        ink[start] = 0;
-        stack.assign(1, int(start));
-        InkGroup g{int(start % size_t(w)), int(start / size_t(w)), int(start % size_t(w)),
-                   int(start / size_t(w)), 0};
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            ++g.area;
-            const int px = p % w, py = p / w;
-            g.left = std::min(g.left, px);
-            g.right = std::max(g.right, px);
-            g.top = std::min(g.top, py);
-            g.bottom = std::max(g.bottom, py);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = px + dx, ny = py + dy;
-                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
-                        continue;
-                    const size_t q = size_t(ny) * size_t(w) + size_t(nx);
-                    if (ink[q]) {
-                        ink[q] = 0;
-                        stack.push_back(int(q));
-                    }
-                }
-        }
-        groups.push_back(g);
-    }
-    return groups;
+    return quindle::imaging::EightConnectedGroups(ink, w, h);
 }
 
 // The glyph samples of one line, one per character of its text other than a space, each the 28 x 36 cell
