@@ -61,12 +61,7 @@ struct MicrLines {
             Line line;
             if (!line.line.ImportFile(Utf8ToWide(l.imagePath).c_str()) || line.line.GetBitCount() != 8)
                 continue;
-            const int w = line.line.GetWidth(), h = line.line.GetHeight();
-            line.page.Reallocate(w + 2 * kPaper, h + 2 * kPaper, 8);
-            line.page.Set(255);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(line.page.GetPtrXY(kPaper, kPaper + y), line.line.GetPtrXY(0, y), size_t(w));
-            line.box = {kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
+            line.box = ocr_sheets::PlaceLineOnPaper(line.line, 255, kPaper, line.page);
             line.truth = ocr_sheets::ComparableMicrText(l.text);
             lines.push_back(std::move(line));
         }

@@ -61,16 +61,8 @@ struct RealMicrLines {
             if (!line.crop.ImportFile(Utf8ToWide(l.imagePath).c_str()) || !line.crop.ColorToGray() ||
                 line.crop.GetBitCount() != 8)
                 continue;
-            const int w = line.crop.GetWidth(), h = line.crop.GetHeight();
-            std::vector<BYTE> border;
-            for (int x = 0; x < w; ++x)
-                border.insert(border.end(), {line.crop.GetPtrXY(x, 0)[0], line.crop.GetPtrXY(x, h - 1)[0]});
-            std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
-            line.page.Reallocate(w + 2 * kPaper, h + 2 * kPaper, 8);
-            line.page.Set(border[border.size() / 2]);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(line.crop.GetPtrXY(0, y), w, line.page.GetPtrXY(kPaper, kPaper + y));
-            line.box = {kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
+            line.box =
+                ocr_sheets::PlaceLineOnPaper(line.crop, ocr_sheets::BorderGrey(line.crop), kPaper, line.page);
             line.truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
             lines.push_back(std::move(line));
         }

@@ -840,16 +840,8 @@ TEST(CChecksOCRAccuracyTest, SharedLinesReadWithinTheirFloors) {
             CImage line;
             ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
             ASSERT_TRUE(line.ColorToGray());
-            const int w = line.GetWidth(), h = line.GetHeight();
-            std::vector<BYTE> border;
-            for (int x = 0; x < w; ++x)
-                border.insert(border.end(), {line.GetPtrXY(x, 0)[0], line.GetPtrXY(x, h - 1)[0]});
-            std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
-            CImage page(w + 2 * kPaper, h + 2 * kPaper, 8);
-            page.Set(border[border.size() / 2]);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(page.GetPtrXY(kPaper, kPaper + y), line.GetPtrXY(0, y), size_t(w));
-            const RECT box{kPaper / 2, kPaper / 2, (kPaper + w - 1) / 2, (kPaper + h - 1) / 2};
+            CImage page;
+            const RECT box = ocr_sheets::PlaceLineOnPaper(line, ocr_sheets::BorderGrey(line), kPaper, page);
             wchar_t text[257];
             const int n = fnOCR_Read_Micr(page, box, 0, text, 256);
             const std::wstring expected = withoutSpaces(ocr_sheets::ComparableMicrText(Utf8ToWide(l.text)));

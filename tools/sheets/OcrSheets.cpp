@@ -60,6 +60,26 @@ std::wstring ComparableMicrText(const std::wstring& text) {
     return out;
 }
 
+BYTE BorderGrey(const CImage& crop) {
+    const int w = crop.GetWidth(), h = crop.GetHeight();
+    std::vector<BYTE> border;
+    for (int x = 0; x < w; ++x)
+        border.insert(border.end(), {crop.GetPtrXY(x, 0)[0], crop.GetPtrXY(x, h - 1)[0]});
+    if (border.empty())
+        return 255;
+    std::nth_element(border.begin(), border.begin() + border.size() / 2, border.end());
+    return border[border.size() / 2];
+}
+
+RECT PlaceLineOnPaper(const CImage& crop, BYTE paper, int margin, CImage& page) {
+    const int w = crop.GetWidth(), h = crop.GetHeight();
+    page.Reallocate(w + 2 * margin, h + 2 * margin, 8);
+    page.Set(paper);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(crop.GetPtrXY(0, y), w, page.GetPtrXY(margin, margin + y));
+    return RECT{margin / 2, margin / 2, (margin + w - 1) / 2, (margin + h - 1) / 2};
+}
+
 std::vector<MicrLine> ListMicrLines(const std::string& folder) {
     std::vector<MicrLine> lines;
     std::error_code ec;

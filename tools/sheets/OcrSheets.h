@@ -23,6 +23,12 @@ constexpr const wchar_t* kMicrCodes = L"0123456789:;<=";
 // a run of spaces as one space, no space at the end.
 std::wstring ComparableMicrText(const std::wstring& text);
 
+// The grey of an 8-bit line crop's paper: the median of its top and bottom rows.
+BYTE BorderGrey(const CImage& crop);
+// The 8-bit crop set on paper of grey `paper` with `margin` pixels on every side, as a check hands the
+// magnetic-ink reader its band; returns the crop's box in the half-size coordinates that reader takes.
+RECT PlaceLineOnPaper(const CImage& crop, BYTE paper, int margin, CImage& page);
+
 // One line of a folder of magnetic-ink lines: "<name>.tif" with its text in "<name>.gt.txt".
 struct MicrLine {
     std::string name; // the file name without the extension
