@@ -1,0 +1,56 @@
+// The settling of a read machine-readable line by its zone's structure: which format a line is taken
+// for, what its digit and letter places become, the check digits choosing between twins and the names'
+// tail of fillers. The lines are those of the ICAO specimen zones and of real cards, with the misreads an
+// engine makes of them.
+#include "documents/MrzLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring settled(const std::wstring& read) {
+    CString text(read.c_str());
+    FixMRZLineByStructure(text, nullptr, 0);
+    return text.GetString();
+}
+
+struct Case {
+    const char* name;
+    const wchar_t* read;
+    const wchar_t* expected;
+};
+
+} // namespace
+
+TEST(MrzLineStructureTest, LinesAreSettledByTheFieldsOfTheirFormat) {
+    const Case cases[] = {
+        // The first line of a three-line card: a document number of digits is not taken for two dates,
+        // and its document code and issuing state read letters ("D<<" for Germany).
+        {"card first line, German", L"I0D<<1234567897<<<<<<<<<<<<<<<", L"I0D<<1234567897<<<<<<<<<<<<<<<"},
+        {"card first line, code misread", L"100<<7220001293<<<<<<<<<<<<<<<",
+         L"I0D<<7220001293<<<<<<<<<<<<<<<"},
+        {"card first line, specimen", L"I<UT0D231458907<<<<<<<<<<<<<<<", L"I<UTOD231458907<<<<<<<<<<<<<<<"},
+        // ... and its second line still reads as one.
+        {"card second line", L"74O8122F12O4159UT0<<<<<<<<<<<6", L"7408122F1204159UTO<<<<<<<<<<<6"},
+        // The passport's numbers line: the personal number's check and the composite are digits.
+        {"passport numbers line, checks", L"L898902C36UTO7408122F1204159ZE184226B<<<<<1Q",
+         L"L898902C36UTO7408122F1204159ZE184226B<<<<<10"},
+        // A letter alone in the fillers after the names is a filler.
+        {"passport names, letter in the tail", L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<S<<<<",
+         L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"},
+        {"card names, letter at the end", L"MUSTERMANN<<ERIKA<<<<<<<<<<<<A",
+         L"MUSTERMANN<<ERIKA<<<<<<<<<<<<<"},
+        // ... but a name of more letters after them, or a single letter within the names, stays.
+        {"card names, letters kept", L"ERIKSSON<<ANNA<B<<<<<MARIA<<<<", L"ERIKSSON<<ANNA<B<<<<<MARIA<<<<"},
+        // The second line of the French identity card: the card number's twins chosen by its check, the
+        // given names letters, the birth date digits.
+        {"French card second line", L"O00675C001SS9ASTR1D<<CAMILL79O7290F9",
+         L"000675C001559ASTRID<<CAMILL7907290F9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settled(c.read), c.expected);
+    }
+}
