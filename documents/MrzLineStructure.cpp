@@ -445,3 +445,17 @@ bool MRZLineChecksHold(const CString& text) {
             return false;
     return layout.composite < 0 || checkDigit(text, layout.compositeSpans) == text[layout.composite];
 }
+
+std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text) {
+    std::vector<int> places;
+    Layout layout;
+    if (!layoutOf(text, layout))
+        return places;
+    for (const Field& f : layout.fields)
+        if (f.kind == Kind::Digits)
+            for (int i = f.from; i < f.from + f.length; ++i)
+                if (!isDigit(text[i]) && text[i] != L'<')
+                    places.push_back(i);
+    std::sort(places.begin(), places.end());
+    return places;
+}

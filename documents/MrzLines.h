@@ -143,6 +143,10 @@ bool MRZLineChecksHold(const CString& text);
 // long); on a numbers line with a composite check, the set of such changes that makes that hold too. The
 // glyph records follow the text. A line of no zone format is left as it is.
 void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CString* second = nullptr);
+// The places of a line of a zone format where only digits stand (dates, check digits) and that hold
+// neither a digit nor a filler, in order; none for a line of no zone format. Asked of a line settled by
+// FixMRZLineByStructure, they are those its twins did not reach.
+std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

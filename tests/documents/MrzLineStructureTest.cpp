@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,5 +53,25 @@ TEST(MrzLineStructureTest, LinesAreSettledByTheFieldsOfTheirFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(settled(c.read), c.expected);
+    }
+}
+
+TEST(MrzLineStructureTest, DigitPlacesHoldingLettersAreFoundForAReadingOfDigits) {
+    const struct {
+        const char* name;
+        const wchar_t* read;
+        std::vector<int> places;
+    } cases[] = {
+        // The composite of a card's second line read 'E', a birth date's digit read 'P'.
+        {"card second line", L"7512098F2004264IRL<<<<<<<<<<<E", {29}},
+        {"passport numbers line", L"L898902C36UTO74P8122F1204159ZE184226B<<<<<10", {15}},
+        // Fillers may stand in check places.
+        {"fillers", L"L898902C36UTO7408122F1204159<<<<<<<<<<<<<<<<", {}},
+        {"names line", L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", {}},
+        {"no zone format", L"12E45", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MRZDigitPlacesReadOtherwise(CString(c.read)), c.places);
     }
 }
