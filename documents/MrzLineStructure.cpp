@@ -200,6 +200,10 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
             open.push_back({i, other, kSecondReadingCost});
         else if (!isDigit(c) && digitOf(c) != c)
             open.push_back({i, digitOf(c), kToDigitCost});
+        else if (c != L'<' && (i == f.from || text[i - 1] == L'<') &&
+                 (i + 1 == f.from + f.length || text[i + 1] == L'<'))
+            // A character alone among the fillers that pad a number: a filler read as a letter.
+            open.push_back({i, L'<', kSecondReadingCost});
     }
     const std::vector<Span> span{{f.from, f.length}};
     CString trial = text;

@@ -38,6 +38,10 @@ TEST(MrzLineStructureTest, LinesAreSettledByTheFieldsOfTheirFormat) {
         // The passport's numbers line: the personal number's check and the composite are digits.
         {"passport numbers line, checks", L"L898902C36UTO7408122F1204159ZE184226B<<<<<1Q",
          L"L898902C36UTO7408122F1204159ZE184226B<<<<<10"},
+        // ... and a letter alone among the fillers of an empty personal number is a filler where its
+        // check holds so.
+        {"passport numbers line, letter in the fillers", L"9256654166GBR8812049F2010050<<<<<<<<<<<<C<08",
+         L"9256654166GBR8812049F2010050<<<<<<<<<<<<<<08"},
         // A letter alone in the fillers after the names is a filler.
         {"passport names, letter in the tail", L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<S<<<<",
          L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"},
