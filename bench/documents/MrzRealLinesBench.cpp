@@ -120,6 +120,11 @@ TesseractFolder& tesseract() {
     return folder;
 }
 
+// The measuring part, the tuning part and the synthetic lines, one pass each, in seconds of real time.
+void overTheSets(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+}
+
 // Runs read over the set once per iteration and sets the counters of the last pass.
 template <typename Read> void measure(benchmark::State& state, Read read) {
     const MrzLineSet& set = lineSet(int(state.range(0)));
@@ -164,7 +169,7 @@ void BM_MrzRealHostRoad(benchmark::State& state) {
         return std::wstring(mrz_host::ReadLine(tesseract().results, crop, l.index).GetString());
     });
 }
-BENCHMARK(BM_MrzRealHostRoad)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MrzRealHostRoad)->Apply(overTheSets);
 
 void BM_MrzRealLineCutRead(benchmark::State& state) {
     measure(state, [](const MrzLineSet::Line& l) {
@@ -187,13 +192,7 @@ void BM_MrzRealLineCutRead(benchmark::State& state) {
         return std::wstring(read.GetString());
     });
 }
-BENCHMARK(BM_MrzRealLineCutRead)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_MrzRealLineCutRead)->Apply(overTheSets);
 
 void BM_MrzRealTesseractAlone(benchmark::State& state) {
     measure(state, [](const MrzLineSet::Line& l) {
@@ -206,12 +205,6 @@ void BM_MrzRealTesseractAlone(benchmark::State& state) {
         return std::wstring(text.GetString());
     });
 }
-BENCHMARK(BM_MrzRealTesseractAlone)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_MrzRealTesseractAlone)->Apply(overTheSets);
 
 } // namespace
