@@ -427,6 +427,9 @@ void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CStr
             settleCode(text, f);
         else if (f.kind == Kind::Names)
             padNames(text, f);
+    // A first line (document code, then the issuing state) whose start the card table names.
+    if (layout.fields.front().from == 0 && layout.fields.front().length == 1)
+        SettleMRZCardStart(text);
     CString other;
     if (second && second->GetLength() == text.GetLength()) {
         other = *second;

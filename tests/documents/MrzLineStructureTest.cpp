@@ -28,10 +28,12 @@ struct Case {
 TEST(MrzLineStructureTest, LinesAreSettledByTheFieldsOfTheirFormat) {
     const Case cases[] = {
         // The first line of a three-line card: a document number of digits is not taken for two dates,
-        // and its document code and issuing state read letters ("D<<" for Germany).
-        {"card first line, German", L"I0D<<1234567897<<<<<<<<<<<<<<<", L"I0D<<1234567897<<<<<<<<<<<<<<<"},
+        // its document code and issuing state read letters ("D<<" for Germany), and a start the card
+        // table names is taken where the characters read are its look-alikes.
+        {"card first line, German", L"I0D<<1234567897<<<<<<<<<<<<<<<", L"IDD<<1234567897<<<<<<<<<<<<<<<"},
         {"card first line, code misread", L"100<<7220001293<<<<<<<<<<<<<<<",
-         L"I0D<<7220001293<<<<<<<<<<<<<<<"},
+         L"IDD<<7220001293<<<<<<<<<<<<<<<"},
+        {"card first line, Croatian", L"I0HRV1234567897<<<<<<<<<<<<<<<", L"IOHRV1234567897<<<<<<<<<<<<<<<"},
         {"card first line, specimen", L"I<UT0D231458907<<<<<<<<<<<<<<<", L"I<UTOD231458907<<<<<<<<<<<<<<<"},
         // ... and its second line still reads as one.
         {"card second line", L"74O8122F12O4159UT0<<<<<<<<<<<6", L"7408122F1204159UTO<<<<<<<<<<<6"},
