@@ -339,6 +339,36 @@ TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
     }
 }
 
+TEST(CPdf417ReaderStructTest, ShortAndLowRowSymbolsAreRead) {
+    // Symbols under 36 px high (the row search needs some 50 scan lines) are enlarged across their rows
+    // rather than refused; rows of three or four pixels, blurred, whose found boundaries are not the
+    // symbol's rows are laid evenly once the row indicators name them. Both read the text, verified.
+    const std::string text = "ROWS OF EQUAL HEIGHT 0123456789 abc";
+    const struct {
+        const char* name;
+        int modulePx, rowPx, columns;
+        bool blurred;
+        const char* trace;
+    } cases[] = {
+        {"5 rows of 7 px", 3, 7, 6, false, "Short symbol - increase image across the rows"},
+        {"7 rows of 4 px", 4, 4, 4, false, "Short symbol - increase image across the rows"},
+        {"5 rows of 3 px", 3, 3, 6, false, "Short symbol - increase image across the rows"},
+        {"14 rows of 4 px, blurred", 3, 4, 2, true, "Rows laid evenly: 14 rows"},
+        {"14 rows of 3 px, blurred", 4, 3, 2, true, "Rows laid evenly: 14 rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Placed p = place({BARCODE_PDF417, text, c.columns}, drawing(c.modulePx, c.rowPx));
+        if (c.blurred)
+            p.image.Smooth();
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end())) << log.text;
+        EXPECT_EQ(flags, 1);
+        EXPECT_TRUE(log.has(c.trace)) << log.text;
+    }
+}
+
 } // namespace
 
 // The real symbols through the whole-image location and reading: the text, the result flags and every
@@ -360,12 +390,12 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"03-rot90", 0x8d6e915fa3e8735eull},
         {"04", 0xd74db2db2eafcb9cull},
         {"05", 0x9fb70b01522b2052ull},
-        {"06", 0x896ac79b394bf4fdull},
+        {"06", 0x7d0fb33545213f4ull},
         {"07", 0xbf3a82152894ff15ull},
         {"09", 0x82b9fde3329d6968ull},
         {"10", 0xed8a76c1cc2f4e8bull},
         {"11", 0x225c2eeb49c1009bull},
-        {"12-mixed-ecis", 0x9dc0a8472027e9beull},
+        {"12-mixed-ecis", 0xfac3c61625a7488bull},
         {"13-readerinit", 0xab08ba7003667f8full},
     };
     const std::string folder = QUINDLE_SHARED_DATA_DIR "/barcodes/pdf417-1/";
@@ -399,7 +429,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         decoded += flags == 1;
         EXPECT_EQ(d.h, c.output);
     }
-    EXPECT_EQ(decoded, 10);
+    EXPECT_EQ(decoded, 12);
 }
 
 // The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
@@ -470,6 +500,6 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
                 }
         }
     }
-    EXPECT_EQ(read, 31) << "of " << tried;
-    EXPECT_EQ(d.h, 0x1d4e8a6468c20eccull);
+    EXPECT_EQ(read, 38) << "of " << tried;
+    EXPECT_EQ(d.h, 0x5b386e9b8e521f4cull);
 }
