@@ -46,6 +46,7 @@ int CPdf417::Check_BarCode_Params(int& rows, int& columns, int /*firstRow*/, Gri
     m_iRows = rows;
     m_iColumns = columns;
     m_iEcLevel = -1;
+    m_iVotedRows = m_iVotedDataColumns = 0;
     if (rows <= 0 || columns <= 0 || rows > grid.count || rows > m_RowClusters.count)
         return 1;
     const bool reversed = m_bReversed != 0;
@@ -122,6 +123,8 @@ int CPdf417::Check_BarCode_Params(int& rows, int& columns, int /*firstRow*/, Gri
         return 1;
     const int symbolRows = 3 * best[0] + (best[1] - 3 * level) + 1;
     const int dataColumns = best[2] + 1;
+    m_iVotedRows = symbolRows;
+    m_iVotedDataColumns = dataColumns;
 
     // Rows the image analysis missed are added empty for the error correction to rebuild: up to three
     // rows, and beyond three as many as it can rebuild (their codewords are erasures at known places, and
