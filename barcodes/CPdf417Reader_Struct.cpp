@@ -838,6 +838,29 @@ bool structureFromIndicators(const FoundGrid& grid, const IndicatorVotes& v, Row
     return true;
 }
 
+// The order of the rows that the indicators name: each found row's first agreeing candidate names its
+// symbol row (three times its group plus its cluster); every two successive named rows vote for the rows
+// descending when the later names an earlier row. Unlike the groups counted from either end, this holds
+// with rows lost at the ends. A tie keeps the given orientation.
+bool namedRowsDescend(const FoundGrid& grid, const IndicatorVotes& v, bool given) {
+    int ascending = 0, descending = 0, last = -1;
+    for (int i = 0; i < grid.foundRows; ++i) {
+        int named = -1;
+        for (int side = 0; side < 2 && named < 0; ++side) {
+            const PDF417_CW_CANDIDATES& rec = v.cell(side, i);
+            for (int k = 0; k < 4 && named < 0; ++k)
+                if (v.agrees(rec, side, k))
+                    named = 3 * (rec.codewords[k] / 30) + rec.clusters[k];
+        }
+        if (named < 0)
+            continue;
+        if (last >= 0 && named != last)
+            ++(named > last ? ascending : descending);
+        last = named;
+    }
+    return ascending == descending ? given : ascending < descending;
+}
+
 // Orientation vote: each found row's first agreeing candidate of either indicator counts for the rows
 // ascending when its value steps with the row's group from the top, descending when from the bottom.
 // Symbols of three rows or fewer give no vote (every found row lies in the same group counted either
@@ -865,7 +888,8 @@ bool readUpsideDown(const CPdf417Reader& reader, const FoundGrid& grid, const In
             }
         }
     }
-    return ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+    const bool byGroups = ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+    return namedRowsDescend(grid, v, byGroups);
 }
 
 // Rows lost at the top: every agreeing candidate votes for the offset between the row its value names

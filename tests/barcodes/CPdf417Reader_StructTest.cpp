@@ -166,6 +166,29 @@ TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
     }
 }
 
+TEST(CPdf417ReaderStructTest, RowsLostAtTheTopKeepTheOrientation) {
+    // One data column at level 2 (8 EC codewords): three rows lost at the top are three erasures. The
+    // groups of three counted from either end of the found rows then point the wrong way; the order of
+    // the rows the indicators name does not. Read upright and turned.
+    const std::string text = "ActiveBarcode";
+    const Symbol s{BARCODE_PDF417, text, 1, 0, 2};
+    const MatrixDrawing m = drawing(3, 9);
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        // The geometry of the whole symbol, the image with its first three rows painted over.
+        Placed p = place(s, m, 1.0, turned);
+        ASSERT_GE(p.rows, 12);
+        p.image = drawMatrixSymbol(s, m);
+        blankRows(p.image, m, 0, 3);
+        if (turned)
+            p.image.Rotate90ClockWise(2);
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end())) << log.text;
+        EXPECT_EQ(flags, 1);
+    }
+}
+
 std::wstring asRead(const std::string& bytes) {
     std::wstring out;
     for (unsigned char c : bytes)
@@ -385,7 +408,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"03", 0xfdeadf4cc251dac4ull},
         {"03-aliased", 0x396920e68539b0f2ull},
         {"03-cut-bot", 0x6adf26f2a6bf82b3ull},
-        {"03-cut-top", 0x63c6fb2b7aa34820ull},
+        {"03-cut-top", 0x1dc146e34203d97full},
         {"03-flipped", 0xa5d0fcba83f285a8ull},
         {"03-rot90", 0x8d6e915fa3e8735eull},
         {"04", 0xd74db2db2eafcb9cull},
@@ -429,7 +452,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         decoded += flags == 1;
         EXPECT_EQ(d.h, c.output);
     }
-    EXPECT_EQ(decoded, 12);
+    EXPECT_EQ(decoded, 13);
 }
 
 // The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
