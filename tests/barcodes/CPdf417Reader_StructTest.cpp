@@ -5,6 +5,7 @@
 
 #include "CBarCode1D.h"
 #include "CContours.h"
+#include "Pdf417Grids.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/Pdf417Compaction.h"
 #include "support/OutputDigest.h"
@@ -366,13 +367,8 @@ TEST(CPdf417ReaderStructTest, ShortAndLowRowSymbolsAreRead) {
     // Symbols under 36 px high (the row search needs some 50 scan lines) are enlarged across their rows
     // rather than refused; rows of three or four pixels, blurred, whose found boundaries are not the
     // symbol's rows are laid evenly once the row indicators name them. Both read the text, verified.
-    const std::string text = "ROWS OF EQUAL HEIGHT 0123456789 abc";
-    const struct {
-        const char* name;
-        int modulePx, rowPx, columns;
-        bool blurred;
-        const char* trace;
-    } cases[] = {
+    const std::string& text = pdf417_grids::kSmallSymbolText;
+    const pdf417_grids::SmallSymbolCase cases[] = {
         {"5 rows of 7 px", 3, 7, 6, false, "Short symbol - increase image across the rows"},
         {"7 rows of 4 px", 4, 4, 4, false, "Short symbol - increase image across the rows"},
         {"5 rows of 3 px", 3, 3, 6, false, "Short symbol - increase image across the rows"},

@@ -303,13 +303,8 @@ TEST(Pdf417PlaneSearchTest, SmallSymbolsAndMisplacedRows) {
     // A symbol found but not read whose modules (1 px) or rows (2 px) are too small for the cell reading
     // is read on its area enlarged; one whose row lines are not its rows (3 px rows, blurred) is read on
     // the rows its row indicators name, laid evenly. Each reads the text, verified.
-    const std::string text = "ROWS OF EQUAL HEIGHT 0123456789 abc";
-    const struct {
-        const char* name;
-        int modulePx, rowPx, columns;
-        bool blurred;
-        const char* trace;
-    } cases[] = {
+    const std::string& text = pdf417_grids::kSmallSymbolText;
+    const pdf417_grids::SmallSymbolCase cases[] = {
         {"1 px modules, 4 px rows", 1, 4, 4, false, "Small PDF417 rows"},
         {"1 px modules, 8 px rows", 1, 8, 2, false, "Small PDF417 rows"},
         {"2 px modules, 2 px rows", 2, 2, 2, false, "Small PDF417 rows"},
