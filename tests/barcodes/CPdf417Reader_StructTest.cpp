@@ -407,7 +407,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"03-cut-top", 0x1dc146e34203d97full},
         {"03-flipped", 0xa5d0fcba83f285a8ull},
         {"03-rot90", 0x8d6e915fa3e8735eull},
-        {"04", 0xd74db2db2eafcb9cull},
+        {"04", 0xe8cac78cc1c200f6ull},
         {"05", 0x9fb70b01522b2052ull},
         {"06", 0x7d0fb33545213f4ull},
         {"07", 0xbf3a82152894ff15ull},
@@ -448,7 +448,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         decoded += flags == 1;
         EXPECT_EQ(d.h, c.output);
     }
-    EXPECT_EQ(decoded, 13);
+    EXPECT_EQ(decoded, 14);
 }
 
 // The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
