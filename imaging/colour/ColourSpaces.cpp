@@ -14,6 +14,7 @@
 #include "imaging/colour/ColourSpacesRows.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 using quindle::imaging::hasPixels;
@@ -354,10 +355,11 @@ namespace {
 // bucket (their spacing is at least 1 / (255 x 12.92), above 1/4096), so the bucket's byte and one
 // comparison with the next threshold give exactly what the bisection of toByte gives.
 struct LabBackTables {
-    static constexpr int kBuckets = 4096;
+    static constexpr int kBuckets = quindle::simd::LabBackLanes::kBuckets;
     double fy[256], aStep[256], bStep[256], y[256];
     BYTE bucketByte[kBuckets];
-    double nextThreshold[257]; // threshold k + 1 after byte k; beyond 255 none is reached
+    double nextThreshold[257];         // threshold k + 1 after byte k; beyond 255 none is reached
+    quindle::simd::LabBackLanes lanes; // the same buckets and thresholds for the float lanes
     LabBackTables() {
         const CompandTables& t = compandTables();
         for (int v = 0; v < 256; ++v) {
@@ -371,6 +373,24 @@ struct LabBackTables {
         for (int k = 0; k < 255; ++k)
             nextThreshold[k] = t.threshold[k + 1];
         nextThreshold[255] = nextThreshold[256] = HUGE_VAL;
+        for (int b = 0; b < kBuckets; ++b)
+            lanes.entry[b] = laneEntry(t, b);
+    }
+    // The entry of bucket b for the float lanes (see LabBackLanes), in units of the bucket.
+    uint32_t laneEntry(const CompandTables& t, int b) const {
+        const int k = bucketByte[b];
+        auto inBuckets = [b](double threshold) { return threshold * kBuckets - b; };
+        uint32_t at = 0;
+        if (k < 255 && inBuckets(t.threshold[k + 1]) < 1.0)
+            at = 1 +
+                 static_cast<uint32_t>(std::min(std::floor(inBuckets(t.threshold[k + 1]) * 4096.0), 4094.0));
+        auto sixtyFourths = [](double gap) {
+            return static_cast<uint32_t>(std::clamp(std::floor(gap * 64.0), 0.0, 63.0));
+        };
+        const uint32_t below = k > 0 ? sixtyFourths(-inBuckets(t.threshold[k])) : 63;
+        const int after = k + 1 + (at != 0); // the first threshold past the bucket's end
+        const uint32_t above = after <= 255 ? sixtyFourths(inBuckets(t.threshold[after]) - 1.0) : 63;
+        return static_cast<uint32_t>(k) | at << 8 | below << 20 | above << 26;
     }
     BYTE toByte(double linear) const {
         const int b = !(linear >= 0.0) ? 0
@@ -400,7 +420,7 @@ void labBackPixel(BYTE* p) {
 }
 
 size_t labBackRow(uint8_t* p, size_t n) {
-    return quindle::simd::labToRgbRow(p, n, labBackPixel);
+    return quindle::simd::labToRgbRow(p, n, labBackTables().lanes, labBackPixel);
 }
 
 } // namespace

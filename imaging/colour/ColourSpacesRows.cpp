@@ -463,9 +463,11 @@ size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint
 
 // The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
 // margin as the way there is. Each linear channel comes within 3.3e-6 of its spread (the sum of the
-// magnitudes of its three matrix terms) of the double value over all 2^24 inputs; the companded byte
-// 255 compand(c) + 0.5 moves by at most its slope times that, plus the error of the float power (a few
-// units of the last place: below 2e-4 of a byte), and the margin is twice the sum.
+// magnitudes of its three matrix terms) of the double value over all 2^24 inputs. The byte of a linear
+// value is the number of companding thresholds at or below it, which one table entry per 1/4096 bucket
+// gives without a power (LabBackLanes): the byte at the bucket's start, plus one where the value reaches
+// the bucket's threshold. A lane within twice its error bound of the threshold below or above it (or
+// within the 1/4096 of a bucket to which the entry knows the threshold) is too close to call.
 HWY_INLINE VF labFInverseF(VF t) {
     const DF df;
     const VF t3 = hn::Mul(hn::Mul(t, t), t);
@@ -475,31 +477,45 @@ HWY_INLINE VF labFInverseF(VF t) {
     return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
 }
 
-// 255 compand(c) + 0.5 for the floor that gives the byte, noting in near the lanes within their margin of
-// a step that decides a byte (a step beyond either end of the byte range decides nothing).
-HWY_INLINE VF compandedSum(VF c, VF spread, hn::Mask<DF>& near) {
-    const DF df;
-    const auto curve = hn::Gt(c, k(0.0031308f));
-    const VF safe = hn::IfThenElse(curve, c, k(1.0f));
-    // c^(1 / 2.4) = c^(1/4) c^(1/6): two square roots of c times the square root of its cube root.
-    const VF r = reciprocalCubeRoot(safe, 3);
-    const VF quarterPower = hn::Sqrt(hn::Sqrt(safe));
-    const VF power = hn::Mul(quarterPower, hn::Sqrt(hn::Mul(safe, hn::Mul(r, r))));
-    const VF v = hn::IfThenElse(curve, hn::Mul(k(255.0f), hn::Sub(hn::Mul(k(1.055f), power), k(0.055f))),
-                                hn::Mul(k(255.0f * 12.92f), c));
-    // The slope of 255 compand: 255 x 12.92 on the straight part, 255 x 1.055 / 2.4 x c^(-7/12) =
-    // c^(-1/3) c^(-1/4) on the curve (at most the former).
-    const VF slope =
-        hn::Min(hn::Div(hn::Mul(k(255.0f * 1.055f / 2.4f), r), quarterPower), k(255.0f * 12.92f));
-    const VF margin = hn::Mul(k(2.0f), hn::Add(k(2e-4f), hn::Mul(slope, hn::Mul(spread, k(3.3e-6f)))));
-    const VF u = hn::Add(v, k(0.5f));
-    const VF f = hn::Sub(u, hn::Floor(u));
-    const auto inRange = hn::And(hn::Gt(u, k(0.5f)), hn::Lt(u, k(255.5f)));
-    near = hn::Or(near, hn::And(inRange, hn::Or(hn::Lt(f, margin), hn::Gt(f, hn::Sub(k(1.0f), margin)))));
-    return u;
+// A field of the bucket entries as float lanes: (entry >> kShift) & (2^kBits - 1) times scale.
+template <int kShift, int kBits> HWY_INLINE VF field(hn::Vec<DI> entry, float scale) {
+    const DI di;
+    return hn::Mul(hn::ConvertTo(DF(), hn::And(hn::ShiftRight<kShift>(entry), hn::Set(di, (1 << kBits) - 1))),
+                   k(scale));
 }
 
-HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& red, hn::Mask<DF>& near) {
+// The byte of linear value c (as a float lane, for the truncation that stores it), noting in near the
+// lanes within errBuckets (in bucket units) of the threshold below or above them.
+HWY_INLINE VF companded(VF c, VF errBuckets, const LabBackLanes& t, hn::Mask<DF>& near) {
+    const DF df;
+    const DI di;
+    const VF scaled = hn::Mul(c, k(static_cast<float>(LabBackLanes::kBuckets)));
+    const VF bucket = hn::Floor(hn::Min(hn::Max(scaled, hn::Zero(df)), k(LabBackLanes::kBuckets - 1.0f)));
+    // Exact: a power-of-two scale and the removal of the whole part. Below 0 (bucket 0) or from 1 on
+    // (the last bucket) u leaves [0, 1).
+    const VF u = hn::Sub(scaled, bucket);
+    const auto entry =
+        hn::GatherIndex(di, reinterpret_cast<const int32_t*>(t.entry), hn::ConvertTo(di, bucket));
+    const auto atCode = hn::And(hn::ShiftRight<8>(entry), hn::Set(di, 0xFFF));
+    const auto hasThreshold = hn::RebindMask(df, hn::Ne(atCode, hn::Zero(di)));
+    // The threshold's offset, known to 1/4096 of the bucket: its code less a half; the quantisation
+    // joins the margin.
+    const VF at = hn::Mul(hn::Sub(hn::ConvertTo(df, atCode), k(0.5f)), k(1.0f / 4096.0f));
+    const VF below = field<20, 6>(entry, 1.0f / 64.0f), above = field<26, 6>(entry, 1.0f / 64.0f);
+    const auto reached = hn::And(hasThreshold, hn::Ge(u, at));
+    const VF past = hn::Add(hn::Sub(k(1.0f), hn::Min(u, k(1.0f))), above);
+    const VF lower = hn::IfThenElse(reached, hn::Sub(u, at), hn::Add(hn::Max(u, hn::Zero(df)), below));
+    const VF upper =
+        hn::IfThenElse(reached, past, hn::IfThenElse(hasThreshold, hn::Min(hn::Sub(at, u), past), past));
+    const VF margin = hn::Add(errBuckets, k(1.0f / 4096.0f));
+    near = hn::Or(near, hn::Or(hn::Lt(lower, margin), hn::Lt(upper, margin)));
+    const auto byte =
+        hn::Sub(hn::And(entry, hn::Set(di, 0xFF)), hn::VecFromMask(di, hn::RebindMask(di, reached)));
+    return hn::ConvertTo(df, byte);
+}
+
+HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF& blue, VF& green, VF& red,
+                         hn::Mask<DF>& near) {
     const VF fy = hn::Mul(hn::Add(hn::Mul(lByte, k(0.4f)), k(16.0f)), k(1.0f / 116.0f));
     const VF fx = hn::Add(hn::Mul(hn::Sub(aByte, k(127.0f)), k(0.002f)), fy);
     const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
@@ -510,20 +526,22 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& 
         const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
         const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
                                   hn::Mul(k(std::abs(cz)), az));
-        return compandedSum(c, spread, near);
+        // Twice the bound of the float value, in bucket units.
+        return companded(c, hn::Mul(spread, k(2.0f * 3.3e-6f * LabBackLanes::kBuckets)), t, near);
     };
     red = channel(3.2404542f, -1.5371385f, -0.4985314f);
     green = channel(-0.969266f, 1.8760108f, 0.041556f);
     blue = channel(0.0556434f, -0.2040259f, 1.0572252f);
 }
 
-size_t LabToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
-    return convertRowOrRedo(
-        p, n, pixel,
-        [](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2, hn::Mask<DF>& near) HWY_ATTR {
-            const DF df;
-            rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), o0, o1, o2, near);
-        });
+size_t LabToRgbRow(uint8_t* p, size_t n, const LabBackLanes& t, void (*pixel)(uint8_t*)) {
+    return convertRowOrRedo(p, n, pixel,
+                            [&t](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2,
+                                 hn::Mask<DF>& near) HWY_ATTR {
+                                const DF df;
+                                rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), t,
+                                         o0, o1, o2, near);
+                            });
 }
 
 #else
@@ -549,7 +567,7 @@ size_t HlsToRgbRow(uint8_t*, size_t) {
 size_t RgbToLabRow(uint8_t*, size_t, const float*, void (*)(uint8_t*)) {
     return 0;
 }
-size_t LabToRgbRow(uint8_t*, size_t, void (*)(uint8_t*)) {
+size_t LabToRgbRow(uint8_t*, size_t, const LabBackLanes&, void (*)(uint8_t*)) {
     return 0;
 }
 
@@ -591,8 +609,8 @@ size_t hlsToRgbRow(uint8_t* p, size_t n) {
 size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
     return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear, pixel);
 }
-size_t labToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
-    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, pixel);
+size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, void (*pixel)(uint8_t*)) {
+    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, tables, pixel);
 }
 
 } // namespace quindle::simd
