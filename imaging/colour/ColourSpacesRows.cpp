@@ -462,16 +462,25 @@ size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint
 }
 
 // The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
-// margin as the way there is. Each linear channel comes within 3.3e-6 of its spread (the sum of the
-// magnitudes of its three matrix terms) of the double value over all 2^24 inputs. The byte of a linear
-// value is the number of companding thresholds at or below it, which one table entry per 1/4096 bucket
-// gives without a power (LabBackLanes): the byte at the bucket's start, plus one where the value reaches
-// the bucket's threshold. A lane within twice its error bound of the threshold below or above it (or
-// within the 1/4096 of a bucket to which the entry knows the threshold) is too close to call.
-HWY_INLINE VF labFInverseF(VF t) {
+// margin as the way there is. The byte of a linear value is the number of companding thresholds at or
+// below it, which one table entry per 1/4096 bucket gives without a power (LabBackLanes): the byte at
+// the bucket's start, plus one where the value reaches the bucket's threshold. Away from the bend of the
+// inverse L*a*b* function (where the float and the double value may take different parts; such lanes are
+// redone), each float linear channel lies within a small multiple of the float precision of its spread
+// (the sum of the magnitudes of its three matrix terms) from the double value. A lane within
+// kLinearError x spread of the threshold below or above it (or within the 1/4096 of a bucket to which the
+// entry knows the threshold) is too close to call and is redone. kLinearError is five times 1e-7, which
+// already gives every one of the 2^24 inputs its byte (with 0 some miss); every lane operation is an
+// exact IEEE operation, so this holds on every target.
+constexpr float kLinearError = 5e-7f;
+
+HWY_INLINE VF labFInverseF(VF t, hn::Mask<DF>& near) {
     const DF df;
     const VF t3 = hn::Mul(hn::Mul(t, t), t);
     const auto above = hn::Gt(t3, k(0.008856f));
+    // The cube and the straight part differ by 1e-6 at the bend: a lane that close to it may fall on the
+    // other side than the double value does.
+    near = hn::Or(near, hn::Lt(hn::Abs(hn::Sub(t3, k(0.008856f))), k(1e-7f)));
     if (hn::AllTrue(df, above))
         return t3;
     return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
@@ -519,15 +528,15 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF
     const VF fy = hn::Mul(hn::Add(hn::Mul(lByte, k(0.4f)), k(16.0f)), k(1.0f / 116.0f));
     const VF fx = hn::Add(hn::Mul(hn::Sub(aByte, k(127.0f)), k(0.002f)), fy);
     const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
-    const VF x = hn::Mul(labFInverseF(fx), k(0.95047f)), y = labFInverseF(fy);
-    const VF z = hn::Mul(labFInverseF(fz), k(1.08883f));
+    const VF x = hn::Mul(labFInverseF(fx, near), k(0.95047f)), y = labFInverseF(fy, near);
+    const VF z = hn::Mul(labFInverseF(fz, near), k(1.08883f));
     const VF ax = hn::Abs(x), ay = hn::Abs(y), az = hn::Abs(z);
     auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
         const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
         const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
                                   hn::Mul(k(std::abs(cz)), az));
-        // Twice the bound of the float value, in bucket units.
-        return companded(c, hn::Mul(spread, k(2.0f * 3.3e-6f * LabBackLanes::kBuckets)), t, near);
+        // The bound of the float value, in bucket units.
+        return companded(c, hn::Mul(spread, k(kLinearError * LabBackLanes::kBuckets)), t, near);
     };
     red = channel(3.2404542f, -1.5371385f, -0.4985314f);
     green = channel(-0.969266f, 1.8760108f, 0.041556f);
