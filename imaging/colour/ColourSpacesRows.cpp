@@ -530,13 +530,13 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF
     const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
     const VF x = hn::Mul(labFInverseF(fx, near), k(0.95047f)), y = labFInverseF(fy, near);
     const VF z = hn::Mul(labFInverseF(fz, near), k(1.08883f));
-    const VF ax = hn::Abs(x), ay = hn::Abs(y), az = hn::Abs(z);
+    // |x| + |y| + |z| times the channel's largest coefficient bounds its spread.
+    const VF sum = hn::Add(hn::Add(hn::Abs(x), hn::Abs(y)), hn::Abs(z));
     auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
         const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
-        const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
-                                  hn::Mul(k(std::abs(cz)), az));
+        const float most = std::max({std::abs(cx), std::abs(cy), std::abs(cz)});
         // The bound of the float value, in bucket units.
-        return companded(c, hn::Mul(spread, k(kLinearError * LabBackLanes::kBuckets)), t, near);
+        return companded(c, hn::Mul(sum, k(most * kLinearError * LabBackLanes::kBuckets)), t, near);
     };
     red = channel(3.2404542f, -1.5371385f, -0.4985314f);
     green = channel(-0.969266f, 1.8760108f, 0.041556f);
