@@ -377,11 +377,13 @@ HWY_INLINE VF roundingSum(VF v, float margin, hn::Mask<DF>& near) {
     return u;
 }
 
-// Margins per output, over twice the largest difference from the double value over all 2^24 colours
-// (8.5e-5 for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz));
+// Margins per output, above the largest difference from the double value over all 2^24 colours (8.5e-5
+// for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz)) plus the
+// rounding of v + 0.5 (1.5e-5 below 256), which the test of every colour against the pixel function holds
+// them to: a lane inside one is redone with doubles, so each unneeded part of a margin costs pixels;
 // every lane operation is an exact IEEE operation, so the float values, and so the margins' sufficiency,
 // are the same on every target.
-constexpr float kMarginL = 2e-4f, kMarginA = 4e-4f, kMarginB = 2e-4f;
+constexpr float kMarginL = 1.2e-4f, kMarginA = 2.4e-4f, kMarginB = 1.2e-4f;
 
 // The linear channels through the matrix with the white folded in, labF, and the three stored bytes
 // rounded: l, a, b receive v + 0.5 (the floor of which is the byte), near the lanes too close to call.
