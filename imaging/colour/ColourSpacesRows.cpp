@@ -406,7 +406,7 @@ HWY_INLINE void labOf(VF blue, VF green, VF red, VF& l, VF& a, VF& b, hn::Mask<D
 // Stores the floors of the four quarters of three channels (v + 0.5 sums) as the bytes of the block at q,
 // then converts the pixels of the lanes marked near with pixel() from their original bytes.
 HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQuarter, const VF* o0,
-                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, void (*pixel)(uint8_t*)) {
+                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, const PixelRedo& pixel) {
     const D8 d8;
     const DF df;
     const auto anyNear = hn::Or(hn::Or(near[0], near[1]), hn::Or(near[2], near[3]));
@@ -433,7 +433,7 @@ HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQua
 // The pixels of a row through f(c0, c1, c2, o0, o1, o2, near) on the 32-bit lanes of the channels in
 // memory order, four quarters at a time, each o the v + 0.5 whose floor is the byte; the pixels of the
 // lanes f marks near are converted by pixel() instead.
-template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void (*pixel)(uint8_t*), F f) {
+template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, const PixelRedo& pixel, F f) {
     const D8 d8;
     const DF df;
     const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
@@ -453,7 +453,7 @@ template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void
     return i;
 }
 
-size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel) {
     return convertRowOrRedo(p, n, pixel,
                             [linear](hn::Vec<DI> b, hn::Vec<DI> g, hn::Vec<DI> r, VF& o0, VF& o1, VF& o2,
                                      hn::Mask<DF>& near) HWY_ATTR {
@@ -545,7 +545,7 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF
     blue = channel(0.0556434f, -0.2040259f, 1.0572252f);
 }
 
-size_t LabToRgbRow(uint8_t* p, size_t n, const LabBackLanes& t, void (*pixel)(uint8_t*)) {
+size_t LabToRgbRow(uint8_t* p, size_t n, const LabBackLanes& t, const PixelRedo& pixel) {
     return convertRowOrRedo(p, n, pixel,
                             [&t](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2,
                                  hn::Mask<DF>& near) HWY_ATTR {
@@ -575,10 +575,10 @@ size_t RgbToHlsRow(uint8_t*, size_t) {
 size_t HlsToRgbRow(uint8_t*, size_t) {
     return 0;
 }
-size_t RgbToLabRow(uint8_t*, size_t, const float*, void (*)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t*, size_t, const float*, const PixelRedo&) {
     return 0;
 }
-size_t LabToRgbRow(uint8_t*, size_t, const LabBackLanes&, void (*)(uint8_t*)) {
+size_t LabToRgbRow(uint8_t*, size_t, const LabBackLanes&, const PixelRedo&) {
     return 0;
 }
 
@@ -617,10 +617,10 @@ size_t rgbToHlsRow(uint8_t* p, size_t n) {
 size_t hlsToRgbRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(HlsToRgbRow)(p, n);
 }
-size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel) {
     return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear, pixel);
 }
-size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, void (*pixel)(uint8_t*)) {
+size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, const PixelRedo& pixel) {
     return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, tables, pixel);
 }
 

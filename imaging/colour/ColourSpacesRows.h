@@ -16,10 +16,17 @@ size_t hsvToRgbRow(uint8_t* p, size_t n);
 size_t rgbToHlsRow(uint8_t* p, size_t n);
 size_t hlsToRgbRow(uint8_t* p, size_t n);
 
+// The pixel function that converts a pixel the float lanes cannot call, with its context.
+struct PixelRedo {
+    void (*convert)(uint8_t* p, void* context);
+    void* context;
+    void operator()(uint8_t* p) const { convert(p, context); }
+};
+
 // L*a*b* from the linear channels (linear, the 256 companded levels on 0..1 as floats) in float lanes;
 // where an output lies too close to a rounding step for the float value to decide it, the pixel goes
 // through pixel() instead, which is the pixel function itself.
-size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*));
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel);
 // One 32-bit entry per 1/kBuckets of linear channel values on 0..1, from which the float lanes take the
 // byte of a value c (the number of companding thresholds at or below c) without a power: bits 0..7 the
 // byte at the start b / kBuckets of the bucket; bits 8..19 where the bucket's threshold lies (no bucket
@@ -33,6 +40,6 @@ struct LabBackLanes {
 
 // The way back from L*a*b*, likewise in float lanes with the pixel function for the pixels too close to
 // call.
-size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, void (*pixel)(uint8_t*));
+size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, const PixelRedo& pixel);
 
 } // namespace quindle::simd
