@@ -123,19 +123,22 @@ CImage everyTriple() {
     return img;
 }
 
+// The pixel loop runs once per conversion (it is what takes long in the sanitizer build); every SIMD
+// target is held to its result.
+void expectEveryTargetAsThePixelLoop(const CImage& src, const Conversion& c) {
+    CImage expect(src);
+    referencePixels(expect, c.reference);
+    simd_targets::forEachSimdTarget([&] {
+        CImage ours(src);
+        c.ours(ours);
+        EXPECT_TRUE(sameImage(ours, expect)) << c.name;
+    });
+}
+
 TEST(ColourSpacesRowsTest, EveryTripleConvertsAsThePixelLoopDoes) {
-    // The pixel loop runs once per conversion (it is what takes long in the sanitizer build); every SIMD
-    // target is held to its result.
     const CImage all = everyTriple();
-    for (const Conversion& c : kConversions) {
-        CImage expect(all);
-        referencePixels(expect, c.reference);
-        simd_targets::forEachSimdTarget([&] {
-            CImage ours(all);
-            c.ours(ours);
-            EXPECT_TRUE(sameImage(ours, expect)) << c.name;
-        });
-    }
+    for (const Conversion& c : kConversions)
+        expectEveryTargetAsThePixelLoop(all, c);
 }
 
 TEST(ColourSpacesRowsTest, AwkwardWidthsAndTheCardConvertAsThePixelLoopDoes) {
@@ -170,20 +173,13 @@ TEST(ColourSpacesRowsTest, RepeatedColoursConvertAsThePixelLoopDoes) {
             const uint32_t v =
                 ((static_cast<uint32_t>(x) * 7919u + static_cast<uint32_t>(y) * 104729u) % 3000u) * 5591u %
                 16777216u;
-            rows[y][3 * x] = static_cast<BYTE>(v), rows[y][3 * x + 1] = static_cast<BYTE>(v >> 8),
-                        rows[y][3 * x + 2] = static_cast<BYTE>(v >> 16);
+            rows[y][3 * x] = static_cast<BYTE>(v);
+            rows[y][3 * x + 1] = static_cast<BYTE>(v >> 8);
+            rows[y][3 * x + 2] = static_cast<BYTE>(v >> 16);
         }
-    for (const Conversion& c : kConversions) {
-        if (std::string(c.name).find("L*a*b*") == std::string::npos)
-            continue;
-        CImage expect(src);
-        referencePixels(expect, c.reference);
-        simd_targets::forEachSimdTarget([&] {
-            CImage ours(src);
-            c.ours(ours);
-            EXPECT_TRUE(sameImage(ours, expect)) << c.name;
-        });
-    }
+    for (const Conversion& c : kConversions)
+        if (std::string(c.name).find("L*a*b*") != std::string::npos)
+            expectEveryTargetAsThePixelLoop(src, c);
 }
 
 } // namespace
