@@ -479,12 +479,12 @@ constexpr float kLinearError = 5e-7f;
 HWY_INLINE VF labFInverseF(VF t, hn::Mask<DF>& near) {
     const DF df;
     const VF t3 = hn::Mul(hn::Mul(t, t), t);
-    const auto above = hn::Gt(t3, k(0.008856f));
-    // The cube and the straight part differ by 1e-6 at the bend: a lane that close to it may fall on the
-    // other side than the double value does.
-    near = hn::Or(near, hn::Lt(hn::Abs(hn::Sub(t3, k(0.008856f))), k(1e-7f)));
-    if (hn::AllTrue(df, above))
+    // The cube and the straight part differ by 1e-6 at the bend: a lane within 1e-7 of it may fall on
+    // the other side than the double value does. Most colours lie clear above it.
+    if (hn::AllTrue(df, hn::Gt(t3, k(0.008856f + 1e-7f))))
         return t3;
+    near = hn::Or(near, hn::Lt(hn::Abs(hn::Sub(t3, k(0.008856f))), k(1e-7f)));
+    const auto above = hn::Gt(t3, k(0.008856f));
     return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
 }
 
