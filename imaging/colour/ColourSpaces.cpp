@@ -412,17 +412,16 @@ struct LabBackTables {
     uint32_t laneEntry(const CompandTables& t, int b) const {
         const int k = bucketByte[b];
         auto inBuckets = [b](double threshold) { return threshold * kBuckets - b; };
-        uint32_t at = 0;
-        if (k < 255 && inBuckets(t.threshold[k + 1]) < 1.0)
-            at = 1 +
-                 static_cast<uint32_t>(std::min(std::floor(inBuckets(t.threshold[k + 1]) * 4096.0), 4094.0));
-        auto sixtyFourths = [](double gap) {
-            return static_cast<uint32_t>(std::clamp(std::floor(gap * 64.0), 0.0, 63.0));
+        const bool inside = k < 255 && inBuckets(t.threshold[k + 1]) < 1.0;
+        const uint32_t at =
+            inside ? static_cast<uint32_t>(std::floor(inBuckets(t.threshold[k + 1]) * 4096.0)) : 8191;
+        auto thirtySeconds = [](double gap) {
+            return static_cast<uint32_t>(std::clamp(std::floor(gap * 32.0), 0.0, 31.0));
         };
-        const uint32_t below = k > 0 ? sixtyFourths(-inBuckets(t.threshold[k])) : 63;
-        const int after = k + 1 + (at != 0); // the first threshold past the bucket's end
-        const uint32_t above = after <= 255 ? sixtyFourths(inBuckets(t.threshold[after]) - 1.0) : 63;
-        return static_cast<uint32_t>(k) | at << 8 | below << 20 | above << 26;
+        const uint32_t below = k > 0 ? thirtySeconds(-inBuckets(t.threshold[k])) : 31;
+        const int after = k + 1 + inside; // the first threshold past the bucket's end
+        const uint32_t above = after <= 255 ? thirtySeconds(inBuckets(t.threshold[after]) - 1.0) : 31;
+        return static_cast<uint32_t>(k) | at << 8 | below << 21 | above << 26;
     }
     BYTE toByte(double linear) const {
         const int b = !(linear >= 0.0) ? 0

@@ -489,39 +489,28 @@ HWY_INLINE VF labFInverseF(VF t, hn::Mask<DF>& near) {
 }
 
 // A field of the bucket entries as float lanes: (entry >> kShift) & (2^kBits - 1) times scale.
-template <int kShift, int kBits> HWY_INLINE VF field(hn::Vec<DI> entry, float scale) {
-    const DI di;
-    return hn::Mul(hn::ConvertTo(DF(), hn::And(hn::ShiftRight<kShift>(entry), hn::Set(di, (1 << kBits) - 1))),
-                   k(scale));
-}
-
 // The byte of linear value c (as a float lane, for the truncation that stores it), noting in near the
-// lanes within errBuckets (in bucket units) of the threshold below or above them.
-HWY_INLINE VF companded(VF c, VF errBuckets, const LabBackLanes& t, hn::Mask<DF>& near) {
+// lanes within err (in 1/4096 of a bucket) of the threshold below or above them. All in whole 1/4096ths of
+// a bucket: c's position is known to one, and so is the threshold's, which the margin adds.
+HWY_INLINE VF companded(VF c, hn::Vec<DI> err, const LabBackLanes& t, hn::Mask<DF>& near) {
     const DF df;
     const DI di;
-    const VF scaled = hn::Mul(c, k(static_cast<float>(LabBackLanes::kBuckets)));
-    const VF bucket = hn::Floor(hn::Min(hn::Max(scaled, hn::Zero(df)), k(LabBackLanes::kBuckets - 1.0f)));
-    // Exact: a power-of-two scale and the removal of the whole part. Below 0 (bucket 0) or from 1 on
-    // (the last bucket) u leaves [0, 1).
-    const VF u = hn::Sub(scaled, bucket);
-    const auto entry =
-        hn::GatherIndex(di, reinterpret_cast<const int32_t*>(t.entry), hn::ConvertTo(di, bucket));
-    const auto atCode = hn::And(hn::ShiftRight<8>(entry), hn::Set(di, 0xFFF));
-    const auto hasThreshold = hn::RebindMask(df, hn::Ne(atCode, hn::Zero(di)));
-    // The threshold's offset, known to 1/4096 of the bucket: its code less a half; the quantisation
-    // joins the margin.
-    const VF at = hn::Mul(hn::Sub(hn::ConvertTo(df, atCode), k(0.5f)), k(1.0f / 4096.0f));
-    const VF below = field<20, 6>(entry, 1.0f / 64.0f), above = field<26, 6>(entry, 1.0f / 64.0f);
-    const auto reached = hn::And(hasThreshold, hn::Ge(u, at));
-    const VF past = hn::Add(hn::Sub(k(1.0f), hn::Min(u, k(1.0f))), above);
-    const VF lower = hn::IfThenElse(reached, hn::Sub(u, at), hn::Add(hn::Max(u, hn::Zero(df)), below));
-    const VF upper =
-        hn::IfThenElse(reached, past, hn::IfThenElse(hasThreshold, hn::Min(hn::Sub(at, u), past), past));
-    const VF margin = hn::Add(errBuckets, k(1.0f / 4096.0f));
-    near = hn::Or(near, hn::Or(hn::Lt(lower, margin), hn::Lt(upper, margin)));
+    constexpr float kUnits = LabBackLanes::kBuckets * 4096.0f; // 2^24: exact scaling
+    const auto at =
+        hn::ConvertTo(di, hn::Min(hn::Max(hn::Mul(c, k(kUnits)), hn::Zero(df)), k(kUnits - 1.0f)));
+    const auto sub = hn::And(at, hn::Set(di, 4095));
+    const auto entry = hn::GatherIndex(di, reinterpret_cast<const int32_t*>(t.entry), hn::ShiftRight<12>(at));
+    const auto threshold = hn::And(hn::ShiftRight<8>(entry), hn::Set(di, 0x1FFF)); // 8191: none
+    const auto below = hn::And(hn::ShiftRight<14>(entry), hn::Set(di, 31 << 7));
+    const auto above = hn::And(hn::ShiftRight<19>(entry), hn::Set(di, 31 << 7));
+    const auto notReached = hn::Gt(threshold, sub);
+    const auto past = hn::Add(hn::Sub(hn::Set(di, 4096), sub), above);
+    const auto lower = hn::IfThenElse(notReached, hn::Add(sub, below), hn::Sub(sub, threshold));
+    const auto upper = hn::IfThenElse(notReached, hn::Min(hn::Sub(threshold, sub), past), past);
+    const auto margin = hn::Add(err, hn::Set(di, 2));
+    near = hn::Or(near, hn::RebindMask(df, hn::Or(hn::Gt(margin, lower), hn::Gt(margin, upper))));
     const auto byte =
-        hn::Sub(hn::And(entry, hn::Set(di, 0xFF)), hn::VecFromMask(di, hn::RebindMask(di, reached)));
+        hn::Add(hn::Add(hn::And(entry, hn::Set(di, 0xFF)), hn::Set(di, 1)), hn::VecFromMask(di, notReached));
     return hn::ConvertTo(df, byte);
 }
 
@@ -537,8 +526,11 @@ HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF
     auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
         const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
         const float most = std::max({std::abs(cx), std::abs(cy), std::abs(cz)});
-        // The bound of the float value, in bucket units.
-        return companded(c, hn::Mul(sum, k(most * kLinearError * LabBackLanes::kBuckets)), t, near);
+        // The bound of the float value, in whole 1/4096ths of a bucket rounded down (the margin adds one).
+        const DI di;
+        return companded(
+            c, hn::ConvertTo(di, hn::Mul(sum, k(most * kLinearError * LabBackLanes::kBuckets * 4096.0f))), t,
+            near);
     };
     red = channel(3.2404542f, -1.5371385f, -0.4985314f);
     green = channel(-0.969266f, 1.8760108f, 0.041556f);

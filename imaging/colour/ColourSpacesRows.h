@@ -29,10 +29,10 @@ struct PixelRedo {
 size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel);
 // One 32-bit entry per 1/kBuckets of linear channel values on 0..1, from which the float lanes take the
 // byte of a value c (the number of companding thresholds at or below c) without a power: bits 0..7 the
-// byte at the start b / kBuckets of the bucket; bits 8..19 where the bucket's threshold lies (no bucket
-// holds two), as 1 + the floor of its offset in 1/4096 of the bucket, 0 for a bucket with none; bits
-// 20..25 and 26..31 how far the nearest threshold below the start and the nearest one past the end lie,
-// in 1/64 of a bucket rounded down, 63 for anything farther (or none).
+// byte at the start b / kBuckets of the bucket; bits 8..20 where the bucket's threshold lies (no bucket
+// holds two), as the floor of its offset in 1/4096 of the bucket, 8191 for a bucket with none; bits
+// 21..25 and 26..30 how far the nearest threshold below the start and the nearest one past the end lie,
+// in 1/32 of a bucket rounded down, 31 for anything farther (or none).
 struct LabBackLanes {
     static constexpr int kBuckets = 4096;
     uint32_t entry[kBuckets];
