@@ -176,24 +176,11 @@ std::wstring decodeBytes(const std::string& bytes, int eci) {
 
 } // namespace
 
-size_t Pdf417ByteGroups(size_t n, int mode) {
-    const size_t groups = n / 5;
-    return mode == 901 && n % 5 == 0 && groups > 0 ? groups - 1 : groups;
-}
-
 int Pdf417TextDecoder::ByteStep(const std::vector<UINT16>& cw, size_t first, int mode, bool singleShift) {
     size_t n = 0;
     while (first + n < cw.size() && cw[first + n] < 900 && !(singleShift && n >= 1))
         ++n;
-    size_t groups = Pdf417ByteGroups(n, mode);
-    // Five codewords left under 901 are five single bytes only when each can be one: a codeword of 256 or
-    // more makes them a group of six bytes (a run cut by an ECI designator ends with one).
-    if (groups * 5 + 5 == n)
-        for (size_t k = groups * 5; k < n; ++k)
-            if (cw[first + k] > 255) {
-                ++groups;
-                break;
-            }
+    const size_t groups = Pdf417ByteGroups(cw.data() + first, n, mode);
     std::string bytes;
     size_t i = 0;
     for (size_t g = 0; g < groups; ++g, i += 5) {

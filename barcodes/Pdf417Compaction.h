@@ -22,10 +22,19 @@ inline constexpr Pdf417CompactionRules kPdf417ScanLineRules{};
 // The Unicode character of every code page 437 byte (the precomposed forms).
 extern const wchar_t g_Cp437ToUnicode[256];
 
-// The full groups of five codewords, six bytes each, of a byte run of n codewords under mode 901 or 924
+// The full groups of five codewords, six bytes each, of a byte run codewords[0 .. n) under mode 901 or 924
 // (or the 913 shift): under 901 the byte count is no multiple of six, so a run whose length is a multiple
-// of five ends with five single bytes; under 924 every full group gives six.
-size_t Pdf417ByteGroups(size_t n, int mode);
+// of five ends with five single bytes, unless one of them is above 255 and so no byte (a run cut by an ECI
+// designator ends with a group); under 924 every full group gives six.
+template <class Codeword> size_t Pdf417ByteGroups(const Codeword* codewords, size_t n, int mode) {
+    size_t groups = n / 5;
+    if (mode != 901 || n % 5 != 0 || groups == 0)
+        return groups;
+    for (size_t k = n - 5; k < n; ++k)
+        if (codewords[k] > 255)
+            return groups;
+    return groups - 1;
+}
 
 class Pdf417TextDecoder {
 public:
