@@ -114,7 +114,6 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
         const int w = img.GetWidth(), h = img.GetHeight();
         if (w <= 0 || h <= 0 || (bits != 8 && bits != 24))
             return false;
-        CImage located(img);
         CImage magnitude, edges;
         if (!bBarEdgesReady) {
             CImage source(img);
@@ -125,6 +124,8 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
             return true;
         }
         const double edgesMs = millisecondsSince(watch, start);
+        // The guard-pattern locator reads the image as it was given.
+        CImage located(img);
 
         Trace("Free barcode's memory\n");
         Free_BarCode_Mem();
