@@ -40,6 +40,30 @@ void sortWidths(std::vector<float>& w) {
     }
 }
 
+// The codeword patterns split into their module counts once: a band is tested against up to all 2787 of
+// them, and splitting a pattern's bits costs more than testing it.
+struct CodewordModules {
+    int modules[8];
+    int n;
+};
+
+const CodewordModules& codewordModules(int cluster, int value) {
+    static const std::vector<CodewordModules> table = [] {
+        std::vector<CodewordModules> t(static_cast<size_t>(kPdf417Clusters) * kPdf417Codewords);
+        for (int c = 0; c < kPdf417Clusters; ++c)
+            for (int v = 0; v < kPdf417Codewords; ++v) {
+                CodewordModules& m = t[static_cast<size_t>(c) * kPdf417Codewords + v];
+                int all[32];
+                m.n = CBarcode2D::PatternModules(g_Pdf417CodewordPatterns[c][v], all, 32);
+                // A codeword is four bars and four spaces; the band holds eight elements.
+                m.n = std::min(m.n, 8);
+                std::copy(all, all + m.n, m.modules);
+            }
+        return t;
+    }();
+    return table[static_cast<size_t>(cluster) * kPdf417Codewords + value];
+}
+
 } // namespace
 
 CPdf417_2::CPdf417_2(CBarcode2D* owner) : m_pOwner(owner) {
@@ -132,8 +156,9 @@ void CPdf417_2::Estimate() {
             for (int c = 0; c < kPdf417Clusters && !failed && best.error >= 0.2f; ++c)
                 for (int v = 0; v < kPdf417Codewords; ++v) {
                     float err;
-                    if (!CBarcode2D::TestPattern(b.codeword, g_Pdf417CodewordPatterns[c][v], 0, err,
-                                                 m_bMirrored != 0, sideWidth)) {
+                    const CodewordModules& m = codewordModules(c, v);
+                    if (!CBarcode2D::TestModules(b.codeword, m.modules, m.n, 0, err, m_bMirrored != 0,
+                                                 sideWidth)) {
                         failed = true;
                         break;
                     }
