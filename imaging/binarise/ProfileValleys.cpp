@@ -329,10 +329,16 @@ void CutLines_ByVallys(CImage& img, int x0, int x1, int y, unsigned char* out, i
     if (!out || img.GetBitCount() != 8 || !img.GetBits() || y < 0 || y >= img.GetHeight() || x1 < x0)
         return;
     const int w = img.GetWidth();
-    std::vector<unsigned int> sumA(static_cast<size_t>(w)), sumB(static_cast<size_t>(w));
-    std::vector<unsigned char> mean(static_cast<size_t>(w)), work(static_cast<size_t>(w));
-    std::vector<PROFILE_EXTREMUM> recs(static_cast<size_t>(w));
-    std::vector<float> thr(static_cast<size_t>(w));
+    // The work rows of the thread's last call, grown as needed: the barcode binarisation cuts every row of
+    // a symbol at up to five offsets. Each is written before it is read.
+    thread_local std::vector<unsigned int> sumA, sumB;
+    thread_local std::vector<unsigned char> mean, work;
+    thread_local std::vector<PROFILE_EXTREMUM> recs;
+    thread_local std::vector<float> thr;
+    const size_t n = static_cast<size_t>(w);
+    if (sumA.size() < n) {
+        sumA.resize(n), sumB.resize(n), mean.resize(n), work.resize(n), recs.resize(n), thr.resize(n);
+    }
     SumRowBand(img, sumA.data(), y - 4, w, 4);
     SumRowBand(img, sumB.data(), y, w, 4);
     MeanOfTwoBands8(mean.data(), sumA.data(), sumB.data(), w);
@@ -340,7 +346,7 @@ void CutLines_ByVallys(CImage& img, int x0, int x1, int y, unsigned char* out, i
     FindProfileExtrema(mean.data(), w, 1, recs.data(), &count);
     CancelFlatPairs(recs.data(), count, singleLineFlatDiff());
     const BYTE* row = img.GetPtrXY(0, y);
-    std::copy(row, row + w, work.begin());
+    std::copy(row, row + w, work.data());
     BinarizeBetweenExtrema(recs.data(), count, work.data(), w, thr.data(), offset);
     // Columns outside the image are not written.
     for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x)
