@@ -37,6 +37,13 @@ bool Quindle_Tables::LocateStructure(CImage& img, CImage& grad, CImage& edges, i
     if (img.GetBitCount() != 8 || !img.GetBits() || img.GetWidth() > kMaxSide || img.GetHeight() > kMaxSide)
         return m_bStructureFound != 0;
     CStopWatch watch;
+    // The run skips Canny when it is repeated on the same page, but the switch goes back to the host's
+    // value on the way out: left on, every later run of any reader on a page of the same size and sample
+    // checksum (a refilled or re-sized store included) would return the buffer as it stands.
+    struct RepeatSwitch {
+        bool before = g_Canny.PreventRepeatContoursSw();
+        ~RepeatSwitch() { g_Canny.SetPreventRepeatContoursSw(before); }
+    } const repeatSwitch;
     const CImage untouched(img);
     angle = 0.0f;
     m_rcTableFrame = RECT{0, 0, 0, 0};

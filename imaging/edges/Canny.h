@@ -132,6 +132,7 @@ public:
     void Edges2ContoursSimp(CImage& source, CImage& magnitude, CImage& edges, int buffer,
                             uint32_t* histogramOut, int nmsThreshold, int gradientKind);
     void SetPreventRepeatContoursSw(bool on) { m_bPreventRepeat = on; }
+    bool PreventRepeatContoursSw() const { return m_bPreventRepeat; }
     // True when the source size and sample checksum, the arguments and the settings equal the key stored
     // for the buffer; otherwise stores them and returns false.
     bool IsRepeatedRun(CImage& source, int buffer, int nmsThreshold, int cap, int chainLengthMode,

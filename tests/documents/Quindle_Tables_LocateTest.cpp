@@ -9,7 +9,9 @@
 #include "QuindleDocuments.h"
 #include "documents/TableRecords.h"
 
+#include "CContours.h"
 #include "CImage.h"
+#include "imaging/edges/Canny.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,33 @@ TEST(Quindle_TablesLocateTest, CleanFormIsFoundClearedAndBinarised) {
     for (size_t c = static_cast<size_t>(s.cols); c < f.cells.size(); ++c)
         textLeft += darkIn(f.img, f.cells[c]);
     EXPECT_GE(textLeft * 100, f.textInk * 95) << textLeft << " of " << f.textInk;
+}
+
+// The location turns Canny's repeat switch on for itself only: after it, a reader that re-sizes the store
+// and runs Canny on the same page gets its edges, and a host's own setting of the switch is kept.
+TEST(Quindle_TablesLocateTest, TheRepeatSwitchIsTheHostsAgainAfterALocation) {
+    if (fontMissing())
+        GTEST_SKIP() << "DejaVu Sans not installed";
+    const int spots = mainContours.maxSpotIdx[0] + 1, chains = mainContours.maxChainIdx[0] + 1;
+    for (const bool hostSetting : {false, true}) {
+        SCOPED_TRACE(hostSetting);
+        FormLayout s;
+        Form f = drawForm(s);
+        fnOCR_TablesCol2Gray(f.img);
+        CImage page(f.img);
+        g_Canny.SetPreventRepeatContoursSw(hostSetting);
+        ASSERT_TRUE(locate(f.img).found);
+        EXPECT_EQ(g_Canny.PreventRepeatContoursSw(), hostSetting);
+        if (hostSetting)
+            continue;
+        mainContours.ReInitializMem(5000, 2048);
+        CImage grad, edges;
+        uint32_t hist[256] = {};
+        g_Canny.Edges2Contours(page, grad, edges, 0, hist, 5, 16, 1, 0, false, true, 4);
+        EXPECT_GT(mainContours.nSpots[0], 20);
+    }
+    g_Canny.SetPreventRepeatContoursSw(false);
+    mainContours.ReInitializMem(spots, chains);
 }
 
 TEST(Quindle_TablesLocateTest, ScannedTiltedFormIsLocatedTwice) {

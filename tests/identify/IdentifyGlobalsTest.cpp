@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// Load-time values are seen only in a process whose run starts with this suite, as ctest runs it; a run of
+// several suites in one process has had other readers fill them.
 TEST(IdentifyGlobalsTest, LoadTimeValues) {
+    if (testing::UnitTest::GetInstance()->test_suite_to_run_count() > 1)
+        GTEST_SKIP() << "load-time values: run this suite in a process of its own";
     for (const CImage& band : g_bandImg) {
         EXPECT_EQ(band.GetWidth(), 1);
         EXPECT_EQ(band.GetHeight(), 1);

@@ -30,14 +30,18 @@ constexpr const wchar_t* kCard = L"/r/card0.bmp";
 
 class ReadOnceTextTest : public ::testing::Test {
 protected:
+    // The glyph scale is the last page-layout run's (a business card's sets 2); these readings are at 1.
     void SetUp() override {
         fnQuindle_Init_AOIs();
         g_bMedicalImageZoomed = false;
+        m_scale = fnQuindle_GetGliphsScale();
+        fnQuindle_SetGliphsScale(1);
         restart(kOcrTocr);
     }
     void TearDown() override {
         fnQuindle_Init_AOIs();
         g_bMedicalImageZoomed = false;
+        fnQuindle_SetGliphsScale(m_scale);
     }
     void restart(int type) {
         m_engine.reset();
@@ -72,6 +76,7 @@ protected:
 
     std::unique_ptr<ScriptedOcrEngine> m_engine;
     OCR_SEG_RESULTS records[8];
+    int m_scale = 1;
 };
 
 } // namespace
