@@ -94,10 +94,11 @@ bool CBarcode2D::TestModules(const BAR_ELEMENT* e, const int* modules, int n, in
     // scale of the other colour, as the reader has always measured it.
     float maxParity = 0, maxWhole = 0;
     const float whole = static_cast<float>(me + mo) / (we + wo);
+    const float evenScale = static_cast<float>(me) / we, oddScale = static_cast<float>(mo) / wo;
     for (int i = 0; i < n; ++i) {
         const int p = reversed ? n - 1 - i : i;
         const float m = static_cast<float>(modules[p]);
-        const float scale = i % 2 == 0 ? static_cast<float>(me) / we : static_cast<float>(mo) / wo;
+        const float scale = i % 2 == 0 ? evenScale : oddScale;
         maxParity = std::max(maxParity, std::fabs(e[i].width * scale - m));
         maxWhole = std::max(maxWhole, std::fabs(e[i].width * whole - m));
     }
