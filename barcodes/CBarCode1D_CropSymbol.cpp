@@ -119,12 +119,18 @@ void CBarCode1D::MeasureSymbol(const std::vector<SLine>& lines, int first, int l
     }
     if (peaks.size() < 2)
         return;
-    std::map<int, int> counts;
     std::vector<int> dists;
-    for (size_t k = 1; k < peaks.size(); ++k) {
+    for (size_t k = 1; k < peaks.size(); ++k)
         dists.push_back(peaks[k] - peaks[k - 1]);
-        ++counts[dists.back()];
-    }
+    // The narrow bars of the start and stop patterns give peaks a module or two apart: in a symbol of
+    // few columns they are as many as the codeword boundaries, and a distance under the narrowest
+    // readable codeword is never the codeword width while a wider one is there to vote for.
+    if (std::any_of(dists.begin(), dists.end(), [](int d) { return d >= kMinCodeword; }))
+        dists.erase(std::remove_if(dists.begin(), dists.end(), [](int d) { return d < kMinCodeword; }),
+                    dists.end());
+    std::map<int, int> counts;
+    for (int d : dists)
+        ++counts[d];
     int w = 0, wCount = 0;
     for (int d : dists)
         if (counts[d] > wCount)

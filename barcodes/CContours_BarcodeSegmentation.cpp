@@ -50,6 +50,27 @@ void appendLine(CStringArray* list, const wchar_t* format, ...) {
     list->Add(line);
 }
 
+// Rows of equal height: every row of a PDF417 symbol has the same height, so when the row indicators
+// name a row count other than the grid's (row lines found inside a row, or lost between low rows) and
+// agree with its columns, the rows are laid evenly between the first and the last row line. False when
+// nothing is to be laid (the store keeps its rows).
+bool layRowsEvenly(CContours& store, const CPdf417& d) {
+    const int found = store.barRowCount - 1;
+    const int rows = d.m_iVotedRows;
+    const int indicatorColumns = d.m_bCompact ? 1 : 2;
+    constexpr int kMaxRowLines = sizeof(store.barRowLines) / sizeof(store.barRowLines[0]);
+    if (found < 2 || rows < 3 || rows > 90 || rows == found || rows + 1 > kMaxRowLines ||
+        rows > store.barItems.count || d.m_iVotedDataColumns != store.barColCount - indicatorColumns)
+        return false;
+    const float top = store.barRowLines[0], bottom = store.barRowLines[found];
+    for (int k = 0; k <= rows; ++k)
+        store.barRowLines[k] = top + (bottom - top) * static_cast<float>(k) / static_cast<float>(rows);
+    store.barRowCount = rows + 1;
+    store.barGridRows = rows;
+    Trace("Rows laid evenly: %d rows instead of %d\n", rows, found);
+    return true;
+}
+
 // Appends " SUCCESS" or " FAILED" to the last line of the list.
 void appendOutcome(CStringArray* list, bool success) {
     if (!list || list->GetSize() == 0)
@@ -267,6 +288,11 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
                 cuts.binarise(img, bin, barSymbolRect, offset);
                 Init_BarCode_Mem();
                 unread = Collect_BarCode_tSeq(0, bin, true, true);
+                if (unread == kContradictingIndicators && layRowsEvenly(*this, d)) {
+                    Free_BarCode_Mem();
+                    Init_BarCode_Mem();
+                    unread = Collect_BarCode_tSeq(0, bin, true, true);
+                }
                 if (unread == kContradictingIndicators) {
                     flags = kReadFailed;
                     Free_BarCode_Mem();

@@ -211,10 +211,13 @@ public:
     // Side-edge slope of the located symbol, pixels right per pixel down; its rows run at -m_fSkew
     // pixels down per pixel right.
     float m_fSkew = 0;
-    INT32 m_Corners[8] = {};                  // x, y of top-left, bottom-left, top-right, bottom-right
-    CSafeArray<INT32> m_RowClusters;          // 100: cluster 0, 3 or 6 of each symbol row, -1 unknown
-    INT32 m_iRows = 0, m_iColumns = 0;        // row indicators included in the columns
-    INT32 m_iEcLevel = -1;                    // 0 to 8, -1 unknown
+    INT32 m_Corners[8] = {};           // x, y of top-left, bottom-left, top-right, bottom-right
+    CSafeArray<INT32> m_RowClusters;   // 100: cluster 0, 3 or 6 of each symbol row, -1 unknown
+    INT32 m_iRows = 0, m_iColumns = 0; // row indicators included in the columns
+    INT32 m_iEcLevel = -1;             // 0 to 8, -1 unknown
+    // The rows and data columns the row indicators voted for in the last parameter check, 0 when the
+    // votes were too weak to name them.
+    INT32 m_iVotedRows = 0, m_iVotedDataColumns = 0;
     CSafeArray<BARCODE_CW_ITEM*> m_DataCells; // 1024: the cell behind each data codeword
     INT32 m_iDataCount = 0;                   // the symbol length descriptor
     CSafeArray<INT32> m_DataCodewords;        // 1024, -1 unread

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -550,7 +551,9 @@ bool symbolFrame(const CPdf417Reader& reader, SymbolFrame& s) {
     s.stopTop = store.barSymbolEnds[2][g] - ox, s.stopBottom = store.barSymbolEnds[3][g] - ox;
     geo.bandTop = geo.topIntercept - 7;
     geo.bandBottom = geo.bottomIntercept + 7;
-    if (geo.bandBottom - geo.bandTop < 50) {
+    // The smallest symbol has three rows, and rows under two pixels cannot be told apart. The symbology
+    // asks rows of three modules, but printed symbols have lower ones, which are read.
+    if (geo.bottomIntercept - geo.topIntercept < 6) {
         Trace("Too narow to be a barcode: from %f to %f\n", double(geo.bandTop), double(geo.bandBottom));
         return false;
     }
@@ -577,6 +580,31 @@ bool bandRows(const CPdf417Reader& reader, const SymbolFrame& s, FoundGrid& grid
         Trace("Have not found enough rows. Probably not a PDF417 barcode\n");
         return false;
     }
+    return true;
+}
+
+// A short band: the row search needs some 50 scan lines, while a legal symbol of three rows at small
+// modules is a fraction of that; a symbol under 36 pixels high (50 lines with the 7 beyond each side
+// line) is enlarged across its rows to that height, its side lines with it.
+bool enlargeShortBand(CPdf417Reader& reader, SymbolFrame& s) {
+    BandGeometry& geo = s.geo;
+    const double height = geo.bottomIntercept - geo.topIntercept;
+    if (height >= 36)
+        return true;
+    CImage& image = reader.m_Image;
+    const bool vertical = reader.m_bVertical != 0;
+    const double sy = 37.0 / std::max(height, 1.0);
+    const int w = vertical ? image.GetHeight() : image.GetWidth();
+    const int h = vertical ? image.GetWidth() : image.GetHeight();
+    const int nh = roundHalfAway(h * sy);
+    if (!(vertical ? image.Scale(nh, w) : image.Scale(w, nh)))
+        return false;
+    geo.topSlope = float(geo.topSlope * sy), geo.bottomSlope = float(geo.bottomSlope * sy);
+    geo.topIntercept = float(sy * geo.topIntercept);
+    geo.bottomIntercept = float(sy * geo.bottomIntercept);
+    geo.bandTop = geo.topIntercept - 7;
+    geo.bandBottom = geo.bottomIntercept + 7;
+    Trace("Short symbol - increase image across the rows: y - %f\n", sy);
     return true;
 }
 
@@ -772,14 +800,19 @@ bool voteIndicators(const CPdf417Reader& reader, const FoundGrid& grid, Indicato
     return true;
 }
 
+// The symbol's rows that the winners name; 0 when their data columns are not the columns found.
+int indicatedRows(const FoundGrid& grid, const IndicatorVotes& v) {
+    return v.win[2] + 3 == grid.cols ? 3 * v.win[0] + v.win[1] % 3 + 1 : 0;
+}
+
 // Structure from the winners: the columns must be those found; the rows and level, within the grid,
 // and the rows not found, no more than the correction can rebuild.
 bool structureFromIndicators(const FoundGrid& grid, const IndicatorVotes& v, RowStructure& out) {
     const int F = grid.foundRows, cols = grid.cols;
-    if (v.win[2] + 3 != cols)
+    const int R = indicatedRows(grid, v);
+    if (R == 0)
         return false;
     const int level = v.win[1] / 3;
-    const int R = 3 * v.win[0] + v.win[1] % 3 + 1;
     const int nE = 2 << level;
     Trace("PDF structure: cols = %d, rows = %d, error level = %d\n", cols, R, level);
     if (cols - 2 > kReaderGridSlots || R > kReaderGridRows) {
@@ -803,6 +836,29 @@ bool structureFromIndicators(const FoundGrid& grid, const IndicatorVotes& v, Row
     out.rows = R;
     out.level = level;
     return true;
+}
+
+// The order of the rows that the indicators name: each found row's first agreeing candidate names its
+// symbol row (three times its group plus its cluster); every two successive named rows vote for the rows
+// descending when the later names an earlier row. Unlike the groups counted from either end, this holds
+// with rows lost at the ends. A tie keeps the given orientation.
+bool namedRowsDescend(const FoundGrid& grid, const IndicatorVotes& v, bool given) {
+    int ascending = 0, descending = 0, last = -1;
+    for (int i = 0; i < grid.foundRows; ++i) {
+        int named = -1;
+        for (int side = 0; side < 2 && named < 0; ++side) {
+            const PDF417_CW_CANDIDATES& rec = v.cell(side, i);
+            for (int k = 0; k < 4 && named < 0; ++k)
+                if (v.agrees(rec, side, k))
+                    named = 3 * (rec.codewords[k] / 30) + rec.clusters[k];
+        }
+        if (named < 0)
+            continue;
+        if (last >= 0 && named != last)
+            ++(named > last ? ascending : descending);
+        last = named;
+    }
+    return ascending == descending ? given : ascending < descending;
 }
 
 // Orientation vote: each found row's first agreeing candidate of either indicator counts for the rows
@@ -832,7 +888,8 @@ bool readUpsideDown(const CPdf417Reader& reader, const FoundGrid& grid, const In
             }
         }
     }
-    return ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+    const bool byGroups = ascending == descending ? reader.m_bUpsideDown != 0 : ascending < descending;
+    return namedRowsDescend(grid, v, byGroups);
 }
 
 // Rows lost at the top: every agreeing candidate votes for the offset between the row its value names
@@ -872,12 +929,49 @@ bool rowsLostAtEnds(const FoundGrid& grid, const IndicatorVotes& v, RowStructure
 }
 
 // Row indicators: the votes, the structure they give, the orientation and the rows lost at either end.
-bool readRowIndicators(const CPdf417Reader& reader, const FoundGrid& grid, RowStructure& out) {
-    IndicatorVotes votes;
-    if (!voteIndicators(reader, grid, votes) || !structureFromIndicators(grid, votes, out))
+// rowsNamed receives the rows the winners name (0 when no structure was voted).
+bool readRowIndicators(const CPdf417Reader& reader, const FoundGrid& grid, RowStructure& out, int& rowsNamed,
+                       IndicatorVotes& votes) {
+    rowsNamed = 0;
+    if (!voteIndicators(reader, grid, votes))
+        return false;
+    rowsNamed = indicatedRows(grid, votes);
+    if (!structureFromIndicators(grid, votes, out))
         return false;
     out.flipped = readUpsideDown(reader, grid, votes);
     return rowsLostAtEnds(grid, votes, out);
+}
+
+// The found rows whose own row indicators name them: an indicator candidate that agrees with its kind's
+// winner and whose value names the row's group of three, counted from the top (from the bottom when
+// flipped).
+int rowsConfirmed(const FoundGrid& grid, const IndicatorVotes& v, bool flipped) {
+    const int F = grid.foundRows;
+    int confirmed = 0;
+    for (int i = 0; i < F; ++i) {
+        const int row = flipped ? F - 1 - i : i;
+        bool named = false;
+        for (int side = 0; side < 2 && !named; ++side) {
+            const PDF417_CW_CANDIDATES& rec = v.cell(side, i);
+            for (int k = 0; k < 4 && !named; ++k)
+                named =
+                    v.agrees(rec, side, k) && rec.clusters[k] == row % 3 && rec.codewords[k] / 30 == row / 3;
+        }
+        confirmed += named;
+    }
+    return confirmed;
+}
+
+// Rows of equal height: every row of a PDF417 symbol has the same height, so once the row indicators
+// name the rows, R rows spread evenly from top to bottom place every row boundary, where the boundaries
+// found from the across-row derivative are too many (a row of mixed cells whose halves differ) or too
+// few (rows of two or three pixels whose boundaries blur) to be the symbol's rows. The same boundaries
+// serve every column: the scan lines already follow the symbol's side lines.
+void evenRows(FoundGrid& grid, int top, int bottom, int R, std::vector<std::vector<Boundary>>& colRows) {
+    grid.rows.clear();
+    for (int k = 0; k <= R; ++k)
+        grid.rows.push_back({top + roundHalfAway(double(k) * (bottom - top) / R), true});
+    colRows.assign(size_t(grid.cols), grid.rows);
 }
 
 // The grid: the structure set, and the element edges of every data cell of the found rows measured
@@ -915,11 +1009,46 @@ bool CPdf417Reader::GetStructFromLines() {
     FoundGrid grid;
     std::vector<std::vector<Boundary>> colRows;
     RowStructure structure;
-    if (!symbolFrame(*this, frame) || !bandRows(*this, frame, grid) ||
+    if (!symbolFrame(*this, frame) || !enlargeShortBand(*this, frame) || !bandRows(*this, frame, grid) ||
         !enlargeLowResolution(*this, frame, grid) || !findGridColumns(*this, frame, grid, colRows))
         return false;
     const std::vector<std::vector<int>> bx = lineBoundaries(grid, frame.module);
-    if (!cellProfiles(*this, colRows, bx, frame.module, grid) || !readRowIndicators(*this, grid, structure))
+    if (!cellProfiles(*this, colRows, bx, frame.module, grid))
         return false;
-    return measureGrid(*this, grid, structure);
+    int R = 0;
+    IndicatorVotes votes;
+    if (readRowIndicators(*this, grid, structure, R, votes))
+        return measureGrid(*this, grid, structure);
+    if (R < 3)
+        return false;
+    // The rows named by the indicators, laid evenly between the outermost boundaries found, or, where
+    // the symbol meets the image's edge and no boundary is found there, between its side lines.
+    int first = -1, last = -1;
+    for (const Boundary& b : grid.rows)
+        if (b.valid) {
+            if (first < 0)
+                first = b.pos;
+            last = b.pos;
+        }
+    const int sideTop = roundHalfAway(frame.geo.topIntercept - frame.geo.bandTop);
+    const int sideBottom = roundHalfAway(frame.geo.bottomIntercept - frame.geo.bandTop);
+    const std::pair<int, int> spans[] = {{first, last}, {sideTop, sideBottom}};
+    for (const auto& [top, bottom] : spans) {
+        // At least three scan lines a row, each inside the band.
+        if (top < 0 || bottom >= grid.band.lines || bottom - top < 3 * R)
+            continue;
+        evenRows(grid, top, bottom, R, colRows);
+        int named = 0;
+        if (cellProfiles(*this, colRows, bx, frame.module, grid) &&
+            readRowIndicators(*this, grid, structure, named, votes) && named == R) {
+            // Rows that their own indicators do not name may be misplaced: their cells count as lost, and
+            // the layout stands only where the correction could rebuild them, as for rows not found.
+            const int unconfirmed = R - rowsConfirmed(grid, votes, structure.flipped);
+            if (unconfirmed * (grid.cols - 2) <= (2 << structure.level) - 2) {
+                Trace("Rows laid evenly: %d rows from line %d to %d\n", R, top, bottom);
+                return measureGrid(*this, grid, structure);
+            }
+        }
+    }
+    return false;
 }

@@ -117,15 +117,16 @@ void Pdf417TextDecoder::SubModeStep(int v) {
     }
 }
 
+size_t Pdf417ByteGroups(size_t n, int mode) {
+    const size_t groups = n / 5;
+    return mode == 901 && n % 5 == 0 && groups > 0 ? groups - 1 : groups;
+}
+
 int Pdf417TextDecoder::ByteStep(const std::vector<UINT16>& cw, size_t first, int mode, bool singleShift) {
     size_t n = 0;
     while (first + n < cw.size() && cw[first + n] < 900 && !(singleShift && n >= 1))
         ++n;
-    // Under 901 the byte count is no multiple of six, so a last group of five codewords holds five
-    // single bytes; under 924 every full group of five gives six.
-    size_t groups = n / 5;
-    if (mode == 901 && !singleShift && n % 5 == 0 && groups > 0)
-        --groups;
+    const size_t groups = Pdf417ByteGroups(n, mode);
     std::string bytes;
     size_t i = 0;
     for (size_t g = 0; g < groups; ++g, i += 5) {

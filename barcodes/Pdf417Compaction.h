@@ -6,6 +6,7 @@
 #include "CString.h"
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 // Where the PDF417 readers differ in decoding.
@@ -19,6 +20,11 @@ inline constexpr Pdf417CompactionRules kPdf417ScanLineRules{};
 
 // The Unicode character of every code page 437 byte (the precomposed forms).
 extern const wchar_t g_Cp437ToUnicode[256];
+
+// The full groups of five codewords, six bytes each, of a byte run of n codewords under mode 901 or 924
+// (or the 913 shift): under 901 the byte count is no multiple of six, so a run whose length is a multiple
+// of five ends with five single bytes; under 924 every full group gives six.
+size_t Pdf417ByteGroups(size_t n, int mode);
 
 class Pdf417TextDecoder {
 public:

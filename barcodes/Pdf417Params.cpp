@@ -46,6 +46,7 @@ int CPdf417::Check_BarCode_Params(int& rows, int& columns, int /*firstRow*/, Gri
     m_iRows = rows;
     m_iColumns = columns;
     m_iEcLevel = -1;
+    m_iVotedRows = m_iVotedDataColumns = 0;
     if (rows <= 0 || columns <= 0 || rows > grid.count || rows > m_RowClusters.count)
         return 1;
     const bool reversed = m_bReversed != 0;
@@ -122,8 +123,16 @@ int CPdf417::Check_BarCode_Params(int& rows, int& columns, int /*firstRow*/, Gri
         return 1;
     const int symbolRows = 3 * best[0] + (best[1] - 3 * level) + 1;
     const int dataColumns = best[2] + 1;
+    m_iVotedRows = symbolRows;
+    m_iVotedDataColumns = dataColumns;
 
-    if (symbolRows - rows >= 1 && symbolRows - rows <= 3) {
+    // Rows the image analysis missed are added empty for the error correction to rebuild: up to three
+    // rows, and beyond three as many as it can rebuild (their codewords are erasures at known places, and
+    // the EC codewords less two of them can be rebuilt, two being kept to detect a wrong correction), as
+    // in a symbol cut across its rows.
+    const int missingRows = symbolRows - rows;
+    const bool rebuildable = missingRows <= 3 || missingRows * dataColumns <= (2 << level) - 2;
+    if (missingRows >= 1 && rebuildable) {
         int before = -1;
         k = 0;
         for (int t = 0; t < rows && before < 0; ++t, k = (k + 1) % 3) {
@@ -183,7 +192,7 @@ int CPdf417::Check_BarCode_Params(int& rows, int& columns, int /*firstRow*/, Gri
     m_iDataCount = codewordAt(grid, descriptorRow, descriptorColumn);
 
     const int indicatorColumns = compact ? 1 : 2;
-    if (dataColumns != columns - indicatorColumns || rows > symbolRows || symbolRows - rows >= 4)
+    if (dataColumns != columns - indicatorColumns || rows > symbolRows || !rebuildable)
         return 3;
 
     if (m_iDataCount + m_iEcCount != dataColumns * symbolRows) {

@@ -18,6 +18,7 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -156,7 +157,74 @@ void runPass(PlanePass& pass, int planes, int width, int height) {
 
 } // namespace
 
+namespace {
+
+bool readPlaneOnce(CImage& plane, wchar_t* text, int& length, int& flags);
+
+// Rows under 8 px or modules under 3 px: the contour reader reads a cell on the scan lines of the middle
+// third of its row, and rows under 5 px not at all, and its cell widths are whole pixels.
+constexpr float kReadableRowPx = 8;
+constexpr float kReadableCodewordPx = 17 * 3;
+constexpr int kMaxEnlargement = 4;
+
+// A symbol found but not read whose rows or modules are too small for the contour reader: its area, cut
+// from the plane with a codeword of paper around it (paper too where the area meets the plane's edge),
+// enlarged to readable rows and modules, at most four times, and read once more. Only the area is
+// enlarged, not the plane.
+bool readSmallSymbolEnlarged(const CImage& plane, wchar_t* text, int& length, int& flags) {
+    const CContours& store = mainContours;
+    const float cw = store.barAreaCwWidth[0];
+    const int lines = store.barRowCount;
+    if (!(cw > 0) || lines < 2)
+        return false;
+    const float rowPx = (store.barRowLines[lines - 1] - store.barRowLines[0]) / float(lines - 1);
+    const float need = std::max(kReadableRowPx / std::max(rowPx, 1.0f), kReadableCodewordPx / cw);
+    if (need <= 1)
+        return false;
+    const int factor = std::min(kMaxEnlargement, std::max(2, int(std::ceil(need))));
+    const int margin = int(std::ceil(cw));
+    RECT area;
+    area.left = store.barSymbolRect[0] - margin;
+    area.right = store.barSymbolRect[1] + margin;
+    area.top = store.barSymbolRect[2] - margin;
+    area.bottom = store.barSymbolRect[3] + margin;
+    CImage crop;
+    if (!const_cast<CImage&>(plane).Crop(area, kPlaneCeiling, &crop) ||
+        !crop.Scale(crop.GetWidth() * factor, crop.GetHeight() * factor))
+        return false;
+    Trace("Small PDF417 rows (%.1f px) or codewords (%.1f px): its area read at %d times its size\n",
+          double(rowPx), double(cw), factor);
+    int again = 0;
+    int got = length;
+    const bool read = readPlaneOnce(crop, text, got, again);
+    if (again == 1 || (again == 8 && flags != 8)) {
+        flags = again;
+        length = got;
+        return read;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ReadPdf417Plane(CImage& plane, wchar_t* text, int& length, int& flags) {
+    const int capacity = length;
+    const bool read = readPlaneOnce(plane, text, length, flags);
+    if (flags != 4 && flags != 8)
+        return read;
+    int enlarged = capacity;
+    int enlargedFlags = flags;
+    if (readSmallSymbolEnlarged(plane, text, enlarged, enlargedFlags)) {
+        flags = enlargedFlags;
+        length = enlarged;
+        return true;
+    }
+    return read;
+}
+
+namespace {
+
+bool readPlaneOnce(CImage& plane, wchar_t* text, int& length, int& flags) {
     if (plane.GetBitCount() != 8 || plane.GetWidth() <= 0 || plane.GetHeight() <= 0) {
         length = 0;
         return false;
@@ -181,6 +249,8 @@ bool ReadPdf417Plane(CImage& plane, wchar_t* text, int& length, int& flags) {
     length = 0;
     return flags > 0 && flags != kNoArea;
 }
+
+} // namespace
 
 bool Locat2DBarCodeByPlanes(CImage& image, wchar_t* out, int& length, int& flags) {
     if (length < 5 || !out) {

@@ -107,12 +107,13 @@ void CPdf417::Text_Value(int value) {
     }
 }
 
-int CPdf417::Byte_Compaction(const INT32* codewords, int count, int /*mode*/) {
+int CPdf417::Byte_Compaction(const INT32* codewords, int count, int mode) {
     const int n = compactedRun(codewords, count);
     std::vector<BYTE> bytes;
     bytes.reserve(static_cast<size_t>(n) * 6 / 5 + 1);
+    const int grouped = 5 * static_cast<int>(Pdf417ByteGroups(static_cast<size_t>(n), mode));
     int i = 0;
-    for (; i + 5 <= n; i += 5) {
+    for (; i < grouped; i += 5) {
         uint64_t value = 0;
         for (int k = 0; k < 5; ++k)
             value = value * 900 + static_cast<uint64_t>(codewords[i + k]);

@@ -183,9 +183,10 @@ TEST(CBarCode1D_CropTest, PDF417EndsAreTheRowIndicatorAndTheStopPattern) {
         }
 }
 
-TEST(CBarCode1D_CropTest, APDF417WithoutAMeasurableWidthKeepsZeroEnds) {
-    // Five rows of ten columns: too few sampled rows for the codeword boundaries to stand out, so the
-    // measured width is far below 30 pixels and no end is stored; a reader refuses the candidate by it.
+TEST(CBarCode1D_CropTest, FiveRowsAreMeasuredPastTheGuardBars) {
+    // Five rows of ten columns: few sampled rows, so the narrow bars of the start and stop patterns give
+    // as many peaks a module or two apart as the codeword boundaries give a codeword apart. The width is
+    // the codeword's all the same, and the ends lie after the start pattern and before the stop pattern.
     CImage crop = pdf417(10, "IDBIRDYLAND<<DOE<<JANE<<<<<<<<<<<<1234567890 and some more", false);
     CContours& st = mainContours;
     st.barSymbolEnds[0][0] = st.barAreaDataLeft[0] = st.barAreaDataRight[0] = 123;
@@ -193,11 +194,12 @@ TEST(CBarCode1D_CropTest, APDF417WithoutAMeasurableWidthKeepsZeroEnds) {
     ASSERT_TRUE(reader.BarcodesDetectAndMap(crop));
     ASSERT_EQ(reader.m_iRects, 1);
     ASSERT_TRUE(reader.m_Rects.data[0].is2D);
-    EXPECT_LT(st.barAreaCwWidth[0], 30.0f);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(st.barSymbolEnds[k][0], 0.0f) << k;
-    EXPECT_EQ(st.barAreaDataLeft[0], 0.0f);
-    EXPECT_EQ(st.barAreaDataRight[0], 0.0f);
+    EXPECT_NEAR(st.barAreaCwWidth[0], float(kCodeword), 0.05f * kCodeword);
+    const float first = float(kQuiet + 17 * kModule), last = first + float(12 * kCodeword);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(st.barSymbolEnds[k][0], first, float(kModule)) << k;
+        EXPECT_NEAR(st.barSymbolEnds[k + 2][0], last, float(kModule)) << k + 2;
+    }
 }
 
 TEST(CBarCode1D_CropTest, TiltedCropsAreTurnedUprightFirst) {

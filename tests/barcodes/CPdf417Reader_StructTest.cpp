@@ -5,6 +5,7 @@
 
 #include "CBarCode1D.h"
 #include "CContours.h"
+#include "Pdf417Grids.h"
 #include "barcodes/BarcodeSettings.h"
 #include "barcodes/Pdf417Compaction.h"
 #include "support/OutputDigest.h"
@@ -163,6 +164,29 @@ TEST(CPdf417ReaderStructTest, LostRowIsRebuiltOnlyWithEnoughCorrection) {
             EXPECT_EQ(flags, 4);
             EXPECT_TRUE(log.has("number of missing codewords is too large")) << log.text;
         }
+    }
+}
+
+TEST(CPdf417ReaderStructTest, RowsLostAtTheTopKeepTheOrientation) {
+    // One data column at level 2 (8 EC codewords): three rows lost at the top are three erasures. The
+    // groups of three counted from either end of the found rows then point the wrong way; the order of
+    // the rows the indicators name does not. Read upright and turned.
+    const std::string text = "ActiveBarcode";
+    const Symbol s{BARCODE_PDF417, text, 1, 0, 2};
+    const MatrixDrawing m = drawing(3, 9);
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        // The geometry of the whole symbol, the image with its first three rows painted over.
+        Placed p = place(s, m, 1.0, turned);
+        ASSERT_GE(p.rows, 12);
+        p.image = drawMatrixSymbol(s, m);
+        blankRows(p.image, m, 0, 3);
+        if (turned)
+            p.image.Rotate90ClockWise(2);
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end())) << log.text;
+        EXPECT_EQ(flags, 1);
     }
 }
 
@@ -339,6 +363,31 @@ TEST(CPdf417ReaderStructTest, SelectBarEdgesKeepsTheRealElements) {
     }
 }
 
+TEST(CPdf417ReaderStructTest, ShortAndLowRowSymbolsAreRead) {
+    // Symbols under 36 px high (the row search needs some 50 scan lines) are enlarged across their rows
+    // rather than refused; rows of three or four pixels, blurred, whose found boundaries are not the
+    // symbol's rows are laid evenly once the row indicators name them. Both read the text, verified.
+    const std::string& text = pdf417_grids::kSmallSymbolText;
+    const pdf417_grids::SmallSymbolCase cases[] = {
+        {"5 rows of 7 px", 3, 7, 6, false, "Short symbol - increase image across the rows"},
+        {"7 rows of 4 px", 4, 4, 4, false, "Short symbol - increase image across the rows"},
+        {"5 rows of 3 px", 3, 3, 6, false, "Short symbol - increase image across the rows"},
+        {"14 rows of 4 px, blurred", 3, 4, 2, true, "Rows laid evenly: 14 rows"},
+        {"14 rows of 3 px, blurred", 4, 3, 2, true, "Rows laid evenly: 14 rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Placed p = place({BARCODE_PDF417, text, c.columns}, drawing(c.modulePx, c.rowPx));
+        if (c.blurred)
+            p.image.Smooth();
+        TraceLog log;
+        int flags = 0;
+        EXPECT_EQ(readDirect(p.image, flags), std::wstring(text.begin(), text.end())) << log.text;
+        EXPECT_EQ(flags, 1);
+        EXPECT_TRUE(log.has(c.trace)) << log.text;
+    }
+}
+
 } // namespace
 
 // The real symbols through the whole-image location and reading: the text, the result flags and every
@@ -355,17 +404,17 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"03", 0xfdeadf4cc251dac4ull},
         {"03-aliased", 0x396920e68539b0f2ull},
         {"03-cut-bot", 0x6adf26f2a6bf82b3ull},
-        {"03-cut-top", 0x63c6fb2b7aa34820ull},
+        {"03-cut-top", 0x1dc146e34203d97full},
         {"03-flipped", 0xa5d0fcba83f285a8ull},
         {"03-rot90", 0x8d6e915fa3e8735eull},
-        {"04", 0xd74db2db2eafcb9cull},
+        {"04", 0xe8cac78cc1c200f6ull},
         {"05", 0x9fb70b01522b2052ull},
-        {"06", 0x896ac79b394bf4fdull},
+        {"06", 0x7d0fb33545213f4ull},
         {"07", 0xbf3a82152894ff15ull},
         {"09", 0x82b9fde3329d6968ull},
         {"10", 0xed8a76c1cc2f4e8bull},
         {"11", 0x225c2eeb49c1009bull},
-        {"12-mixed-ecis", 0x9dc0a8472027e9beull},
+        {"12-mixed-ecis", 0xfac3c61625a7488bull},
         {"13-readerinit", 0xab08ba7003667f8full},
     };
     const std::string folder = QUINDLE_SHARED_DATA_DIR "/barcodes/pdf417-1/";
@@ -399,7 +448,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         decoded += flags == 1;
         EXPECT_EQ(d.h, c.output);
     }
-    EXPECT_EQ(decoded, 10);
+    EXPECT_EQ(decoded, 14);
 }
 
 // The structure read straight from drawn symbols of every EC level, 2 to 20 data columns and 2 to 4 px
@@ -470,6 +519,6 @@ TEST(CPdf417ReaderStructTest, WholeStructureOfDrawnSymbolsHolds) {
                 }
         }
     }
-    EXPECT_EQ(read, 31) << "of " << tried;
-    EXPECT_EQ(d.h, 0x1d4e8a6468c20eccull);
+    EXPECT_EQ(read, 38) << "of " << tried;
+    EXPECT_EQ(d.h, 0x5b386e9b8e521f4cull);
 }

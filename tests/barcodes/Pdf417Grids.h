@@ -170,4 +170,14 @@ inline CImage edgeMarks(CImage& grey) {
     return marks;
 }
 
+// A small or low-row symbol drawn for both PDF417 readers: its module and row sizes, data columns,
+// blur, and the trace that shows the route by which it is read; all carry kSmallSymbolText.
+struct SmallSymbolCase {
+    const char* name;
+    int modulePx, rowPx, columns;
+    bool blurred;
+    const char* trace;
+};
+inline const std::string kSmallSymbolText = "ROWS OF EQUAL HEIGHT 0123456789 abc";
+
 } // namespace pdf417_grids

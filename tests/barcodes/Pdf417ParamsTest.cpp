@@ -83,6 +83,45 @@ TEST(Pdf417ParamsTest, MissingBottomRowsAreAddedAtTheEnd) {
     EXPECT_NE(trace.text.find("Check_BarCode_Params: added 1 rows at the end\n"), std::string::npos);
 }
 
+TEST(Pdf417ParamsTest, RowsCutAtTheBottomAreAddedWhileTheCorrectionCanRebuildThem) {
+    // Beyond three rows, the missing rows are added only while their codewords, erasures, number no more
+    // than the EC codewords less two (6 at level 2, 14 at level 3).
+    const struct {
+        const char* name;
+        int dataColumns, level, symbolRows, keptRows;
+        int answer;
+    } cases[] = {
+        {"4 of 16 rows lost, 1 data column, level 2", 1, 2, 16, 12, 0},
+        {"6 of 18 rows lost, 1 data column, level 2", 1, 2, 18, 12, 0},
+        {"7 of 19 rows lost, 1 data column, level 2", 1, 2, 19, 12, 3},
+        {"4 of 16 rows lost, 2 data columns, level 2", 2, 2, 16, 12, 3},
+        {"4 of 16 rows lost, 2 data columns, level 3", 2, 3, 16, 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zint_symbols::Symbol s = pdf417_grids::symbolWithRows(c.dataColumns, c.level, c.symbolRows);
+        ASSERT_FALSE(s.data.empty());
+        Grid g;
+        ASSERT_TRUE(pdf417_grids::fromZint(g, s, false, false));
+        ASSERT_EQ(g.rows, c.symbolRows);
+        for (int r = c.keptRows; r < c.symbolRows; ++r)
+            g.clearRow(r);
+        auto d = decoder();
+        int rows = c.keptRows, columns = c.dataColumns + 2;
+        TraceCapture trace;
+        EXPECT_EQ(d->Check_BarCode_Params(rows, columns, 0, g.cells), c.answer);
+        if (c.answer == 0) {
+            EXPECT_EQ(rows, c.symbolRows);
+            ASSERT_NE(g.at(c.symbolRows - 1, 1), nullptr);
+            EXPECT_EQ(g.at(c.symbolRows - 1, 1)->codeword, -1);
+            EXPECT_NE(
+                trace.text.find("added " + std::to_string(c.symbolRows - c.keptRows) + " rows at the end"),
+                std::string::npos)
+                << trace.text;
+        }
+    }
+}
+
 TEST(Pdf417ParamsTest, ContradictionsAndWeakVotes) {
     struct Case {
         const char* name;

@@ -299,6 +299,37 @@ TEST(Pdf417PlaneSearchTest, CompactSymbolsOnlyWhenEnabled) {
     }
 }
 
+TEST(Pdf417PlaneSearchTest, SmallSymbolsAndMisplacedRows) {
+    // A symbol found but not read whose modules (1 px) or rows (2 px) are too small for the cell reading
+    // is read on its area enlarged; one whose row lines are not its rows (3 px rows, blurred) is read on
+    // the rows its row indicators name, laid evenly. Each reads the text, verified.
+    const std::string& text = pdf417_grids::kSmallSymbolText;
+    const pdf417_grids::SmallSymbolCase cases[] = {
+        {"1 px modules, 4 px rows", 1, 4, 4, false, "Small PDF417 rows"},
+        {"1 px modules, 8 px rows", 1, 8, 2, false, "Small PDF417 rows"},
+        {"2 px modules, 2 px rows", 2, 2, 2, false, "Small PDF417 rows"},
+        {"2 px modules, 3 px rows, blurred", 2, 3, 2, true, "Rows laid evenly"},
+    };
+    Settings settings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zint_symbols::MatrixDrawing how;
+        how.modulePx = c.modulePx;
+        how.rowHeightPx = c.rowPx;
+        how.quietModules = 10;
+        CImage img = zint_symbols::drawMatrixSymbol({BARCODE_PDF417, text, c.columns}, how);
+        ASSERT_GT(img.GetWidth(), 0);
+        if (c.blurred)
+            img.Smooth();
+        TraceLog log;
+        const Reading r = readDirect(img);
+        EXPECT_TRUE(r.read);
+        EXPECT_EQ(r.flags, 1) << log.text;
+        EXPECT_EQ(r.text, text);
+        EXPECT_TRUE(log.has(c.trace)) << log.text;
+    }
+}
+
 TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
     const auto samples = barcode_samples::samples("pdf417");
     if (samples.empty())
@@ -330,7 +361,7 @@ TEST(Pdf417PlaneSearchTest, SharedSamplesBesideTheScanLineReader) {
     }
     std::printf("[ barcodes ] pdf417 of %zu: contour store %d, scan lines %d\n", samples.size(), direct,
                 scanLines);
-    // The floor, what the contour store reads today (five of the seventeen images). The scan-line reader
+    // The floor, what the contour store reads today (ten of the seventeen images). The scan-line reader
     // needs the candidate geometry of the crop detection and reads none of them alone.
-    EXPECT_GE(direct, 5) << "below the floor";
+    EXPECT_GE(direct, 10) << "below the floor";
 }

@@ -66,6 +66,12 @@ TEST(Pdf417TextDecodeTest, CompactionModesGiveTheirText) {
          {7, 924, 109, 326, 368, 127, 330},
          std::wstring(L"ABCDEF\r\n") + L'\0'},
         {"code page 437 upper half", {3, 901, 0x80}, std::wstring(L"\u00C7\r\n") + L'\0'},
+        // Under 901 the byte count is no multiple of six: a run of ten codewords is one group of six
+        // bytes and five single bytes, and a run of five is five bytes.
+        {"901 group then five bytes",
+         {12, 901, 109, 326, 368, 127, 330, 'a', 'b', 'c', 'd', 'e'},
+         std::wstring(L"ABCDEFabcde\r\n") + L'\0'},
+        {"901 five bytes", {7, 901, 'v', 'w', 'x', 'y', 'z'}, std::wstring(L"vwxyz\r\n") + L'\0'},
         // Lower latch, Mixed latch, a digit, Punctuation shift, '!' then back to Mixed.
         {"sub-modes",
          {5, 27 * 30 + 0, 28 * 30 + 1, 29 * 30 + 10, 2 * 30 + 29},
