@@ -12,6 +12,7 @@
 #include "CImage.h"
 #include "CStopWatch.h"
 #include "CString.h"
+#include "ImageAccess.h"
 #include "MfcCollections.h"
 #include "Trace.h"
 
@@ -123,9 +124,30 @@ private:
         m_recs.clear();
         m_first.clear();
         m_count.clear();
-        std::vector<PROFILE_EXTREMUM> row(static_cast<size_t>(grey.GetWidth()));
+        const int w = grey.GetWidth();
+        std::vector<PROFILE_EXTREMUM> row(static_cast<size_t>(w));
+        // The two bands of four rows of each row's profile slide down with the row: rows y - 4 to y - 1
+        // (rows 0 to 3 for the first four rows) and rows y to y + 3 (bottom lies four rows above the
+        // image's last), each the sum RowCutExtrema takes.
+        std::vector<unsigned int> above(static_cast<size_t>(w)), below(static_cast<size_t>(w));
+        const quindle::imaging::RowTable<const BYTE> rows(grey);
         for (int y = top; y <= bottom; ++y) {
-            const int n = RowCutExtrema(grey, y, row.data());
+            if (y == top) {
+                SumRowBand(grey, above.data(), y - 4, w, 4);
+                SumRowBand(grey, below.data(), y, w, 4);
+            } else {
+                const BYTE* in = rows[y + 3];
+                const BYTE* out = rows[y - 1];
+                for (int x = 0; x < w; ++x)
+                    below[size_t(x)] += unsigned(in[x]) - unsigned(out[x]);
+                if (y >= 5) {
+                    const BYTE* inA = rows[y - 1];
+                    const BYTE* outA = rows[y - 5];
+                    for (int x = 0; x < w; ++x)
+                        above[size_t(x)] += unsigned(inA[x]) - unsigned(outA[x]);
+                }
+            }
+            const int n = BandCutExtrema(above.data(), below.data(), w, row.data());
             m_first.push_back(static_cast<int>(m_recs.size()));
             m_count.push_back(n);
             m_recs.insert(m_recs.end(), row.begin(), row.begin() + n);

@@ -332,15 +332,23 @@ int RowCutExtrema(CImage& img, int y, PROFILE_EXTREMUM* recs) {
     // The work rows of the thread's last call, grown as needed: the barcode binarisation cuts every row of
     // a symbol. Each is written before it is read.
     thread_local std::vector<unsigned int> sumA, sumB;
-    thread_local std::vector<unsigned char> mean;
     const size_t n = static_cast<size_t>(w);
     if (sumA.size() < n)
-        sumA.resize(n), sumB.resize(n), mean.resize(n);
+        sumA.resize(n), sumB.resize(n);
     SumRowBand(img, sumA.data(), y - 4, w, 4);
     SumRowBand(img, sumB.data(), y, w, 4);
-    MeanOfTwoBands8(mean.data(), sumA.data(), sumB.data(), w);
+    return BandCutExtrema(sumA.data(), sumB.data(), w, recs);
+}
+
+int BandCutExtrema(unsigned int* above, unsigned int* below, int width, PROFILE_EXTREMUM* recs) {
+    if (!above || !below || !recs || width < 1)
+        return 0;
+    thread_local std::vector<unsigned char> mean;
+    if (mean.size() < static_cast<size_t>(width))
+        mean.resize(static_cast<size_t>(width));
+    MeanOfTwoBands8(mean.data(), above, below, width);
     int count = 0;
-    FindProfileExtrema(mean.data(), w, 1, recs, &count);
+    FindProfileExtrema(mean.data(), width, 1, recs, &count);
     CancelFlatPairs(recs, count, singleLineFlatDiff());
     return count;
 }

@@ -71,3 +71,6 @@ void MeanOfTwoBands(unsigned char* out, unsigned int* a, unsigned int* b, int n,
 // another depth or a row outside the image). BinarizeBetweenExtrema of a copy of the row against them,
 // with thresholds for the whole width, is the cut of CutLines_ByVallys at any offset.
 int RowCutExtrema(CImage& img, int y, PROFILE_EXTREMUM* recs);
+// Its second half, from the two band sums (SumRowBand of the four rows above and of the four from the
+// row on, width columns): for a caller that slides the bands down a block of rows.
+int BandCutExtrema(unsigned int* above, unsigned int* below, int width, PROFILE_EXTREMUM* recs);
