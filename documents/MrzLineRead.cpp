@@ -102,6 +102,49 @@ bool readingAgrees(const CString& text, const OCR_RES* glyphs, int count,
     return MRZLineChecksHold(settled);
 }
 
+// Where the settled line still holds a letter in a place of digits (a date or a check digit the twins
+// do not reach: 'E' for 6, 'P' for 2), those cells alone are read once more, set side by side, with the
+// digits only; the digits read replace the letters when one is read for each cell, and the line is
+// settled again.
+constexpr size_t kMaxDigitRereads = 2;
+void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs, int count,
+                       const std::vector<MRZ_CELL_NOTE>& notes) {
+    if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
+        return;
+    // More than a couple of them mark a line whose cells and reading are out of step, which a reading
+    // of digits would only spoil further (on the tuning lines, three or more came only so).
+    const std::vector<int> places = MRZDigitPlacesReadOtherwise(text);
+    if (places.empty() || places.size() > kMaxDigitRereads)
+        return;
+    std::vector<MRZ_CELL_NOTE> only(notes.size());
+    for (MRZ_CELL_NOTE& n : only)
+        n.filler = true;
+    for (int i : places)
+        only[static_cast<size_t>(i)].filler = false;
+    CImage cells;
+    if (!ComposeMRZGlyphCells(line, glyphs, only, cells))
+        return;
+    CString file;
+    file.Format(L"%sMRZ_InfoLine%1d_digits.bmp", g_resultsFolder.GetString(), k + 1);
+    cells.ExportFile(file);
+    CString digits;
+    std::vector<OCR_RES> records(places.size() + 8);
+    fnQuindle_Analyse_File(file, L"0123456789", digits, records.data(), cells, false,
+                           static_cast<int>(records.size()), true, nullptr);
+    digits.Remove(L' ');
+    if (digits.GetLength() != static_cast<int>(places.size()))
+        return;
+    for (size_t j = 0; j < places.size(); ++j) {
+        if (digits[static_cast<int>(j)] < L'0' || digits[static_cast<int>(j)] > L'9')
+            return;
+    }
+    for (size_t j = 0; j < places.size(); ++j) {
+        text.SetAt(places[j], digits[static_cast<int>(j)]);
+        glyphs[places[j]].code = digits[static_cast<int>(j)];
+    }
+    FixMRZLineByStructure(text, glyphs, count);
+}
+
 struct LineSpan {
     bool any = false;
     int left = 0, right = 0;
@@ -156,6 +199,7 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
     count = AlignMRZLineToCells(line, text, glyphs, count, maxGlyphs, &notes);
     if (readingAgrees(text, glyphs, count, notes)) {
         FixMRZLineByStructure(text, glyphs, count);
+        rereadDigitPlaces(line, k, text, glyphs, count, notes);
         return count;
     }
     CImage cells;
@@ -185,11 +229,13 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
                 FixMRZLineByStructure(again, records.data(), aligned, &first);
                 text = again;
                 std::copy(records.begin(), records.begin() + aligned, glyphs);
+                rereadDigitPlaces(line, k, text, glyphs, count, notes);
                 return count;
             }
         }
     }
     FixMRZLineByStructure(text, glyphs, count);
+    rereadDigitPlaces(line, k, text, glyphs, count, notes);
     return count;
 }
 

@@ -1,10 +1,12 @@
 // The structure of a machine-readable line used to settle what an engine reads ambiguously: the fields of
-// the zone formats (two lines of 44, two of 36, three of 30 characters), where only digits stand (dates,
-// check digits), where only letters and fillers (names, issuing state, nationality), and the check digits
+// the zone formats (two lines of 44, two of 36, three of 30 characters, and the French identity card's
+// second line), where only digits stand (dates, check digits), where only letters and fillers (names,
+// issuing state, nationality; no name after the fillers that close the names), and the check digits
 // (weights 7, 3, 1 over digits, letters A = 10 ... Z = 35 and fillers 0), which choose between a letter and
 // the digit it is taken for (0/O, 1/I, 2/Z, 5/S, 6/G, 8/B) wherever a field holds both: of the readings
-// its twins allow, the nearest one whose check digit holds, and on the numbers line the set of them whose
-// composite check holds too.
+// its twins allow whose check digit holds, the one of digits in a number mostly of digits, else the
+// nearest, and on the
+// numbers line the set of them whose composite check holds too.
 #include "documents/MrzLines.h"
 
 #include "documents/MrzTextFixes.h"
@@ -79,7 +81,7 @@ wchar_t checkDigit(const CString& text, const std::vector<Span>& spans) {
     return static_cast<wchar_t>(L'0' + sum % 10);
 }
 
-enum class Kind { Digits, Letters, Code, Free, Sex };
+enum class Kind { Digits, Letters, Names, Code, Free, Sex };
 
 struct Field {
     int from, length;
@@ -103,7 +105,7 @@ void forceKind(CString& text, const Field& f) {
         wchar_t settled = c;
         if (f.kind == Kind::Digits)
             settled = anyDigitOf(c);
-        else if (f.kind == Kind::Letters || f.kind == Kind::Code)
+        else if (f.kind == Kind::Letters || f.kind == Kind::Names || f.kind == Kind::Code)
             settled = anyLetterOf(c);
         else if (f.kind == Kind::Sex && c != L'M' && c != L'F' && c != L'X')
             // Letters the engine takes an 'M' or an 'F' for.
@@ -111,6 +113,27 @@ void forceKind(CString& text, const Field& f) {
         if (settled != c)
             text.SetAt(i, settled);
     }
+}
+
+// The names of a names field: the primary identifier, two fillers, the secondary identifiers (their
+// parts one filler apart), then fillers to the end. Once a run of two fillers has closed the secondary
+// identifiers, no name stands after it: a letter standing alone there, fillers on both sides, is a
+// filler the engine read as a letter. Longer runs of letters are left (a letter read as a filler in the
+// names would otherwise cost all those after it).
+void padNames(CString& text, const Field& f) {
+    const int end = f.from + f.length;
+    int i = f.from;
+    // The primary identifier and the fillers that part it from the secondary ones.
+    while (i < end && text[i] != L'<')
+        ++i;
+    while (i < end && text[i] == L'<')
+        ++i;
+    // The secondary identifiers, until two fillers in a row.
+    while (i + 1 < end && !(text[i] == L'<' && text[i + 1] == L'<'))
+        ++i;
+    for (i += 2; i < end; ++i)
+        if (text[i] != L'<' && text[i - 1] == L'<' && (i + 1 == end || text[i + 1] == L'<'))
+            text.SetAt(i, L'<');
 }
 
 // An issuing state or nationality that is no issuing code: the one code that a single character's
@@ -155,7 +178,7 @@ constexpr double kToDigitCost = 0.3, kSecondReadingCost = 0.5;
 constexpr double kMaxFieldCost = 2.5;
 constexpr int kMaxOpenPositions = 12;
 // Readings kept per field for the composite check.
-constexpr size_t kKeptChoices = 4;
+constexpr size_t kKeptChoices = 16;
 
 // The readings of a free field whose check digit holds, the cheapest first (the reading as it is, when it
 // holds, costs nothing).
@@ -177,6 +200,10 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
             open.push_back({i, other, kSecondReadingCost});
         else if (!isDigit(c) && digitOf(c) != c)
             open.push_back({i, digitOf(c), kToDigitCost});
+        else if (c != L'<' && (i == f.from || text[i - 1] == L'<') &&
+                 (i + 1 == f.from + f.length || text[i + 1] == L'<'))
+            // A character alone among the fillers that pad a number: a filler read as a letter.
+            open.push_back({i, L'<', kSecondReadingCost});
     }
     const std::vector<Span> span{{f.from, f.length}};
     CString trial = text;
@@ -193,6 +220,30 @@ std::vector<Choice> fieldChoices(const CString& text, const CString* second, con
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const Choice& a, const Choice& b) { return a.cost < b.cost; });
+    // A letter and its digit differ by a multiple of ten only for G and 6, so two or more changes can
+    // leave a check holding by chance ("O00675C001SS" holds with the O and one S taken for digits as
+    // the card's "000675C00155" does). In a number mostly of digits, the reading that takes every letter
+    // read for a digit for that digit comes first when it holds: one guess, that holds by chance one
+    // time in ten, where the cheapest of many readings often does. (A number of letters and digits
+    // mixed evenly, as the synthetic lines print, keeps its cheapest reading.)
+    int plain = 0, all = 0;
+    for (int i = f.from; i < f.from + f.length; ++i) {
+        plain += isDigit(text[i]);
+        all += text[i] != L'<';
+    }
+    if (2 * plain >= all) {
+        CString digits = text;
+        for (const Open& o : open)
+            if (o.cost == kToDigitCost)
+                digits.SetAt(o.at, o.with);
+        for (size_t k = 1; k < out.size(); ++k)
+            if (out[k].text == digits) {
+                out[k].cost = -kToDigitCost;
+                std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k),
+                            out.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                break;
+            }
+    }
     if (out.size() > kKeptChoices)
         out.resize(kKeptChoices);
     return out;
@@ -214,6 +265,28 @@ int plainDigits(const CString& text) {
     return n;
 }
 
+// How well a line of 30 fits the second line of three (dates at 0 and 8 with their checks, the sex,
+// the nationality's letters) rather than the first (a document code and issuing state of letters and
+// fillers at 0 to 4, the document number at 5): the share of each one's places whose characters are of
+// their kind, a twin counting half.
+bool secondOfThreeFits(const CString& text) {
+    auto digitPlace = [&](int i) { return isDigit(text[i]) ? 1.0 : digitOf(text[i]) != text[i] ? 0.5 : 0.0; };
+    auto letterPlace = [&](int i) {
+        const wchar_t c = text[i];
+        return (c >= L'A' && c <= L'Z') || c == L'<' ? 1.0 : letterOf(c) != c ? 0.5 : 0.0;
+    };
+    double second = 0.0, first = 0.0;
+    for (int i = 0; i < 15; ++i)
+        second += i == 7 ? (std::wcschr(L"MFX<", text[i]) ? 1.0 : 0.0) : digitPlace(i);
+    for (int i = 15; i < 18; ++i)
+        second += letterPlace(i);
+    for (int i = 0; i < 5; ++i)
+        first += letterPlace(i);
+    for (int i = 5; i < 15; ++i)
+        first += digitPlace(i);
+    return second / 18.0 >= first / 15.0;
+}
+
 // The fields of the line, by its length and the places of its dates; false for no line of the zone
 // formats.
 bool layoutOf(const CString& text, Layout& layout) {
@@ -231,26 +304,45 @@ bool layoutOf(const CString& text, Layout& layout) {
         fields = {{0, 9, Kind::Free, 9},     {9, 1, Kind::Digits, -1},  {10, 3, Kind::Code, -1},
                   {13, 6, Kind::Digits, 19}, {19, 1, Kind::Digits, -1}, {20, 1, Kind::Sex, -1},
                   {21, 6, Kind::Digits, 27}, {27, 1, Kind::Digits, -1}};
+        // The personal number's check digit (a filler when the number is all fillers) and the composite
+        // are digits as the other checks are.
         if (n == 44) {
             fields.push_back({28, 14, Kind::Free, 42});
+            fields.push_back({42, 2, Kind::Digits, -1});
             layout.compositeSpans = {{0, 10}, {13, 7}, {21, 22}};
         } else {
             fields.push_back({28, 7, Kind::Free, -1});
+            fields.push_back({35, 1, Kind::Digits, -1});
             layout.compositeSpans = {{0, 10}, {13, 7}, {21, 14}};
         }
         layout.composite = n - 1;
         return true;
     }
-    // The second line of three: birth, check, sex, expiry, check, nationality, optional data, composite
-    // (over the first line too: not checked here).
-    if (n == 30 && mostlyDigits(text, 0, 6) && mostlyDigits(text, 8, 6)) {
+    // The second line of the French identity card (36 characters, after a first line "IDFRA" with the
+    // surname): the card number of 12 and its check, the given names, the birth date and its check, the
+    // sex and a check over both lines (not checked here).
+    if (n == 36 && mostlyDigits(text, 27, 6) && !mostlyDigits(text, 13, 6) && !mostlyDigits(text, 21, 6) &&
+        mostlyDigits(text, 0, 12)) {
+        fields = {{0, 12, Kind::Free, 12},   {12, 1, Kind::Digits, -1}, {13, 14, Kind::Letters, -1},
+                  {27, 6, Kind::Digits, 33}, {33, 1, Kind::Digits, -1}, {34, 1, Kind::Sex, -1},
+                  {35, 1, Kind::Digits, -1}};
+        return true;
+    }
+    // A line of 30 may be the first or the second of three; a document number of digits (the first)
+    // looks like two dates (the second) to a count of digits alone, so where both could be the line is
+    // the one whose own fields its characters fit better.
+    const bool second30 = n == 30 && mostlyDigits(text, 0, 6) && mostlyDigits(text, 8, 6);
+    const bool first30 = n == 30 && code && std::wcschr(L"IAC", code) && mostlyDigits(text, 5, 9);
+    if (second30 && (!first30 || secondOfThreeFits(text))) {
+        // The second line of three: birth, check, sex, expiry, check, nationality, optional data,
+        // composite (over the first line too: not checked here).
         fields = {{0, 6, Kind::Digits, 6},  {6, 1, Kind::Digits, -1},  {7, 1, Kind::Sex, -1},
                   {8, 6, Kind::Digits, 14}, {14, 1, Kind::Digits, -1}, {15, 3, Kind::Code, -1},
                   {29, 1, Kind::Digits, -1}};
         return true;
     }
-    // The first line of three: document code, issuing state, document number and its check.
-    if (n == 30 && code && std::wcschr(L"IAC", code) && mostlyDigits(text, 5, 9)) {
+    if (first30) {
+        // The first line of three: document code, issuing state, document number and its check.
         fields = {{0, 1, Kind::Letters, -1},
                   {2, 3, Kind::Code, -1},
                   {5, 9, Kind::Free, 14},
@@ -260,11 +352,11 @@ bool layoutOf(const CString& text, Layout& layout) {
     // A names line: the two-line formats' first (document code P, V, I, A or C, then the issuing state
     // and the names) and the third line of three (the names alone).
     if ((n == 44 || n == 36) && code && std::wcschr(L"PVIAC", code) && plainDigits(text) <= kNamesDigits) {
-        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Code, -1}, {5, n - 5, Kind::Letters, -1}};
+        fields = {{0, 1, Kind::Letters, -1}, {2, 3, Kind::Code, -1}, {5, n - 5, Kind::Names, -1}};
         return true;
     }
     if (n == 30 && !mostlyDigits(text, 0, 6) && text.Find(L"<<") > 0 && plainDigits(text) <= kNamesDigits) {
-        fields = {{0, 30, Kind::Letters, -1}};
+        fields = {{0, 30, Kind::Names, -1}};
         return true;
     }
     return false;
@@ -333,6 +425,11 @@ void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CStr
     for (const Field& f : layout.fields)
         if (f.kind == Kind::Code)
             settleCode(text, f);
+        else if (f.kind == Kind::Names)
+            padNames(text, f);
+    // A first line (document code, then the issuing state) whose start the card table names.
+    if (layout.fields.front().from == 0 && layout.fields.front().length == 1)
+        SettleMRZCardStart(text);
     CString other;
     if (second && second->GetLength() == text.GetLength()) {
         other = *second;
@@ -354,4 +451,18 @@ bool MRZLineChecksHold(const CString& text) {
         if (f.check >= 0 && checkDigit(text, {{f.from, f.length}}) != text[f.check])
             return false;
     return layout.composite < 0 || checkDigit(text, layout.compositeSpans) == text[layout.composite];
+}
+
+std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text) {
+    std::vector<int> places;
+    Layout layout;
+    if (!layoutOf(text, layout))
+        return places;
+    for (const Field& f : layout.fields)
+        if (f.kind == Kind::Digits)
+            for (int i = f.from; i < f.from + f.length; ++i)
+                if (!isDigit(text[i]) && text[i] != L'<')
+                    places.push_back(i);
+    std::sort(places.begin(), places.end());
+    return places;
 }

@@ -136,12 +136,17 @@ bool ComposeMRZGlyphCells(const CImage& lineImage, const OCR_RES* cells,
 bool MRZLineChecksHold(const CString& text);
 // Settles a read MRZ line by the structure of its zone format (known by its length and the places of its
 // dates): digits where only digits stand (dates, check digits), letters where only letters and fillers
-// (names, issuing state, nationality), and in a document or personal number whose check digit fails the
-// cheapest change that makes it hold, of letters to the digits they are taken for and of characters to
-// those of second (another reading of the line aligned to the same cells, when given and as long); on a
-// numbers line with a composite check, the set of such changes that makes that hold too. The glyph
-// records follow the text. A line of no zone format is left as it is.
+// (names, issuing state, nationality; a letter alone among the fillers after the names is a filler), and
+// in a document or personal number the change that makes its check digit hold, of letters to the digits
+// they are taken for (all of them in a number mostly of digits when that holds, else the cheapest) and of
+// characters to those of second (another reading of the line aligned to the same cells, when given and as
+// long); on a numbers line with a composite check, the set of such changes that makes that hold too. The
+// glyph records follow the text. A line of no zone format is left as it is.
 void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CString* second = nullptr);
+// The places of a line of a zone format where only digits stand (dates, check digits) and that hold
+// neither a digit nor a filler, in order; none for a line of no zone format. Asked of a line settled by
+// FixMRZLineByStructure, they are those its twins did not reach.
+std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

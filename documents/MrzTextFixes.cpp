@@ -11,6 +11,7 @@
 #include "Trace.h"
 
 #include <cstring>
+#include <cwchar>
 
 int g_MRZLineCount = 0;
 int g_MRZCardIndex = -1;
@@ -216,6 +217,32 @@ int LookAlikePlace(wchar_t expected, wchar_t read) {
             if (static_cast<wchar_t>(static_cast<unsigned char>(alikes[i])) == read)
                 return i;
     return -1;
+}
+
+bool SettleMRZCardStart(CString& text) {
+    constexpr int kStart = 5;
+    if (text.GetLength() < kStart)
+        return false;
+    const CardKind* found = nullptr;
+    for (const CardKind& k : kCardKinds) {
+        if (std::wcslen(k.start) != kStart)
+            continue;
+        bool alike = true;
+        for (int i = 0; i < kStart && alike; ++i)
+            alike = LookAlikePlace(k.start[i], text[i]) >= 0;
+        if (!alike)
+            continue;
+        if (std::wcsncmp(k.start, text.GetString(), kStart) == 0)
+            return false;
+        if (found && std::wcscmp(found->start, k.start) != 0)
+            return false;
+        found = &k;
+    }
+    if (!found)
+        return false;
+    for (int i = 0; i < kStart; ++i)
+        text.SetAt(i, found->start[i]);
+    return true;
 }
 
 void MapDigitsToLetters(CString& text) {

@@ -17,6 +17,10 @@ extern int g_MRZCardIndex;
 // character itself (place i weighs 1.0 - 0.2 i); -1 when it is none of them or expected is outside
 // that range.
 int LookAlikePlace(wchar_t expected, wchar_t read);
+// A line whose first five characters are no card or passport start of the card-kind table, but read
+// as exactly one of them (each character the start's own or one an engine reads for it: "I0D<<" for
+// "IDD<<"), takes that start; true when it changed.
+bool SettleMRZCardStart(CString& text);
 // Every digit becomes the letter it is mistaken for in a name line ("0123456789" -> "OIZZASGZBO").
 void MapDigitsToLetters(CString& text);
 // The European country index of the first issuing code equal to s[0..2] (Germany is "D<<"); -1 when no

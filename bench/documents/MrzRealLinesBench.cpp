@@ -9,6 +9,8 @@
 // - the page road's line reading: the crop, 20 columns of paper added on each side as a page's line cut
 //   has them, cut, cleaned and read by ReadMRZLineCut and corrected as a passport's line;
 // - Tesseract alone on the crop as it is (fnQuindle_Analyse_File, the MRZ alphabet).
+// Arg 1 reads the measuring part (the figures that count), 2 the tuning part (the lines the reading was
+// tuned on, for comparison), 0 the synthetic lines.
 // Counters: "cer" (character error rate against the texts), "exact" (share of lines read exactly),
 // "lines", "glyphs" (characters read, so that an engine that read nothing shows), "ms_per_line".
 #include "documents/MrzLines.h"
@@ -49,11 +51,14 @@ struct MrzLineSet {
         std::wstring truth;
     };
     std::vector<Line> lines;
-    explicit MrzLineSet(bool real) {
+    // kind: 1 the real lines' measuring part, 2 their tuning part, 0 the synthetic lines.
+    explicit MrzLineSet(int kind) {
+        const bool real = kind != 0;
         std::vector<real_lines::Line> listed;
         const std::string mrz = bench_images::sharedFile("mrz");
         if (real) {
-            listed = real_lines::ListLines(mrz + "/real", real_lines::Part::Measuring, true);
+            listed = real_lines::ListLines(
+                mrz + "/real", kind == 2 ? real_lines::Part::Tuning : real_lines::Part::Measuring, true);
         } else {
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(mrz, ec)) {
@@ -84,9 +89,9 @@ struct MrzLineSet {
     }
 };
 
-const MrzLineSet& lineSet(bool real) {
-    static const MrzLineSet realSet(true), synthetic(false);
-    return real ? realSet : synthetic;
+const MrzLineSet& lineSet(int kind) {
+    static const MrzLineSet measuring(1), tuning(2), synthetic(0);
+    return kind == 1 ? measuring : kind == 2 ? tuning : synthetic;
 }
 
 // A results folder and a Tesseract folder of the benchmark's own.
@@ -115,9 +120,14 @@ TesseractFolder& tesseract() {
     return folder;
 }
 
+// The measuring part, the tuning part and the synthetic lines, one pass each, in seconds of real time.
+void overTheSets(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+}
+
 // Runs read over the set once per iteration and sets the counters of the last pass.
-template <typename Read> void measure(benchmark::State& state, bool real, Read read) {
-    const MrzLineSet& set = lineSet(real);
+template <typename Read> void measure(benchmark::State& state, Read read) {
+    const MrzLineSet& set = lineSet(int(state.range(0)));
     if (set.lines.empty()) {
         state.SkipWithError("no shared MRZ lines");
         return;
@@ -154,15 +164,15 @@ template <typename Read> void measure(benchmark::State& state, bool real, Read r
 }
 
 void BM_MrzRealHostRoad(benchmark::State& state) {
-    measure(state, state.range(0) != 0, [](const MrzLineSet::Line& l) {
+    measure(state, [](const MrzLineSet::Line& l) {
         CImage crop(l.crop);
         return std::wstring(mrz_host::ReadLine(tesseract().results, crop, l.index).GetString());
     });
 }
-BENCHMARK(BM_MrzRealHostRoad)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MrzRealHostRoad)->Apply(overTheSets);
 
 void BM_MrzRealLineCutRead(benchmark::State& state) {
-    measure(state, state.range(0) != 0, [](const MrzLineSet::Line& l) {
+    measure(state, [](const MrzLineSet::Line& l) {
         constexpr int kPad = 20;
         CImage grey(l.crop);
         grey.ColorToGray();
@@ -182,10 +192,10 @@ void BM_MrzRealLineCutRead(benchmark::State& state) {
         return std::wstring(read.GetString());
     });
 }
-BENCHMARK(BM_MrzRealLineCutRead)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MrzRealLineCutRead)->Apply(overTheSets);
 
 void BM_MrzRealTesseractAlone(benchmark::State& state) {
-    measure(state, state.range(0) != 0, [](const MrzLineSet::Line& l) {
+    measure(state, [](const MrzLineSet::Line& l) {
         CString text;
         std::vector<OCR_RES> glyphs(512);
         CImage none;
@@ -195,6 +205,6 @@ void BM_MrzRealTesseractAlone(benchmark::State& state) {
         return std::wstring(text.GetString());
     });
 }
-BENCHMARK(BM_MrzRealTesseractAlone)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MrzRealTesseractAlone)->Apply(overTheSets);
 
 } // namespace
