@@ -74,15 +74,16 @@ TEST(Pdf417CompactionTest, EciDesignatorsSetTheCharacterSetOfTheBytes) {
         const char* name;
         std::vector<UINT16> cw;
         std::wstring text;
+        const char* converter = nullptr; // the system converter the case needs
     };
     const Case cases[] = {
         {"no ECI: code page 437", {901, 0x82}, L"\u00E9"},
         {"ECI 3, ISO/IEC 8859-1", {927, 3, 901, 0xE9, 900, 1}, L"\u00E9AB"},
-        {"ECI 4, ISO/IEC 8859-2", {927, 4, 901, 0xA3}, L"\u0141"},
-        {"ECI 9, ISO/IEC 8859-7", {927, 9, 901, 0xE1}, L"\u03B1"},
+        {"ECI 4, ISO/IEC 8859-2", {927, 4, 901, 0xA3}, L"\u0141", "ISO-8859-2"},
+        {"ECI 9, ISO/IEC 8859-7", {927, 9, 901, 0xE1}, L"\u03B1", "ISO-8859-7"},
         {"ECI 26, UTF-8", {927, 26, 901, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, L"\u00E9\u20AC"},
         {"a later ECI changes the set", {927, 26, 901, 0xC3, 0xA9, 927, 3, 901, 0xE9}, L"\u00E9\u00E9"},
-        {"ECI 20 (Shift JIS) is not read: code page 437", {927, 20, 901, 0x82}, L"\u00E9"},
+        {"a broken Shift JIS sequence keeps code page 437", {927, 20, 901, 0x82}, L"\u00E9"},
         {"ECI 926 and its two codewords are no text", {926, 5, 7, 1}, L"AB"},
         {"ECI 925 and its codeword are no text", {925, 12, 1}, L"AB"},
         {"an ECI at the end of the data", {1, 927}, L"AB"},
@@ -90,7 +91,8 @@ TEST(Pdf417CompactionTest, EciDesignatorsSetTheCharacterSetOfTheBytes) {
         // codewords before the designator are a group of six bytes (a codeword above 255 is no byte).
         {"byte compaction goes on after an ECI",
          {927, 3, 901, 0xE9, 927, 9, 0xE1, 900, 1},
-         L"\u00E9\u03B1AB"},
+         L"\u00E9\u03B1AB",
+         "ISO-8859-7"},
         {"numeric compaction goes on after an ECI", {902, 1, 624, 927, 3, 1, 624}, L"524524"},
         {"a run of five cut by an ECI is six bytes",
          [] {
@@ -100,11 +102,17 @@ TEST(Pdf417CompactionTest, EciDesignatorsSetTheCharacterSetOfTheBytes) {
              v.insert(v.end(), {927, 9, 0xE1});
              return v;
          }(),
-         L"\u00E9t\u00E9 ab\u03B1"},
-        {"ECI 20, Shift JIS", {927, 20, 901, 0x83, 0x65}, L"\u30C6"},
+         L"\u00E9t\u00E9 ab\u03B1", "ISO-8859-7"},
+        {"ECI 20, Shift JIS", {927, 20, 901, 0x83, 0x65}, L"\u30C6", "SHIFT_JIS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.converter) {
+            iconv_t cd = iconv_open("UTF-32LE", c.converter);
+            if (cd == (iconv_t)-1)
+                continue; // no such converter on this system
+            iconv_close(cd);
+        }
         EXPECT_EQ(decode(c.cw), c.text);
     }
 }
