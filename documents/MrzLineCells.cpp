@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <vector>
@@ -378,44 +377,6 @@ void settleByLikeCells(const std::vector<wchar_t>& groupReading, CString& text,
     }
 }
 
-// How far a cell's ink matches itself mirrored about its middle column, less how far it matches itself
-// turned half round about its centre (each the share of its ink pixels whose image is ink too). 'M' is
-// its own mirror image and not its own half turn (the turned V points up); 'N' is the reverse.
-double mirrorLean(const RowTable<const BYTE>& rows, const Blob& b) {
-    long long ink = 0, mirrored = 0, turned = 0;
-    for (int y = b.top; y <= b.bottom; ++y) {
-        const BYTE* row = rows[y];
-        const BYTE* mirrorRow = rows[b.top + b.bottom - y];
-        for (int x = b.left; x <= b.right; ++x) {
-            if (row[x] >= 128)
-                continue;
-            const int mx = b.left + b.right - x;
-            ++ink;
-            mirrored += row[mx] < 128;
-            turned += mirrorRow[mx] < 128;
-        }
-    }
-    return ink > 0 ? static_cast<double>(mirrored - turned) / static_cast<double>(ink) : 0.0;
-}
-
-// The engine reads the OCR-B 'M' of blurred print as 'N' now and then (the V's tip fades), never so the
-// other way on the tuning lines. On them, the lean of cells read and printed 'N' stays at 0.07 or below
-// (median -0.14), that of cells read 'N' where 'M' is printed lies from -0.06 to 0.24 (10 of 14 above
-// 0.08), and that of every cell read and printed 'M' above 0.01 but for a few: an 'N' past the bound is
-// taken for 'M'. 'H' (its own image both ways, 0.21 at most) is left alone, and so is a read 'M'.
-constexpr double kMLean = 0.08;
-void settleMByShape(const RowTable<const BYTE>& rows, const std::vector<Cell>& cells, CString& text,
-                    std::vector<OCR_RES>& records) {
-    for (size_t j = 0; j < cells.size() && static_cast<int>(j) < text.GetLength(); ++j) {
-        if (text[static_cast<int>(j)] != L'N' || cells[j].filler || cells[j].box.area == 0)
-            continue;
-        if (mirrorLean(rows, cells[j].box) > kMLean) {
-            text.SetAt(static_cast<int>(j), L'M');
-            records[j].code = L'M';
-        }
-    }
-}
-
 // Whether c and d are a letter and the digit it is taken for ('O' and '0', 'I' and '1', 'S' and '5', 'Z' and
 // '2', 'B' and '8', 'G' and '6'): the engine reads one such glyph as both now and then.
 bool besideTwin(wchar_t c, wchar_t d) {
@@ -682,7 +643,6 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
     settleLookAlikesByHeight(out, records, cells, doubtful);
     const std::vector<wchar_t> settled = groupReadings(group, out, records);
     settleByLikeCells(settled, out, records);
-    settleMByShape(rows, cells, out, records);
     if (notes) {
         // A cell its group settles is not in doubt.
         notes->assign(cells.size(), MRZ_CELL_NOTE{});

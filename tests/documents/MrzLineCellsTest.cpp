@@ -133,35 +133,3 @@ TEST(MrzLineCellsTest, CellsThatReadAsFillersAreFillersWhateverTheirShape) {
     ASSERT_EQ(n, 26);
     EXPECT_EQ(std::wstring(text.GetString()), L"HANSEN<<<<<<<<KARL<<<<<<<<");
 }
-
-TEST(MrzLineCellsTest, AnMReadAsNIsTakenBackByItsMirrorShape) {
-    if (!FontAvailable(kOcrBFont))
-        GTEST_SKIP() << "no OCR-B font";
-    const std::wstring fillers(21, L'<');
-    const std::wstring line = L"P<UTAMANNHEIM<<HANNA" + fillers + L"<<<";
-    CImage img;
-    ASSERT_TRUE(drawLine(line, img));
-    struct Case {
-        const char* name;
-        std::wstring reading, expected;
-    };
-    const Case cases[] = {
-        // Every M read N: the like cells agree on N, the shape says M.
-        {"every M read N", L"P<UTANANNHEIN<<HANNA" + fillers + L"<<<", line},
-        // The N and H cells keep their readings: neither is its own mirror image more than its half turn.
-        {"clean reading", line, line},
-        // A cell read 'N' where an 'H' is printed is not made an 'M'.
-        {"an H read N", L"P<UTAMANNNEIM<<HANNA" + fillers + L"<<<",
-         L"P<UTAMANNNEIM<<HANNA" + fillers + L"<<<"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CString text(c.reading.c_str());
-        std::vector<OCR_RES> glyphs = records(text);
-        const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
-        ASSERT_EQ(n, 44);
-        EXPECT_EQ(std::wstring(text.GetString()), c.expected);
-        for (int j = 0; j < n; ++j)
-            EXPECT_EQ(glyphs[static_cast<size_t>(j)].code, text[j]) << j;
-    }
-}
