@@ -19,7 +19,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,6 +55,7 @@ struct MinMaxScratch {
     std::vector<MIN_MAX_INFO> recs;
     std::vector<float> pa, pb;
     std::vector<STRATE_LINE> lines;
+    std::vector<int> extremaEnds, extremaStarts;
 };
 
 MinMaxScratch& scratch() {
@@ -188,18 +191,32 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
         }
     }
     // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
-    // nothing. The marker updates are selects: the steps of a smoothed path change their sign too often
-    // for branches on them to be foreseen.
+    // nothing. The steps of a smoothed path change their sign too often for branches on them to be
+    // foreseen: one pass without branches lists the extrema (the step ending each, the last step before
+    // it, and whether it is a maximum), and the records are made from the list.
+    MinMaxScratch& w = scratch();
+    if (w.extremaEnds.size() < static_cast<size_t>(n))
+        w.extremaEnds.resize(static_cast<size_t>(n)), w.extremaStarts.resize(static_cast<size_t>(n));
+    int* __restrict ends = w.extremaEnds.data();
+    int* __restrict starts = w.extremaStarts.data();
+    int found = 0;
+    // The sign of the last step that was not flat, and its index (the marker the path end left, if any).
+    int lastSign = rise >= 0 ? 1 : (fall >= 0 ? -1 : 0);
+    int lastIdx = rise >= 0 ? rise : fall;
     for (int k = first; k <= last; ++k) {
         const float v = values[k];
-        const bool down = v < prev;
-        const bool up = v > prev;
-        if ((down & (rise >= 0)) | (up & (fall >= 0)))
-            record(down ? rise : fall, k, down);
-        fall = down ? k : (up ? -1 : fall);
-        rise = up ? k : (down ? -1 : rise);
+        const int step = static_cast<int>(v > prev) - static_cast<int>(v < prev);
+        // The step ending an extremum: k twice, the low bit telling a maximum (a step down).
+        ends[found] = 2 * k + static_cast<int>(step < 0);
+        starts[found] = lastIdx;
+        found += static_cast<int>(step * lastSign < 0);
+        const int moved = -static_cast<int>(step != 0);
+        lastSign = (step & moved) | (lastSign & ~moved);
+        lastIdx = (k & moved) | (lastIdx & ~moved);
         prev = v;
     }
+    for (int e = 0; e < found; ++e)
+        record(starts[e], ends[e] >> 1, (ends[e] & 1) != 0);
     if (count == 0)
         return 0;
 

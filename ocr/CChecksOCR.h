@@ -165,6 +165,15 @@ public:
     // with sum / count its mean cost: replaced by a run that follows a changing pitch where one costs less.
     void followPitch(const int* ink, int o, int E, int pitch, int64_t sum, int count,
                      std::vector<int>& gaps) const;
+    // The share of pixels below 128 in a cell's box of the band.
+    static double CellInkShare(const CImage& band, const Cell& cell);
+    // The weight of the print: the median, over the first n cells whose class is given (-1: none), of
+    // a cell's ink share over its class template's; 1 when fewer than three cells, or fewer than half of
+    // the n, have a class.
+    double PrintWeight(const CImage& band, const int* classes, int n) const;
+    // Thickens the print of the band, a pixel across or down at a time, while that brings its weight
+    // nearer to 1, when it lies more than 0.15 below it; true when the band changed.
+    bool MatchPrintWeight(CImage& band, const int* classes, int n) const;
     void FindCellsTopBottom(const CImage& mask, int firstCell);
     void ExtendShortCells();
     // The best class of a cell and its mean grey difference; kNoMatch (and the first class) when no

@@ -1,6 +1,7 @@
 // Reading one magnetic-ink band: the band of the candidate rectangle, stripe levels and ink mask, removal
 // of specks and vertical strokes, column ink counts, the pitch and phase fit of each word, the cell rows,
-// the matches, the trim of poor end cells and the choice among the colour channels.
+// the matches (again after thin print is thickened), the trim of poor end cells and the choice among the
+// colour channels.
 #include "ocr/CChecksOCR.h"
 
 #include "QuindleOcrReaders.h"
@@ -58,6 +59,17 @@ constexpr int kSpaceGap = 28;
 // thin) lies farther from any template than kGoodScore and kTrimScore, but its class is still plain. On
 // the tuning lines 83 in 100 cells read right stand clear by 10 or more, 28 in 100 read wrong.
 constexpr int kMatchMargin = 10;
+
+// Thin print (worn ribbons, light toner, a crop made smaller) lies far from templates sampled from print
+// of every weight, and bold print less so: its weight, the ink of its clearly matched cells against their
+// templates' (at least kMinWeightCells of them and half of the line's cells, so that a line the database
+// does not read, such as one upside down, keeps its print), is brought up, a pixel across or down at a time
+// and at most kMaxWeightSteps times, when it lies more than kWeightSlack below. Held out by halves of the
+// tuning lines (by bank), this takes the characters read wrong from 4.5 % to 2.2 %; thinning bold print as
+// well gives 2.4 %, as its strokes break before its closed counters open.
+constexpr int kMaxWeightSteps = 6;
+constexpr int kMinWeightCells = 3;
+constexpr double kWeightSlack = 0.15;
 
 int floorDiv(int a, int b) {
     const int q = a / b;
@@ -494,11 +506,22 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
     ExtendShortCells();
 
     const int n = std::min(m_nCells, std::max(maxChars, 0));
-    for (int i = 0; i < n; ++i) {
-        RecognizeChar(band, m_cells[i], chars[i], scores[i], &m_cells[i].margin);
-        const Cell& c = m_cells[i];
-        boxes[i] = {c.left, c.top, c.right, c.bottom};
-    }
+    auto recognise = [&] {
+        for (int i = 0; i < n; ++i) {
+            RecognizeChar(band, m_cells[i], chars[i], scores[i], &m_cells[i].margin);
+            const Cell& c = m_cells[i];
+            boxes[i] = {c.left, c.top, c.right, c.bottom};
+        }
+    };
+    recognise();
+    // Thin print is brought to the templates' weight, measured on the cells the database matches
+    // clearly, and its cells are matched again.
+    std::vector<int> classes(static_cast<size_t>(std::max(n, 0)), -1);
+    for (int i = 0; i < n; ++i)
+        if ((scores[i] < kGoodScore || m_cells[i].margin >= kMatchMargin) && scores[i] < kNoMatch)
+            classes[size_t(i)] = int(std::find(m_codes, m_codes + kClasses, chars[i]) - m_codes);
+    if (MatchPrintWeight(band, classes.data(), n))
+        recognise();
     const int count =
         quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
             return score < kTrimScore || c.margin >= kMatchMargin;
@@ -506,6 +529,89 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
     m_nCells = count;
     chars[count] = 0;
     return count;
+}
+
+namespace {
+
+// One step of a grey erosion of an 8-bit image, along rows (across) or along columns (down): every pixel
+// takes the darkest of itself and its two neighbours, so that the ink of every stroke grows by a pixel on
+// both sides in that direction.
+void thickenStep(CImage& band, bool across) {
+    const int w = band.GetWidth(), h = band.GetHeight();
+    if (w < 3 || h < 3)
+        return;
+    const RowTable<BYTE> rows(band);
+    if (across) {
+        std::vector<BYTE> line(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            BYTE* r = rows[y];
+            std::copy_n(r, w, line.data());
+            for (int x = 1; x + 1 < w; ++x)
+                r[x] = std::min({line[size_t(x) - 1], line[size_t(x)], line[size_t(x) + 1]});
+        }
+        return;
+    }
+    std::vector<BYTE> above(rows[0], rows[0] + w), here(static_cast<size_t>(w));
+    for (int y = 1; y + 1 < h; ++y) {
+        std::copy_n(rows[y], w, here.data());
+        const BYTE* below = rows[y + 1];
+        for (int x = 0; x < w; ++x)
+            rows[y][x] = std::min({above[size_t(x)], here[size_t(x)], below[x]});
+        above.swap(here);
+    }
+}
+
+} // namespace
+
+double CChecksOCR::CellInkShare(const CImage& band, const Cell& c) {
+    const RowTable<const BYTE> rows(band);
+    const int l = std::max(c.left, 0), r = std::min(c.right, band.GetWidth() - 1);
+    const int t = std::max(c.top, 0), b = std::min(c.bottom, band.GetHeight() - 1);
+    if (r < l || b < t)
+        return 0.0;
+    int dark = 0;
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r; ++x)
+            dark += rows[y][x] < 128;
+    return double(dark) / double((r - l + 1) * (b - t + 1));
+}
+
+double CChecksOCR::PrintWeight(const CImage& band, const int* classes, int n) const {
+    std::vector<double> ratios;
+    for (int i = 0; i < n; ++i) {
+        if (classes[i] < 0 || classes[i] >= kClasses)
+            continue;
+        int dark = 0;
+        for (BYTE v : m_records[classes[i]].pixels)
+            dark += v < 128;
+        if (dark > 0)
+            ratios.push_back(CellInkShare(band, m_cells[i]) * kTemplateBytes / dark);
+    }
+    if (ratios.size() < size_t(kMinWeightCells) || 2 * int(ratios.size()) < n)
+        return 1.0;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+bool CChecksOCR::MatchPrintWeight(CImage& band, const int* classes, int n) const {
+    double weight = PrintWeight(band, classes, n);
+    if (weight >= 1.0 - kWeightSlack)
+        return false;
+    CImage best(band);
+    double bestOff = 1.0 - weight;
+    bool changed = false;
+    for (int step = 0; step < kMaxWeightSteps; ++step) {
+        thickenStep(band, step % 2 == 0);
+        weight = PrintWeight(band, classes, n);
+        const double off = std::fabs(weight - 1.0);
+        if (off >= bestOff)
+            break;
+        bestOff = off;
+        best = band;
+        changed = true;
+    }
+    band = std::move(best);
+    return changed;
 }
 
 void CChecksOCR::DrawCells(CImage& img, const RECT& bandRect, bool rotated, int channel) const {

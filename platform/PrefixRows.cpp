@@ -61,51 +61,81 @@ void IntegralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_
     runningSum(src, above, out, n);
 }
 
-// One integral row kept in the cache-resident buffer rows (the row above on entry, this row on return)
-// and copied to out by stores that go around the cache: an image larger than the cache would otherwise
-// read every destination line in before writing it, and push the row buffer out.
-void IntegralRowStreamed(const uint8_t* HWY_RESTRICT src, uint32_t* HWY_RESTRICT rows,
-                         uint32_t* HWY_RESTRICT out, size_t n, bool first) {
+// One integral row, or two (kTwo: src1 the row after src0), kept in the cache-resident buffer rows (the
+// row above on entry, the last row on return) and copied to out0 (and out1) by stores that go around the
+// cache: an image larger than the cache would otherwise read every destination line in before writing
+// it, and push the row buffer out. Two rows at a time read and write the buffer once for both.
+template <bool kTwo>
+void integralRowsStreamed(const uint8_t* HWY_RESTRICT src0, const uint8_t* HWY_RESTRICT src1,
+                          uint32_t* HWY_RESTRICT rows, uint32_t* HWY_RESTRICT out0,
+                          uint32_t* HWY_RESTRICT out1, size_t n, bool first) {
     size_t x = 0;
-    uint32_t run = 0;
+    uint32_t run0 = 0, run1 = 0;
+    auto pixel = [&](size_t i) {
+        run0 += src0[i];
+        const uint32_t above = first ? 0u : rows[i];
+        out0[i] = above + run0;
+        if constexpr (kTwo) {
+            run1 += src1[i];
+            out1[i] = out0[i] + run1;
+            rows[i] = out1[i];
+        } else {
+            rows[i] = out0[i];
+        }
+    };
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<uint32_t, 4> d;
     // Pixels one by one up to the first destination aligned for the vector stores.
-    const size_t misaligned = (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) & 3;
+    const size_t misaligned = (reinterpret_cast<uintptr_t>(out0) / sizeof(uint32_t)) & 3;
     const size_t head = std::min(n, misaligned ? 4 - misaligned : size_t{0});
-    for (; x < head; ++x) {
-        run += src[x];
-        rows[x] = first ? run : rows[x] + run;
-        out[x] = rows[x];
-    }
-    auto prefix = [&](size_t i) HWY_ATTR {
+    for (; x < head; ++x)
+        pixel(x);
+    auto prefix = [&](const uint8_t* HWY_RESTRICT src, size_t i) HWY_ATTR {
         auto v = hn::PromoteTo(d, hn::LoadU(hn::FixedTag<uint8_t, 4>(), src + i));
         v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
         return hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
     };
-    auto carry = hn::Set(d, run);
+    auto carry0 = hn::Set(d, run0), carry1 = hn::Set(d, run1);
     for (; x + 8 <= n; x += 8) {
-        auto a = prefix(x);
-        auto b = hn::Add(prefix(x + 4), hn::Broadcast<3>(a));
-        a = hn::Add(a, carry);
-        b = hn::Add(b, carry);
-        carry = hn::Broadcast<3>(b);
+        auto a = prefix(src0, x);
+        auto b = hn::Add(prefix(src0, x + 4), hn::Broadcast<3>(a));
+        a = hn::Add(a, carry0);
+        b = hn::Add(b, carry0);
+        carry0 = hn::Broadcast<3>(b);
         if (!first) {
             a = hn::Add(a, hn::LoadU(d, rows + x));
             b = hn::Add(b, hn::LoadU(d, rows + x + 4));
         }
+        hn::Stream(a, d, out0 + x);
+        hn::Stream(b, d, out0 + x + 4);
+        if constexpr (kTwo) {
+            auto a1 = prefix(src1, x);
+            auto b1 = hn::Add(prefix(src1, x + 4), hn::Broadcast<3>(a1));
+            a1 = hn::Add(a1, carry1);
+            b1 = hn::Add(b1, carry1);
+            carry1 = hn::Broadcast<3>(b1);
+            a = hn::Add(a, a1);
+            b = hn::Add(b, b1);
+            hn::Stream(a, d, out1 + x);
+            hn::Stream(b, d, out1 + x + 4);
+        }
         hn::StoreU(a, d, rows + x);
         hn::StoreU(b, d, rows + x + 4);
-        hn::Stream(a, d, out + x);
-        hn::Stream(b, d, out + x + 4);
     }
-    run = hn::GetLane(carry);
+    run0 = hn::GetLane(carry0);
+    run1 = hn::GetLane(carry1);
 #endif
-    for (; x < n; ++x) {
-        run += src[x];
-        rows[x] = first ? run : rows[x] + run;
-        out[x] = rows[x];
-    }
+    for (; x < n; ++x)
+        pixel(x);
+}
+
+void IntegralRowStreamed(const uint8_t* src, uint32_t* rows, uint32_t* out, size_t n, bool first) {
+    integralRowsStreamed<false>(src, nullptr, rows, out, nullptr, n, first);
+}
+
+void IntegralTwoRowsStreamed(const uint8_t* src0, const uint8_t* src1, uint32_t* rows, uint32_t* out0,
+                             uint32_t* out1, size_t n, bool first) {
+    integralRowsStreamed<true>(src0, src1, rows, out0, out1, n, first);
 }
 
 void FlushStreams() {
@@ -142,6 +172,7 @@ namespace quindle::simd {
 
 HWY_EXPORT(IntegralRow);
 HWY_EXPORT(IntegralRowStreamed);
+HWY_EXPORT(IntegralTwoRowsStreamed);
 HWY_EXPORT(FlushStreams);
 HWY_EXPORT(PrefixSums32);
 
@@ -153,6 +184,11 @@ void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_
 
 void integralRowStreamed(const uint8_t* src, uint32_t* rows, uint32_t* out, size_t n, bool first) {
     HWY_DYNAMIC_DISPATCH(IntegralRowStreamed)(src, rows, out, n, first);
+}
+
+void integralTwoRowsStreamed(const uint8_t* src0, const uint8_t* src1, uint32_t* rows, uint32_t* out0,
+                             uint32_t* out1, size_t n, bool first) {
+    HWY_DYNAMIC_DISPATCH(IntegralTwoRowsStreamed)(src0, src1, rows, out0, out1, n, first);
 }
 
 void flushStreams() {

@@ -14,6 +14,10 @@ void integralRow(const uint8_t* src, const uint32_t* above, uint32_t* out, size_
 // and this row on return, and out receives it through stores that bypass the cache. flushStreams()
 // orders those stores before the image is read.
 void integralRowStreamed(const uint8_t* src, uint32_t* rows, uint32_t* out, size_t n, bool first);
+// Two rows so (src1 and out1 the row after src0 and out0), the buffer holding the second on return; out1
+// must share out0's alignment to 16 bytes.
+void integralTwoRowsStreamed(const uint8_t* src0, const uint8_t* src1, uint32_t* rows, uint32_t* out0,
+                             uint32_t* out1, size_t n, bool first);
 void flushStreams();
 
 // out[x] = v[0] + ... + v[x] for x < n, modulo 2^32 (out and v apart).

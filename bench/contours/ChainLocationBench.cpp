@@ -5,6 +5,7 @@
 
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +23,7 @@ constexpr int kBuf = 0;
 using bench_images::sharedFile;
 
 CContours& store() {
-    static std::unique_ptr<CContours> s = [] {
-        auto c = std::make_unique<CContours>();
-        c->ReInitializMem(8000, 1024); // room for the paths of a whole page
-        return c;
-    }();
+    static std::unique_ptr<CContours> s = std::make_unique<CContours>();
     return *s;
 }
 
@@ -36,16 +33,20 @@ struct Collected {
     std::vector<SPOT_INFO> spots;
 };
 
-// Collects the image into the buffer (its paths stay in the buffer's heap) and keeps the records.
+// Collects the image into the buffer, sized for it (its paths stay in the buffer's heap), and keeps the
+// records; null when the image is unreadable or filled the buffer (a part of the image measures nothing).
 std::unique_ptr<Collected> collect(const std::string& name) {
     CImage img;
     if (!bench_images::importSharedGrey(img, name))
         return nullptr;
     CContours& c = store();
+    bench_stores::sizeFor(c, img.GetWidth(), img.GetHeight());
     CImage tags(img.GetWidth(), img.GetHeight(), 8);
     c.Fill_Frame(img, 1);
     c.Build_Countours_TagLayyer(img, tags, kThreshold);
     c.Collect_Contours(kBuf, tags, 1, kThreshold, 0, 0, 0, true);
+    if (bench_stores::filled(c, kBuf))
+        return nullptr;
     c.PrepareSimpleCountours(kBuf);
     auto out = std::make_unique<Collected>();
     out->width = img.GetWidth();
@@ -61,7 +62,7 @@ std::unique_ptr<Collected> collect(const std::string& name) {
 void BM_LocateChains(benchmark::State& state, std::string name) {
     const std::unique_ptr<Collected> src = collect(name);
     if (!src) {
-        state.SkipWithError("image not readable");
+        state.SkipWithError("image not readable, or its spots filled the store");
         return;
     }
     CContours& c = store();

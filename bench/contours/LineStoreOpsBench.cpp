@@ -6,6 +6,7 @@
 
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ constexpr int kThreshold = 128;
 CContours& store() {
     static std::unique_ptr<CContours> s = [] {
         auto c = std::make_unique<CContours>();
-        c->ReInitializMem(8000, 1024);
+        bench_stores::sizeFor(*c, kCardW, kCardH);
         return c;
     }();
     return *s;
@@ -49,14 +50,18 @@ CImage dashedCard() {
     return img;
 }
 
-// Collects img into the buffer as the y-gradient segmentation does and keeps the spot records.
+// Collects img into the buffer, sized for it, as the y-gradient segmentation does and keeps the spot
+// records; none when they filled the buffer (the rest of the image would go unmeasured).
 std::vector<SPOT_INFO> collectPieces(CImage& img) {
     CContours& c = store();
+    bench_stores::sizeFor(c, img.GetWidth(), img.GetHeight());
     CImage framed(img);
     CImage tags(img.GetWidth(), img.GetHeight(), 8);
     c.Fill_Frame(framed, 3);
     c.Build_Countours_TagLayyer(framed, tags, kThreshold);
     c.Collect_Contours(kBuf, tags, 0, kThreshold, 4, 0, 0, true);
+    if (bench_stores::filled(c, kBuf))
+        return {};
     c.Select_H_Lines(kBuf, 0);
     return std::vector<SPOT_INFO>(c.pSpots[kBuf], c.pSpots[kBuf] + c.nSpots[kBuf]);
 }
@@ -64,6 +69,10 @@ std::vector<SPOT_INFO> collectPieces(CImage& img) {
 void runHLines(benchmark::State& state, const std::vector<SPOT_INFO>& pieces) {
     CContours& c = store();
     const int n = static_cast<int>(pieces.size());
+    if (n == 0) {
+        state.SkipWithError("no pieces collected, or they filled the store");
+        return;
+    }
     for (auto _ : state) {
         // The runs change kinds, links and GradAv: every run starts from the collected records.
         state.PauseTiming();

@@ -8,6 +8,7 @@
 #include "QuindleFilters.h"
 #include "imaging/edges/KeptImages.h"
 #include "support/BenchImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ const CardCandidates* cardCandidates() {
         g_docGroup = 3, g_docState = kStateGermany, g_passportState = -1;
         c.image = grey;
         CImage work(grey), grad, edges;
-        mainContours.ReInitializMem(4000, 1024);
+        bench_stores::sizeCannyFor(grey);
         fnQuindle_LocateCharsViaGradOptimized(work, grad, edges, nullptr, false, false);
         for (int i = 0; i < mainContours.nTagCands; ++i)
             c.boxes.push_back(widenedBox(mainContours.tagCands[i]));

@@ -53,6 +53,8 @@ const CImage& reducedScan() {
     return img;
 }
 
+// The edge settings the frame detector itself applies (its spot limit and store are the library's own,
+// for the reduced image, an eighth of the scan a side).
 void setFrameEdgeSettings() {
     g_Canny.SetPreventRepeatContoursSw(false);
     g_Canny.m_nMaxSpots = 4000;

@@ -9,6 +9,7 @@
 
 #include "CImage.h"
 #include "support/BenchImages.h"
+#include "support/StoreSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ struct Scene {
 
 // The three planes into buffers 0 to 2 as the location run's full-edge mode segments them.
 void segment(CImage& card) {
-    mainContours.ReInitializMem(4000, 1024);
+    bench_stores::sizeCannyFor(card);
     CImage planes[3];
     Split_Image_RGB(card, planes[0], planes[1], planes[2]);
     const int w = card.GetWidth(), h = card.GetHeight();

@@ -2,7 +2,8 @@
 // checks, 6 to 50 px of ink per character). The database is built through the exported builder from the
 // sheet of the tools (real print of the tuning part with the rendered lines); the figures are those of
 // the measuring part, which neither the sheet nor the reader was tuned on. The part of a line is the
-// parity of the FNV-1a hash of its file name (even: tuning, odd: measuring; tools/sheets/RealLineSets.h).
+// parity of the FNV-1a hash of its text, so that every capture of one check stays on one side (even:
+// tuning, odd: measuring; tools/sheets/RealLineSets.h).
 // Each crop is read through fnOCR_Read_Micr on a page of its border's grey 100 pixels wider on every side
 // (the reader's band reaches 90 columns and 10 rows beyond the box it is given), beside Tesseract's
 // English model on the crop as it is. Counters: "cer" (character error rate against the texts, symbols

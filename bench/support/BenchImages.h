@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CImage.h"
+#include "support/SpeedImageSet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,7 @@ inline std::string sharedFile(const std::string& relative) {
 // Reads a file of the shared data folder into img as it is stored; false when it is missing or
 // unreadable.
 inline bool importShared(CImage& img, const std::string& relative) {
-    const std::string path = sharedFile(relative);
-    const std::wstring wide(path.begin(), path.end());
-    return std::filesystem::exists(path) && img.ImportFile(wide.c_str());
+    return speed_image_set::importShared(img, relative);
 }
 
 // Reads a file of the shared data folder and turns it into an 8-bit grey image; false when it is

@@ -14,6 +14,7 @@
 #include "imaging/colour/ColourSpacesRows.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 using quindle::imaging::hasPixels;
@@ -48,7 +49,7 @@ template <typename F> void forEachPixel24(CImage& img, F&& f) {
 
 // The same with the leading pixels of every row converted by a SIMD row pass that gives the bytes f
 // gives; f takes the rest.
-template <typename F> void forEachPixel24(CImage& img, size_t (*simdRow)(uint8_t*, size_t), F&& f) {
+template <typename Row, typename F> void forEachPixel24(CImage& img, Row&& simdRow, F&& f) {
     RowTable<BYTE> rows(img);
     const size_t w = static_cast<size_t>(img.GetWidth());
     for (int y = 0; y < rows.height(); ++y) {
@@ -58,6 +59,38 @@ template <typename F> void forEachPixel24(CImage& img, size_t (*simdRow)(uint8_t
             f(p);
     }
 }
+
+// The results of an expensive pixel function for the last colours it was given, one per slot of a
+// 1,024-slot table addressed by a hash of the colour: documents repeat their colours (paper, print,
+// the mottling of a scan), so a pixel the float lanes leave to the double-precision function is mostly
+// one it has converted before.
+template <void (*kPixel)(BYTE*)> class PixelMemo {
+public:
+    PixelMemo() { std::fill(std::begin(m_key), std::end(m_key), kEmpty); }
+    void operator()(BYTE* p) {
+        const uint32_t key = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+        const uint32_t slot = (key * 2654435761u) >> (32 - kBits);
+        if (m_key[slot] != key) {
+            kPixel(p);
+            m_key[slot] = key;
+            m_out[slot] = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+            return;
+        }
+        const uint32_t out = m_out[slot];
+        p[0] = static_cast<BYTE>(out), p[1] = static_cast<BYTE>(out >> 8),
+        p[2] = static_cast<BYTE>(out >> 16);
+    }
+    // The redo of the SIMD rows: this memo as its context.
+    quindle::simd::PixelRedo redo() {
+        return {[](uint8_t* p, void* memo) { (*static_cast<PixelMemo*>(memo))(p); }, this};
+    }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu; // no colour has a key above 24 bits
+    uint32_t m_key[1 << kBits];
+    uint32_t m_out[1 << kBits];
+};
 
 double elapsedMs(const CStopWatch& watch) {
     return watch.ElapsedMicro() / 1000.0;
@@ -334,16 +367,16 @@ void labPixel(BYTE* p) {
     p[2] = roundByte(2.5 * L), p[1] = roundByte(a + 127.0), p[0] = roundByte(b + 127.0);
 }
 
-size_t labRow(uint8_t* p, size_t n) {
-    return quindle::simd::rgbToLabRow(p, n, compandTables().linearF, labPixel);
-}
-
 } // namespace
 
 void image_RGB_2_Lab(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, labRow, labPixel);
+    PixelMemo<labPixel> memo;
+    const quindle::simd::PixelRedo redo = memo.redo();
+    const float* linear = compandTables().linearF;
+    forEachPixel24(
+        img, [&](uint8_t* p, size_t n) { return quindle::simd::rgbToLabRow(p, n, linear, redo); }, memo);
 }
 
 namespace {
@@ -354,10 +387,11 @@ namespace {
 // bucket (their spacing is at least 1 / (255 x 12.92), above 1/4096), so the bucket's byte and one
 // comparison with the next threshold give exactly what the bisection of toByte gives.
 struct LabBackTables {
-    static constexpr int kBuckets = 4096;
+    static constexpr int kBuckets = quindle::simd::LabBackLanes::kBuckets;
     double fy[256], aStep[256], bStep[256], y[256];
     BYTE bucketByte[kBuckets];
-    double nextThreshold[257]; // threshold k + 1 after byte k; beyond 255 none is reached
+    double nextThreshold[257];         // threshold k + 1 after byte k; beyond 255 none is reached
+    quindle::simd::LabBackLanes lanes; // the same buckets and thresholds for the float lanes
     LabBackTables() {
         const CompandTables& t = compandTables();
         for (int v = 0; v < 256; ++v) {
@@ -371,6 +405,23 @@ struct LabBackTables {
         for (int k = 0; k < 255; ++k)
             nextThreshold[k] = t.threshold[k + 1];
         nextThreshold[255] = nextThreshold[256] = HUGE_VAL;
+        for (int b = 0; b < kBuckets; ++b)
+            lanes.entry[b] = laneEntry(t, b);
+    }
+    // The entry of bucket b for the float lanes (see LabBackLanes), in units of the bucket.
+    uint32_t laneEntry(const CompandTables& t, int b) const {
+        const int k = bucketByte[b];
+        auto inBuckets = [b](double threshold) { return threshold * kBuckets - b; };
+        const bool inside = k < 255 && inBuckets(t.threshold[k + 1]) < 1.0;
+        const uint32_t at =
+            inside ? static_cast<uint32_t>(std::floor(inBuckets(t.threshold[k + 1]) * 4096.0)) : 8191;
+        auto thirtySeconds = [](double gap) {
+            return static_cast<uint32_t>(std::clamp(std::floor(gap * 32.0), 0.0, 31.0));
+        };
+        const uint32_t below = k > 0 ? thirtySeconds(-inBuckets(t.threshold[k])) : 31;
+        const int after = k + 1 + inside; // the first threshold past the bucket's end
+        const uint32_t above = after <= 255 ? thirtySeconds(inBuckets(t.threshold[after]) - 1.0) : 31;
+        return static_cast<uint32_t>(k) | at << 8 | below << 21 | above << 26;
     }
     BYTE toByte(double linear) const {
         const int b = !(linear >= 0.0) ? 0
@@ -399,16 +450,16 @@ void labBackPixel(BYTE* p) {
     p[2] = t.toByte(r), p[1] = t.toByte(g), p[0] = t.toByte(b);
 }
 
-size_t labBackRow(uint8_t* p, size_t n) {
-    return quindle::simd::labToRgbRow(p, n, labBackPixel);
-}
-
 } // namespace
 
 void image_Lab_2_RGB(CImage& img) {
     if (!hasPixels(img, 24))
         return;
-    forEachPixel24(img, labBackRow, labBackPixel);
+    PixelMemo<labBackPixel> memo;
+    const quindle::simd::PixelRedo redo = memo.redo();
+    const quindle::simd::LabBackLanes& lanes = labBackTables().lanes;
+    forEachPixel24(
+        img, [&](uint8_t* p, size_t n) { return quindle::simd::labToRgbRow(p, n, lanes, redo); }, memo);
 }
 
 void image_RGB_2_YCbCr(CImage& img) {

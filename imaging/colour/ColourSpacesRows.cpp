@@ -377,11 +377,13 @@ HWY_INLINE VF roundingSum(VF v, float margin, hn::Mask<DF>& near) {
     return u;
 }
 
-// Margins per output, over twice the largest difference from the double value over all 2^24 colours
-// (8.5e-5 for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz));
+// Margins per output, above the largest difference from the double value over all 2^24 colours (8.5e-5
+// for 2.5 L from 290 fy, 1.9e-4 for a from 500 (fx - fy), 8.4e-5 for b from 200 (fy - fz)) plus the
+// rounding of v + 0.5 (1.5e-5 below 256), which the test of every colour against the pixel function holds
+// them to: a lane inside one is redone with doubles, so each unneeded part of a margin costs pixels;
 // every lane operation is an exact IEEE operation, so the float values, and so the margins' sufficiency,
 // are the same on every target.
-constexpr float kMarginL = 2e-4f, kMarginA = 4e-4f, kMarginB = 2e-4f;
+constexpr float kMarginL = 1.2e-4f, kMarginA = 2.4e-4f, kMarginB = 1.2e-4f;
 
 // The linear channels through the matrix with the white folded in, labF, and the three stored bytes
 // rounded: l, a, b receive v + 0.5 (the floor of which is the byte), near the lanes too close to call.
@@ -404,7 +406,7 @@ HWY_INLINE void labOf(VF blue, VF green, VF red, VF& l, VF& a, VF& b, hn::Mask<D
 // Stores the floors of the four quarters of three channels (v + 0.5 sums) as the bytes of the block at q,
 // then converts the pixels of the lanes marked near with pixel() from their original bytes.
 HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQuarter, const VF* o0,
-                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, void (*pixel)(uint8_t*)) {
+                            const VF* o1, const VF* o2, const hn::Mask<DF>* near, const PixelRedo& pixel) {
     const D8 d8;
     const DF df;
     const auto anyNear = hn::Or(hn::Or(near[0], near[1]), hn::Or(near[2], near[3]));
@@ -431,7 +433,7 @@ HWY_INLINE void storeOrRedo(uint8_t* HWY_RESTRICT q, size_t lanes, size_t perQua
 // The pixels of a row through f(c0, c1, c2, o0, o1, o2, near) on the 32-bit lanes of the channels in
 // memory order, four quarters at a time, each o the v + 0.5 whose floor is the byte; the pixels of the
 // lanes f marks near are converted by pixel() instead.
-template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void (*pixel)(uint8_t*), F f) {
+template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, const PixelRedo& pixel, F f) {
     const D8 d8;
     const DF df;
     const size_t lanes = hn::Lanes(d8), perQuarter = hn::Lanes(df);
@@ -451,7 +453,7 @@ template <class F> HWY_INLINE size_t convertRowOrRedo(uint8_t* p, size_t n, void
     return i;
 }
 
-size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel) {
     return convertRowOrRedo(p, n, pixel,
                             [linear](hn::Vec<DI> b, hn::Vec<DI> g, hn::Vec<DI> r, VF& o0, VF& o1, VF& o2,
                                      hn::Mask<DF>& near) HWY_ATTR {
@@ -462,68 +464,87 @@ size_t RgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint
 }
 
 // The way back from stored L*a*b* bytes in float lanes, held to the double-precision pixel function by a
-// margin as the way there is. Each linear channel comes within 3.3e-6 of its spread (the sum of the
-// magnitudes of its three matrix terms) of the double value over all 2^24 inputs; the companded byte
-// 255 compand(c) + 0.5 moves by at most its slope times that, plus the error of the float power (a few
-// units of the last place: below 2e-4 of a byte), and the margin is twice the sum.
-HWY_INLINE VF labFInverseF(VF t) {
+// margin as the way there is. The byte of a linear value is the number of companding thresholds at or
+// below it, which one table entry per 1/4096 bucket gives without a power (LabBackLanes): the byte at
+// the bucket's start, plus one where the value reaches the bucket's threshold. Away from the bend of the
+// inverse L*a*b* function (where the float and the double value may take different parts; such lanes are
+// redone), each float linear channel lies within a small multiple of the float precision of its spread
+// (the sum of the magnitudes of its three matrix terms) from the double value. A lane within
+// kLinearError x spread of the threshold below or above it (or within the 1/4096 of a bucket to which the
+// entry knows the threshold) is too close to call and is redone. kLinearError is five times 1e-7, which
+// already gives every one of the 2^24 inputs its byte (with 0 some miss); every lane operation is an
+// exact IEEE operation, so this holds on every target.
+constexpr float kLinearError = 5e-7f;
+
+HWY_INLINE VF labFInverseF(VF t, hn::Mask<DF>& near) {
     const DF df;
     const VF t3 = hn::Mul(hn::Mul(t, t), t);
-    const auto above = hn::Gt(t3, k(0.008856f));
-    if (hn::AllTrue(df, above))
+    // The cube and the straight part differ by 1e-6 at the bend: a lane within 1e-7 of it may fall on
+    // the other side than the double value does. Most colours lie clear above it.
+    if (hn::AllTrue(df, hn::Gt(t3, k(0.008856f + 1e-7f))))
         return t3;
+    near = hn::Or(near, hn::Lt(hn::Abs(hn::Sub(t3, k(0.008856f))), k(1e-7f)));
+    const auto above = hn::Gt(t3, k(0.008856f));
     return hn::IfThenElse(above, t3, hn::Mul(hn::Sub(hn::Mul(k(116.0f), t), k(16.0f)), k(1.0f / 903.3f)));
 }
 
-// 255 compand(c) + 0.5 for the floor that gives the byte, noting in near the lanes within their margin of
-// a step that decides a byte (a step beyond either end of the byte range decides nothing).
-HWY_INLINE VF compandedSum(VF c, VF spread, hn::Mask<DF>& near) {
+// A field of the bucket entries as float lanes: (entry >> kShift) & (2^kBits - 1) times scale.
+// The byte of linear value c (as a float lane, for the truncation that stores it), noting in near the
+// lanes within err (in 1/4096 of a bucket) of the threshold below or above them. All in whole 1/4096ths of
+// a bucket: c's position is known to one, and so is the threshold's, which the margin adds.
+HWY_INLINE VF companded(VF c, hn::Vec<DI> err, const LabBackLanes& t, hn::Mask<DF>& near) {
     const DF df;
-    const auto curve = hn::Gt(c, k(0.0031308f));
-    const VF safe = hn::IfThenElse(curve, c, k(1.0f));
-    // c^(1 / 2.4) = c^(1/4) c^(1/6): two square roots of c times the square root of its cube root.
-    const VF r = reciprocalCubeRoot(safe, 3);
-    const VF quarterPower = hn::Sqrt(hn::Sqrt(safe));
-    const VF power = hn::Mul(quarterPower, hn::Sqrt(hn::Mul(safe, hn::Mul(r, r))));
-    const VF v = hn::IfThenElse(curve, hn::Mul(k(255.0f), hn::Sub(hn::Mul(k(1.055f), power), k(0.055f))),
-                                hn::Mul(k(255.0f * 12.92f), c));
-    // The slope of 255 compand: 255 x 12.92 on the straight part, 255 x 1.055 / 2.4 x c^(-7/12) =
-    // c^(-1/3) c^(-1/4) on the curve (at most the former).
-    const VF slope =
-        hn::Min(hn::Div(hn::Mul(k(255.0f * 1.055f / 2.4f), r), quarterPower), k(255.0f * 12.92f));
-    const VF margin = hn::Mul(k(2.0f), hn::Add(k(2e-4f), hn::Mul(slope, hn::Mul(spread, k(3.3e-6f)))));
-    const VF u = hn::Add(v, k(0.5f));
-    const VF f = hn::Sub(u, hn::Floor(u));
-    const auto inRange = hn::And(hn::Gt(u, k(0.5f)), hn::Lt(u, k(255.5f)));
-    near = hn::Or(near, hn::And(inRange, hn::Or(hn::Lt(f, margin), hn::Gt(f, hn::Sub(k(1.0f), margin)))));
-    return u;
+    const DI di;
+    constexpr float kUnits = LabBackLanes::kBuckets * 4096.0f; // 2^24: exact scaling
+    const auto at =
+        hn::ConvertTo(di, hn::Min(hn::Max(hn::Mul(c, k(kUnits)), hn::Zero(df)), k(kUnits - 1.0f)));
+    const auto sub = hn::And(at, hn::Set(di, 4095));
+    const auto entry = hn::GatherIndex(di, reinterpret_cast<const int32_t*>(t.entry), hn::ShiftRight<12>(at));
+    const auto threshold = hn::And(hn::ShiftRight<8>(entry), hn::Set(di, 0x1FFF)); // 8191: none
+    const auto below = hn::And(hn::ShiftRight<14>(entry), hn::Set(di, 31 << 7));
+    const auto above = hn::And(hn::ShiftRight<19>(entry), hn::Set(di, 31 << 7));
+    const auto notReached = hn::Gt(threshold, sub);
+    const auto past = hn::Add(hn::Sub(hn::Set(di, 4096), sub), above);
+    const auto lower = hn::IfThenElse(notReached, hn::Add(sub, below), hn::Sub(sub, threshold));
+    const auto upper = hn::IfThenElse(notReached, hn::Min(hn::Sub(threshold, sub), past), past);
+    const auto margin = hn::Add(err, hn::Set(di, 2));
+    near = hn::Or(near, hn::RebindMask(df, hn::Or(hn::Gt(margin, lower), hn::Gt(margin, upper))));
+    const auto byte =
+        hn::Add(hn::Add(hn::And(entry, hn::Set(di, 0xFF)), hn::Set(di, 1)), hn::VecFromMask(di, notReached));
+    return hn::ConvertTo(df, byte);
 }
 
-HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, VF& blue, VF& green, VF& red, hn::Mask<DF>& near) {
+HWY_INLINE void rgbOfLab(VF bByte, VF aByte, VF lByte, const LabBackLanes& t, VF& blue, VF& green, VF& red,
+                         hn::Mask<DF>& near) {
     const VF fy = hn::Mul(hn::Add(hn::Mul(lByte, k(0.4f)), k(16.0f)), k(1.0f / 116.0f));
     const VF fx = hn::Add(hn::Mul(hn::Sub(aByte, k(127.0f)), k(0.002f)), fy);
     const VF fz = hn::Sub(fy, hn::Mul(hn::Sub(bByte, k(127.0f)), k(0.005f)));
-    const VF x = hn::Mul(labFInverseF(fx), k(0.95047f)), y = labFInverseF(fy);
-    const VF z = hn::Mul(labFInverseF(fz), k(1.08883f));
-    const VF ax = hn::Abs(x), ay = hn::Abs(y), az = hn::Abs(z);
+    const VF x = hn::Mul(labFInverseF(fx, near), k(0.95047f)), y = labFInverseF(fy, near);
+    const VF z = hn::Mul(labFInverseF(fz, near), k(1.08883f));
+    // |x| + |y| + |z| times the channel's largest coefficient bounds its spread.
+    const VF sum = hn::Add(hn::Add(hn::Abs(x), hn::Abs(y)), hn::Abs(z));
     auto channel = [&](float cx, float cy, float cz) HWY_ATTR {
         const VF c = hn::Add(hn::Add(hn::Mul(k(cx), x), hn::Mul(k(cy), y)), hn::Mul(k(cz), z));
-        const VF spread = hn::Add(hn::Add(hn::Mul(k(std::abs(cx)), ax), hn::Mul(k(std::abs(cy)), ay)),
-                                  hn::Mul(k(std::abs(cz)), az));
-        return compandedSum(c, spread, near);
+        const float most = std::max({std::abs(cx), std::abs(cy), std::abs(cz)});
+        // The bound of the float value, in whole 1/4096ths of a bucket rounded down (the margin adds one).
+        const DI di;
+        return companded(
+            c, hn::ConvertTo(di, hn::Mul(sum, k(most * kLinearError * LabBackLanes::kBuckets * 4096.0f))), t,
+            near);
     };
     red = channel(3.2404542f, -1.5371385f, -0.4985314f);
     green = channel(-0.969266f, 1.8760108f, 0.041556f);
     blue = channel(0.0556434f, -0.2040259f, 1.0572252f);
 }
 
-size_t LabToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
-    return convertRowOrRedo(
-        p, n, pixel,
-        [](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2, hn::Mask<DF>& near) HWY_ATTR {
-            const DF df;
-            rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), o0, o1, o2, near);
-        });
+size_t LabToRgbRow(uint8_t* p, size_t n, const LabBackLanes& t, const PixelRedo& pixel) {
+    return convertRowOrRedo(p, n, pixel,
+                            [&t](hn::Vec<DI> b, hn::Vec<DI> a, hn::Vec<DI> l, VF& o0, VF& o1, VF& o2,
+                                 hn::Mask<DF>& near) HWY_ATTR {
+                                const DF df;
+                                rgbOfLab(hn::ConvertTo(df, b), hn::ConvertTo(df, a), hn::ConvertTo(df, l), t,
+                                         o0, o1, o2, near);
+                            });
 }
 
 #else
@@ -546,10 +567,10 @@ size_t RgbToHlsRow(uint8_t*, size_t) {
 size_t HlsToRgbRow(uint8_t*, size_t) {
     return 0;
 }
-size_t RgbToLabRow(uint8_t*, size_t, const float*, void (*)(uint8_t*)) {
+size_t RgbToLabRow(uint8_t*, size_t, const float*, const PixelRedo&) {
     return 0;
 }
-size_t LabToRgbRow(uint8_t*, size_t, void (*)(uint8_t*)) {
+size_t LabToRgbRow(uint8_t*, size_t, const LabBackLanes&, const PixelRedo&) {
     return 0;
 }
 
@@ -588,11 +609,11 @@ size_t rgbToHlsRow(uint8_t* p, size_t n) {
 size_t hlsToRgbRow(uint8_t* p, size_t n) {
     return HWY_DYNAMIC_DISPATCH(HlsToRgbRow)(p, n);
 }
-size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, void (*pixel)(uint8_t*)) {
+size_t rgbToLabRow(uint8_t* p, size_t n, const float* linear, const PixelRedo& pixel) {
     return HWY_DYNAMIC_DISPATCH(RgbToLabRow)(p, n, linear, pixel);
 }
-size_t labToRgbRow(uint8_t* p, size_t n, void (*pixel)(uint8_t*)) {
-    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, pixel);
+size_t labToRgbRow(uint8_t* p, size_t n, const LabBackLanes& tables, const PixelRedo& pixel) {
+    return HWY_DYNAMIC_DISPATCH(LabToRgbRow)(p, n, tables, pixel);
 }
 
 } // namespace quindle::simd

@@ -86,8 +86,14 @@ void CContours::IntegralImage(CImage& src, CImage& integral) {
     }
     // Larger than the cache: the running row stays in a buffer of its own and the image is written
     // around the cache (the same sums, in the same order).
+    // Rows go in pairs where the two destinations share their alignment (a width that is a multiple of 4).
     std::vector<uint32_t> running(n);
-    for (int y = 0; y < h; ++y)
+    const bool pairs = n % 4 == 0;
+    int y = 0;
+    for (; pairs && y + 1 < h; y += 2)
+        quindle::simd::integralTwoRowsStreamed(in[y], in[y + 1], running.data(), out[y], out[y + 1], n,
+                                               y == 0);
+    for (; y < h; ++y)
         quindle::simd::integralRowStreamed(in[y], running.data(), out[y], n, y == 0);
     quindle::simd::flushStreams();
 }

@@ -34,12 +34,12 @@ using namespace micr_fixtures;
 namespace {
 
 // Floors of the character error rates on the measuring part of the shared lines (what the reader reaches,
-// rounded up: 2.46 % on the real lines tested, 7.75 % on the rendered ones). The rendered lines print
+// rounded up: 2.30 % on the real lines tested, 4.29 % on the rendered ones). The rendered lines print
 // three quarters of the E-13B height at the full pitch, proportions no real print has: brought to the
 // fit's pitch across and to 300 DPI down, their glyphs stand narrower than real print's, so they are read
 // with a database sampled from rendered lines alone (with the real lines' database they read 12.7 %).
-constexpr double kRenderedFloor = 0.08;
-constexpr double kRealFloor = 0.025;
+constexpr double kRenderedFloor = 0.044;
+constexpr double kRealFloor = 0.0235;
 
 const std::string kSheetName = "E13B_FullSet_Smooth.bmp";
 
@@ -591,6 +591,45 @@ TEST(CChecksOCRLineTest, StrayInkNearTheBandEndReadsCleanly) {
     for (int y = 0; y < img.GetHeight(); ++y)
         img.GetPtrXY(end + 80, y)[0] = img.GetPtrXY(end + 81, y)[0] = 0;
     EXPECT_EQ(readLine(img), L"123456");
+}
+
+// Thin print (the drawn glyphs with every stroke two pixels narrower on each side across) is thickened
+// before its cells are matched again: it reads right, its cells within 15 of the mean distance of the
+// same line at the templates' weight (56 when it is matched as it is, 44 thickened, 32 at full weight).
+TEST(CChecksOCRLineTest, ThinPrintIsThickenedToTheTemplatesWeight) {
+    useDrawnTemplates();
+    const std::wstring text = L"0123456789:;<=";
+    const CImage normal = drawnLine(text, 37);
+    CImage thin(normal);
+    for (int y = 0; y < normal.GetHeight(); ++y)
+        for (int x = 2; x + 2 < normal.GetWidth(); ++x) {
+            bool ink = true;
+            for (int d = -2; d <= 2; ++d)
+                ink = ink && normal.GetPtrXY(x + d, y)[0] == 0;
+            thin.GetPtrXY(x, y)[0] = ink ? 0 : 255;
+        }
+    const auto meanScore = [](const CImage& img, std::wstring& read) {
+        CImage band(img);
+        CChecksOCR& ocr = g_checksOCR;
+        ocr.AllocColumnsMem(band.GetWidth());
+        std::vector<wchar_t> chars(CChecksOCR::kMaxLineChars + 1);
+        std::vector<int> scores(CChecksOCR::kMaxLineChars);
+        std::vector<RECT> boxes(CChecksOCR::kMaxLineChars);
+        const int n =
+            ocr.ReadMicrLine(band, chars.data(), scores.data(), boxes.data(), CChecksOCR::kMaxLineChars);
+        ocr.FreeColumnsMem();
+        read.assign(chars.data(), size_t(std::max(n, 0)));
+        int sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += scores[size_t(i)];
+        return n > 0 ? sum / n : CChecksOCR::kNoMatch;
+    };
+    std::wstring readNormal, readThin;
+    const int normalScore = meanScore(normal, readNormal), thinScore = meanScore(thin, readThin);
+    EXPECT_EQ(readNormal, text);
+    EXPECT_EQ(readThin, text);
+    EXPECT_LE(thinScore, normalScore + 15);
+    EXPECT_EQ(readLine(thin), text);
 }
 
 // A 24-bit line is read in each colour channel; the channel with the most characters speaks, and a

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -122,19 +123,22 @@ CImage everyTriple() {
     return img;
 }
 
+// The pixel loop runs once per conversion (it is what takes long in the sanitizer build); every SIMD
+// target is held to its result.
+void expectEveryTargetAsThePixelLoop(const CImage& src, const Conversion& c) {
+    CImage expect(src);
+    referencePixels(expect, c.reference);
+    simd_targets::forEachSimdTarget([&] {
+        CImage ours(src);
+        c.ours(ours);
+        EXPECT_TRUE(sameImage(ours, expect)) << c.name;
+    });
+}
+
 TEST(ColourSpacesRowsTest, EveryTripleConvertsAsThePixelLoopDoes) {
-    // The pixel loop runs once per conversion (it is what takes long in the sanitizer build); every SIMD
-    // target is held to its result.
     const CImage all = everyTriple();
-    for (const Conversion& c : kConversions) {
-        CImage expect(all);
-        referencePixels(expect, c.reference);
-        simd_targets::forEachSimdTarget([&] {
-            CImage ours(all);
-            c.ours(ours);
-            EXPECT_TRUE(sameImage(ours, expect)) << c.name;
-        });
-    }
+    for (const Conversion& c : kConversions)
+        expectEveryTargetAsThePixelLoop(all, c);
 }
 
 TEST(ColourSpacesRowsTest, AwkwardWidthsAndTheCardConvertAsThePixelLoopDoes) {
@@ -155,6 +159,27 @@ TEST(ColourSpacesRowsTest, AwkwardWidthsAndTheCardConvertAsThePixelLoopDoes) {
             }
         }
     });
+}
+
+// Colours repeated across an image, as on paper: the L*a*b* conversions keep the double-precision results
+// of the pixels too close to call for later pixels of the same colour, and two colours that share a
+// slot of that memo must not take each other's results.
+TEST(ColourSpacesRowsTest, RepeatedColoursConvertAsThePixelLoopDoes) {
+    CImage src(509, 300, 24);
+    RowTable<BYTE> rows(src);
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x) {
+            // 3,000 colours spread over the cube, each about 50 times.
+            const uint32_t v =
+                ((static_cast<uint32_t>(x) * 7919u + static_cast<uint32_t>(y) * 104729u) % 3000u) * 5591u %
+                16777216u;
+            rows[y][3 * x] = static_cast<BYTE>(v);
+            rows[y][3 * x + 1] = static_cast<BYTE>(v >> 8);
+            rows[y][3 * x + 2] = static_cast<BYTE>(v >> 16);
+        }
+    for (const Conversion& c : kConversions)
+        if (std::string(c.name).find("L*a*b*") != std::string::npos)
+            expectEveryTargetAsThePixelLoop(src, c);
 }
 
 } // namespace

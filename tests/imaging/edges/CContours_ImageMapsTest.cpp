@@ -69,42 +69,49 @@ TEST(CContoursImageMapsTest, IntegralImageMatchesRunningSums) {
     }
 }
 
-// Images too large for the cache take the streamed rows: a page-sized one (odd width, so rows start at
-// every alignment) against the sums built row on row, on every SIMD target.
+// Images too large for the cache take the streamed rows: page-sized ones against the sums built row on
+// row, on every SIMD target. An odd width starts rows at every alignment (one row at a time); a width that
+// is a multiple of 4 with an odd height goes in pairs of rows and ends on a single one.
 TEST(CContoursImageMapsTest, PageSizedIntegralImageMatchesRowOnRowSums) {
     CContours store;
-    const int w = 2051, h = 1103; // 9 MB of sums
-    const CImage src = equality::randomImage(w, h, 8, 2051);
-    std::vector<uint32_t> expect(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        uint32_t run = 0;
-        for (int x = 0; x < w; ++x) {
-            run += px8(src, x, y);
-            const size_t i = static_cast<size_t>(y) * w + x;
-            expect[i] = (y ? expect[i - static_cast<size_t>(w)] : 0u) + run;
-        }
-    }
-    simd_targets::forEachSimdTarget([&] {
-        CImage integral;
-        CImage copy(src);
-        store.IntegralImage(copy, integral);
-        ASSERT_EQ(integral.GetWidth(), w);
-        ASSERT_EQ(integral.GetHeight(), h);
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{2051, 1103}, Size{2048, 1101}}) { // 9 MB of sums each
+        const int w = size.w, h = size.h;
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        const CImage src = equality::randomImage(w, h, 8, static_cast<uint32_t>(w));
+        std::vector<uint32_t> expect(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
-            const uint32_t* row = expect.data() + static_cast<size_t>(y) * w;
-            if (std::memcmp(integral.GetPtrXY(0, y), row, static_cast<size_t>(w) * 4) == 0)
-                continue;
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(pxU(integral, x, y), row[x]) << x << "," << y;
+            uint32_t run = 0;
+            for (int x = 0; x < w; ++x) {
+                run += px8(src, x, y);
+                const size_t i = static_cast<size_t>(y) * w + x;
+                expect[i] = (y ? expect[i - static_cast<size_t>(w)] : 0u) + run;
+            }
         }
-        // In place too: the source rows are copied before the sums overwrite them.
-        store.IntegralImage(copy, copy);
-        ASSERT_EQ(pxU(copy, w - 1, h - 1), expect.back());
-    });
+        simd_targets::forEachSimdTarget([&] {
+            CImage integral;
+            CImage copy(src);
+            store.IntegralImage(copy, integral);
+            ASSERT_EQ(integral.GetWidth(), w);
+            ASSERT_EQ(integral.GetHeight(), h);
+            for (int y = 0; y < h; ++y) {
+                const uint32_t* row = expect.data() + static_cast<size_t>(y) * w;
+                if (std::memcmp(integral.GetPtrXY(0, y), row, static_cast<size_t>(w) * 4) == 0)
+                    continue;
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(pxU(integral, x, y), row[x]) << x << "," << y;
+            }
+            // In place too: the source rows are copied before the sums overwrite them.
+            store.IntegralImage(copy, copy);
+            ASSERT_EQ(pxU(copy, w - 1, h - 1), expect.back());
+        });
+    }
 }
 
-// The streamed row against the cached row at every width up to 67 and every start alignment of the
-// destination, first row and later rows, with sums near the 32-bit wrap.
+// The streamed row, and the streamed pair of rows, against the cached row at every width up to 67 and every
+// start alignment of the destination, first row and later rows, with sums near the 32-bit wrap.
 TEST(CContoursImageMapsTest, StreamedIntegralRowEqualsTheCachedRow) {
     simd_targets::forEachSimdTarget([&] {
         for (int n = 1; n <= 67; ++n)
@@ -131,6 +138,28 @@ TEST(CContoursImageMapsTest, StreamedIntegralRowEqualsTheCachedRow) {
                     }
                     for (int x = n; x < n + 8 - shift; ++x)
                         ASSERT_EQ(out[x], 0u) << "written past the row at " << x;
+
+                    // Two rows at once: the second destination one padded row (a multiple of 4) on.
+                    std::vector<uint8_t> src2(static_cast<size_t>(n));
+                    for (int x = 0; x < n; ++x)
+                        src2[static_cast<size_t>(x)] = static_cast<uint8_t>(255 - ((x * 41 + n) & 255));
+                    std::vector<uint32_t> expect2(static_cast<size_t>(n));
+                    quindle::simd::integralRow(src2.data(), expect.data(), expect2.data(),
+                                               static_cast<size_t>(n));
+                    const size_t pitch = (static_cast<size_t>(n) + 3) / 4 * 4 + 4;
+                    std::vector<uint32_t> twoBuf(2 * pitch + 8, 0u), running2(above);
+                    uint32_t* out0 = twoBuf.data() + shift;
+                    uint32_t* out1 = out0 + pitch;
+                    quindle::simd::integralTwoRowsStreamed(src.data(), src2.data(), running2.data(), out0,
+                                                           out1, static_cast<size_t>(n), first);
+                    quindle::simd::flushStreams();
+                    for (int x = 0; x < n; ++x) {
+                        ASSERT_EQ(out0[x], expect[static_cast<size_t>(x)]) << "first of two, " << x;
+                        ASSERT_EQ(out1[x], expect2[static_cast<size_t>(x)]) << "second of two, " << x;
+                        ASSERT_EQ(running2[static_cast<size_t>(x)], expect2[static_cast<size_t>(x)]) << x;
+                    }
+                    for (int x = n; x < static_cast<int>(pitch); ++x)
+                        ASSERT_EQ(out0[x], 0u) << "written past the first of two rows at " << x;
                 }
     });
 }
