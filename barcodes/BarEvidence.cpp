@@ -35,6 +35,7 @@ struct Track {
     int last;  // position of its last peak
     int lines; // scan lines from the first peak to the last, both counted
     int sign;  // 1 rising, -1 falling
+    int next;  // where its straight line crosses the next scan line (predicted), set as it is stored
 };
 
 // Where the track's straight line through its first and its last peak crosses the next scan line.
@@ -44,6 +45,27 @@ int predicted(const Track& t) {
     const int steps = t.lines - 1;
     const int shift = (t.last - t.first) * t.lines;
     return t.first + (shift >= 0 ? (shift + steps / 2) / steps : -((-shift + steps / 2) / steps));
+}
+
+// The scan-line derivative of the linear reader, 2 (v[i + 1] - v[i - 1]) + v[i + 2] - v[i - 2], at 2 to
+// n - 3. It fits 16 bits (at most 3 x 255 either way); the buffers never alias, so the loop and the
+// one below run eight or sixteen positions at a time.
+void derivative(const BYTE* __restrict v, int16_t* __restrict d, int n) {
+    for (int i = 2; i < n - 2; ++i)
+        d[i] = static_cast<int16_t>(2 * (v[i + 1] - v[i - 1]) + v[i + 2] - v[i - 2]);
+}
+
+// mark[i] at 4 to n - 5: 1 where the derivative peaks rising above kMinPeak (above its neighbours two
+// away, not below those one away), 2 where it peaks falling, else 0.
+void markPeaks(const int16_t* __restrict d, BYTE* __restrict mark, int n) {
+    constexpr int16_t kRise = kMinPeak, kFall = -kMinPeak;
+    for (int i = 4; i < n - 4; ++i) {
+        const int16_t g = d[i];
+        const int16_t a2 = d[i - 2], b2 = d[i + 2], a1 = d[i - 1], b1 = d[i + 1];
+        const BYTE rising = (g > kRise) & (g > a2) & (g > b2) & (g >= a1) & (g >= b1);
+        const BYTE falling = (g < kFall) & (g < a2) & (g < b2) & (g <= a1) & (g <= b1);
+        mark[i] = static_cast<BYTE>(rising | (falling << 1));
+    }
 }
 
 // The peaks of one scan line's derivative and the tracks that they continue, line after line.
@@ -57,20 +79,11 @@ public:
     // peaks continue.
     int take(const BYTE* v) {
         const int n = m_n;
-        int16_t* d = m_d.data();
-        for (int i = 2; i < n - 2; ++i)
-            d[i] = static_cast<int16_t>(2 * (v[i + 1] - v[i - 1]) + v[i + 2] - v[i - 2]);
+        derivative(v, m_d.data(), n);
         // The peaks marked branch-free over the whole line (1 rising, 2 falling), then visited eight
         // positions at a time: most positions hold none.
         BYTE* mark = m_mark.data();
-        for (int i = 4; i < n - 4; ++i) {
-            const int g = d[i];
-            const bool rising =
-                (g > kMinPeak) & (g > d[i - 2]) & (g > d[i + 2]) & (g >= d[i - 1]) & (g >= d[i + 1]);
-            const bool falling =
-                (g < -kMinPeak) & (g < d[i - 2]) & (g < d[i + 2]) & (g <= d[i - 1]) & (g <= d[i + 1]);
-            mark[i] = static_cast<BYTE>(rising | (falling << 1));
-        }
+        markPeaks(m_d.data(), mark, n);
         m_next.clear();
         int count = 0;
         size_t from = 0; // the first track whose last peak may lie near the current peak
@@ -98,20 +111,21 @@ public:
                 const Track& track = m_tracks[t];
                 if (track.sign != sign || track.lines == 0)
                     continue;
-                const int off = std::abs(predicted(track) - i);
+                const int off = std::abs(track.next - i);
                 if (off < nearest && (track.lines < 2 || off <= kReach)) {
                     nearest = off;
                     take = static_cast<int>(t);
                 }
             }
             if (take < 0) {
-                m_next.push_back({i, i, 1, sign});
+                m_next.push_back({i, i, 1, sign, i});
                 continue;
             }
             Track t = m_tracks[static_cast<size_t>(take)];
             m_tracks[static_cast<size_t>(take)].lines = 0; // taken
             t.last = i;
             ++t.lines;
+            t.next = predicted(t);
             m_next.push_back(t);
             count += t.lines >= kTrackLines;
         }

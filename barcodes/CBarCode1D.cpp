@@ -142,9 +142,7 @@ CBarCode1D::CBarCode1D(const CImage& image) : m_Type(L"None") {
         takeSpare(m_EdgeLines, a / 32, m_edgeLineStorage);
         m_iEdgeLineCapacity = a / 32;
         m_BarGroups.init(kMaxBarGroups);
-        m_DetectLists.init(kDetectLists);
-        for (int i = 0; i < kDetectLists; ++i)
-            m_DetectLists.data[i].init(kDetectListLength);
+        m_DetectLists.init(kDetectLists * kDetectListLength);
         m_DetectCounts.init(kDetectLists);
         m_DetectCounts.Set(0);
         m_Candidates.init(kMaxCandidates);

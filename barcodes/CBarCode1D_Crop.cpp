@@ -53,7 +53,9 @@ bool CBarCode1D::BarcodesDetectAndMap(CImage& crop) {
         Trace("Too small or an empty image\n");
         return false;
     }
-    CImage copy(crop);
+    // The segmentation of bar lines reads the crop without changing it (its edges come from a copy), so
+    // the crop is turned in place and needs no copy of its own.
+    CImage& copy = crop;
     Trace("BarcodesDetectAndMap tests a new crop. Image size is %d X %d\n", copy.GetWidth(),
           copy.GetHeight());
     CContours& store = mainContours;
@@ -70,7 +72,6 @@ bool CBarCode1D::BarcodesDetectAndMap(CImage& crop) {
         else if (a <= -90)
             a += 180;
         copy.Rotate(-a);
-        crop = copy;
         store.Image_Segmentation_For_BarCode(copy, 0, flags, true);
     }
     const int w = copy.GetWidth(), h = copy.GetHeight();

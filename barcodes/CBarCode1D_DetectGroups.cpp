@@ -168,12 +168,12 @@ void CBarCode1D::ListDetectionCandidates() {
         const int list = std::min(bars, kBarCountLists - 1);
         INT32& n = m_DetectCounts.data[list];
         if (n < kListLength)
-            m_DetectLists.data[list].data[n++] = gi;
+            m_DetectLists.data[list * kListLength + n++] = gi;
     }
     m_iCandidates = 0;
     for (int list = kBarCountLists - 1; list >= 7 && m_iCandidates < kMaxCandidates; --list)
         for (int k = 0; k < m_DetectCounts.data[list] && m_iCandidates < kMaxCandidates; ++k) {
-            const int gi = m_DetectLists.data[list].data[k];
+            const int gi = m_DetectLists.data[list * kListLength + k];
             const BAR_GROUP& g = m_BarGroups.data[gi];
             if (g.barCount >= kMinCandidateBars && (g.xMax - g.xMin) / g.barCount < kMaxBarPitch)
                 m_Candidates.data[m_iCandidates++] = gi;

@@ -23,16 +23,26 @@ constexpr float kPerpendicular = 0.1f;   // |edge slope + line slope| of an edge
 constexpr float kLateSlope = 0.2f;       // the same for a late member
 constexpr float kLateBand = 50.0f;       // pixels beyond the group's intercepts where late members join
 constexpr float kMergeDistance = 3.0f;   // intercepts closer than this are one edge
-constexpr float kLightGrey = 165.0f;     // an edge whose darkest grey is above this sees no real bar
+constexpr float kLightGrey = 165.0f;     // an edge whose darkest grey is above this may see no real bar
 constexpr int kMaxLightRun = 6;          // light edges tolerated after a light edge
 constexpr float kGapSplit = 60.0f;       // intercept gap that ends a group
 constexpr float kGapAlwaysSplit = 80.0f; // even after a falling edge
+// A light edge sees a real bar all the same when its contrast is that of print: 15 % of full scale (38
+// grey levels) between a bar and its space, the least edge contrast of a readable linear symbol, which the
+// 5-tap derivative (taps -1 -2 0 2 1) of a clean step gives three times over. A symbol printed light, or
+// half of one faded, keeps its bars; noise on light paper stays below it.
+constexpr int kPrintedEdgeDerivative = 3 * 38;
 
 using quindle::roundHalfUp;
 
 // Vertical distance of (x, y) from the line y = a x + b.
 float lineDistance(float a, float b, float x, float y) {
     return a * x + b - y;
+}
+
+// An edge that sees no real bar: a light bar grey and no more contrast than noise.
+bool seesNoBar(const EDGE_LINE& s) {
+    return s.darkest > kLightGrey && std::abs(s.strength) < kPrintedEdgeDerivative;
 }
 
 bool sameSign(int a, int b) {
@@ -262,12 +272,12 @@ void CBarCode1D::buildGroup(int group, int topLine, int bottomLine, float aT, fl
     }
     // Light runs: more than six light edges after a light edge see no bars.
     for (size_t k = 0; k < list.size();) {
-        if (seg[list[k]].darkest <= kLightGrey) {
+        if (!seesNoBar(seg[list[k]])) {
             ++k;
             continue;
         }
         size_t end = k + 1;
-        while (end < list.size() && seg[list[end]].darkest > kLightGrey)
+        while (end < list.size() && seesNoBar(seg[list[end]]))
             ++end;
         const int followers = static_cast<int>(end - k - 1);
         if (followers <= kMaxLightRun) {

@@ -51,11 +51,20 @@ int CBarcode2D::PatternRuns(UINT32 pattern) {
     return patternModules(pattern, modules, 32);
 }
 
+int CBarcode2D::PatternModules(UINT32 pattern, int* modules, int capacity) {
+    return patternModules(pattern, modules, capacity);
+}
+
 bool CBarcode2D::TestPattern(const BAR_ELEMENT* e, UINT32 pattern, int firstColour, float& error,
                              bool reversed, float expectedWidth) {
-    error = 1000000.0f;
     int modules[32];
     const int n = patternModules(pattern, modules, 32);
+    return TestModules(e, modules, n, firstColour, error, reversed, expectedWidth);
+}
+
+bool CBarcode2D::TestModules(const BAR_ELEMENT* e, const int* modules, int n, int firstColour, float& error,
+                             bool reversed, float expectedWidth) {
+    error = 1000000.0f;
     if (n < 2)
         return false;
     const BAR_ELEMENT& f = reversed ? e[n - 1] : e[0];
@@ -85,10 +94,11 @@ bool CBarcode2D::TestPattern(const BAR_ELEMENT* e, UINT32 pattern, int firstColo
     // scale of the other colour, as the reader has always measured it.
     float maxParity = 0, maxWhole = 0;
     const float whole = static_cast<float>(me + mo) / (we + wo);
+    const float evenScale = static_cast<float>(me) / we, oddScale = static_cast<float>(mo) / wo;
     for (int i = 0; i < n; ++i) {
         const int p = reversed ? n - 1 - i : i;
         const float m = static_cast<float>(modules[p]);
-        const float scale = i % 2 == 0 ? static_cast<float>(me) / we : static_cast<float>(mo) / wo;
+        const float scale = i % 2 == 0 ? evenScale : oddScale;
         maxParity = std::max(maxParity, std::fabs(e[i].width * scale - m));
         maxWhole = std::max(maxWhole, std::fabs(e[i].width * whole - m));
     }
@@ -97,8 +107,23 @@ bool CBarcode2D::TestPattern(const BAR_ELEMENT* e, UINT32 pattern, int firstColo
 }
 
 bool CBarcode2D::FindStartStop() {
-    const int startRuns = PatternRuns(kStartPattern);
-    const int stopRuns = PatternRuns(kStopPattern);
+    // The two guard patterns split once: every element of every scan line is tested against both.
+    struct Guard {
+        int modules[32];
+        int runs;
+    };
+    static const Guard start = [] {
+        Guard g{};
+        g.runs = patternModules(kStartPattern, g.modules, 32);
+        return g;
+    }();
+    static const Guard stop = [] {
+        Guard g{};
+        g.runs = patternModules(kStopPattern, g.modules, 32);
+        return g;
+    }();
+    const int startRuns = start.runs;
+    const int stopRuns = stop.runs;
     float bestStart = 1000000.0f, bestStop = 1000000.0f;
     int startAt = -1, stopAt = -1;
     bool startMirrored = false, stopMirrored = false;
@@ -106,14 +131,14 @@ bool CBarcode2D::FindStartStop() {
     for (int i = 0; i < m_iCount; ++i) {
         float err;
         for (const bool reversed : {false, true}) {
-            if (i + startRuns <= m_iCount && TestPattern(e + i, kStartPattern, 0, err, reversed, 0) &&
-                err < bestStart) {
+            if (i + startRuns <= m_iCount &&
+                TestModules(e + i, start.modules, startRuns, 0, err, reversed, 0) && err < bestStart) {
                 bestStart = err;
                 startAt = i;
                 startMirrored = reversed;
             }
             if (!m_bCompact && i + stopRuns <= m_iCount &&
-                TestPattern(e + i, kStopPattern, 0, err, reversed, 0) && err < bestStop) {
+                TestModules(e + i, stop.modules, stopRuns, 0, err, reversed, 0) && err < bestStop) {
                 bestStop = err;
                 stopAt = i;
                 stopMirrored = reversed;

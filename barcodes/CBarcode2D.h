@@ -55,6 +55,13 @@ public:
     // scale of the whole pattern.
     static bool TestPattern(const BAR_ELEMENT* elements, UINT32 pattern, int firstColour, float& error,
                             bool reversed, float expectedWidth);
+    // The same test against a pattern already split into its n module counts (PatternModules): the
+    // row-indicator vote tests every band against each of the 2787 codeword patterns.
+    static bool TestModules(const BAR_ELEMENT* elements, const int* modules, int n, int firstColour,
+                            float& error, bool reversed, float expectedWidth);
+    // The module counts of a pattern bit string's runs, first run (highest bits) first, at most capacity
+    // of them written; returns the number of runs.
+    static int PatternModules(UINT32 pattern, int* modules, int capacity);
     // The number of runs of a pattern bit string.
     static int PatternRuns(UINT32 pattern);
 

@@ -250,14 +250,26 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
     // later line, never by the one that took it: a line of no length absorbed at the end it already
     // reaches would otherwise be its candidate again for ever.
     std::vector<int> absorbedBy(static_cast<size_t>(std::max(nLines, 0)), 0);
-    // The longest line of the orientation along its direction: a candidate's grid entry (the first point
-    // of a horizontal line, the second of a vertical one) lies within that of the end it joins at, so the
-    // strip is scanned only over the stretch that can hold one, in the strip's own order.
-    float longest = 0;
-    for (int i = 0; i < nLines; ++i)
-        if (bool(barLines[i].horizontal) == horizontal)
-            longest = std::max(longest, std::fabs(alongOf(barLines[i].x2, barLines[i].y2, horizontal) -
-                                                  alongOf(barLines[i].x1, barLines[i].y1, horizontal)));
+    // The longest line of the orientation along its direction, per band of grid cells across it (the
+    // band of its grid entry): a candidate's grid entry (the first point of a horizontal line, the second
+    // of a vertical one) lies within that of the end it joins at, so the strip is scanned only over the
+    // stretch that can hold one, in the strip's own order. A candidate only ever has the extent it was
+    // entered with (a line grows only while it is the one joining, and is then never a candidate), so the
+    // longest line of the bands that the strip crosses bounds the stretch: a texture's one long line no
+    // longer widens the strip of every short line of the section.
+    const int bands = grid.bSpotsReady ? (horizontal ? grid.nRows : grid.nCols) : 0;
+    std::vector<float> bandLongest(static_cast<size_t>(std::max(bands, 1)), 0.0f);
+    const auto bandOf = [&](float across) {
+        return std::clamp(RoundFloatToInt(across) >> grid.shift, 0, std::max(bands, 1) - 1);
+    };
+    for (int i = 0; i < nLines; ++i) {
+        const SLine& l = barLines[i];
+        if (bool(l.horizontal) != horizontal)
+            continue;
+        const float len = std::fabs(alongOf(l.x2, l.y2, horizontal) - alongOf(l.x1, l.y1, horizontal));
+        float& band = bandLongest[static_cast<size_t>(bandOf(horizontal ? l.y1 : l.x2))];
+        band = std::max(band, len);
+    }
     grid.SetScanBox(mode, order, top, bottom, left, right);
     for (int id = grid.GetNextBoxSpot(); id >= 0; id = grid.GetNextBoxSpot()) {
         if (id >= nLines)
@@ -271,6 +283,11 @@ void CContours::ConnectHVLines(CSort& grid, int mode, int order, bool horizontal
         const float widen = 2 * crossExt + 5;
         const int lo = static_cast<int>(std::floor(std::min(c1, c2) - widen));
         const int hi = static_cast<int>(std::ceil(std::max(c1, c2) + widen));
+        // The cells that the strip walks across (one more on either side than lo and hi give).
+        float longest = 0;
+        for (int b = bandOf(static_cast<float>(lo)) - 1; b <= bandOf(static_cast<float>(hi)) + 1; ++b)
+            if (b >= 0 && b < static_cast<int>(bandLongest.size()))
+                longest = std::max(longest, bandLongest[static_cast<size_t>(b)]);
         for (;;) {
             struct Cand {
                 int id;

@@ -6,6 +6,7 @@
 #include "barcodes/CPdf417.h"
 
 #include "CImage.h"
+#include "ImageAccess.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ bool CContours::Build_Mors_Func(CImage& bin, UINT32* morse, int row, int read) {
     if (!morse || bin.GetBitCount() != 8 || !(first <= last) || first < 0 || last > static_cast<float>(w - 1))
         return false;
     bool sampled = false;
+    const quindle::imaging::RowTable<const BYTE> rows(bin);
     for (float x = first; x <= last; x += 1) {
         const int c = static_cast<int>(std::lround(x));
         const int y = std::max(static_cast<int>(s * x + m + 1), barHalfBand);
@@ -52,7 +54,7 @@ bool CContours::Build_Mors_Func(CImage& bin, UINT32* morse, int row, int read) {
             const int yy = y - barHalfBand + j;
             if (yy >= h)
                 break;
-            if (bin.GetPtrXY(c, yy)[0] < 128)
+            if (rows[yy][c] < 128)
                 mask |= 1u << j;
         }
         morse[c] = mask;

@@ -6,11 +6,13 @@
 
 #include "QuindleThresholds.h"
 #include "barcodes/CPdf417.h"
+#include "imaging/binarise/ProfileValleys.h"
 #include "imaging/edges/Canny.h"
 
 #include "CImage.h"
 #include "CStopWatch.h"
 #include "CString.h"
+#include "ImageAccess.h"
 #include "MfcCollections.h"
 #include "Trace.h"
 
@@ -80,26 +82,99 @@ void appendOutcome(CStringArray* list, bool success) {
     list->SetAt(last, line);
 }
 
+// The binarisation of a symbol rectangle's rows (CutLines_ByVallys of each, over the rectangle widened
+// by 5 columns), with the extrema of each row's profile found once: they do not depend on the offset,
+// and the reading binarises the same rectangle at up to five offsets.
+class SymbolRowCuts {
+public:
+    void binarise(CImage& grey, CImage& out, const int* rect, int offset) {
+        const int w = grey.GetWidth(), h = grey.GetHeight();
+        if (w <= 0 || h <= 0 || grey.GetBitCount() != 8)
+            return;
+        if (out.GetWidth() != w || out.GetHeight() != h || out.GetBitCount() != 8)
+            out = CImage(w, h, 8);
+        out.Set(255);
+        const int x0 = std::max(rect[0] - 5, 0);
+        const int x1 = std::min(rect[1] + 5, w - 1);
+        const int top = std::max(rect[2], 0);
+        const int bottom = std::min(rect[3], h - 4);
+        if (x1 < x0)
+            return;
+        measure(grey, top, bottom);
+        m_work.resize(static_cast<size_t>(w));
+        m_thr.resize(static_cast<size_t>(w));
+        for (int y = top; y <= bottom; ++y) {
+            const size_t k = static_cast<size_t>(y - top);
+            const BYTE* row = grey.GetPtrXY(0, y);
+            std::copy(row, row + w, m_work.data());
+            BinarizeBetweenExtrema(m_recs.data() + m_first[k], m_count[k], m_work.data(), w, m_thr.data(),
+                                   offset);
+            std::copy(m_work.data() + x0, m_work.data() + x1 + 1, out.GetPtrXY(x0, y));
+        }
+    }
+
+private:
+    // The extrema of rows top to bottom, unless they are those of the last call.
+    void measure(CImage& grey, int top, int bottom) {
+        const Key key{grey.GetBits(), grey.GetWidth(), grey.GetHeight(), top, bottom};
+        if (m_measured && key == m_key)
+            return;
+        m_key = key;
+        m_measured = true;
+        m_recs.clear();
+        m_first.clear();
+        m_count.clear();
+        const int w = grey.GetWidth();
+        std::vector<PROFILE_EXTREMUM> row(static_cast<size_t>(w));
+        // The two bands of four rows of each row's profile slide down with the row: rows y - 4 to y - 1
+        // (rows 0 to 3 for the first four rows) and rows y to y + 3 (bottom lies four rows above the
+        // image's last), each the sum RowCutExtrema takes.
+        std::vector<unsigned int> above(static_cast<size_t>(w)), below(static_cast<size_t>(w));
+        const quindle::imaging::RowTable<const BYTE> rows(grey);
+        for (int y = top; y <= bottom; ++y) {
+            if (y == top) {
+                SumRowBand(grey, above.data(), y - 4, w, 4);
+                SumRowBand(grey, below.data(), y, w, 4);
+            } else {
+                const BYTE* in = rows[y + 3];
+                const BYTE* out = rows[y - 1];
+                for (int x = 0; x < w; ++x)
+                    below[size_t(x)] += unsigned(in[x]) - unsigned(out[x]);
+                if (y >= 5) {
+                    const BYTE* inA = rows[y - 1];
+                    const BYTE* outA = rows[y - 5];
+                    for (int x = 0; x < w; ++x)
+                        above[size_t(x)] += unsigned(inA[x]) - unsigned(outA[x]);
+                }
+            }
+            const int n = BandCutExtrema(above.data(), below.data(), w, row.data());
+            m_first.push_back(static_cast<int>(m_recs.size()));
+            m_count.push_back(n);
+            m_recs.insert(m_recs.end(), row.begin(), row.begin() + n);
+        }
+        // BinarizeBetweenExtrema is handed a pointer into the records even for a row without any.
+        if (m_recs.empty())
+            m_recs.resize(1);
+    }
+
+    struct Key {
+        const BYTE* bits;
+        int width, height, top, bottom;
+        bool operator==(const Key&) const = default;
+    };
+    bool m_measured = false;
+    Key m_key{};
+    std::vector<PROFILE_EXTREMUM> m_recs;
+    std::vector<int> m_first, m_count;
+    std::vector<unsigned char> m_work;
+    std::vector<float> m_thr;
+};
+
 } // namespace
 
 void CContours::BarCode2BW(CImage& grey, CImage& out, int offset) {
-    const int w = grey.GetWidth(), h = grey.GetHeight();
-    if (w <= 0 || h <= 0 || grey.GetBitCount() != 8)
-        return;
-    if (out.GetWidth() != w || out.GetHeight() != h || out.GetBitCount() != 8)
-        out = CImage(w, h, 8);
-    out.Set(255);
-    const int x0 = std::max(barSymbolRect[0] - 5, 0);
-    const int x1 = std::min(barSymbolRect[1] + 5, w - 1);
-    const int top = std::max(barSymbolRect[2], 0);
-    const int bottom = std::min(barSymbolRect[3], h - 4);
-    if (x1 < x0)
-        return;
-    std::vector<unsigned char> row(static_cast<size_t>(x1 - x0 + 1));
-    for (int y = top; y <= bottom; ++y) {
-        CutLines_ByVallys(grey, x0, x1, y, row.data(), offset);
-        std::copy(row.begin(), row.end(), out.GetPtrXY(x0, y));
-    }
+    SymbolRowCuts cuts;
+    cuts.binarise(grey, out, barSymbolRect, offset);
 }
 
 // The symbol area from the guard-pattern locator: its rectangle, its top and bottom lines along the
@@ -135,7 +210,6 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
         const int w = img.GetWidth(), h = img.GetHeight();
         if (w <= 0 || h <= 0 || (bits != 8 && bits != 24))
             return false;
-        CImage located(img);
         CImage magnitude, edges;
         if (!bBarEdgesReady) {
             CImage source(img);
@@ -146,6 +220,8 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
             return true;
         }
         const double edgesMs = millisecondsSince(watch, start);
+        // The guard-pattern locator reads the image as it was given.
+        CImage located(img);
 
         Trace("Free barcode's memory\n");
         Free_BarCode_Mem();
@@ -225,12 +301,13 @@ bool CContours::Image_Segmentation_For_BarCode(CImage& img, unsigned char /*thre
             }
 
             CImage bin;
+            SymbolRowCuts cuts;
             bool passed = false;
             int unread = 0;
             int used = 0;
             for (const int offset : kBinarisationOffsets) {
                 ++used;
-                BarCode2BW(img, bin, offset);
+                cuts.binarise(img, bin, barSymbolRect, offset);
                 Init_BarCode_Mem();
                 unread = Collect_BarCode_tSeq(0, bin, true, true);
                 if (unread == kContradictingIndicators && layRowsEvenly(*this, d)) {

@@ -40,6 +40,81 @@ void sortWidths(std::vector<float>& w) {
     }
 }
 
+// The codeword patterns split into their module counts once: a band is tested against up to all 2787 of
+// them, and splitting a pattern's bits costs more than testing it.
+struct CodewordModules {
+    int modules[8];
+    int n;
+    int bars, spaces; // modules of the even and of the odd runs
+};
+
+const CodewordModules& codewordModules(int cluster, int value) {
+    static const std::vector<CodewordModules> table = [] {
+        std::vector<CodewordModules> t(static_cast<size_t>(kPdf417Clusters) * kPdf417Codewords);
+        for (int c = 0; c < kPdf417Clusters; ++c)
+            for (int v = 0; v < kPdf417Codewords; ++v) {
+                CodewordModules& m = t[static_cast<size_t>(c) * kPdf417Codewords + v];
+                int all[32];
+                m.n = CBarcode2D::PatternModules(g_Pdf417CodewordPatterns[c][v], all, 32);
+                // A codeword is four bars and four spaces; the band holds eight elements.
+                m.n = std::min(m.n, 8);
+                std::copy(all, all + m.n, m.modules);
+                m.bars = m.spaces = 0;
+                for (int p = 0; p < m.n; ++p)
+                    (p % 2 == 0 ? m.bars : m.spaces) += m.modules[p];
+            }
+        return t;
+    }();
+    return table[static_cast<size_t>(cluster) * kPdf417Codewords + value];
+}
+
+// A band's indicator as CBarcode2D::TestModules measures it before it looks at the pattern (the colour
+// order, the widths summed per run parity, the bound on the whole width): the same for every codeword
+// pattern, so measured once per band. The per-pattern error keeps TestModules' arithmetic and order.
+struct BandWidths {
+    bool usable = false;
+    float width[8] = {};
+    float even = 0, odd = 0; // summed widths of the elements of even and odd runs
+};
+
+BandWidths measureBand(const BAR_ELEMENT* e, bool reversed, float expectedWidth) {
+    constexpr int n = 8;
+    BandWidths b;
+    const BAR_ELEMENT& first = reversed ? e[n - 1] : e[0];
+    const BAR_ELEMENT& second = reversed ? e[n - 2] : e[1];
+    if (first.grey > second.grey)
+        return b;
+    for (int i = 0; i < n; ++i) {
+        const int p = reversed ? n - 1 - i : i;
+        (p % 2 == 0 ? b.even : b.odd) += e[i].width;
+        b.width[i] = e[i].width;
+    }
+    if (b.even <= 0 || b.odd <= 0)
+        return b;
+    if (expectedWidth > 0) {
+        const float ratio = (b.even + b.odd) / expectedWidth;
+        if (ratio < 0.9f || ratio > 1.1f)
+            return b;
+    }
+    b.usable = true;
+    return b;
+}
+
+// TestModules' error of a usable band against an eight-run pattern.
+float codewordError(const BandWidths& b, const CodewordModules& m, bool reversed) {
+    const float whole = static_cast<float>(m.bars + m.spaces) / (b.even + b.odd);
+    const float evenScale = static_cast<float>(m.bars) / b.even;
+    const float oddScale = static_cast<float>(m.spaces) / b.odd;
+    float maxParity = 0, maxWhole = 0;
+    for (int i = 0; i < 8; ++i) {
+        const float modules = static_cast<float>(m.modules[reversed ? 7 - i : i]);
+        const float scale = i % 2 == 0 ? evenScale : oddScale;
+        maxParity = std::max(maxParity, std::fabs(b.width[i] * scale - modules));
+        maxWhole = std::max(maxWhole, std::fabs(b.width[i] * whole - modules));
+    }
+    return std::min(maxParity, maxWhole);
+}
+
 } // namespace
 
 CPdf417_2::CPdf417_2(CBarcode2D* owner) : m_pOwner(owner) {
@@ -129,11 +204,19 @@ void CPdf417_2::Estimate() {
         for (const Band& b : closed) {
             Match best, runnerUp;
             bool failed = false;
+            const bool reversed = m_bMirrored != 0;
+            const BandWidths measured = measureBand(b.codeword, reversed, sideWidth);
             for (int c = 0; c < kPdf417Clusters && !failed && best.error >= 0.2f; ++c)
                 for (int v = 0; v < kPdf417Codewords; ++v) {
-                    float err;
-                    if (!CBarcode2D::TestPattern(b.codeword, g_Pdf417CodewordPatterns[c][v], 0, err,
-                                                 m_bMirrored != 0, sideWidth)) {
+                    float err = 0;
+                    const CodewordModules& m = codewordModules(c, v);
+                    bool tested = true;
+                    if (m.n == 8 && measured.usable)
+                        err = codewordError(measured, m, reversed);
+                    else
+                        tested =
+                            CBarcode2D::TestModules(b.codeword, m.modules, m.n, 0, err, reversed, sideWidth);
+                    if (!tested) {
                         failed = true;
                         break;
                     }

@@ -227,13 +227,20 @@ void fnQuindle_LocatBarCodes(CImage& image, int mode, bool edgesReady) {
         // under four pixels across at 1/16, too few to find sections on: it is its own section when it
         // holds dark and light at all.
         const bool strip = std::min(work->GetWidth(), work->GetHeight()) < kStripPx && hasContrast(*work);
+        const bool small = std::max(work->GetWidth(), work->GetHeight()) < kWholeSectionPx;
         if (!strip)
             GetPossibleBarcodesSections(*work, sections);
-        if (sections.empty() && !strip) {
+        // A small image is read whole all the same when its scan lines cross bars: a symbol of thin bars
+        // printed light averages out at 1/16 lighter than the section threshold.
+        const auto barsSeen = [&] {
+            const BarEvidence e = measureBarEvidence(*work);
+            return e.measured && e.anyBars();
+        };
+        if (sections.empty() && !strip && !(small && barsSeen())) {
             Trace("fnQuindle_LocatBarCodes: GetPossibleBarcodesSections found no option\n");
             return;
         }
-        if (std::max(work->GetWidth(), work->GetHeight()) < kWholeSectionPx || strip)
+        if (small || strip)
             sections.assign(1, *work);
         ResetBarcodeResults();
         for (size_t i = 0; i < sections.size() && !storeFull(); ++i) {

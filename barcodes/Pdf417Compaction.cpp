@@ -5,7 +5,10 @@
 
 #include "Trace.h"
 
+#include <iconv.h>
+
 #include <string>
+#include <vector>
 
 // clang-format off
 const wchar_t g_Cp437ToUnicode[256] = {
@@ -117,16 +120,67 @@ void Pdf417TextDecoder::SubModeStep(int v) {
     }
 }
 
-size_t Pdf417ByteGroups(size_t n, int mode) {
-    const size_t groups = n / 5;
-    return mode == 901 && n % 5 == 0 && groups > 0 ? groups - 1 : groups;
+namespace {
+
+// The character set of the bytes under a standard ECI number, by the ECI assignments: 0 and 2 code page
+// 437, 1 and 3 ISO/IEC 8859-1, 4 to 13 and 15 to 18 ISO/IEC 8859-2 to 8859-11 and 8859-13 to 8859-16
+// (14 is unassigned), 20 Shift JIS, 21 to 24 Windows 1250, 1251, 1252 and 1256, 25 UTF-16 (big-endian),
+// 26 UTF-8, 27 ASCII, 28 Big5, 29 GB 2312, 30 EUC-KR; nullptr for code page 437 and for numbers that name
+// no character set read here.
+const char* charsetOfEci(int eci) {
+    static const char* const kIso[] = {"ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4", "ISO-8859-5",
+                                       "ISO-8859-6",  "ISO-8859-7",  "ISO-8859-8", "ISO-8859-9",
+                                       "ISO-8859-10", "ISO-8859-11", nullptr,      "ISO-8859-13",
+                                       "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
+    static const char* const kOthers[] = {"SHIFT_JIS", "CP1250", "CP1251", "CP1252", "CP1256", "UTF-16BE",
+                                          "UTF-8",     "ASCII",  "BIG5",   "GB2312", "EUC-KR"};
+    if (eci == 1 || eci == 3)
+        return "ISO-8859-1";
+    if (eci >= 4 && eci <= 18)
+        return kIso[eci - 4];
+    if (eci >= 20 && eci <= 30)
+        return kOthers[eci - 20];
+    return nullptr;
 }
+
+// The characters of bytes in the character set of an ECI number. Bytes that the set does not decode (a
+// broken sequence, no converter) keep their code page 437 characters, so that nothing read is lost.
+std::wstring decodeBytes(const std::string& bytes, int eci) {
+    const char* charset = charsetOfEci(eci);
+    std::wstring out;
+    if (charset && !bytes.empty()) {
+        iconv_t cd = iconv_open("UTF-32LE", charset);
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            std::string in = bytes;
+            std::vector<unsigned char> wide(4 * bytes.size() + 8);
+            char* inPtr = in.data();
+            char* outPtr = reinterpret_cast<char*>(wide.data());
+            size_t inLeft = in.size(), outLeft = wide.size();
+            const bool done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                              iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+            iconv_close(cd);
+            if (done && inLeft == 0) {
+                const size_t n = (wide.size() - outLeft) / 4;
+                for (size_t i = 0; i < n; ++i) {
+                    const unsigned char* u = wide.data() + 4 * i;
+                    out += static_cast<wchar_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
+                }
+                return out;
+            }
+        }
+    }
+    for (char c : bytes)
+        out += g_Cp437ToUnicode[static_cast<unsigned char>(c)];
+    return out;
+}
+
+} // namespace
 
 int Pdf417TextDecoder::ByteStep(const std::vector<UINT16>& cw, size_t first, int mode, bool singleShift) {
     size_t n = 0;
     while (first + n < cw.size() && cw[first + n] < 900 && !(singleShift && n >= 1))
         ++n;
-    const size_t groups = Pdf417ByteGroups(n, mode);
+    const size_t groups = Pdf417ByteGroups(cw.data() + first, n, mode);
     std::string bytes;
     size_t i = 0;
     for (size_t g = 0; g < groups; ++g, i += 5) {
@@ -138,11 +192,23 @@ int Pdf417TextDecoder::ByteStep(const std::vector<UINT16>& cw, size_t first, int
     }
     for (; i < n; ++i)
         bytes += static_cast<char>(cw[first + i] & 0xFF);
-    for (char c : bytes) {
-        const unsigned char u =
-            c == 0 ? static_cast<unsigned char>(m_iNullReplace) : static_cast<unsigned char>(c);
-        m_Text += CString(g_Cp437ToUnicode[u]);
-    }
+    for (char& c : bytes)
+        if (c == 0)
+            c = static_cast<char>(m_iNullReplace);
+    for (wchar_t w : decodeBytes(bytes, m_iEci))
+        m_Text += CString(w);
+    return static_cast<int>(n);
+}
+
+int Pdf417TextDecoder::EciStep(const std::vector<UINT16>& cw, size_t first, int designator) {
+    // 927 is followed by a standard ECI number 0..899, 926 by two codewords of a general-purpose number
+    // and 925 by one of a user-defined number: the last two name no character set read here.
+    const size_t count = designator == 926 ? 2 : 1;
+    size_t n = 0;
+    while (n < count && first + n < cw.size() && cw[first + n] < 900)
+        ++n;
+    if (n == count)
+        m_iEci = designator == 927 ? cw[first] : -1;
     return static_cast<int>(n);
 }
 
@@ -175,6 +241,12 @@ void Pdf417TextDecoder::DecodeCodewords(const std::vector<UINT16>& cw, size_t fi
         const int c = cw[i];
         if (c > 929)
             return;
+        if (c < 900 && m_iResumeMode != 0) {
+            const int used =
+                m_iResumeMode == 902 ? NumericStep(cw, i) : ByteStep(cw, i, m_iResumeMode, false);
+            i += size_t(used) - 1;
+            continue;
+        }
         if (c < 900) {
             if (m_iMode == 0) {
                 SubModeStep(c / 30);
@@ -182,6 +254,9 @@ void Pdf417TextDecoder::DecodeCodewords(const std::vector<UINT16>& cw, size_t fi
             }
             continue;
         }
+        // A byte or numeric run goes on after an ECI designator and its number; any other codeword ends it.
+        if (c < 925 || c > 927)
+            m_iResumeMode = 0;
         switch (c) {
         case 900:
             m_iMode = 0;
@@ -191,16 +266,23 @@ void Pdf417TextDecoder::DecodeCodewords(const std::vector<UINT16>& cw, size_t fi
         case 924:
             m_iMode = 0;
             i += size_t(ByteStep(cw, i + 1, c, false));
+            m_iResumeMode = c;
             break;
         case 902:
             m_iMode = 2;
             i += size_t(NumericStep(cw, i + 1));
+            m_iResumeMode = c;
             break;
         case 913:
             m_iMode = 0;
             if (m_iSubMode == kPunctShift)
                 m_iSubMode = m_iReturnMode;
             i += size_t(ByteStep(cw, i + 1, 901, true));
+            break;
+        case 925:
+        case 926:
+        case 927:
+            i += size_t(EciStep(cw, i + 1, c));
             break;
         default:
             Trace("??? Use of an unsupported codeword %d\n", c);

@@ -111,7 +111,7 @@ int CPdf417::Byte_Compaction(const INT32* codewords, int count, int mode) {
     const int n = compactedRun(codewords, count);
     std::vector<BYTE> bytes;
     bytes.reserve(static_cast<size_t>(n) * 6 / 5 + 1);
-    const int grouped = 5 * static_cast<int>(Pdf417ByteGroups(static_cast<size_t>(n), mode));
+    const int grouped = 5 * static_cast<int>(Pdf417ByteGroups(codewords, static_cast<size_t>(n), mode));
     int i = 0;
     for (; i < grouped; i += 5) {
         uint64_t value = 0;
@@ -189,12 +189,22 @@ void CPdf417::Decode_Codewords(const INT32* codewords, int count) {
     m_iDataCount = total;
     if (total < 1 || total > count)
         return;
+    // The byte or numeric mode (901, 924, 902) an ECI escape interrupted: the run goes on after the
+    // escape, as an ECI changes the interpretation and not the mode.
+    int resume = 0;
     for (int i = 1; i < total;) {
         const int c = codewords[i];
         if (c < 0)
             break;
         const INT32* next = codewords + i + 1;
         const int left = total - i - 1;
+        if (c < 900 && resume != 0) {
+            i += resume == 902 ? Numeric_Compaction(codewords + i, left + 1)
+                               : Byte_Compaction(codewords + i, left + 1, resume);
+            continue;
+        }
+        if (c >= 900 && (c < 925 || c > 927))
+            resume = 0;
         if (c < 900) {
             if (m_iTextMode == 0) {
                 int high, low;
@@ -216,10 +226,12 @@ void CPdf417::Decode_Codewords(const INT32* codewords, int count) {
         case 924:
             m_iTextMode = 0;
             i += 1 + Byte_Compaction(next, left, c);
+            resume = c;
             break;
         case 902:
             m_iTextMode = 1;
             i += 1 + Numeric_Compaction(next, left);
+            resume = c;
             break;
         case 913:
             i += 1 + Byte_Compaction(next, left < 1 ? left : 1, c);

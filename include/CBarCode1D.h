@@ -217,9 +217,12 @@ public:
     BYTE* m_pWork = nullptr;           // its start aligned to 16 bytes
     INT32 m_iEdgeLines = 0;
     INT32 m_iBarGroups = 0;
-    CSafeArray<CSafeArray<INT32>> m_DetectLists; // 512 lists of 16 group indices, by bar count
-    CSafeArray<INT32> m_DetectCounts;            // 512
-    CSafeArray<INT32> m_Candidates;              // 32
+    // 512 lists of 16 group indices, by bar count: list i holds its entries at i * 16 .. i * 16 + 15, in
+    // one block (a reader is made per section and per rectangle; 512 small blocks each cost more than
+    // the lists are used).
+    CSafeArray<INT32> m_DetectLists;
+    CSafeArray<INT32> m_DetectCounts; // 512
+    CSafeArray<INT32> m_Candidates;   // 32
     INT32 m_iCandidates = 0;
     INT32 m_iCurGroup = 0;
     CString m_Text;

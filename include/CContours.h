@@ -132,7 +132,8 @@ public:
     // or more keep the area and grid of the previous call; on return flags is 1 (check passed, text
     // decoded), 8 (nothing unread but the check failed, text decoded), 4 (cells left unread, or the row
     // indicators contradict the grid) or 40 (no area found, answer true). A grid of an illegal size
-    // ("Illegal Pdf417 size" traced) leaves flags and answers false. The threshold has no effect.
+    // ("Illegal Pdf417 size" traced) leaves flags and answers false. The threshold has no effect. The
+    // image is not changed (the edges are found on a copy of it).
     bool Image_Segmentation_For_BarCode(CImage& img, unsigned char threshold, int& flags, bool mark1D);
     // out gets the size of the 8-bit grey image, white, and the rows of the symbol rectangle (its top to
     // its bottom, at most height - 4; x from left - 5 to right + 5 within the image) binarised by

@@ -11,6 +11,8 @@
 // - Tesseract alone on the crop as it is (fnQuindle_Analyse_File, the MRZ alphabet).
 // Arg 1 reads the measuring part (the figures that count), 2 the tuning part (the lines the reading was
 // tuned on, for comparison), 0 the synthetic lines.
+// With QUINDLE_MRZ_BENCH_MISREADS set, every line not read exactly is printed to stderr with its truth (look
+// at those of the tuning part only).
 // Counters: "cer" (character error rate against the texts), "exact" (share of lines read exactly),
 // "lines", "glyphs" (characters read, so that an engine that read nothing shows), "ms_per_line".
 #include "documents/MrzLines.h"
@@ -30,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,10 @@ template <typename Read> void measure(benchmark::State& state, Read read) {
             errors += d;
             length += l.truth.size();
             exact += d == 0;
+            if (d > 0 && std::getenv("QUINDLE_MRZ_BENCH_MISREADS"))
+                std::fprintf(stderr, "%s: %zu edits, crop %d x %d\n  read  %ls\n  truth %ls\n",
+                             l.name.c_str(), d, l.crop.GetWidth(), l.crop.GetHeight(), got.c_str(),
+                             l.truth.c_str());
             glyphs += got.size();
         }
         ++passes;

@@ -325,22 +325,47 @@ void CutSingleLine_ByVallys(unsigned char* line, int n, unsigned char* out, int 
     BinarizeBetweenExtrema(recs.data(), count, out, n, thr.data(), offset);
 }
 
+int RowCutExtrema(CImage& img, int y, PROFILE_EXTREMUM* recs) {
+    if (!recs || img.GetBitCount() != 8 || !img.GetBits() || y < 0 || y >= img.GetHeight())
+        return 0;
+    const int w = img.GetWidth();
+    // The work rows of the thread's last call, grown as needed: the barcode binarisation cuts every row of
+    // a symbol. Each is written before it is read.
+    thread_local std::vector<unsigned int> sumA, sumB;
+    const size_t n = static_cast<size_t>(w);
+    if (sumA.size() < n)
+        sumA.resize(n), sumB.resize(n);
+    SumRowBand(img, sumA.data(), y - 4, w, 4);
+    SumRowBand(img, sumB.data(), y, w, 4);
+    return BandCutExtrema(sumA.data(), sumB.data(), w, recs);
+}
+
+int BandCutExtrema(unsigned int* above, unsigned int* below, int width, PROFILE_EXTREMUM* recs) {
+    if (!above || !below || !recs || width < 1)
+        return 0;
+    thread_local std::vector<unsigned char> mean;
+    if (mean.size() < static_cast<size_t>(width))
+        mean.resize(static_cast<size_t>(width));
+    MeanOfTwoBands8(mean.data(), above, below, width);
+    int count = 0;
+    FindProfileExtrema(mean.data(), width, 1, recs, &count);
+    CancelFlatPairs(recs, count, singleLineFlatDiff());
+    return count;
+}
+
 void CutLines_ByVallys(CImage& img, int x0, int x1, int y, unsigned char* out, int offset) {
     if (!out || img.GetBitCount() != 8 || !img.GetBits() || y < 0 || y >= img.GetHeight() || x1 < x0)
         return;
     const int w = img.GetWidth();
-    std::vector<unsigned int> sumA(static_cast<size_t>(w)), sumB(static_cast<size_t>(w));
-    std::vector<unsigned char> mean(static_cast<size_t>(w)), work(static_cast<size_t>(w));
-    std::vector<PROFILE_EXTREMUM> recs(static_cast<size_t>(w));
-    std::vector<float> thr(static_cast<size_t>(w));
-    SumRowBand(img, sumA.data(), y - 4, w, 4);
-    SumRowBand(img, sumB.data(), y, w, 4);
-    MeanOfTwoBands8(mean.data(), sumA.data(), sumB.data(), w);
-    int count = 0;
-    FindProfileExtrema(mean.data(), w, 1, recs.data(), &count);
-    CancelFlatPairs(recs.data(), count, singleLineFlatDiff());
+    thread_local std::vector<unsigned char> work;
+    thread_local std::vector<PROFILE_EXTREMUM> recs;
+    thread_local std::vector<float> thr;
+    const size_t n = static_cast<size_t>(w);
+    if (work.size() < n)
+        work.resize(n), recs.resize(n), thr.resize(n);
+    const int count = RowCutExtrema(img, y, recs.data());
     const BYTE* row = img.GetPtrXY(0, y);
-    std::copy(row, row + w, work.begin());
+    std::copy(row, row + w, work.data());
     BinarizeBetweenExtrema(recs.data(), count, work.data(), w, thr.data(), offset);
     // Columns outside the image are not written.
     for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x)

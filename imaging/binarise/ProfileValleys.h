@@ -64,3 +64,13 @@ void SumRowBand(CImage& img, unsigned int* sum, int y0, int width, int nRows);
 void MeanOfTwoBands8(unsigned char* out, unsigned int* a, unsigned int* b, int n);
 // out[x] = (a[x] + b[x]) / d.
 void MeanOfTwoBands(unsigned char* out, unsigned int* a, unsigned int* b, int n, int d);
+
+// The half of CutLines_ByVallys that does not depend on the offset: the extrema of the profile of row y
+// of an 8-bit image (the mean of the four rows above it and the four from it on), neighbours of nearly
+// one level cancelled in pairs. recs has room for the image width; returns the number written (0 for
+// another depth or a row outside the image). BinarizeBetweenExtrema of a copy of the row against them,
+// with thresholds for the whole width, is the cut of CutLines_ByVallys at any offset.
+int RowCutExtrema(CImage& img, int y, PROFILE_EXTREMUM* recs);
+// Its second half, from the two band sums (SumRowBand of the four rows above and of the four from the
+// row on, width columns): for a caller that slides the bands down a block of rows.
+int BandCutExtrema(unsigned int* above, unsigned int* below, int width, PROFILE_EXTREMUM* recs);

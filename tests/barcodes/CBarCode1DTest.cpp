@@ -112,6 +112,22 @@ CImage modulesImage(const bar_lines::Modules& modules, int px, int height = 100)
     return barsImage(dark, x + 12 * px, height);
 }
 
+// The same, the bars from element lightFrom on printed in the grey lightInk.
+CImage fadedModulesImage(const bar_lines::Modules& modules, int px, size_t lightFrom, int lightInk) {
+    CImage img = modulesImage(modules, px);
+    int x = 12 * px;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const int w = static_cast<int>(modules[i]) * px;
+        if (i % 2 == 0 && i >= lightFrom)
+            for (int y = 0; y < img.GetHeight(); ++y)
+                for (int c = x; c < x + w; ++c)
+                    if (*img.GetPtrXY(c, y) == kInk)
+                        *img.GetPtrXY(c, y) = static_cast<BYTE>(lightInk);
+        x += w;
+    }
+    return img;
+}
+
 struct Reading {
     int result;
     std::wstring text;
@@ -412,10 +428,14 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
         std::vector<Segment> segments;
         int barCount, listed;
     };
-    const auto lightRun = [](int length) {
+    // Light edges of a faint contrast (a derivative of 90: 30 grey levels) see no bar; as light but of
+    // print contrast (a derivative of 500) they are bars printed light.
+    const auto lightRun = [](int length, int strength = 90) {
         std::vector<Segment> s = alternating(20, 100, 6);
-        for (int i = 5; i < 5 + length; ++i)
+        for (int i = 5; i < 5 + length; ++i) {
             s[size_t(i)].darkest = 200;
+            s[size_t(i)].strength = s[size_t(i)].strength > 0 ? strength : -strength;
+        }
         return s;
     };
     // Edges 6 px apart, so that cutting a run opens no gap that divides the group.
@@ -432,6 +452,7 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
     const Case cases[] = {
         {"a light edge and 7 more are cut", lightRun(8), 13, 12},
         {"a light edge and 6 more stay", lightRun(7), 20, 20},
+        {"light edges of print contrast stay", lightRun(8, 500), 20, 20},
         {"an edge far shorter than the bars is dropped", shortEdge, 20, 19},
         {"an edge tracked twice is merged", split, 21, 20},
         // Read, such a group answers "Failed to read": bars were found.
@@ -445,6 +466,28 @@ TEST(CBarCode1DTest, GroupEdgeListIsCleaned) {
         EXPECT_EQ(r.m_BarGroups.data[0].barCount, c.barCount);
         EXPECT_EQ(listLength(r, 0), c.listed);
         EXPECT_NEAR(r.m_BarGroups.data[0].barHeight, 60.0f, 1e-4);
+    }
+}
+
+// A symbol whose right half is printed light (its bars far lighter than the light-edge grey) is read when
+// its edges have the contrast of print, and not when they are as faint as noise.
+TEST(CBarCode1DTest, BarsPrintedLightAreReadFaintOnesAreNot) {
+    struct Case {
+        const char* name;
+        int lightInk; // grey of the right half's bars on paper of 235
+        bool read;
+    };
+    const Case cases[] = {
+        {"right half at 185: 50 grey levels of contrast", 185, true},
+        {"right half at 215: 20 grey levels", 215, false},
+    };
+    const bar_lines::Modules modules = bar_lines::ean13("4006381333931");
+    const size_t rightHalf = 3 + 24 + 5; // guard, six digits of four elements, middle guard
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readWhole(fadedModulesImage(modules, 3, rightHalf, c.lightInk));
+        EXPECT_EQ(r.result == 2 && r.text.find(L"4006381333931") != std::wstring::npos, c.read)
+            << r.result << " " << std::string(r.text.begin(), r.text.end());
     }
 }
 

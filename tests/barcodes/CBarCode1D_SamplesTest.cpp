@@ -37,7 +37,7 @@ TEST(CBarCode1D_SamplesTest, SharedLinearFolders) {
         int floor; // readings right (images at 0 and 180 degrees) that may not be lost: those read today
     };
     const Folder folders[] = {{"code128", 12}, {"code39", 8}, {"itf", 19},
-                              {"ean13", 14},   {"upca", 6},   {"codabar", 21}};
+                              {"ean13", 14},   {"upca", 8},   {"codabar", 21}};
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.kind);
         const auto samples = barcode_samples::samples(f.kind);

@@ -12,10 +12,12 @@
 
 #include "CImage.h"
 #include "MfcCollections.h"
+#include "QuindleThresholds.h"
 
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -315,4 +317,56 @@ TEST(CContoursBarcodeSegmentationTest, ChainLinesAreDrawnAndShortChainsMarked) {
     EXPECT_EQ(img.GetPtrXY(172, 57)[0], 253);
     EXPECT_EQ(img.GetPtrXY(60, 46)[0], 0); // nothing for the short chain
     EXPECT_EQ(img.GetPtrXY(180, 58)[0], 0);
+}
+
+TEST(CContoursBarcodeSegmentationTest, SymbolBinarisationIsTheValleyCutOfEachRow) {
+    // A drawn symbol under uneven light, binarised by the reading at each of its offsets: every row of
+    // the symbol rectangle (widened by 5 columns, its bottom at most four rows above the image's) is the
+    // valley cut of that row, and everything else stays white. Rectangles reaching past the image are
+    // clamped to it.
+    DrawnField f = drawnField(4, 2, 6, 2, 6);
+    CImage& page = f.page;
+    for (int y = 0; y < page.GetHeight(); ++y) {
+        BYTE* row = page.GetPtrXY(0, y);
+        for (int x = 0; x < page.GetWidth(); ++x)
+            row[x] =
+                static_cast<BYTE>(std::clamp(int(row[x]) - (x * 40) / page.GetWidth() + (y % 7), 0, 255));
+    }
+    const int w = page.GetWidth(), h = page.GetHeight();
+    CContours& store = mainContours;
+    const int saved[4] = {store.barSymbolRect[0], store.barSymbolRect[1], store.barSymbolRect[2],
+                          store.barSymbolRect[3]};
+    const struct {
+        const char* name;
+        int rect[4]; // left, right, top, bottom
+    } cases[] = {
+        {"inside", {f.left + 3, w - f.left - 3, f.top + 2, h - f.top - 2}},
+        {"past every side", {-20, w + 20, -10, h + 10}},
+        {"one column", {30, 30, 10, 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::copy(c.rect, c.rect + 4, store.barSymbolRect);
+        const int x0 = std::max(c.rect[0] - 5, 0), x1 = std::min(c.rect[1] + 5, w - 1);
+        const int top = std::max(c.rect[2], 0), bottom = std::min(c.rect[3], h - 4);
+        for (const int offset : {0, -3, -6, 3, 6}) {
+            SCOPED_TRACE(offset);
+            CImage bin;
+            store.BarCode2BW(page, bin, offset);
+            ASSERT_EQ(bin.GetWidth(), w);
+            ASSERT_EQ(bin.GetHeight(), h);
+            std::vector<unsigned char> cut(static_cast<size_t>(x1 - x0 + 1));
+            for (int y = 0; y < h; ++y) {
+                const bool inRows = y >= top && y <= bottom;
+                if (inRows)
+                    CutLines_ByVallys(page, x0, x1, y, cut.data(), offset);
+                const BYTE* got = bin.GetPtrXY(0, y);
+                for (int x = 0; x < w; ++x) {
+                    const int want = inRows && x >= x0 && x <= x1 ? cut[size_t(x - x0)] : 255;
+                    ASSERT_EQ(got[x], want) << x << "," << y;
+                }
+            }
+        }
+    }
+    std::copy(saved, saved + 4, store.barSymbolRect);
 }

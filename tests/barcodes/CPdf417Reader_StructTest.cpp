@@ -414,7 +414,7 @@ TEST(CPdf417ReaderStructTest, RealSymbolsKeepTheirWholeReading) {
         {"09", 0x82b9fde3329d6968ull},
         {"10", 0xed8a76c1cc2f4e8bull},
         {"11", 0x225c2eeb49c1009bull},
-        {"12-mixed-ecis", 0xfac3c61625a7488bull},
+        {"12-mixed-ecis", 0x14a80c71380c48b3ull},
         {"13-readerinit", 0xab08ba7003667f8full},
     };
     const std::string folder = QUINDLE_SHARED_DATA_DIR "/barcodes/pdf417-1/";

@@ -49,7 +49,7 @@ TEST(LocatBarCodes_SamplesTest, SharedFolders) {
         int floor; // readings right (images at 0 and 180 degrees) that may not be lost: those read today
     };
     const Folder folders[] = {{"code128", 12}, {"code39", 8},   {"itf", 23},   {"ean13", 19},
-                              {"upca", 6},     {"codabar", 22}, {"pdf417", 25}};
+                              {"upca", 8},     {"codabar", 22}, {"pdf417", 27}};
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.kind);
         const auto samples = barcode_samples::samples(f.kind);

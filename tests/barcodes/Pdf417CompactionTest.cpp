@@ -50,26 +50,71 @@ TEST(Pdf417CompactionTest, DecodesTheCompactionModes) {
         {"shift to alpha in lower", {27 * 30 + 0, 27 * 30 + 1, 2 * 30 + 26}, L"aBc "},
         {"mixed and punctuation", {28 * 30 + 1, 25 * 30 + 10}, L"1!"},
         {"924 gives six bytes a group", by924, L"Quindl"},
-        // Under 901 a last group of five codewords is five single bytes.
-        {"901 last five are bytes", by901, L""},
+        // Under 901 a last group of five codewords is five single bytes; five that cannot be bytes (a
+        // codeword above 255) are a group of six.
+        {"901 last five are bytes", {901, 'a', 'b', 'c', 'd', 'e', 900, 1}, L"abcdeAB"},
+        {"901 last five above 255 are six bytes", by901, L"Quindl"},
         {"901 group then five bytes", by901Long, L"Quindlabcde"},
         {"byte 0 becomes a line feed", {913, 0, 1}, L"\nAB"},
         {"cp437 bytes", {913, 0x82, 913, 0xE1}, L"\u00E9\u00DF"},
-        {"unsupported codeword skipped", {925, 1}, L"AB"},
+        {"unsupported codeword skipped", {922, 1}, L"AB"},
         {"unread cell ends", {1, 0xFFFF, 1}, L"AB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.cw == by901) {
-            std::wstring expect;
-            for (size_t i = 1; i <= 5; ++i)
-                expect += g_Cp437ToUnicode[six[i - 1] & 0xFF];
-            EXPECT_EQ(decode(c.cw), expect);
-            continue;
-        }
         EXPECT_EQ(decode(c.cw), c.text);
     }
     EXPECT_EQ(decode(numeric), L"1234567890123456789012345678901234567890123405");
+}
+
+// An ECI designator's number codewords are no data, and a standard ECI of a character set decodes the byte
+// runs after it in that set; "AB" (codeword 1) in text compaction is the same in every set.
+TEST(Pdf417CompactionTest, EciDesignatorsSetTheCharacterSetOfTheBytes) {
+    struct Case {
+        const char* name;
+        std::vector<UINT16> cw;
+        std::wstring text;
+        const char* converter = nullptr; // the system converter the case needs
+    };
+    const Case cases[] = {
+        {"no ECI: code page 437", {901, 0x82}, L"\u00E9"},
+        {"ECI 3, ISO/IEC 8859-1", {927, 3, 901, 0xE9, 900, 1}, L"\u00E9AB"},
+        {"ECI 4, ISO/IEC 8859-2", {927, 4, 901, 0xA3}, L"\u0141", "ISO-8859-2"},
+        {"ECI 9, ISO/IEC 8859-7", {927, 9, 901, 0xE1}, L"\u03B1", "ISO-8859-7"},
+        {"ECI 26, UTF-8", {927, 26, 901, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, L"\u00E9\u20AC"},
+        {"a later ECI changes the set", {927, 26, 901, 0xC3, 0xA9, 927, 3, 901, 0xE9}, L"\u00E9\u00E9"},
+        {"a broken Shift JIS sequence keeps code page 437", {927, 20, 901, 0x82}, L"\u00E9"},
+        {"ECI 926 and its two codewords are no text", {926, 5, 7, 1}, L"AB"},
+        {"ECI 925 and its codeword are no text", {925, 12, 1}, L"AB"},
+        {"an ECI at the end of the data", {1, 927}, L"AB"},
+        // An ECI changes the interpretation, not the mode: the byte run goes on after it, and its five
+        // codewords before the designator are a group of six bytes (a codeword above 255 is no byte).
+        {"byte compaction goes on after an ECI",
+         {927, 3, 901, 0xE9, 927, 9, 0xE1, 900, 1},
+         L"\u00E9\u03B1AB",
+         "ISO-8859-7"},
+        {"numeric compaction goes on after an ECI", {902, 1, 624, 927, 3, 1, 624}, L"524524"},
+        {"a run of five cut by an ECI is six bytes",
+         [] {
+             std::vector<UINT16> v = {927, 3, 901};
+             const std::vector<UINT16> six = sixBytes("\xE9t\xE9 ab");
+             v.insert(v.end(), six.begin(), six.end());
+             v.insert(v.end(), {927, 9, 0xE1});
+             return v;
+         }(),
+         L"\u00E9t\u00E9 ab\u03B1", "ISO-8859-7"},
+        {"ECI 20, Shift JIS", {927, 20, 901, 0x83, 0x65}, L"\u30C6", "SHIFT_JIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.converter) {
+            iconv_t cd = iconv_open("UTF-32LE", c.converter);
+            if (cd == (iconv_t)-1)
+                continue; // no such converter on this system
+            iconv_close(cd);
+        }
+        EXPECT_EQ(decode(c.cw), c.text);
+    }
 }
 
 TEST(Pdf417CompactionTest, Cp437TableMatchesIconv) {

@@ -72,6 +72,15 @@ TEST(Pdf417TextDecodeTest, CompactionModesGiveTheirText) {
          {12, 901, 109, 326, 368, 127, 330, 'a', 'b', 'c', 'd', 'e'},
          std::wstring(L"ABCDEFabcde\r\n") + L'\0'},
         {"901 five bytes", {7, 901, 'v', 'w', 'x', 'y', 'z'}, std::wstring(L"vwxyz\r\n") + L'\0'},
+        // Five codewords above 255 are no bytes: a group of six.
+        {"901 five above 255", {7, 901, 109, 326, 368, 127, 330}, std::wstring(L"ABCDEF\r\n") + L'\0'},
+        // An ECI changes the interpretation, not the mode: the byte and numeric runs go on after it.
+        {"bytes go on after an ECI",
+         {8, 901, 'a', 927, 3, 'b', 900, 1},
+         std::wstring(L"a\\000003bAB\r\n") + L'\0'},
+        {"digits go on after an ECI",
+         {8, 902, 1, 624, 927, 3, 1, 624},
+         std::wstring(L"524\\000003524\r\n") + L'\0'},
         // Lower latch, Mixed latch, a digit, Punctuation shift, '!' then back to Mixed.
         {"sub-modes",
          {5, 27 * 30 + 0, 28 * 30 + 1, 29 * 30 + 10, 2 * 30 + 29},
