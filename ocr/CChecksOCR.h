@@ -167,8 +167,6 @@ public:
                      std::vector<int>& gaps) const;
     // The share of pixels below 128 in a cell's box of the band.
     static double CellInkShare(const CImage& band, const Cell& cell);
-    // The rows that the ink (below 128) of template k spans; 0 without ink or for a class out of range.
-    int TemplateInkRows(int k) const;
     // The weight of the print: the median, over the first n cells whose class is given (-1: none), of
     // a cell's ink share over its class template's; 1 when fewer than three cells, or fewer than half of
     // the n, have a class.

@@ -59,35 +59,6 @@ constexpr int kSpaceGap = 28;
 // thin) lies farther from any template than kGoodScore and kTrimScore, but its class is still plain. On
 // the tuning lines 83 in 100 cells read right stand clear by 10 or more, 28 in 100 read wrong.
 constexpr int kMatchMargin = 10;
-// The E-13B dash is low: it stands from 14 to 19 rows high at 300 DPI on the tuning lines (blotted print
-// included), the on-us symbol, whose three parts span the full height, from 22 to 30. A cell read as the
-// dash whose ink stands at least halfway from the dash template's ink height to the on-us template's is
-// the on-us symbol, where the on-us template stands kMinSymbolRowsApart rows or more above the dash
-// template (held out by halves of the tuning lines, by bank, this takes the characters read wrong from
-// 2.1 % to 1.9 %; the converse, short on-us cells read as the dash, loses a little).
-constexpr int kMinSymbolRowsApart = 4;
-// The classes of the on-us symbol and the dash in the database's order "0123456789:;<=".
-constexpr int kOnUsClass = 12, kDashClass = 13;
-
-// The columns and rows that the ink (below 128) of the cell spans; 0 x 0 without ink.
-struct InkExtent {
-    int columns = 0, rows = 0;
-};
-InkExtent inkExtent(const CImage& band, int left, int top, int right, int bottom) {
-    const RowTable<const BYTE> rows(band);
-    const int l = std::max(left, 0), r = std::min(right, band.GetWidth() - 1);
-    const int t = std::max(top, 0), b = std::min(bottom, band.GetHeight() - 1);
-    int x0 = r + 1, x1 = l - 1, y0 = b + 1, y1 = t - 1;
-    for (int y = t; y <= b; ++y)
-        for (int x = l; x <= r; ++x)
-            if (rows[y][x] < 128) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    return x1 < x0 ? InkExtent{} : InkExtent{x1 - x0 + 1, y1 - y0 + 1};
-}
 
 // Thin print (worn ribbons, light toner, a crop made smaller) lies far from templates sampled from print
 // of every weight, and bold print less so: its weight, the ink of its clearly matched cells against their
@@ -551,14 +522,6 @@ int CChecksOCR::ReadMicrLine(CImage& band, wchar_t* chars, int* scores, RECT* bo
             classes[size_t(i)] = int(std::find(m_codes, m_codes + kClasses, chars[i]) - m_codes);
     if (MatchPrintWeight(band, classes.data(), n))
         recognise();
-    const int dashRows = TemplateInkRows(kDashClass), onUsRows = TemplateInkRows(kOnUsClass);
-    if (onUsRows - dashRows >= kMinSymbolRowsApart)
-        for (int i = 0; i < n; ++i) {
-            const Cell& c = m_cells[i];
-            if (scores[i] < kNoMatch && chars[i] == m_codes[kDashClass] &&
-                2 * inkExtent(band, c.left, c.top, c.right, c.bottom).rows >= dashRows + onUsRows)
-                chars[i] = m_codes[kOnUsClass];
-        }
     const int count =
         quindle::ocr::KeepGoodSpan(chars, scores, boxes, m_cells, n, [](int score, const Cell& c) {
             return score < kTrimScore || c.margin >= kMatchMargin;
@@ -599,21 +562,6 @@ void thickenStep(CImage& band, bool across) {
 }
 
 } // namespace
-
-int CChecksOCR::TemplateInkRows(int k) const {
-    if (k < 0 || k >= kClasses)
-        return 0;
-    int first = -1, last = -1;
-    for (int y = 0; y < kTemplateHeight; ++y)
-        for (int x = 0; x < kTemplateWidth; ++x)
-            if (m_records[k].pixels[y * kTemplateWidth + x] < 128) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-    return first < 0 ? 0 : last - first + 1;
-}
 
 double CChecksOCR::CellInkShare(const CImage& band, const Cell& c) {
     const RowTable<const BYTE> rows(band);

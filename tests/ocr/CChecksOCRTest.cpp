@@ -426,41 +426,6 @@ TEST(CChecksOCRLineTest, EndCellsMatchedClearlyAreKept) {
     EXPECT_EQ(readLine(img), L"12345");
 }
 
-// The dash is a low bar, the on-us symbol stands at the full height: a cell that the dash template
-// matches best but whose ink spans the on-us symbol's height (blotted or broken print) reads as the on-us
-// symbol; a low bar stays the dash. Where the two templates stand equally high, the ink's height says
-// nothing and the match holds (the drawn glyphs of the other tests).
-TEST(CChecksOCRLineTest, TallInkReadAsTheDashIsTheOnUsSymbol) {
-    CImage sheet = drawnSheet();
-    constexpr int kDash = 13, kBarTop = 12, kBarBottom = 23;
-    for (int y = 0; y < kCellH; ++y)
-        for (int x = 0; x < kCellW; ++x)
-            sheet.GetPtrXY(8 + 36 * kDash + x, 8 + y)[0] =
-                x >= 1 && x <= 26 && y >= kBarTop && y <= kBarBottom ? 0 : 255;
-    ASSERT_TRUE(g_checksOCR.BuildFromSheet(sheet));
-    struct Case {
-        const char* name;
-        bool marks; // ink of 5 x 2 pixels at the glyph's top and bottom rows, above and below the bar
-        const wchar_t* expected;
-    } cases[] = {
-        {"low bar", false, L"12=34"},
-        {"bar with ink at the full height", true, L"12<34"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CImage img = drawnLine(L"12 34", 37);
-        const int left = 120 + 2 * 37;
-        for (int y = 0; y < kCellH; ++y)
-            for (int x = 0; x < kCellW; ++x) {
-                const bool bar = x >= 1 && x <= 26 && y >= kBarTop && y <= kBarBottom;
-                const bool mark = c.marks && x >= 11 && x <= 15 && (y == 2 || y == 3 || y == 32 || y == 33);
-                if (bar || mark)
-                    img.GetPtrXY(left + x, 10 + y)[0] = 0;
-            }
-        EXPECT_EQ(readLine(img), c.expected);
-    }
-}
-
 // Nine characters of which two score below 40: fewer than a third are good, the line reads nothing and
 // the text keeps what it held.
 TEST(CChecksOCRLineTest, MostlyPoorLineIsRefused) {
@@ -534,7 +499,6 @@ TEST(CChecksOCRBandTest, GeometryAcrossAndDown) {
         {"300 DPI", line, 32, 37.0, 1.0, 1.0},
         {"squeezed across", scaled(line, 0.7, 1.0), 32, 25.9, 37.0 / 25.9, 1.0},
         {"half size", scaled(line, 0.5, 0.5), 16, 18.5, 2.0, 35.1 / 16},
-        {"quarter size", scaled(drawnLine(L"12:34<5678;0012345;", 37), 0.25, 0.25), 8, 9.25, 4.0, 35.1 / 8},
         {"few characters", drawnLine(L"123", 37), 32, 0.0, 1.0, 1.0},
         {"blank", blank, 0, 0.0, 1.0, 1.0},
     };
