@@ -499,6 +499,7 @@ TEST(CChecksOCRBandTest, GeometryAcrossAndDown) {
         {"300 DPI", line, 32, 37.0, 1.0, 1.0},
         {"squeezed across", scaled(line, 0.7, 1.0), 32, 25.9, 37.0 / 25.9, 1.0},
         {"half size", scaled(line, 0.5, 0.5), 16, 18.5, 2.0, 35.1 / 16},
+        {"quarter size", scaled(drawnLine(L"12:34<5678;0012345;", 37), 0.25, 0.25), 8, 9.25, 4.0, 35.1 / 8},
         {"few characters", drawnLine(L"123", 37), 32, 0.0, 1.0, 1.0},
         {"blank", blank, 0, 0.0, 1.0, 1.0},
     };
