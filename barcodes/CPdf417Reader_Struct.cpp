@@ -63,7 +63,13 @@ public:
     int at(int x, int y) const {
         x = std::clamp(x, 0, m_w - 1);
         y = std::clamp(y, 0, m_h - 1);
-        return m_vertical ? m_rows[x][y] : m_rows[y][x];
+        return unclamped(x, y);
+    }
+    // x, y already inside the image.
+    int unclamped(int x, int y) const { return m_vertical ? m_rows[x][y] : m_rows[y][x]; }
+    bool inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(m_w) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(m_h);
     }
 
 private:
@@ -99,10 +105,20 @@ Band sampleBand(const CImage& img, bool vertical, const BandGeometry& geo) {
         b.lineLength[size_t(j)] = len;
         const double intercept = geo.bandTop + j;
         int* gRow = &b.grey[size_t(j) * size_t(b.length)];
-        for (int p = 0; p < len; ++p) {
-            const int x = x0 + d * p;
-            const int y = roundHalfAway(slope * x + intercept);
-            gRow[p] = s.at(x, y);
+        // x and the rounded y are monotonic along the line, so a line whose two ends lie inside the
+        // image lies inside it everywhere and is read without clamping.
+        const auto lineY = [&](int x) { return roundHalfAway(slope * x + intercept); };
+        const int xLast = x0 + d * (len - 1);
+        if (len > 0 && s.inside(x0, lineY(x0)) && s.inside(xLast, lineY(xLast))) {
+            for (int p = 0; p < len; ++p) {
+                const int x = x0 + d * p;
+                gRow[p] = s.unclamped(x, lineY(x));
+            }
+        } else {
+            for (int p = 0; p < len; ++p) {
+                const int x = x0 + d * p;
+                gRow[p] = s.at(x, lineY(x));
+            }
         }
         for (int p = len; p < b.length; ++p)
             gRow[p] = len > 0 ? gRow[len - 1] : 255;
