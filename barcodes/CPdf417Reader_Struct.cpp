@@ -19,6 +19,8 @@
 
 namespace {
 
+using quindle::imaging::forEachBlocked;
+
 int roundHalfAway(double x) {
     return int(x < 0 ? x - 0.5 : x + 0.5);
 }
@@ -122,9 +124,10 @@ Band sampleBand(const CImage& img, bool vertical, const BandGeometry& geo) {
         }
         for (int p = len; p < b.length; ++p)
             gRow[p] = len > 0 ? gRow[len - 1] : 255;
-        int* dRow = &b.deriv[size_t(j) * size_t(b.length)];
-        for (int p = 2; p + 2 < len; ++p)
-            dRow[p] = 2 * (gRow[p + 2] - gRow[p - 2]) + gRow[p + 1] - gRow[p - 1];
+        int* __restrict dRow = &b.deriv[size_t(j) * size_t(b.length)];
+        const int* __restrict gIn = gRow;
+        forEachBlocked(2, len - 3,
+                       [&](int p) { dRow[p] = 2 * (gIn[p + 2] - gIn[p - 2]) + gIn[p + 1] - gIn[p - 1]; });
     }
     return b;
 }
@@ -288,9 +291,10 @@ std::vector<int> findColumns(const Band& b, float cwWidth, int m) {
     // Column sums of whole numbers, formed exactly line by line.
     std::vector<long long> sums(static_cast<size_t>(b.length), 0);
     for (int j = 2; j + 2 < b.lines; ++j) {
-        const int* row = &b.grey[size_t(j) * size_t(b.length)];
-        for (int p = 2; p + 2 < b.length; ++p)
-            sums[size_t(p)] += 2 * (row[p - 2] - row[p + 2]) - row[p + 1] + row[p - 1];
+        const int* __restrict row = &b.grey[size_t(j) * size_t(b.length)];
+        long long* __restrict sum = sums.data();
+        forEachBlocked(2, b.length - 3,
+                       [&](int p) { sum[p] += 2 * (row[p - 2] - row[p + 2]) - row[p + 1] + row[p - 1]; });
     }
     std::vector<double> C(static_cast<size_t>(b.length), 0.0);
     double A = 0;
@@ -742,11 +746,15 @@ bool cellProfiles(const CPdf417Reader& reader, const std::vector<std::vector<Bou
             // A module past the cell: the next codeword's bar start, which ends the cell, is a dark step
             // in the grey profile too, not only a derivative minimum on the last light pixel.
             const int upto = std::min({cell.width + m, profileLength, band.length - left});
+            int* __restrict profile = cell.profile.data();
+            int* __restrict greyProfile = cell.greyProfile.data();
             for (int j = j0; j <= j1; ++j) {
-                for (int p = 0; p < upto; ++p) {
-                    cell.profile[size_t(p)] += band.d(j, left + p);
-                    cell.greyProfile[size_t(p)] += band.g(j, left + p);
-                }
+                const int* __restrict d = band.deriv.data() + size_t(j) * size_t(band.length) + size_t(left);
+                const int* __restrict g = band.grey.data() + size_t(j) * size_t(band.length) + size_t(left);
+                forEachBlocked(0, upto - 1, [&](int p) {
+                    profile[p] += d[p];
+                    greyProfile[p] += g[p];
+                });
                 if (cell.firstLine < 0)
                     cell.firstLine = j;
                 cell.lastLine = j;
