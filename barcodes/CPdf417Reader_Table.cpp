@@ -5,6 +5,7 @@
 
 #include "Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -47,10 +48,18 @@ UINT16 CPdf417Reader::CodeToWord(PDF417_CW_CANDIDATES& cell, INT16 cluster, UINT
     if (span == 0)
         return kNoCodeword;
     const float s = 17.0f / span;
+    // Most patterns are refused on their first element: the first element's test is the same for every
+    // pattern whose first element has the same width (at most 17 modules), so it is made once per width.
+    constexpr int kWidths = 18;
+    bool firstFits[kWidths];
+    for (int k = 0; k < kWidths; ++k)
+        firstFits[k] = !(std::max(0.0f, std::fabs(E[0] * s - float(k))) >= 1.0f);
     const int t0 = cluster < 0 ? 0 : cluster, t1 = cluster < 0 ? 2 : cluster;
     for (int t = t0; t <= t1 && t < 3; ++t)
         for (int v = 0; v < 929; ++v) {
             const BYTE* w = g_Pdf417Widths[t][v];
+            if (w[0] < kWidths && !firstFits[w[0]])
+                continue;
             float d[8];
             float m = 0;
             bool rejected = false;
