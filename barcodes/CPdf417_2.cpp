@@ -45,8 +45,12 @@ void sortWidths(std::vector<float>& w) {
 struct CodewordModules {
     int modules[8];
     int n;
-    int bars, spaces; // modules of the even and of the odd runs
+    int bars, spaces;    // modules of the even and of the odd runs
+    float inOrder[2][8]; // the first eight module counts as floats, as read and read backwards
 };
+
+// Module sums a pattern's runs can reach: a pattern is one bit per module in 32 bits.
+constexpr int kMaxModuleSum = 32;
 
 const CodewordModules& codewordModules(int cluster, int value) {
     static const std::vector<CodewordModules> table = [] {
@@ -62,6 +66,10 @@ const CodewordModules& codewordModules(int cluster, int value) {
                 m.bars = m.spaces = 0;
                 for (int p = 0; p < m.n; ++p)
                     (p % 2 == 0 ? m.bars : m.spaces) += m.modules[p];
+                for (int p = 0; p < m.n; ++p) {
+                    m.inOrder[0][p] = static_cast<float>(m.modules[p]);
+                    m.inOrder[1][m.n - 1 - p] = static_cast<float>(m.modules[p]);
+                }
             }
         return t;
     }();
@@ -75,6 +83,11 @@ struct BandWidths {
     bool usable = false;
     float width[8] = {};
     float even = 0, odd = 0; // summed widths of the elements of even and odd runs
+    // k / (even + odd), k / even and k / odd for every module sum k a pattern can have: the same
+    // divisions TestModules makes per pattern, made once per band.
+    float wholeScale[kMaxModuleSum + 1] = {};
+    float evenScale[kMaxModuleSum + 1] = {};
+    float oddScale[kMaxModuleSum + 1] = {};
 };
 
 BandWidths measureBand(const BAR_ELEMENT* e, bool reversed, float expectedWidth) {
@@ -96,23 +109,36 @@ BandWidths measureBand(const BAR_ELEMENT* e, bool reversed, float expectedWidth)
         if (ratio < 0.9f || ratio > 1.1f)
             return b;
     }
+    for (int k = 0; k <= kMaxModuleSum; ++k) {
+        b.wholeScale[k] = static_cast<float>(k) / (b.even + b.odd);
+        b.evenScale[k] = static_cast<float>(k) / b.even;
+        b.oddScale[k] = static_cast<float>(k) / b.odd;
+    }
     b.usable = true;
     return b;
 }
 
 // TestModules' error of a usable band against an eight-run pattern.
+// The deviations are finite and not negative, so their maximum is the same in any order: it is taken
+// pairwise, which the compiler can keep in vector registers.
 float codewordError(const BandWidths& b, const CodewordModules& m, bool reversed) {
-    const float whole = static_cast<float>(m.bars + m.spaces) / (b.even + b.odd);
-    const float evenScale = static_cast<float>(m.bars) / b.even;
-    const float oddScale = static_cast<float>(m.spaces) / b.odd;
-    float maxParity = 0, maxWhole = 0;
+    const float whole = b.wholeScale[m.bars + m.spaces];
+    const float evenScale = b.evenScale[m.bars];
+    const float oddScale = b.oddScale[m.spaces];
+    const float* __restrict modules = m.inOrder[reversed ? 1 : 0];
+    const float* __restrict width = b.width;
+    float parity[8], all[8];
     for (int i = 0; i < 8; ++i) {
-        const float modules = static_cast<float>(m.modules[reversed ? 7 - i : i]);
         const float scale = i % 2 == 0 ? evenScale : oddScale;
-        maxParity = std::max(maxParity, std::fabs(b.width[i] * scale - modules));
-        maxWhole = std::max(maxWhole, std::fabs(b.width[i] * whole - modules));
+        parity[i] = std::fabs(width[i] * scale - modules[i]);
+        all[i] = std::fabs(width[i] * whole - modules[i]);
     }
-    return std::min(maxParity, maxWhole);
+    for (int half = 4; half >= 1; half /= 2)
+        for (int i = 0; i < half; ++i) {
+            parity[i] = std::max(parity[i], parity[i + half]);
+            all[i] = std::max(all[i], all[i + half]);
+        }
+    return std::min(parity[0], all[0]);
 }
 
 } // namespace
