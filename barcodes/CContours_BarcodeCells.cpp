@@ -4,6 +4,7 @@
 #include "CContours.h"
 
 #include "barcodes/CPdf417.h"
+#include "barcodes/RoundHalfAway.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"
@@ -18,12 +19,6 @@ namespace {
 constexpr int kMaxHalfBand = 15; // 31 scan lines fit one 32-bit mask per column
 constexpr int kMinRowHeightPx = 5;
 constexpr float kMaxCellWidthPx = 1000;
-
-// std::lround for a sample position 0 <= x < 2^31, without the library call: x + 0.5 is exact in
-// double, so its truncation rounds halves away from zero as lround does.
-int roundPosition(float x) {
-    return static_cast<int>(static_cast<double>(x) + 0.5);
-}
 
 } // namespace
 
@@ -53,7 +48,7 @@ bool CContours::Build_Mors_Func(CImage& bin, UINT32* morse, int row, int read) {
     bool sampled = false;
     const quindle::imaging::RowTable<const BYTE> rows(bin);
     for (float x = first; x <= last; x += 1) {
-        const int c = roundPosition(x); // first >= 0 and last <= w - 1 hold x in range
+        const int c = RoundHalfAway(x);
         const int y = std::max(static_cast<int>(s * x + m + 1), barHalfBand);
         UINT32 mask = 0;
         for (int j = 0; j <= 2 * barHalfBand; ++j) {

@@ -3,6 +3,7 @@
 // lines voting; the second pass rounds the widths against the statistics of the first and tries
 // one-module variants of lines that decode to nothing.
 #include "barcodes/CPdf417.h"
+#include "barcodes/RoundHalfAway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ void measure(const int* runs, float module, float* measured, int* whole, int* ed
     for (int i = 0; i < 8; ++i)
         measured[i] = w[i] = static_cast<float>(runs[i]) / module;
     for (int i = 0; i < 7; ++i)
-        edges[i] = static_cast<int>(std::lround(w[i] + w[i + 1]));
+        edges[i] = RoundHalfAway(w[i] + w[i + 1]);
     for (int i : {1, 3, 5})
         if (w[i] < 1) {
             const float half = (1 - w[i]) / 2;
@@ -54,7 +55,7 @@ void measure(const int* runs, float module, float* measured, int* whole, int* ed
             w[i + 1] -= half;
         }
     for (int i = 0; i < 8; ++i)
-        whole[i] = w[i] < 0.5f ? 1 : static_cast<int>(std::lround(w[i]));
+        whole[i] = w[i] < 0.5f ? 1 : RoundHalfAway(w[i]);
 }
 
 // Counts votes in order: the leader changes only when another value passes its count, so at equal
