@@ -4,7 +4,7 @@
 #include "CContours.h"
 
 #include "barcodes/CPdf417.h"
-#include "barcodes/RoundHalfAway.h"
+#include "numeric/Rounding.h"
 
 #include "CImage.h"
 #include "ImageAccess.h"

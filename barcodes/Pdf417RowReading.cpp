@@ -3,7 +3,7 @@
 // lines voting; the second pass rounds the widths against the statistics of the first and tries
 // one-module variants of lines that decode to nothing.
 #include "barcodes/CPdf417.h"
-#include "barcodes/RoundHalfAway.h"
+#include "numeric/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

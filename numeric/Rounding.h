@@ -17,6 +17,15 @@ inline int RoundFloatToInt(float x) {
     return RoundDoubleToInt(static_cast<double>(x));
 }
 
+// RoundFloatToInt for every float, as static_cast<int>(std::lround(x)) gives it: below 2^31 in magnitude
+// x +- 0.5 is exact in double, so the truncation is the rounded value; other values (and NaN) go through
+// lround, without its library call in the common range.
+inline int RoundHalfAway(float x) {
+    if (std::fabs(x) < 2147483648.0f)
+        return RoundFloatToInt(x);
+    return static_cast<int>(std::lround(x));
+}
+
 namespace quindle {
 
 // The nearest integer, halves going up on both sides of zero (-2.5 gives -2): floor(v + 0.5), the sum

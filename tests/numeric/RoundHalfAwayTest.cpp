@@ -1,6 +1,7 @@
-// The inline rounding the PDF417 readers use: the same int as static_cast<int>(std::lround(x)) for
-// halves of both signs, the float neighbours of a half, the ends of the int range and values beyond it.
-#include "barcodes/RoundHalfAway.h"
+// The half-away rounding of every float (the PDF417 readers use it): the same int as
+// static_cast<int>(std::lround(x)) for halves of both signs, the float neighbours of a half, the ends of
+// the int range and values beyond it.
+#include "numeric/Rounding.h"
 
 #include <gtest/gtest.h>
 
