@@ -166,12 +166,20 @@ HWY_INLINE V16 magnitude(D16 d, V16 dx, V16 dy) {
 #endif
 }
 
+// The octant multipliers in lanes, set once per row rather than once per vector.
+struct OctantLanes {
+    V16 mul4, mul5, mul12, mul13;
+    explicit OctantLanes(D16 d, const Kind4Octant& oct)
+        : mul4(hn::Set(d, oct.mul4)), mul5(hn::Set(d, oct.mul5)), mul12(hn::Set(d, oct.mul12)),
+          mul13(hn::Set(d, oct.mul13)) {}
+};
+
 // The 16-sector direction (254 for the zero vector) of every lane. With X = |dx| > |dy| the raw direction
 // (1/128 turn) is base + t or base - t, t the octant arctangent of min / max; the sector
 // ((raw + 35) >> 3) & 15 is (base + 32) / 8 moved up by t >= 5 and t >= 13, or down by t >= 4 and
 // t >= 12. Up when X differs from (dx < 0) != (dy < 0); (base + 32) / 8 modulo 16 is 4 or 12 (dx < 0)
 // when X holds, else 8 or 0 (dy < 0).
-HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const Kind4Octant& oct) {
+HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const OctantLanes& oct) {
     const V16 ax = hn::Abs(dx), ay = hn::Abs(dy);
     const V16 mn = hn::Min(ax, ay), mx = hn::Max(ax, ay);
     const V16 zero = hn::Zero(d);
@@ -181,15 +189,18 @@ HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const Kind4Octant& oct) {
     // 128 min, with min held to 255: the single case min = 256 (both components -256) passes every test
     // either way, and the product stays inside 16 bits.
     const V16 a = hn::ShiftLeft<7>(hn::Min(mn, hn::Set(d, 255)));
-    const V16 mulA = hn::IfThenElse(up, hn::Set(d, oct.mul5), hn::Set(d, oct.mul4));
-    const V16 mulB = hn::IfThenElse(up, hn::Set(d, oct.mul13), hn::Set(d, oct.mul12));
-    // Both indicators are -1 where true; their sum counts the steps, downward as it stands.
-    const V16 steps =
-        hn::Add(hn::VecFromMask(d, ge(a, hn::Mul(mx, mulA))), hn::VecFromMask(d, ge(a, hn::Mul(mx, mulB))));
+    const V16 mulA = hn::IfThenElse(up, oct.mul5, oct.mul4);
+    const V16 mulB = hn::IfThenElse(up, oct.mul13, oct.mul12);
+    // The tests that fail, counted as -1 each: the steps that pass are 2 + failed, taken up or down
+    // from the base.
+    const V16 failed = hn::Add(hn::VecFromMask(d, hn::Lt(a, hn::Mul(mx, mulA))),
+                               hn::VecFromMask(d, hn::Lt(a, hn::Mul(mx, mulB))));
     const V16 eight = hn::Set(d, 8);
-    const V16 base =
-        hn::IfThenElse(wide, hn::Add(hn::Set(d, 4), hn::And(sx, eight)), hn::Sub(eight, hn::And(sy, eight)));
-    const V16 moved = hn::IfThenElse(up, hn::Sub(base, steps), hn::Add(base, steps));
+    const V16 base = hn::IfThenElse(wide, hn::Add(hn::Set(d, 6), hn::And(sx, eight)),
+                                    hn::Sub(hn::Set(d, 10), hn::And(sy, eight)));
+    // base + 2 above; moved down it is base - 2 - failed = (base + 2) - 4 - failed.
+    const V16 moved =
+        hn::IfThenElse(up, hn::Add(base, failed), hn::Sub(hn::Sub(base, hn::Set(d, 4)), failed));
     const V16 sector = hn::And(moved, hn::Set(d, 15));
     const auto none = hn::Eq(hn::Or(dx, dy), zero);
     return hn::IfThenElse(none, hn::Set(d, CGrad::kNoDirection), sector);
@@ -202,22 +213,42 @@ HWY_INLINE void storeRow(D16 d, V16 m, V16 dir, uint16_t* mag, uint8_t* dirOut, 
     (void)d;
 }
 
+// Length and direction of the lanes from column x on, stored.
+HWY_INLINE void lengthAndDirection(D16 d, V16 dx, V16 dy, const OctantLanes& oct, uint16_t* mag, uint8_t* dir,
+                                   int x) {
+    storeRow(d, magnitude(d, dx, dy), direction(d, dx, dy, oct), mag, dir, x);
+}
+
+// The colour form of the lanes from column x on: the channel of the largest length wins.
+HWY_INLINE void bestOfThree(D16 d, const V16 (&dx)[3], const V16 (&dy)[3], const OctantLanes& oct,
+                            uint16_t* mag, uint8_t* dir, int x) {
+    V16 m[3];
+    for (int ch = 0; ch < 3; ++ch)
+        m[ch] = magnitude(d, dx[ch], dy[ch]);
+    const auto green = hn::And(ge(m[1], m[0]), ge(m[1], m[2]));
+    const auto blue = hn::Gt(m[0], m[2]);
+    const V16 bestX = hn::IfThenElse(green, dx[1], hn::IfThenElse(blue, dx[0], dx[2]));
+    const V16 bestY = hn::IfThenElse(green, dy[1], hn::IfThenElse(blue, dy[0], dy[2]));
+    const V16 bestM = hn::IfThenElse(green, m[1], hn::IfThenElse(blue, m[0], m[2]));
+    storeRow(d, bestM, direction(d, bestX, bestY, oct), mag, dir, x);
+}
+
 void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
-                         const Kind4Octant& oct, const uint16_t* magTable, const uint8_t* dirTable) {
+                         const Kind4Octant& octant, const uint16_t* magTable, const uint8_t* dirTable) {
     const D16 d;
+    const OctantLanes oct(d, octant);
     const int lanes = static_cast<int>(hn::Lanes(d));
     int i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        const V16 vx = hn::LoadU(d, dx + i), vy = hn::LoadU(d, dy + i);
-        storeRow(d, magnitude(d, vx, vy), direction(d, vx, vy, oct), mag, dir, i);
-    }
+    for (; i + lanes <= n; i += lanes)
+        lengthAndDirection(d, hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), oct, mag, dir, i);
     detail::tableComponents(dx, dy, i, n, mag, dir, magTable, dirTable);
 }
 
 void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8_t* e, int x0, int x1,
-              uint16_t* mag, uint8_t* dir, const Kind4Octant& oct, const uint16_t* magTable,
+              uint16_t* mag, uint8_t* dir, const Kind4Octant& octant, const uint16_t* magTable,
               const uint8_t* dirTable) {
     const D16 d;
+    const OctantLanes oct(d, octant);
     const int lanes = static_cast<int>(hn::Lanes(d));
     // Components of a block of columns first, then length and direction: two short loops keep their
     // values in registers where one long one spills.
@@ -239,47 +270,59 @@ void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8
             for (int i = 0; i < n; i += lanes)
                 storeRow(d, hn::Zero(d), hn::Set(d, CGrad::kNoDirection), mag, dir, x + i);
         } else {
-            for (int i = 0; i < n; i += lanes) {
-                const V16 dx = hn::Load(d, bx + i), dy = hn::Load(d, by + i);
-                storeRow(d, magnitude(d, dx, dy), direction(d, dx, dy, oct), mag, dir, x + i);
-            }
+            for (int i = 0; i < n; i += lanes)
+                lengthAndDirection(d, hn::Load(d, bx + i), hn::Load(d, by + i), oct, mag, dir, x + i);
         }
         x += n;
+    }
+    if (x <= x1 && x1 - x0 + 1 >= lanes) {
+        // The last columns as one vector ending at x1, which writes some columns again with the values
+        // they already hold: the tables' cache misses cost more than the repeat.
+        V16 dx, dy;
+        components(d, u, c, dn, e, x1 - lanes + 1, dx, dy);
+        lengthAndDirection(d, dx, dy, oct, mag, dir, x1 - lanes + 1);
+        return;
     }
     detail::tableRow(u, c, dn, e, x, x1, mag, dir, magTable, dirTable);
 }
 
 void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
-                 const Kind4Octant& oct, const uint16_t* magTable, const uint8_t* dirTable) {
+                 const Kind4Octant& octant, const uint16_t* magTable, const uint8_t* dirTable) {
     const D16 d;
+    const OctantLanes oct(d, octant);
     const int lanes = static_cast<int>(hn::Lanes(d));
     constexpr int kBlock = 128;
     HWY_ALIGN int16_t bx[3][kBlock], by[3][kBlock];
+    auto channelComponents = [&](int ch, int at, V16& dx, V16& dy) {
+        components(d, rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], at, dx, dy);
+    };
     int x = x0;
     while (x + lanes - 1 <= x1) {
         const int n = std::min(kBlock, (x1 - x + 1) / lanes * lanes);
         for (int ch = 0; ch < 3; ++ch)
             for (int i = 0; i < n; i += lanes) {
                 V16 dx, dy;
-                components(d, rows[ch][0], rows[ch][1], rows[ch][2], rows[ch][3], x + i, dx, dy);
+                channelComponents(ch, x + i, dx, dy);
                 hn::Store(dx, d, bx[ch] + i);
                 hn::Store(dy, d, by[ch] + i);
             }
         for (int i = 0; i < n; i += lanes) {
-            V16 dx[3], dy[3], m[3];
+            V16 dx[3], dy[3];
             for (int ch = 0; ch < 3; ++ch) {
                 dx[ch] = hn::Load(d, bx[ch] + i);
                 dy[ch] = hn::Load(d, by[ch] + i);
-                m[ch] = magnitude(d, dx[ch], dy[ch]);
             }
-            const auto green = hn::And(ge(m[1], m[0]), ge(m[1], m[2]));
-            const auto blue = hn::Gt(m[0], m[2]);
-            const V16 bestX = hn::IfThenElse(green, dx[1], hn::IfThenElse(blue, dx[0], dx[2]));
-            const V16 bestY = hn::IfThenElse(green, dy[1], hn::IfThenElse(blue, dy[0], dy[2]));
-            const V16 bestM = hn::IfThenElse(green, m[1], hn::IfThenElse(blue, m[0], m[2]));
-            storeRow(d, bestM, direction(d, bestX, bestY, oct), mag, dir, x + i);
+            bestOfThree(d, dx, dy, oct, mag, dir, x + i);
         }
         x += n;
+    }
+    if (x <= x1 && x1 - x0 + 1 >= lanes) {
+        // As in the grey rows: the last columns as one vector ending at x1.
+        V16 dx[3], dy[3];
+        for (int ch = 0; ch < 3; ++ch)
+            channelComponents(ch, x1 - lanes + 1, dx[ch], dy[ch]);
+        bestOfThree(d, dx, dy, oct, mag, dir, x1 - lanes + 1);
+        return;
     }
     detail::tableRowRgb(rows, x, x1, mag, dir, magTable, dirTable);
 }
