@@ -132,18 +132,42 @@ HWY_INLINE void components(D16 d, const uint8_t* HWY_RESTRICT u, const uint8_t* 
     dy = hn::Min(hn::Max(hn::ShiftRight<3>(gy), lo), hi);
 }
 
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+// The float lanes rounded to the nearest integer by the conversion instruction itself (the rounding
+// mode is left at its default, to nearest): for the roots below, which are never at a half, that is
+// the table's rounding, and no lane can overflow, which Highway's NearestInt would check.
+template <size_t N> HWY_INLINE hn::Vec128<int32_t, N> roundedRoot(hn::Vec128<float, N> v) {
+    return hn::Vec128<int32_t, N>{_mm_cvtps_epi32(v.raw)};
+}
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE hn::Vec256<int32_t> roundedRoot(hn::Vec256<float> v) {
+    return hn::Vec256<int32_t>{_mm256_cvtps_epi32(v.raw)};
+}
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE hn::Vec512<int32_t> roundedRoot(hn::Vec512<float> v) {
+    return hn::Vec512<int32_t>{_mm512_cvtps_epi32(v.raw)};
+}
+#endif
+#endif
+
 // The rounded length (int)(sqrt(dx^2 + dy^2) + 0.5f) of every lane, in 16-bit lanes. The root of an
 // integer s is never within 3e-4 of a half (the nearest s to (k + 1/2)^2 are k^2 + k and k^2 + k + 1), so
-// the table's truncation of root + 1/2 is the nearest integer to the root; adding 1.5 x 2^23 rounds the
-// root to that integer and leaves it in the low mantissa bits, with no float-to-int conversion.
+// the table's truncation of root + 1/2 is the nearest integer to the root. On x86 the conversion rounds
+// it; elsewhere adding 1.5 x 2^23 rounds the root to that integer and leaves it in the low mantissa
+// bits.
 HWY_INLINE V16 magnitude(D16 d, V16 dx, V16 dy) {
     const hn::Repartition<int32_t, D16> d32;
     const hn::RebindToFloat<decltype(d32)> df;
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+    auto rounded = [&](auto s) { return roundedRoot(hn::Sqrt(hn::ConvertTo(df, s))); };
+#else
     const auto magic = hn::Set(df, 12582912.0f);
     const auto low16 = hn::Set(d32, 0xFFFF);
     auto rounded = [&](auto s) {
         return hn::And(hn::BitCast(d32, hn::Add(hn::Sqrt(hn::ConvertTo(df, s)), magic)), low16);
     };
+#endif
 #if HWY_ARCH_X86
     // x86 interleaves and packs within 128-bit blocks, and multiplies and adds adjacent 16-bit pairs, so
     // the pairs (dx, dy) give dx^2 + dy^2 in 32 bits and the pack restores the lane order.
@@ -174,12 +198,14 @@ struct OctantLanes {
           mul13(hn::Set(d, oct.mul13)) {}
 };
 
-// The 16-sector direction (254 for the zero vector) of every lane. With X = |dx| > |dy| the raw direction
-// (1/128 turn) is base + t or base - t, t the octant arctangent of min / max; the sector
+// The 16-sector direction (254 for the zero vector) of every lane, below. With X = |dx| > |dy| the raw
+// direction (1/128 turn) is base + t or base - t, t the octant arctangent of min / max; the sector
 // ((raw + 35) >> 3) & 15 is (base + 32) / 8 moved up by t >= 5 and t >= 13, or down by t >= 4 and
 // t >= 12. Up when X differs from (dx < 0) != (dy < 0); (base + 32) / 8 modulo 16 is 4 or 12 (dx < 0)
 // when X holds, else 8 or 0 (dy < 0).
-HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const OctantLanes& oct) {
+// The sector of every lane before it is taken modulo 16 (-2..14), and in none the lanes of the zero
+// vector, which have no direction.
+HWY_INLINE V16 sectorSteps(D16 d, V16 dx, V16 dy, const OctantLanes& oct, V16& none) {
     const V16 ax = hn::Abs(dx), ay = hn::Abs(dy);
     const V16 mn = hn::Min(ax, ay), mx = hn::Max(ax, ay);
     const V16 zero = hn::Zero(d);
@@ -201,9 +227,14 @@ HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const OctantLanes& oct) {
     // base + 2 above; moved down it is base - 2 - failed = (base + 2) - 4 - failed.
     const V16 moved =
         hn::IfThenElse(up, hn::Add(base, failed), hn::Sub(hn::Sub(base, hn::Set(d, 4)), failed));
-    const V16 sector = hn::And(moved, hn::Set(d, 15));
-    const auto none = hn::Eq(hn::Or(dx, dy), zero);
-    return hn::IfThenElse(none, hn::Set(d, CGrad::kNoDirection), sector);
+    none = hn::VecFromMask(d, hn::Eq(hn::Or(dx, dy), zero));
+    return moved;
+}
+
+HWY_INLINE V16 direction(D16 d, V16 dx, V16 dy, const OctantLanes& oct) {
+    V16 none;
+    const V16 sector = hn::And(sectorSteps(d, dx, dy, oct, none), hn::Set(d, 15));
+    return hn::IfThenElse(hn::MaskFromVec(none), hn::Set(d, CGrad::kNoDirection), sector);
 }
 
 HWY_INLINE void storeRow(D16 d, V16 m, V16 dir, uint16_t* mag, uint8_t* dirOut, int x) {
@@ -231,6 +262,28 @@ HWY_INLINE void bestOfThree(D16 d, const V16 (&dx)[3], const V16 (&dy)[3], const
     const V16 bestY = hn::IfThenElse(green, dy[1], hn::IfThenElse(blue, dy[0], dy[2]));
     const V16 bestM = hn::IfThenElse(green, m[1], hn::IfThenElse(blue, m[0], m[2]));
     storeRow(d, bestM, direction(d, bestX, bestY, oct), mag, dir, x);
+}
+
+// Lengths and directions of two vectors of columns, a from x and b after it. AVX2 packs both
+// directions to bytes before it wraps them and marks the zero vectors, once for the two.
+HWY_INLINE void lengthAndDirection2(D16 d, V16 ax, V16 ay, V16 bx, V16 by, const OctantLanes& oct,
+                                    uint16_t* mag, uint8_t* dir, int x) {
+#if HWY_TARGET == HWY_AVX2
+    const hn::RebindToUnsigned<D16> du;
+    hn::StoreU(hn::BitCast(du, magnitude(d, ax, ay)), du, mag + x);
+    hn::StoreU(hn::BitCast(du, magnitude(d, bx, by)), du, mag + x + 16);
+    V16 noneA, noneB;
+    const V16 a = sectorSteps(d, ax, ay, oct, noneA), b = sectorSteps(d, bx, by, oct, noneB);
+    // The packs work within 128-bit halves: the quarter swap restores the column order.
+    const __m256i sectors = _mm256_and_si256(_mm256_packs_epi16(a.raw, b.raw), _mm256_set1_epi8(15));
+    const __m256i marked =
+        _mm256_blendv_epi8(sectors, _mm256_set1_epi8(static_cast<char>(CGrad::kNoDirection)),
+                           _mm256_packs_epi16(noneA.raw, noneB.raw));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dir + x), _mm256_permute4x64_epi64(marked, 0xD8));
+#else
+    lengthAndDirection(d, ax, ay, oct, mag, dir, x);
+    lengthAndDirection(d, bx, by, oct, mag, dir, x + static_cast<int>(hn::Lanes(d)));
+#endif
 }
 
 void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
@@ -270,7 +323,11 @@ void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8
             for (int i = 0; i < n; i += lanes)
                 storeRow(d, hn::Zero(d), hn::Set(d, CGrad::kNoDirection), mag, dir, x + i);
         } else {
-            for (int i = 0; i < n; i += lanes)
+            int i = 0;
+            for (; i + 2 * lanes <= n; i += 2 * lanes)
+                lengthAndDirection2(d, hn::Load(d, bx + i), hn::Load(d, by + i), hn::Load(d, bx + i + lanes),
+                                    hn::Load(d, by + i + lanes), oct, mag, dir, x + i);
+            if (i < n)
                 lengthAndDirection(d, hn::Load(d, bx + i), hn::Load(d, by + i), oct, mag, dir, x + i);
         }
         x += n;
