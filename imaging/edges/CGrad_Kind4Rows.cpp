@@ -292,6 +292,10 @@ void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* 
     const OctantLanes oct(d, octant);
     const int lanes = static_cast<int>(hn::Lanes(d));
     int i = 0;
+    // In pairs, as the rows take them (AVX2 packs the directions of a pair together).
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+        lengthAndDirection2(d, hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dx + i + lanes),
+                            hn::LoadU(d, dy + i + lanes), oct, mag, dir, i);
     for (; i + lanes <= n; i += lanes)
         lengthAndDirection(d, hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), oct, mag, dir, i);
     detail::tableComponents(dx, dy, i, n, mag, dir, magTable, dirTable);
