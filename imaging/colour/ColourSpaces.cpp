@@ -100,7 +100,7 @@ private:
 // short row that the SIMD row pass and f convert, and then go back to their pixels and into the table.
 // Every colour converts to the same bytes wherever it stands, so the table changes no result. A miss
 // costs more than a conversion (a mispredicted branch, the packing, the conversion), so a row that
-// brings new colours for more than a sixteenth of its width (a photo: the card's rows bring 10-45 %)
+// misses the table for more than a sixteenth of its pixels (a photo: the card's rows miss 10-45 %)
 // sends the next rows straight through the SIMD rows: kSkipRows of them, twice as many each time in a
 // row up to eight times, so that a photo tries the table a few times only.
 class ColourTable {
@@ -162,7 +162,7 @@ public:
                     slot.out = q[0] | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16;
                 }
             }
-            if (16 * news > w)
+            if (16 * misses > w)
                 skip = kSkipRows << std::min(photoRows++, 3);
             else
                 photoRows = 0;
