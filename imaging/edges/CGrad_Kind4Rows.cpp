@@ -88,6 +88,12 @@ void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag,
     detail::tableRowRgb(rows, x0, x1, mag, dir, magTable, dirTable);
 }
 
+void Kind4Rows2(const uint8_t* const r[5], int x0, int x1, uint16_t* const mag[2], uint8_t* const dir[2],
+                const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
+    for (int k = 0; k < 2; ++k)
+        detail::tableRow(r[k], r[k + 1], r[k + 2], r[k + 3], x0, x1, mag[k], dir[k], magTable, dirTable);
+}
+
 void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* mag, uint8_t* dir,
                          const Kind4Octant&, const uint16_t* magTable, const uint8_t* dirTable) {
     detail::tableComponents(dx, dy, 0, n, mag, dir, magTable, dirTable);
@@ -108,16 +114,10 @@ HWY_INLINE V16 load16(D16 d, const uint8_t* p) {
     return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, D16>(), p));
 }
 
-// The clamped components of the lanes from column x on.
-HWY_INLINE void components(D16 d, const uint8_t* HWY_RESTRICT u, const uint8_t* HWY_RESTRICT c,
-                           const uint8_t* HWY_RESTRICT dn, const uint8_t* HWY_RESTRICT e, int x, V16& dx,
-                           V16& dy) {
-    const V16 u0 = load16(d, u + x), u1 = load16(d, u + x + 1);
-    const V16 cm = load16(d, c + x - 1), c0 = load16(d, c + x), c1 = load16(d, c + x + 1),
-              c2 = load16(d, c + x + 2);
-    const V16 dm = load16(d, dn + x - 1), d0 = load16(d, dn + x), d1 = load16(d, dn + x + 1),
-              d2 = load16(d, dn + x + 2);
-    const V16 e0 = load16(d, e + x), e1 = load16(d, e + x + 1);
+// The clamped components from the widened source pixels around a column: u and e of the rows y - 1
+// and y + 2 at x and x + 1, c and d of the rows y and y + 1 at x - 1 .. x + 2.
+HWY_INLINE void componentsOf(D16 d, V16 u0, V16 u1, V16 cm, V16 c0, V16 c1, V16 c2, V16 dm, V16 d0, V16 d1,
+                             V16 d2, V16 e0, V16 e1, V16& dx, V16& dy) {
     // Integer sums are exact in any order: the weights of 3 are gathered into one product.
     const V16 gx3 = hn::Add(hn::Sub(c2, cm), hn::Sub(d2, dm));
     const V16 gx =
@@ -130,6 +130,16 @@ HWY_INLINE void components(D16 d, const uint8_t* HWY_RESTRICT u, const uint8_t* 
     const V16 lo = hn::Set(d, -256), hi = hn::Set(d, 255);
     dx = hn::Min(hn::Max(hn::ShiftRight<3>(gx), lo), hi);
     dy = hn::Min(hn::Max(hn::ShiftRight<3>(gy), lo), hi);
+}
+
+// The clamped components of the lanes from column x on.
+HWY_INLINE void components(D16 d, const uint8_t* HWY_RESTRICT u, const uint8_t* HWY_RESTRICT c,
+                           const uint8_t* HWY_RESTRICT dn, const uint8_t* HWY_RESTRICT e, int x, V16& dx,
+                           V16& dy) {
+    componentsOf(d, load16(d, u + x), load16(d, u + x + 1), load16(d, c + x - 1), load16(d, c + x),
+                 load16(d, c + x + 1), load16(d, c + x + 2), load16(d, dn + x - 1), load16(d, dn + x),
+                 load16(d, dn + x + 1), load16(d, dn + x + 2), load16(d, e + x), load16(d, e + x + 1), dx,
+                 dy);
 }
 
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
@@ -301,15 +311,51 @@ void Kind4FromComponents(const int16_t* dx, const int16_t* dy, int n, uint16_t* 
     detail::tableComponents(dx, dy, i, n, mag, dir, magTable, dirTable);
 }
 
+// Components of a block of columns are taken first, then length and direction: two short loops keep
+// their values in registers where one long one spills.
+constexpr int kBlock = 256;
+
+// Lengths and directions of the n columns from x whose components the block holds, any the bits of all
+// of them.
+HWY_INLINE void blockLengths(D16 d, V16 any, const int16_t* bx, const int16_t* by, int n,
+                             const OctantLanes& oct, uint16_t* mag, uint8_t* dir, int x) {
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    if (hn::AllTrue(d, hn::Eq(any, hn::Zero(d)))) {
+        // A blank stretch (paper): length 0 and no direction throughout, no root taken.
+        for (int i = 0; i < n; i += lanes)
+            storeRow(d, hn::Zero(d), hn::Set(d, CGrad::kNoDirection), mag, dir, x + i);
+        return;
+    }
+    int i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+        lengthAndDirection2(d, hn::Load(d, bx + i), hn::Load(d, by + i), hn::Load(d, bx + i + lanes),
+                            hn::Load(d, by + i + lanes), oct, mag, dir, x + i);
+    if (i < n)
+        lengthAndDirection(d, hn::Load(d, bx + i), hn::Load(d, by + i), oct, mag, dir, x + i);
+}
+
+// The columns x..x1 left after the blocks: as one vector ending at x1 where the row is that wide,
+// which writes some columns again with the values they already hold (the tables' cache misses cost
+// more than the repeat), else from the tables.
+HWY_INLINE void lastColumns(D16 d, const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8_t* e,
+                            int x0, int x, int x1, uint16_t* mag, uint8_t* dir, const OctantLanes& oct,
+                            const uint16_t* magTable, const uint8_t* dirTable) {
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    if (x <= x1 && x1 - x0 + 1 >= lanes) {
+        V16 dx, dy;
+        components(d, u, c, dn, e, x1 - lanes + 1, dx, dy);
+        lengthAndDirection(d, dx, dy, oct, mag, dir, x1 - lanes + 1);
+        return;
+    }
+    detail::tableRow(u, c, dn, e, x, x1, mag, dir, magTable, dirTable);
+}
+
 void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8_t* e, int x0, int x1,
               uint16_t* mag, uint8_t* dir, const Kind4Octant& octant, const uint16_t* magTable,
               const uint8_t* dirTable) {
     const D16 d;
     const OctantLanes oct(d, octant);
     const int lanes = static_cast<int>(hn::Lanes(d));
-    // Components of a block of columns first, then length and direction: two short loops keep their
-    // values in registers where one long one spills.
-    constexpr int kBlock = 256;
     HWY_ALIGN int16_t bx[kBlock], by[kBlock];
     int x = x0;
     while (x + lanes - 1 <= x1) {
@@ -322,29 +368,50 @@ void Kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* dn, const uint8
             hn::Store(dy, d, by + i);
             any = hn::Or(any, hn::Or(dx, dy));
         }
-        if (hn::AllTrue(d, hn::Eq(any, hn::Zero(d)))) {
-            // A blank stretch (paper): length 0 and no direction throughout, no root taken.
-            for (int i = 0; i < n; i += lanes)
-                storeRow(d, hn::Zero(d), hn::Set(d, CGrad::kNoDirection), mag, dir, x + i);
-        } else {
-            int i = 0;
-            for (; i + 2 * lanes <= n; i += 2 * lanes)
-                lengthAndDirection2(d, hn::Load(d, bx + i), hn::Load(d, by + i), hn::Load(d, bx + i + lanes),
-                                    hn::Load(d, by + i + lanes), oct, mag, dir, x + i);
-            if (i < n)
-                lengthAndDirection(d, hn::Load(d, bx + i), hn::Load(d, by + i), oct, mag, dir, x + i);
-        }
+        blockLengths(d, any, bx, by, n, oct, mag, dir, x);
         x += n;
     }
-    if (x <= x1 && x1 - x0 + 1 >= lanes) {
-        // The last columns as one vector ending at x1, which writes some columns again with the values
-        // they already hold: the tables' cache misses cost more than the repeat.
-        V16 dx, dy;
-        components(d, u, c, dn, e, x1 - lanes + 1, dx, dy);
-        lengthAndDirection(d, dx, dy, oct, mag, dir, x1 - lanes + 1);
-        return;
+    lastColumns(d, u, c, dn, e, x0, x, x1, mag, dir, oct, magTable, dirTable);
+}
+
+// Two output rows from the five source rows r[0..4] (y - 1 .. y + 3): the rows they share are widened
+// once for both, 16 loads for two rows where one takes 12.
+void Kind4Rows2(const uint8_t* const r[5], int x0, int x1, uint16_t* const mag[2], uint8_t* const dir[2],
+                const Kind4Octant& octant, const uint16_t* magTable, const uint8_t* dirTable) {
+    const D16 d;
+    const OctantLanes oct(d, octant);
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    HWY_ALIGN int16_t bx[2][kBlock], by[2][kBlock];
+    int x = x0;
+    while (x + lanes - 1 <= x1) {
+        const int n = std::min(kBlock, (x1 - x + 1) / lanes * lanes);
+        V16 any0 = hn::Zero(d), any1 = hn::Zero(d);
+        for (int i = 0; i < n; i += lanes) {
+            const int at = x + i;
+            const V16 u0 = load16(d, r[0] + at), u1 = load16(d, r[0] + at + 1);
+            const V16 cm = load16(d, r[1] + at - 1), c0 = load16(d, r[1] + at), c1 = load16(d, r[1] + at + 1),
+                      c2 = load16(d, r[1] + at + 2);
+            const V16 dm = load16(d, r[2] + at - 1), d0 = load16(d, r[2] + at), d1 = load16(d, r[2] + at + 1),
+                      d2 = load16(d, r[2] + at + 2);
+            const V16 em = load16(d, r[3] + at - 1), e0 = load16(d, r[3] + at), e1 = load16(d, r[3] + at + 1),
+                      e2 = load16(d, r[3] + at + 2);
+            const V16 f0 = load16(d, r[4] + at), f1 = load16(d, r[4] + at + 1);
+            V16 dx, dy;
+            componentsOf(d, u0, u1, cm, c0, c1, c2, dm, d0, d1, d2, e0, e1, dx, dy);
+            hn::Store(dx, d, bx[0] + i);
+            hn::Store(dy, d, by[0] + i);
+            any0 = hn::Or(any0, hn::Or(dx, dy));
+            componentsOf(d, c0, c1, dm, d0, d1, d2, em, e0, e1, e2, f0, f1, dx, dy);
+            hn::Store(dx, d, bx[1] + i);
+            hn::Store(dy, d, by[1] + i);
+            any1 = hn::Or(any1, hn::Or(dx, dy));
+        }
+        blockLengths(d, any0, bx[0], by[0], n, oct, mag[0], dir[0], x);
+        blockLengths(d, any1, bx[1], by[1], n, oct, mag[1], dir[1], x);
+        x += n;
     }
-    detail::tableRow(u, c, dn, e, x, x1, mag, dir, magTable, dirTable);
+    lastColumns(d, r[0], r[1], r[2], r[3], x0, x, x1, mag[0], dir[0], oct, magTable, dirTable);
+    lastColumns(d, r[1], r[2], r[3], r[4], x0, x, x1, mag[1], dir[1], oct, magTable, dirTable);
 }
 
 void Kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
@@ -397,6 +464,7 @@ HWY_AFTER_NAMESPACE();
 namespace quindle::simd {
 
 HWY_EXPORT(Kind4Row);
+HWY_EXPORT(Kind4Rows2);
 HWY_EXPORT(Kind4RowRgb);
 HWY_EXPORT(Kind4FromComponents);
 
@@ -417,6 +485,11 @@ const Kind4Octant& kind4Octant() {
 void kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
               uint16_t* mag, uint8_t* dir, const uint16_t* magTable, const uint8_t* dirTable) {
     HWY_DYNAMIC_DISPATCH(Kind4Row)(u, c, d, e, x0, x1, mag, dir, kind4Octant(), magTable, dirTable);
+}
+
+void kind4Rows2(const uint8_t* const rows[5], int x0, int x1, uint16_t* const mag[2], uint8_t* const dir[2],
+                const uint16_t* magTable, const uint8_t* dirTable) {
+    HWY_DYNAMIC_DISPATCH(Kind4Rows2)(rows, x0, x1, mag, dir, kind4Octant(), magTable, dirTable);
 }
 
 void kind4RowRgb(const uint8_t* const rows[3][4], int x0, int x1, uint16_t* mag, uint8_t* dir,
