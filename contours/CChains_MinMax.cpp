@@ -55,7 +55,7 @@ struct MinMaxScratch {
     std::vector<MIN_MAX_INFO> recs;
     std::vector<float> pa, pb;
     std::vector<STRATE_LINE> lines;
-    std::vector<int> extremaEnds, extremaStarts;
+    std::vector<int> extremaEnds, extremaStarts, movingSteps;
 };
 
 MinMaxScratch& scratch() {
@@ -192,28 +192,37 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
     }
     // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
     // nothing. The steps of a smoothed path change their sign too often for branches on them to be
-    // foreseen: one pass without branches lists the extrema (the step ending each, the last step before
-    // it, and whether it is a maximum), and the records are made from the list.
+    // foreseen, and most steps only go on the way the last one went. A first pass without branches lists
+    // the steps that are not flat (index twice, the low bit telling a step down), after the marker the
+    // path end left; an extremum is a step of the list whose sign differs from the one before it, which
+    // is the last step before it that was not flat. A second pass lists the extrema from it (the step
+    // ending each, the last step before it, and whether it is a maximum), and the records are made from
+    // that list.
     MinMaxScratch& w = scratch();
-    if (w.extremaEnds.size() < static_cast<size_t>(n))
-        w.extremaEnds.resize(static_cast<size_t>(n)), w.extremaStarts.resize(static_cast<size_t>(n));
+    if (w.extremaEnds.size() < static_cast<size_t>(n) + 1)
+        w.extremaEnds.resize(static_cast<size_t>(n) + 1), w.extremaStarts.resize(static_cast<size_t>(n) + 1),
+            w.movingSteps.resize(static_cast<size_t>(n) + 1);
     int* __restrict ends = w.extremaEnds.data();
     int* __restrict starts = w.extremaStarts.data();
-    int found = 0;
-    // The sign of the last step that was not flat, and its index (the marker the path end left, if any).
-    int lastSign = rise >= 0 ? 1 : (fall >= 0 ? -1 : 0);
-    int lastIdx = rise >= 0 ? rise : fall;
+    int* __restrict moving = w.movingSteps.data();
+    int nMoving = 0;
+    if (rise >= 0)
+        moving[nMoving++] = 2 * rise;
+    else if (fall >= 0)
+        moving[nMoving++] = 2 * fall + 1;
     for (int k = first; k <= last; ++k) {
         const float v = values[k];
-        const int step = static_cast<int>(v > prev) - static_cast<int>(v < prev);
-        // The step ending an extremum: k twice, the low bit telling a maximum (a step down).
-        ends[found] = 2 * k + static_cast<int>(step < 0);
-        starts[found] = lastIdx;
-        found += static_cast<int>(step * lastSign < 0);
-        const int moved = -static_cast<int>(step != 0);
-        lastSign = (step & moved) | (lastSign & ~moved);
-        lastIdx = (k & moved) | (lastIdx & ~moved);
+        const int up = static_cast<int>(v > prev), down = static_cast<int>(v < prev);
+        moving[nMoving] = 2 * k + down;
+        nMoving += up | down;
         prev = v;
+    }
+    int found = 0;
+    for (int j = 1; j < nMoving; ++j) {
+        const int step = moving[j], before = moving[j - 1];
+        ends[found] = step;
+        starts[found] = before >> 1;
+        found += (step ^ before) & 1;
     }
     for (int e = 0; e < found; ++e)
         record(starts[e], ends[e] >> 1, (ends[e] & 1) != 0);
