@@ -11,6 +11,7 @@
 #include "CVector.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/ChainPathArrays.h"
+#include "contours/ChainStepLists.h"
 #include "contours/MinMaxShortcuts.h"
 
 #include "Trace.h"
@@ -192,38 +193,25 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
     }
     // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
     // nothing. The steps of a smoothed path change their sign too often for branches on them to be
-    // foreseen, and most steps only go on the way the last one went. A first pass without branches lists
-    // the steps that are not flat (index twice, the low bit telling a step down), after the marker the
-    // path end left; an extremum is a step of the list whose sign differs from the one before it, which
-    // is the last step before it that was not flat. A second pass lists the extrema from it (the step
-    // ending each, the last step before it, and whether it is a maximum), and the records are made from
-    // that list.
+    // foreseen, and most steps only go on the way the last one went: the steps that are not flat are
+    // listed after the marker the path end left (index twice, the low bit telling a step down), and an
+    // extremum is an entry of the list whose direction differs from the entry before it, the last step
+    // before it that was not flat. Both lists are made in SIMD (the step ending each extremum, the last
+    // step before it, and whether it is a maximum), and the records are made from the second.
     MinMaxScratch& w = scratch();
-    if (w.extremaEnds.size() < static_cast<size_t>(n) + 1)
-        w.extremaEnds.resize(static_cast<size_t>(n) + 1), w.extremaStarts.resize(static_cast<size_t>(n) + 1),
-            w.movingSteps.resize(static_cast<size_t>(n) + 1);
-    int* __restrict ends = w.extremaEnds.data();
-    int* __restrict starts = w.extremaStarts.data();
-    int* __restrict moving = w.movingSteps.data();
+    const size_t listRoom = static_cast<size_t>(n) + 1 + quindle::simd::kStepListSlack;
+    if (w.extremaEnds.size() < listRoom)
+        w.extremaEnds.resize(listRoom), w.extremaStarts.resize(listRoom), w.movingSteps.resize(listRoom);
+    int* ends = w.extremaEnds.data();
+    int* starts = w.extremaStarts.data();
+    int* moving = w.movingSteps.data();
     int nMoving = 0;
     if (rise >= 0)
         moving[nMoving++] = 2 * rise;
     else if (fall >= 0)
         moving[nMoving++] = 2 * fall + 1;
-    for (int k = first; k <= last; ++k) {
-        const float v = values[k];
-        const int up = static_cast<int>(v > prev), down = static_cast<int>(v < prev);
-        moving[nMoving] = 2 * k + down;
-        nMoving += up | down;
-        prev = v;
-    }
-    int found = 0;
-    for (int j = 1; j < nMoving; ++j) {
-        const int step = moving[j], before = moving[j - 1];
-        ends[found] = step;
-        starts[found] = before >> 1;
-        found += (step ^ before) & 1;
-    }
+    nMoving += quindle::simd::listMovingSteps(values, first, last, prev, moving + nMoving);
+    const int found = quindle::simd::listTurns(moving, nMoving, ends, starts);
     for (int e = 0; e < found; ++e)
         record(starts[e], ends[e] >> 1, (ends[e] & 1) != 0);
     if (count == 0)
