@@ -29,8 +29,6 @@ constexpr size_t kCellWords = CChains::kCellEntries + 1;
 
 // Points a fresh buffer holds until a longer path grows it.
 constexpr int kInitialPointCap = 128;
-// Records kept beyond the capacity: a closed path writes its start point once more after its last code.
-constexpr int kPointSlack = 8;
 
 } // namespace
 
@@ -140,12 +138,6 @@ void CChains::Add_gChain(int id, int x, int y, int tag) {
     }
     cell[++cell[0]] = entry;
     ++m_nGridEntries;
-}
-
-int CChains::pointRoom(int n) const {
-    if (!m_pPoints || n <= 0)
-        return 0;
-    return std::min(n, m_nPointCap + kPointSlack);
 }
 
 void CChains::reservePoints(long long expected) {

@@ -27,6 +27,7 @@
 
 namespace {
 
+using quindle::contours::cyclicDistance;
 using quindle::contours::wrapIndex;
 
 constexpr float kDegToRad = 0.017453292f;
@@ -793,7 +794,7 @@ bool CChains::armsOfCorner(const Points& pts, MIN_MAX_INFO* recs, int* order, in
         angP = CalcAngle(pts.xSm(pp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(pp));
         angQ = CalcAngle(pts.xSm(qp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(qp));
     }
-    const int distP = gCyclicDist(corner, p2, n), distQ = gCyclicDist(corner, q2, n);
+    const int distP = cyclicDistance(corner, p2, n), distQ = cyclicDistance(corner, q2, n);
     // The extremum before the corner in orientation order lies before it on the path of an outer
     // contour and after it on an inner one.
     const bool outer = m_bOuterSpot != 0;
@@ -853,7 +854,7 @@ template <class Points> int CChains::straightRunLength(const Points& pts, float 
     } else {
         mid = (back + fwd) / 2;
     }
-    return gCyclicDist(back, fwd, n) + 1;
+    return cyclicDistance(back, fwd, n) + 1;
 }
 
 int CChains::bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int distFwd2) {

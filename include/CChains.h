@@ -300,8 +300,15 @@ private:
     // it, but not written).
     void Path2Arrays(SPOT_INFO* spots, int spot, int& n, quindle::contours::PathArrays& arrays);
     template <class Sink> void unrollPath(SPOT_INFO* spots, int spot, int& n, Sink& sink);
-    // The point buffer holds m_nPointCap + 8 records; n clamped to that room.
-    int pointRoom(int n) const;
+    // Records the point buffer holds beyond its capacity: a closed path writes its start point once more
+    // after its last code.
+    static constexpr int kPointSlack = 8;
+    // The point buffer holds m_nPointCap + kPointSlack records; n clamped to that room.
+    int pointRoom(int n) const {
+        if (!m_pPoints || n <= 0)
+            return 0;
+        return n < m_nPointCap + kPointSlack ? n : m_nPointCap + kPointSlack;
+    }
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
