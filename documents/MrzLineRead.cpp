@@ -2,6 +2,7 @@
 // glyph image shared by the passport locators.
 #include "documents/MrzLines.h"
 
+#include "documents/MrzGlyphMatch.h"
 #include "documents/MrzTextFixes.h"
 #include "identify/DocumentTemplates.h"
 
@@ -145,6 +146,41 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
     FixMRZLineByStructure(text, glyphs, count);
 }
 
+// The engine misreads whole lines of some real print (bold or blotted strokes, or upscaled from few
+// pixels: a tuning line of 44 read with 23 wrong), where the zone's own glyphs still match their cells.
+// Each glyph cell of the settled reading is matched against the OCR-B glyphs; a cell whose best glyph is
+// liker than the glyph of the character read by more than kGlyphMargin takes that glyph's character, and
+// the line is settled by its structure again, with the glyphs' reading of every cell as the second
+// reading the check digits choose from. (On the tuning lines: 3.32 % CER before, 1.88 % after; margins of
+// 0.1 and 0.3 give 1.98 and 1.89 %.)
+constexpr float kGlyphMargin = 0.2f;
+void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
+                    const std::vector<MRZ_CELL_NOTE>& notes) {
+    if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
+        return;
+    CString byGlyphs = text, merged = text;
+    bool changed = false;
+    for (int j = 0; j < count; ++j) {
+        MRZGlyphGrid grid;
+        if (notes[static_cast<size_t>(j)].filler || text[j] == L'<' || !SampleMRZGlyph(line, glyphs[j], grid))
+            continue;
+        const MRZGlyphMatch m = MatchMRZGlyph(grid);
+        byGlyphs.SetAt(j, m.best);
+        if (m.best != text[j] && m.bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
+            merged.SetAt(j, m.best);
+            changed = true;
+        }
+    }
+    if (byGlyphs == text)
+        return;
+    FixMRZLineByStructure(merged, nullptr, count, &byGlyphs);
+    if (!changed && merged == text)
+        return;
+    for (int j = 0; j < count; ++j)
+        glyphs[j].code = merged[j];
+    text = merged;
+}
+
 struct LineSpan {
     bool any = false;
     int left = 0, right = 0;
@@ -200,6 +236,7 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
     if (readingAgrees(text, glyphs, count, notes)) {
         FixMRZLineByStructure(text, glyphs, count);
         rereadDigitPlaces(line, k, text, glyphs, count, notes);
+        settleByGlyphs(line, text, glyphs, count, notes);
         return count;
     }
     CImage cells;
@@ -230,12 +267,14 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
                 text = again;
                 std::copy(records.begin(), records.begin() + aligned, glyphs);
                 rereadDigitPlaces(line, k, text, glyphs, count, notes);
+                settleByGlyphs(line, text, glyphs, count, notes);
                 return count;
             }
         }
     }
     FixMRZLineByStructure(text, glyphs, count);
     rereadDigitPlaces(line, k, text, glyphs, count, notes);
+    settleByGlyphs(line, text, glyphs, count, notes);
     return count;
 }
 
