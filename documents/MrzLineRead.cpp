@@ -149,11 +149,11 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
 // The engine misreads whole lines of some real print (bold or blotted strokes, or upscaled from few
 // pixels: a tuning line of 44 read with 23 wrong), where the zone's own glyphs still match their cells.
 // Each glyph cell of the settled reading is matched against the OCR-B glyphs; a cell whose best glyph is
-// liker than the glyph of the character read by more than kGlyphMargin takes that glyph's character, and
-// the line is settled by its structure again, with the glyphs' reading of every cell as the second
-// reading the check digits choose from. (On the tuning lines: 3.32 % CER before, 1.88 % after; margins of
-// 0.1 and 0.3 give 1.98 and 1.89 %.)
-constexpr float kGlyphMargin = 0.2f;
+// at least kGlyphLikeness alike and liker than the glyph of the character read by more than kGlyphMargin
+// takes that glyph's character, and the line is settled by its structure again, with the glyphs' reading
+// of every cell as the second reading the check digits choose from. On the tuning lines: 3.32 % CER
+// before, 1.72 % after (a margin of 0.2 alone 1.88 %; likeness floors of 0.6 and 0.7, 1.75 and 1.77 %).
+constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.1f;
 void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
                     const std::vector<MRZ_CELL_NOTE>& notes) {
     if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
@@ -166,7 +166,8 @@ void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int coun
             continue;
         const MRZGlyphMatch m = MatchMRZGlyph(grid);
         byGlyphs.SetAt(j, m.best);
-        if (m.best != text[j] && m.bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
+        if (m.best != text[j] && m.bestScore >= kGlyphLikeness &&
+            m.bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
             merged.SetAt(j, m.best);
             changed = true;
         }
