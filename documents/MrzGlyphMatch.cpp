@@ -83,7 +83,7 @@ bool SampleMRZGlyph(const CImage& line, const OCR_RES& cell, MRZGlyphGrid& grid)
     const quindle::imaging::RowTable<const BYTE> rows(line);
     const int x0 = std::max<int>(0, cell.left), x1 = std::min<int>(rows.width() - 1, cell.right);
     const int y0 = std::max<int>(0, cell.top), y1 = std::min<int>(rows.height() - 1, cell.bottom);
-    int left = x1 + 1, right = x0 - 1, top = y1 + 1, bottom = y0 - 1;
+    int left = rows.width(), right = -1, top = rows.height(), bottom = -1;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if (rows[y][x] < 128) {
