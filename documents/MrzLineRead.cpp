@@ -152,23 +152,39 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
 // at least kGlyphLikeness alike and liker than the glyph of the character read by more than kGlyphMargin
 // takes that glyph's character, and the line is settled by its structure again, with the glyphs' reading
 // of every cell as the second reading the check digits choose from. On the tuning lines: 3.32 % CER
-// before, 1.72 % after (a margin of 0.2 alone 1.88 %; likeness floors of 0.6 and 0.7, 1.75 and 1.77 %).
+// before, 1.72 % after (a margin of 0.2 alone 1.88 %; likeness floors of 0.6 and 0.7, 1.75 and 1.77 %);
+// with the glyphs of a place's kind only (digits in dates and checks, letters in names and codes) 1.70 %.
 constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.1f;
 void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
                     const std::vector<MRZ_CELL_NOTE>& notes) {
     if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
         return;
     CString byGlyphs = text, merged = text;
+    const CString kinds = MRZPlaceKinds(text);
     bool changed = false;
     for (int j = 0; j < count; ++j) {
         MRZGlyphGrid grid;
         if (notes[static_cast<size_t>(j)].filler || text[j] == L'<' || !SampleMRZGlyph(line, glyphs[j], grid))
             continue;
         const MRZGlyphMatch m = MatchMRZGlyph(grid);
-        byGlyphs.SetAt(j, m.best);
-        if (m.best != text[j] && m.bestScore >= kGlyphLikeness &&
-            m.bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
-            merged.SetAt(j, m.best);
+        wchar_t best = m.best;
+        float bestScore = m.bestScore;
+        // In places of digits only or letters only, the likest glyph of that kind.
+        const wchar_t kind = kinds.GetLength() == count ? kinds[j] : L'A';
+        if (kind != L'A') {
+            best = 0;
+            bestScore = -2.0f;
+            for (int c = 0; kMRZGlyphChars[c]; ++c) {
+                const bool digit = kMRZGlyphChars[c] <= L'9';
+                if ((kind == L'D') == digit && m.scores[static_cast<size_t>(c)] > bestScore) {
+                    best = kMRZGlyphChars[c];
+                    bestScore = m.scores[static_cast<size_t>(c)];
+                }
+            }
+        }
+        byGlyphs.SetAt(j, best);
+        if (best != text[j] && bestScore >= kGlyphLikeness && bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
+            merged.SetAt(j, best);
             changed = true;
         }
     }
