@@ -97,11 +97,11 @@ struct Layout {
     std::vector<Span> compositeSpans;
 };
 
-// An 'O' after a digit and before a digit or another such 'O', in a document number or optional data, is
-// a zero: real numbers run their zeros so ("000O000204", "SRCO0O0000001" on the tuning lines, where the
-// glyphs of the two differ by little), and no issuing state's numbers set a letter O between digits
-// (tuning lines 1.70 -> 1.64 % CER; the synthetic lines, whose numbers are random letters and digits,
-// 0.37 -> 0.46 %).
+// An 'O' after a digit and before a digit or another such 'O', in a field of letters and digits (a
+// document or personal number), is a zero: real numbers run their zeros so ("C1USA000O000204" on the
+// tuning lines, where the glyphs of the two differ by little), and numbers rarely set a letter O between
+// digits (tuning lines 1.70 -> 1.64 % CER; the synthetic lines, whose numbers mix letters and digits at
+// random, 0.37 -> 0.46 %).
 void zerosAmongDigits(CString& text, const Field& f) {
     for (int i = f.from + 1; i + 1 < f.from + f.length; ++i)
         if (text[i] == L'O' && isDigit(text[i - 1]) && (isDigit(text[i + 1]) || text[i + 1] == L'O'))
