@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-const wchar_t kMRZGlyphChars[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const wchar_t kMRZGlyphChars[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
 
 namespace {
 
-constexpr int kGlyphs = 36;
+constexpr int kGlyphs = 37;
 constexpr int kCells = kMRZGlyphCols * kMRZGlyphRows;
 
 // The glyphs of OCR-B (the Debian font, rendered and sampled by quindle_mrz_glyphs) in kMRZGlyphWeights

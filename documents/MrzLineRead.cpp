@@ -153,7 +153,9 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
 // takes that glyph's character, and the line is settled by its structure again, with the glyphs' reading
 // of every cell as the second reading the check digits choose from. On the tuning lines: 3.32 % CER
 // before, 1.72 % after (a margin of 0.2 alone 1.88 %; likeness floors of 0.6 and 0.7, 1.75 and 1.77 %);
-// with the glyphs of a place's kind only (digits in dates and checks, letters in names and codes) 1.70 %.
+// with the glyphs of a place's kind only (digits in dates and checks, letters in names and codes) 1.70 %;
+// with the filler's glyph, which any place may hold, among them 1.60 % (from 1.64 %, with the zeros
+// among a number's digits settled by the structure).
 constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.1f;
 void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
                     const std::vector<MRZ_CELL_NOTE>& notes) {
@@ -176,7 +178,8 @@ void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int coun
             bestScore = -2.0f;
             for (int c = 0; kMRZGlyphChars[c]; ++c) {
                 const bool digit = kMRZGlyphChars[c] <= L'9';
-                if ((kind == L'D') == digit && m.scores[static_cast<size_t>(c)] > bestScore) {
+                if ((kMRZGlyphChars[c] == L'<' || (kind == L'D') == digit) &&
+                    m.scores[static_cast<size_t>(c)] > bestScore) {
                     best = kMRZGlyphChars[c];
                     bestScore = m.scores[static_cast<size_t>(c)];
                 }

@@ -54,12 +54,11 @@ TEST(MrzGlyphMatchTest, ACellWithoutInkOrOfAnotherDepthIsNotSampled) {
     EXPECT_FALSE(SampleMRZGlyph(CImage(), boxOf(0, 0, 3, 3), grid));
 }
 
-// A monospaced bold face, not OCR-B, drawn at two cap heights and squeezed across: most of its digits and
-// capitals must come out as themselves; glyphs the two faces draw apart may miss, and the count read is
-// held as a floor.
-// Floor of the characters read as themselves: 32 and 31 of 36 reached (the face draws 0, 1, 6, O and Q
-// apart from OCR-B).
-constexpr int kOtherFaceFloor = 31;
+// A monospaced bold face, not OCR-B, drawn at two cap heights and squeezed across: most of its digits,
+// capitals and its filler must come out as themselves; glyphs the two faces draw apart may miss, and the
+// count read is held as a floor. Floor of the characters read as themselves: 33 and 32 of 37 reached (the
+// face draws 0, 1, 6, O and Q apart from OCR-B).
+constexpr int kOtherFaceFloor = 32;
 
 TEST(MrzGlyphMatchTest, GlyphsOfAnotherFaceAreToldApart) {
     if (!FontAvailable(kDejaVuSansMonoBoldFont))
@@ -90,10 +89,10 @@ TEST(MrzGlyphMatchTest, GlyphsOfAnotherFaceAreToldApart) {
             else
                 misread += *c;
         }
-        std::printf("cap %d: %d of 36 read as themselves (missed: %ls)\n", s.cap, right, misread.c_str());
+        std::printf("cap %d: %d of 37 read as themselves (missed: %ls)\n", s.cap, right, misread.c_str());
         EXPECT_GE(right, kOtherFaceFloor) << "missed " << std::string(misread.begin(), misread.end());
     }
-    EXPECT_EQ(MatchMRZGlyph(MRZGlyphGrid{}).scoreOf(L'<'), -1.0f);
+    EXPECT_EQ(MatchMRZGlyph(MRZGlyphGrid{}).scoreOf(L'a'), -1.0f);
 }
 
 } // namespace

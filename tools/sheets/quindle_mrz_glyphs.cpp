@@ -1,7 +1,7 @@
 // Writes the OCR-B glyph grids that the MRZ line reader matches on its cells (documents/MrzGlyphGrids.inc):
-// each letter and digit rendered with FreeType from the Debian OCR-B font (fonts-ocr-b) at a cap height of
-// kMRZGlyphCapHeight pixels, split at half ink, widened by each of kMRZGlyphWeights and sampled with the
-// reader's own sampling.
+// each digit, letter and the filler rendered with FreeType from the Debian OCR-B font (fonts-ocr-b) at a cap
+// height of kMRZGlyphCapHeight pixels, split at half ink, widened by each of kMRZGlyphWeights and sampled
+// with the reader's own sampling.
 //
 //     quindle_mrz_glyphs [FONT_FILE] > documents/MrzGlyphGrids.inc
 #include "documents/MrzGlyphMatch.h"
