@@ -148,15 +148,16 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
 
 // The engine misreads whole lines of some real print (bold or blotted strokes, or upscaled from few
 // pixels: a tuning line of 44 read with 23 wrong), where the zone's own glyphs still match their cells.
-// Each glyph cell of the settled reading is matched against the OCR-B glyphs; a cell whose best glyph is
-// at least kGlyphLikeness alike and liker than the glyph of the character read by more than kGlyphMargin
-// takes that glyph's character, and the line is settled by its structure again, with the glyphs' reading
-// of every cell as the second reading the check digits choose from. On the tuning lines: 3.32 % CER
-// before, 1.72 % after (a margin of 0.2 alone 1.88 %; likeness floors of 0.6 and 0.7, 1.75 and 1.77 %);
-// with the glyphs of a place's kind only (digits in dates and checks, letters in names and codes) 1.70 %;
-// with the filler's glyph, which any place may hold, among them 1.60 % (from 1.64 %, with the zeros
-// among a number's digits settled by the structure).
-constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.1f;
+// Each glyph cell of the settled reading is matched against the OCR-B glyphs (those of the place's kind
+// where only digits or only letters stand, and the filler's anywhere); a cell whose best glyph is at least
+// kGlyphLikeness alike and liker than the glyph of the character read by more than kGlyphMargin takes
+// that glyph's character, and the line is settled by its structure again, with the glyphs' reading of
+// every cell as the second reading the check digits choose from. On the tuning lines, 3.32 % CER without
+// the glyphs: 1.88 % with a margin of 0.2 alone; a likeness floor of 0.65 and a margin of 0.1, 1.72 %
+// (floors 0.6 and 0.7: 1.75, 1.77 %); glyphs of the place's kind, 1.70 %; the filler's glyph, 1.60 % (from
+// 1.64 % with the zeros among a number's digits); the margin 0.07, 1.56 % (0.03, 0.05, 0.15: 1.65, 1.56,
+// 1.59 %).
+constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.07f;
 void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
                     const std::vector<MRZ_CELL_NOTE>& notes) {
     if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
