@@ -31,11 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Floors of the character error rates (per cent) of the parts read here: what the reading reaches
-// (0.55 % and 7.64 %), rounded up. The synthetic lines' check digits are random, so where a check digit
+// (0.27 % and 5.98 %), rounded up. The synthetic lines' check digits are random, so where a check digit
 // chooses between twins it can choose the one the line does not hold (R2OTFHF31 reads R20TFHF31, whose
 // check digit is the one printed).
-constexpr double kSyntheticFloor = 0.6;
-constexpr double kRealFloor = 7.7;
+constexpr double kSyntheticFloor = 0.3;
+constexpr double kRealFloor = 6.0;
 
 const wchar_t kMrzAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
 
