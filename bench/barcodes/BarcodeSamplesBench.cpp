@@ -12,6 +12,11 @@
 // library's rows "slower" the number of images whose mean reading time exceeds the peer's (the peer's rows
 // of the same folder and part run first). The peer's Codabar readings keep their start and stop
 // characters, as the expected texts hold them.
+//
+// With QUINDLE_BARCODE_DUMP=<file> in the environment, BM_DumpReadings writes this library's every reading
+// of every image of both parts (each result of the location with its type, kind and rectangle, and the
+// PDF417 search's text and flags) to the file, one line per reading: two dumps are compared to show that a
+// change of speed left the readings as they were.
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
@@ -23,8 +28,10 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -212,7 +219,62 @@ void BM_Samples(benchmark::State& state, std::string kind, bool tuning, Side sid
     state.counters["decoded"] = decoded;
 }
 
+// One line of text for a reading's results, wide characters written as their code points.
+std::string dumpLine(const std::string& key, const std::vector<std::wstring>& fields) {
+    std::string line = key;
+    for (const std::wstring& f : fields) {
+        line += '\t';
+        for (wchar_t c : f)
+            line += c >= 32 && c < 127 && c != '\\' ? std::string(1, char(c))
+                                                    : "\\u" + std::to_string(int(c)) + ";";
+    }
+    return line + '\n';
+}
+
+void BM_DumpReadings(benchmark::State& state, std::string file) {
+    const char* kinds[] = {"codabar", "code128", "code39", "ean13",
+                           "itf",     "pdf417",  "upca",   "falsepositives"};
+    for (auto _ : state) {
+        std::ofstream out(file);
+        for (bool tuning : {true, false})
+            for (const char* kind : kinds)
+                for (const Reading& r : readings(kind, tuning)) {
+                    CImage img = r.image;
+                    fnQuindle_SetAutoComputeBarcodes(true);
+                    fnQuindle_LocatBarCodes(img, 0, false);
+                    std::vector<std::wstring> fields;
+                    CString code, type;
+                    CRect rect;
+                    int k = 0;
+                    while (fnQuindle_GetNextBarcode(code, type, k, rect))
+                        fields.push_back(code.str() + L"|" + type.str() + L"|" + std::to_wstring(k) + L"|" +
+                                         std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) +
+                                         L"," + std::to_wstring(rect.right) + L"," +
+                                         std::to_wstring(rect.bottom));
+                    ResetBarcodeResults();
+                    fnQuindle_SetAutoComputeBarcodes(false);
+                    out << dumpLine("locate " + r.key, fields);
+                    if (std::string(kind) != "pdf417")
+                        continue;
+                    CImage plane = r.image;
+                    if (plane.GetBitCount() != 8 && plane.GetBitCount() != 24)
+                        plane.ColorToGray();
+                    std::vector<wchar_t> text(4097, L'\0');
+                    int length = 4096, flags = 0;
+                    const bool read = fnQuindle_Locat2DBarCode(plane, text.data(), length, flags, true);
+                    out << dumpLine("search " + r.key,
+                                    {std::to_wstring(read) + L"|" + std::to_wstring(flags) + L"|" +
+                                         std::to_wstring(length),
+                                     std::wstring(text.data(), size_t(std::max(0, std::min(length, 4096))))});
+                }
+    }
+}
+
 void registerAll() {
+    if (const char* file = std::getenv("QUINDLE_BARCODE_DUMP")) {
+        benchmark::RegisterBenchmark("BM_DumpReadings", BM_DumpReadings, std::string(file))->Iterations(1);
+        return;
+    }
     const char* kinds[] = {"codabar", "code128", "code39", "ean13",
                            "itf",     "pdf417",  "upca",   "falsepositives"};
     for (bool tuning : {true, false}) {
