@@ -16,7 +16,7 @@
 // With QUINDLE_BARCODE_DUMP=<file> in the environment, BM_DumpReadings writes this library's every reading
 // of every image of both parts (each result of the location with its type, kind and rectangle, and the
 // PDF417 search's text and flags) to the file, one line per reading: two dumps are compared to show that a
-// change of speed left the readings as they were.
+// change of speed left the readings as they were; its counters give the CPU time of the pass.
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
@@ -234,14 +234,17 @@ std::string dumpLine(const std::string& key, const std::vector<std::wstring>& fi
 void BM_DumpReadings(benchmark::State& state, std::string file) {
     const char* kinds[] = {"codabar", "code128", "code39", "ean13",
                            "itf",     "pdf417",  "upca",   "falsepositives"};
+    double locating = 0, searching = 0;
     for (auto _ : state) {
         std::ofstream out(file);
         for (bool tuning : {true, false})
             for (const char* kind : kinds)
                 for (const Reading& r : readings(kind, tuning)) {
                     CImage img = r.image;
+                    const double t0 = threadSeconds();
                     fnQuindle_SetAutoComputeBarcodes(true);
                     fnQuindle_LocatBarCodes(img, 0, false);
+                    locating += threadSeconds() - t0;
                     std::vector<std::wstring> fields;
                     CString code, type;
                     CRect rect;
@@ -261,13 +264,19 @@ void BM_DumpReadings(benchmark::State& state, std::string file) {
                         plane.ColorToGray();
                     std::vector<wchar_t> text(4097, L'\0');
                     int length = 4096, flags = 0;
+                    const double t1 = threadSeconds();
                     const bool read = fnQuindle_Locat2DBarCode(plane, text.data(), length, flags, true);
+                    searching += threadSeconds() - t1;
                     out << dumpLine("search " + r.key,
                                     {std::to_wstring(read) + L"|" + std::to_wstring(flags) + L"|" +
                                          std::to_wstring(length),
                                      std::wstring(text.data(), size_t(std::max(0, std::min(length, 4096))))});
                 }
     }
+    // Thread CPU time of all the readings of one pass, both parts together (a quick check of a change;
+    // the timing table comes from the benchmarks above).
+    state.counters["locate_ms"] = 1e3 * locating;
+    state.counters["search_ms"] = 1e3 * searching;
 }
 
 void registerAll() {
