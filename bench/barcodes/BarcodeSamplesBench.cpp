@@ -28,6 +28,7 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -95,35 +96,66 @@ const std::vector<Reading>& readings(const std::string& kind, bool tuning) {
     return cache[key] = std::move(out);
 }
 
-std::vector<std::wstring> located(const Reading& r, double& seconds) {
+// Every result of the whole-image location of one reading, empty texts too.
+struct Located {
+    std::wstring code, type;
+    int kind = 0;
+    CRect rect;
+};
+
+std::vector<Located> locateAll(const Reading& r, double& seconds) {
     CImage img = r.image;
     const double t0 = threadSeconds();
     fnQuindle_SetAutoComputeBarcodes(true);
     fnQuindle_LocatBarCodes(img, 0, false);
     seconds = threadSeconds() - t0;
-    std::vector<std::wstring> out;
+    std::vector<Located> out;
     CString code, type;
-    int kind = 0;
-    while (fnQuindle_GetNextBarcode(code, type, kind))
-        if (code.GetLength())
-            out.push_back(code.str());
+    Located l;
+    while (fnQuindle_GetNextBarcode(code, type, l.kind, l.rect)) {
+        l.code = code.str();
+        l.type = type.str();
+        out.push_back(l);
+    }
     ResetBarcodeResults();
     fnQuindle_SetAutoComputeBarcodes(false);
     return out;
 }
 
-std::vector<std::wstring> searchedPdf417(const Reading& r, double& seconds) {
+std::vector<std::wstring> located(const Reading& r, double& seconds) {
+    std::vector<std::wstring> out;
+    for (const Located& l : locateAll(r, seconds))
+        if (!l.code.empty())
+            out.push_back(l.code);
+    return out;
+}
+
+// The single-image PDF417 search of one reading: its answer, flags and text (length characters).
+struct Searched {
+    bool read = false;
+    int flags = 0, length = 0;
+    std::wstring text;
+};
+
+Searched searchAll(const Reading& r, double& seconds) {
     CImage img = r.image;
     if (img.GetBitCount() != 8 && img.GetBitCount() != 24)
         img.ColorToGray();
     std::vector<wchar_t> text(4097, L'\0');
-    int length = 4096, flags = 0;
+    Searched out;
+    out.length = 4096;
     const double t0 = threadSeconds();
-    const bool read = fnQuindle_Locat2DBarCode(img, text.data(), length, flags, true);
+    out.read = fnQuindle_Locat2DBarCode(img, text.data(), out.length, out.flags, true);
     seconds = threadSeconds() - t0;
-    if (!read || (flags != 1 && flags != 8) || length <= 0)
+    out.text.assign(text.data(), size_t(std::clamp(out.length, 0, 4096)));
+    return out;
+}
+
+std::vector<std::wstring> searchedPdf417(const Reading& r, double& seconds) {
+    const Searched s = searchAll(r, seconds);
+    if (!s.read || (s.flags != 1 && s.flags != 8) || s.length <= 0)
         return {};
-    return {std::wstring(text.data(), size_t(length))};
+    return {s.text};
 }
 
 const ZXing::BarcodeFormats kOurFormats = ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::Code39 |
@@ -152,6 +184,9 @@ std::vector<std::wstring> peer(const Reading& r, ZXing::BarcodeFormats formats, 
             out.push_back(CString(res.text().c_str()).str());
     return out;
 }
+
+const char* const kKinds[] = {"codabar", "code128", "code39", "ean13",
+                              "itf",     "pdf417",  "upca",   "falsepositives"};
 
 enum class Side { Ours, Pdf417Search, Peer, PeerPdf417 };
 
@@ -232,45 +267,29 @@ std::string dumpLine(const std::string& key, const std::vector<std::wstring>& fi
 }
 
 void BM_DumpReadings(benchmark::State& state, std::string file) {
-    const char* kinds[] = {"codabar", "code128", "code39", "ean13",
-                           "itf",     "pdf417",  "upca",   "falsepositives"};
     double locating = 0, searching = 0;
     for (auto _ : state) {
         std::ofstream out(file);
         for (bool tuning : {true, false})
-            for (const char* kind : kinds)
+            for (const char* kind : kKinds)
                 for (const Reading& r : readings(kind, tuning)) {
-                    CImage img = r.image;
-                    const double t0 = threadSeconds();
-                    fnQuindle_SetAutoComputeBarcodes(true);
-                    fnQuindle_LocatBarCodes(img, 0, false);
-                    locating += threadSeconds() - t0;
+                    double seconds = 0;
                     std::vector<std::wstring> fields;
-                    CString code, type;
-                    CRect rect;
-                    int k = 0;
-                    while (fnQuindle_GetNextBarcode(code, type, k, rect))
-                        fields.push_back(code.str() + L"|" + type.str() + L"|" + std::to_wstring(k) + L"|" +
-                                         std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) +
-                                         L"," + std::to_wstring(rect.right) + L"," +
-                                         std::to_wstring(rect.bottom));
-                    ResetBarcodeResults();
-                    fnQuindle_SetAutoComputeBarcodes(false);
+                    for (const Located& l : locateAll(r, seconds))
+                        fields.push_back(l.code + L"|" + l.type + L"|" + std::to_wstring(l.kind) + L"|" +
+                                         std::to_wstring(l.rect.left) + L"," + std::to_wstring(l.rect.top) +
+                                         L"," + std::to_wstring(l.rect.right) + L"," +
+                                         std::to_wstring(l.rect.bottom));
+                    locating += seconds;
                     out << dumpLine("locate " + r.key, fields);
                     if (std::string(kind) != "pdf417")
                         continue;
-                    CImage plane = r.image;
-                    if (plane.GetBitCount() != 8 && plane.GetBitCount() != 24)
-                        plane.ColorToGray();
-                    std::vector<wchar_t> text(4097, L'\0');
-                    int length = 4096, flags = 0;
-                    const double t1 = threadSeconds();
-                    const bool read = fnQuindle_Locat2DBarCode(plane, text.data(), length, flags, true);
-                    searching += threadSeconds() - t1;
+                    const Searched s = searchAll(r, seconds);
+                    searching += seconds;
                     out << dumpLine("search " + r.key,
-                                    {std::to_wstring(read) + L"|" + std::to_wstring(flags) + L"|" +
-                                         std::to_wstring(length),
-                                     std::wstring(text.data(), size_t(std::max(0, std::min(length, 4096))))});
+                                    {std::to_wstring(s.read) + L"|" + std::to_wstring(s.flags) + L"|" +
+                                         std::to_wstring(s.length),
+                                     s.text});
                 }
     }
     // Thread CPU time of all the readings of one pass, both parts together (a quick check of a change;
@@ -284,11 +303,9 @@ void registerAll() {
         benchmark::RegisterBenchmark("BM_DumpReadings", BM_DumpReadings, std::string(file))->Iterations(1);
         return;
     }
-    const char* kinds[] = {"codabar", "code128", "code39", "ean13",
-                           "itf",     "pdf417",  "upca",   "falsepositives"};
     for (bool tuning : {true, false}) {
         const std::string part = tuning ? "tune" : "measure";
-        for (const char* kind : kinds) {
+        for (const char* kind : kKinds) {
             const std::string name = std::string(kind) + "/" + part;
             benchmark::RegisterBenchmark(("BM_ZXing_ReadBarcodes/" + name).c_str(), BM_Samples, kind, tuning,
                                          Side::Peer)
