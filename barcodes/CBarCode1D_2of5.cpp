@@ -15,6 +15,10 @@ constexpr float kNarrowLow = 0.666f, kNarrowHigh = 1.45f; // narrow elements in 
 constexpr int kStopResult = -5;
 // More digits than this decoded before a pair fails end the search.
 constexpr int kMaxDigitsBeforeFailure = 4;
+// Fewest digits a reading holds. The symbology carries no check of its own and a start, one pair and a
+// stop (17 elements of two widths) turn up inside the bars of any symbol; applications of Interleaved
+// 2 of 5 fix their lengths at six digits and more (ITF-14 and its six-digit add-on among them).
+constexpr int kMinDigits = 6;
 
 // Marks the two widest of five widths wide (2), the others narrow (1).
 void widestTwo(const float* w, int* pattern) {
@@ -112,6 +116,8 @@ bool CBarCode1D::Decode2of5() {
         m_Text.Empty();
         for (int i = p + 4;; i += 10) {
             const int pair = Read2of5Pair(i);
+            if (pair == kStopResult && (m_Text.GetLength() < kMinDigits || !QuietZonesAround(p, i + 2)))
+                break;
             if (pair == kStopResult) {
                 Trace(L"Code2of5 Results = %s  : O.K\n", m_Text.GetString());
                 m_Type = L"Code 2of5";

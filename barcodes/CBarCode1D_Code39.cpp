@@ -107,6 +107,8 @@ bool CBarCode1D::Decode39() {
             break;
         }
         if (c == '*') {
+            if (m_bCheckStartStop && !QuietZonesAround(start, i + kElements - 1))
+                return false;
             if (!m_bCheckStartStop)
                 m_Text += L'*';
             stopped = true;

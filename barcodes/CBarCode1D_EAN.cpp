@@ -224,7 +224,7 @@ bool CBarCode1D::DecodeEAN13() {
         tree.Clear();
         if (l.colour.data[p] != 0 || l.colour.data[p + 56] != 0 || l.colour.data[p + 27] != 1)
             continue;
-        if (!guardOk(p, 3) || !guardOk(p + 27, 5) || !guardOk(p + 56, 3))
+        if (!guardOk(p, 3) || !guardOk(p + 27, 5) || !guardOk(p + 56, 3) || !QuietZonesAround(p, p + 58))
             continue;
         float normalised[kDigits][4];
         bool fits = true;

@@ -279,6 +279,9 @@ public:
     bool AddEANDigit(CCodeTree& tree, const float* w, int k, int level, int node);
     void ResolveEANTree(CCodeTree& tree, int node, int depth);
     int MatchCodabarSymbol(const float* w, float total) const;
+    // Whether the symbol of elements first to last has its quiet zones: the light element beside it on
+    // either side, where the bar line holds one, at least five modules wide.
+    bool QuietZonesAround(int first, int last) const;
 
 private:
     // A second read of the image widened factor times along the scan lines (bar groups whose narrowest

@@ -304,3 +304,60 @@ TEST(CBarCode1D_ZintTest, SmallModulesAndSymbolsCutAtTheBorder) {
             expectCleanRead(c.symbol, d, c.text);
         }
 }
+
+// Prints blurred, spread and narrow enough to be unreadable: whatever is read cleanly must be the printed
+// text. Each of these was read before as another symbology inside the symbol's own bars (a Code 39 as a
+// verified EAN-13 or a 24-digit 2 of 5, an EAN-13 with its add-on as a 2 of 5, a 2 of 5 as six of its own
+// digits, a UPC-A as four digits): a run of elements read without its quiet zones.
+TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+        float module, blur, spreadModules;
+        int quiet;
+    };
+    const Case cases[] = {
+        {"Code 39 at 3 px, ink spread",
+         {BARCODE_CODE39, "CODE39 TEST"},
+         L"CODE39 TEST",
+         3.0f,
+         0.7f,
+         0.6f,
+         10},
+        {"Code 39 at 1.7 px", {BARCODE_CODE39, "CODE39 TEST"}, L"CODE39 TEST", 1.7f, 0.7f, 0, 10},
+        {"short Code 39 at 1.7 px", {BARCODE_CODE39, "ABC123"}, L"ABC123", 1.7f, 1.0f, 0, 10},
+        {"ITF-14 at 1.7 px", {BARCODE_C25INTER, "00012345678905"}, L"00012345678905", 1.7f, 1.0f, -0.35f, 10},
+        {"EAN-13 with a 2-digit add-on",
+         {BARCODE_EANX, "978155860497+12"},
+         L"9781558604971 ",
+         2.0f,
+         0.7f,
+         0.6f,
+         10},
+        {"EAN-13 with a 5-digit add-on",
+         {BARCODE_EANX, "978155860497+90000"},
+         L"9781558604971 ",
+         2.5f,
+         1.3f,
+         0.35f,
+         1},
+        {"UPC-A at 1.3 px", {BARCODE_UPCA, "03600029145"}, L" 036000291452 ", 1.3f, 1.0f, 0.35f, 10},
+    };
+    for (const Case& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
+            Drawing d;
+            d.modulePx = c.module;
+            d.blurSigma = c.blur;
+            d.inkSpreadPx = c.spreadModules * c.module;
+            d.quietModules = c.quiet;
+            d.ink = 40;
+            d.paper = 220;
+            d.quarterTurns = turns;
+            const Reading r = readImage(drawSymbol(c.symbol, d));
+            if (r.result == 2 && r.flags == 1) {
+                EXPECT_EQ(r.text, c.text);
+            }
+        }
+}
