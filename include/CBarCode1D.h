@@ -277,7 +277,8 @@ public:
     int MatchEANDigit(const float* w, int& parity, int k);
     static bool CheckEANParity(int bit, int& parity, int k, bool commit);
     bool AddEANDigit(CCodeTree& tree, const float* w, int k, int level, int node);
-    void ResolveEANTree(CCodeTree& tree, int node, int depth);
+    // seconds: the second readings taken on the way to node.
+    void ResolveEANTree(CCodeTree& tree, int node, int depth, int seconds = 0);
     int MatchCodabarSymbol(const float* w, float total) const;
     // Whether the symbol of elements first to last has its quiet zones: the light element beside it on
     // either side, where the bar line holds one, at least five modules wide.

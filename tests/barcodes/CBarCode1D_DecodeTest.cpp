@@ -148,6 +148,18 @@ TEST(CBarCode1D_DecodeTest, DecodersOnDrawnBarLines) {
          none,
          &CBarCode1D::Decode2of5,
          {true, L"470123", L"Code 2of5", 1, 0, false}},
+        {"2 of 5 with a digit of three wide bars (a run of another symbol's elements) is no reading",
+         [](CBarCode1D&) {
+             Modules m = itf("00536119");
+             // The first pair's bars (elements 4, 6, ... 12) as 2.2, 2, 1.9, 1, 1 narrow ones.
+             const float bars[5] = {2.2f, 2.0f, 1.9f, 1.0f, 1.0f};
+             for (int k = 0; k < 5; ++k)
+                 m[size_t(4 + 2 * k)] = bars[k];
+             return m;
+         },
+         none,
+         &CBarCode1D::Decode2of5,
+         {false, L"", L"None", 0, 0, false}},
         {"2 of 5 of 17 elements, a lone pair of digits, is no reading",
          [](CBarCode1D&) { return itf("47"); },
          none,

@@ -308,7 +308,9 @@ TEST(CBarCode1D_ZintTest, SmallModulesAndSymbolsCutAtTheBorder) {
 // Prints blurred, spread and narrow enough to be unreadable: whatever is read cleanly must be the printed
 // text. Each of these was read before as another symbology inside the symbol's own bars (a Code 39 as a
 // verified EAN-13 or a 24-digit 2 of 5, an EAN-13 with its add-on as a 2 of 5, a 2 of 5 as six of its own
-// digits, a UPC-A as four digits): a run of elements read without its quiet zones.
+// digits, a UPC-A as four digits): a run of elements read without its quiet zones, digits of 2 of 5 taken
+// from elements that are not two wide and three narrow, or an EAN-13 verified by its check digit only
+// after second readings of several digits.
 TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
     struct Case {
         const char* name;
@@ -316,6 +318,7 @@ TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
         const wchar_t* text;
         float module, blur, spreadModules;
         int quiet;
+        float turnDeg = 0;
     };
     const Case cases[] = {
         {"Code 39 at 3 px, ink spread",
@@ -343,6 +346,22 @@ TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
          0.35f,
          1},
         {"UPC-A at 1.3 px", {BARCODE_UPCA, "03600029145"}, L" 036000291452 ", 1.3f, 1.0f, 0.35f, 10},
+        {"EAN-13 at 2 px, turned",
+         {BARCODE_EANX, "400638133393"},
+         L"4006381333931 ",
+         2.0f,
+         0.7f,
+         -0.35f,
+         10,
+         4},
+        {"UPC-A with an add-on, turned",
+         {BARCODE_UPCA, "45631431967+05"},
+         L" 456314319671 ",
+         2.0f,
+         1.0f,
+         0,
+         10,
+         4},
     };
     for (const Case& c : cases)
         for (int turns : {0, 2}) {
@@ -355,6 +374,8 @@ TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
             d.ink = 40;
             d.paper = 220;
             d.quarterTurns = turns;
+            d.turnDeg = c.turnDeg;
+            d.marginPx = c.turnDeg > 0 ? 30 : d.marginPx;
             const Reading r = readImage(drawSymbol(c.symbol, d));
             if (r.result == 2 && r.flags == 1) {
                 EXPECT_EQ(r.text, c.text);
