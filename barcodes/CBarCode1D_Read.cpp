@@ -194,6 +194,7 @@ int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int
     }
     CBarCode1D reader(wide);
     reader.m_iSecondReads = m_iSecondReads | (rowFactor > 1 ? kRowsStretched : kWidened);
+    reader.m_fWidening = m_fWidening * float(factor);
     reader.m_iChecksumStatus = m_iChecksumStatus;
     reader.m_iSymbology = m_iSymbology;
     reader.m_bDigitsOnly = m_bDigitsOnly;

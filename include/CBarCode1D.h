@@ -295,6 +295,9 @@ private:
     // The second reads this reader is (kRowsStretched, kWidened): each is made at most once.
     enum : int { kRowsStretched = 1, kWidened = 2 };
     int m_iSecondReads = 0;
+    // Pixels of the image read per pixel of the caller's image along the scan lines (the widening of a
+    // second read): rules stated in pixels of the print hold in the caller's pixels.
+    float m_fWidening = 1.0f;
     // Scan-line scores of the last read.
     CSafeArray<float> m_LineScores;
     // One scan line's derivative between two zeros on each side.

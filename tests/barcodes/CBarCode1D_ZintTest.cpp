@@ -382,3 +382,26 @@ TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
             }
         }
 }
+
+// Blur brings the wide elements of a Code 39 under 2.8 px modules to 1.3 to 1.5 narrow ones, which the
+// character reading admits for narrow elements under 2.8 px of the print; the widened second read of
+// such a symbol measures them in its own, larger pixels and must still admit them.
+TEST(CBarCode1D_ZintTest, BlurredNarrowCode39IsReadInTheWidenedRead) {
+    struct Print {
+        float module, blur, spreadModules;
+    };
+    const Print prints[] = {{1.5f, 0.7f, 0}, {2.0f, 1.0f, -0.35f}, {2.0f, 1.0f, 0.35f}, {2.5f, 1.3f, 0}};
+    for (const Print& p : prints)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::to_string(p.module) + " px, blur " + std::to_string(p.blur) + ", spread " +
+                         std::to_string(p.spreadModules) + (turns ? ", upside down" : ""));
+            Drawing d;
+            d.modulePx = p.module;
+            d.blurSigma = p.blur;
+            d.inkSpreadPx = p.spreadModules * p.module;
+            d.ink = 40;
+            d.paper = 220;
+            d.quarterTurns = turns;
+            expectCleanRead({BARCODE_CODE39, "CODE39 TEST"}, d, L"CODE39 TEST");
+        }
+}
