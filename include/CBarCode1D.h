@@ -291,9 +291,12 @@ private:
     // nothing, when it is clean and this one is not, and when it is verified by a check and this one is
     // clean without one.
     // rowFactor repeats the rows of an image too low for the scan lines. Returns the second read's result.
-    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor);
-    // The second reads this reader is (kRowsStretched, kWidened): each is made at most once.
-    enum : int { kRowsStretched = 1, kWidened = 2 };
+    // shrink > 1 narrows the image that many times along the scan lines instead (area average): the soft
+    // edges of wide modules, blurred over several pixels, then rise above the edge threshold.
+    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor,
+                  int shrink = 1);
+    // The second reads this reader is (kRowsStretched, kWidened, kNarrowed): each is made at most once.
+    enum : int { kRowsStretched = 1, kWidened = 2, kNarrowed = 4 };
     int m_iSecondReads = 0;
     // Pixels of the image read per pixel of the caller's image along the scan lines (the widening of a
     // second read): rules stated in pixels of the print hold in the caller's pixels.

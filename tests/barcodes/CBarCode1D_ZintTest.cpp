@@ -405,3 +405,33 @@ TEST(CBarCode1D_ZintTest, BlurredNarrowCode39IsReadInTheWidenedRead) {
             expectCleanRead({BARCODE_CODE39, "CODE39 TEST"}, d, L"CODE39 TEST");
         }
 }
+
+// Wide modules blurred over several pixels with little contrast (a close, defocused photograph): their
+// edges are too soft for the edge derivative, and no bar group is found until the image is read again at
+// half its width.
+TEST(CBarCode1D_ZintTest, SoftEdgesOfWideModulesAreReadAtHalfTheWidth) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+        float module;
+        int ink, paper;
+    };
+    const Case cases[] = {
+        {"2 of 5", {BARCODE_C25INTER, "0123456789"}, L"0123456789", 6, 100, 150},
+        {"EAN-13", {BARCODE_EANX, "400638133393"}, L"4006381333931 ", 6, 60, 110},
+        {"Code 128", {BARCODE_CODE128, "Quindle-64"}, L"Quindle-64", 10, 120, 200},
+    };
+    for (const Case& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
+            Drawing d;
+            d.modulePx = c.module;
+            d.blurSigma = c.module / 2;
+            d.ink = c.ink;
+            d.paper = c.paper;
+            d.barHeightPx = 150;
+            d.quarterTurns = turns;
+            expectCleanRead(c.symbol, d, c.text);
+        }
+}
