@@ -65,6 +65,19 @@ void expectReadBack(const Symbol& symbol, const std::wstring& text, const wchar_
     EXPECT_EQ(r.type, type);
 }
 
+// A print of modulePx modules, blurred, its bars spread by spreadModules of a module, bars of grey ink
+// on paper of grey paper, turned by quarterTurns.
+Drawing greyPrint(float modulePx, float blur, float spreadModules, int ink, int paper, int quarterTurns) {
+    Drawing d;
+    d.modulePx = modulePx;
+    d.blurSigma = blur;
+    d.inkSpreadPx = spreadModules * modulePx;
+    d.ink = ink;
+    d.paper = paper;
+    d.quarterTurns = quarterTurns;
+    return d;
+}
+
 } // namespace
 
 TEST(CBarCode1D_ZintTest, EverySymbologyCleanBlurredAndUpsideDown) {
@@ -366,14 +379,8 @@ TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
     for (const Case& c : cases)
         for (int turns : {0, 2}) {
             SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
-            Drawing d;
-            d.modulePx = c.module;
-            d.blurSigma = c.blur;
-            d.inkSpreadPx = c.spreadModules * c.module;
+            Drawing d = greyPrint(c.module, c.blur, c.spreadModules, 40, 220, turns);
             d.quietModules = c.quiet;
-            d.ink = 40;
-            d.paper = 220;
-            d.quarterTurns = turns;
             d.turnDeg = c.turnDeg;
             d.marginPx = c.turnDeg > 0 ? 30 : d.marginPx;
             const Reading r = readImage(drawSymbol(c.symbol, d));
@@ -395,14 +402,8 @@ TEST(CBarCode1D_ZintTest, BlurredNarrowCode39IsReadInTheWidenedRead) {
         for (int turns : {0, 2}) {
             SCOPED_TRACE(std::to_string(p.module) + " px, blur " + std::to_string(p.blur) + ", spread " +
                          std::to_string(p.spreadModules) + (turns ? ", upside down" : ""));
-            Drawing d;
-            d.modulePx = p.module;
-            d.blurSigma = p.blur;
-            d.inkSpreadPx = p.spreadModules * p.module;
-            d.ink = 40;
-            d.paper = 220;
-            d.quarterTurns = turns;
-            expectCleanRead({BARCODE_CODE39, "CODE39 TEST"}, d, L"CODE39 TEST");
+            expectCleanRead({BARCODE_CODE39, "CODE39 TEST"},
+                            greyPrint(p.module, p.blur, p.spreadModules, 40, 220, turns), L"CODE39 TEST");
         }
 }
 
@@ -425,13 +426,8 @@ TEST(CBarCode1D_ZintTest, SoftEdgesOfWideModulesAreReadAtHalfTheWidth) {
     for (const Case& c : cases)
         for (int turns : {0, 2}) {
             SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
-            Drawing d;
-            d.modulePx = c.module;
-            d.blurSigma = c.module / 2;
-            d.ink = c.ink;
-            d.paper = c.paper;
+            Drawing d = greyPrint(c.module, c.module / 2, 0, c.ink, c.paper, turns);
             d.barHeightPx = 150;
-            d.quarterTurns = turns;
             expectCleanRead(c.symbol, d, c.text);
         }
 }
