@@ -14,6 +14,7 @@
 #include "imaging/edges/FindImageTilt.h"
 #include "ocr/CChecksOCR.h"
 #include "ocr/EngineFixtures.h"
+#include "ocr/MicrFixtures.h"
 #include "ocr/SheetFolder.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
@@ -399,6 +400,18 @@ std::vector<real_lines::Line> measuringLinesEndingInTallGlyphs(const std::string
     return lines;
 }
 
+// The records on the ink of a magnetic-ink line printed on the check, per band.
+std::vector<int> recordsOnInk(const drawn_card::Box& ink, int band) {
+    std::vector<int> onLine;
+    for (int i = 0; i < g_nAoiCount - 3; ++i) {
+        const RECT& r = g_aoiTable[i].lineRect;
+        if (g_aoiTable[i].plane == band && r.bottom >= ink.top && r.top <= ink.bottom &&
+            r.right >= ink.left && r.left <= ink.right)
+            onLine.push_back(i);
+    }
+    return onLine;
+}
+
 // A real E-13B line printed low on a tinted check comes out of the line variant as one record per band
 // that spans the whole line, and the record's own image, on white paper where it was placed, reads as
 // the line's text. The lines hold digits with transit or on-us symbols at their ends: the parts of the
@@ -444,13 +457,7 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
         ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
         for (int b = 0; b < 3; ++b) {
             SCOPED_TRACE(b);
-            std::vector<int> onLine;
-            for (int i = 0; i < g_nAoiCount - 3; ++i) {
-                const RECT& r = g_aoiTable[i].lineRect;
-                if (g_aoiTable[i].plane == b && r.bottom >= ink.top && r.top <= ink.bottom &&
-                    r.right >= ink.left && r.left <= ink.right)
-                    onLine.push_back(i);
-            }
+            const std::vector<int> onLine = recordsOnInk(ink, b);
             ASSERT_EQ(onLine.size(), 1u);
             const AOI_INFO& a = g_aoiTable[onLine[0]];
             // The record spans the ink (within a few pixels of its anti-aliased edge).
@@ -474,6 +481,47 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     std::printf("E-13B lines on a check: %d errors in %d characters\n", errors, total);
     // A floor of what the reader reaches on these lines (none wrong): at most 2 %.
     EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
+}
+
+// The fields of a magnetic-ink line stand one or two blank character positions apart, wider than the
+// caller's gap factor for the words of a line (1.5 heights): the line still comes out of the line
+// variant as one record per band spanning it (all but a small end symbol). Cases: drawn E-13B glyphs with two
+// blank positions between fields, and real lines of the tuning part that came out in two records.
+TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    struct Case {
+        std::string name;
+        CImage line;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"drawn", micr_fixtures::drawnLine(L"<0451<  :7789:  0123<", 37, 8, 0, 52, 8)});
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr/real/";
+    for (const char* name : {"reallife_cgi_1212991954-0", "reallife_gi_1200254731-0"}) {
+        CImage line;
+        if (line.ImportFile(Utf8ToWide(dir + name + ".tif").c_str()) && line.ColorToGray())
+            cases.push_back({name, line});
+    }
+    ResultsFolder results;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawn_card::Card card;
+        ASSERT_TRUE(drawCheck(card));
+        tintCheck(card.img);
+        drawn_card::Box ink{};
+        printMicrLine(card.img, c.line, 200, 560, ink);
+        CImage img(card.img), full;
+        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        for (int b = 0; b < 3; ++b) {
+            SCOPED_TRACE(b);
+            const std::vector<int> onLine = recordsOnInk(ink, b);
+            ASSERT_EQ(onLine.size(), 1u);
+            // The record spans the line but for a small end symbol the chain search may leave out.
+            const RECT& r = g_aoiTable[onLine[0]].lineRect;
+            EXPECT_GE(std::min<int>(r.right, ink.right) - std::max<int>(r.left, ink.left),
+                      9 * (ink.right - ink.left) / 10);
+        }
+    }
 }
 
 // The card-read host's check mode on a check file: the database written by the exported builder from the
