@@ -400,6 +400,18 @@ std::vector<real_lines::Line> measuringLinesEndingInTallGlyphs(const std::string
     return lines;
 }
 
+// The drawn, tinted check with the magnetic-ink line printed low on it, through the line variant (its
+// records in the table); ink receives the line's ink box, full the full-resolution copy.
+void analyseCheckWithLine(const CImage& line, drawn_card::Box& ink, CImage& full) {
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    tintCheck(card.img);
+    printMicrLine(card.img, line, 200, 560, ink);
+    CImage img(card.img);
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+}
+
 // The records on the ink of a magnetic-ink line printed on the check, per band.
 std::vector<int> recordsOnInk(const drawn_card::Box& ink, int band) {
     std::vector<int> onLine;
@@ -448,14 +460,9 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
         ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
         ASSERT_TRUE(line.ColorToGray());
         const std::wstring truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
-        drawn_card::Card card;
-        ASSERT_TRUE(drawCheck(card));
-        tintCheck(card.img);
         drawn_card::Box ink{};
-        printMicrLine(card.img, line, 200, 560, ink);
-        CImage img(card.img), full;
-        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
-        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        CImage full;
+        ASSERT_NO_FATAL_FAILURE(analyseCheckWithLine(line, ink, full));
         for (int b = 0; b < 3; ++b) {
             SCOPED_TRACE(b);
             const std::vector<int> onLine = recordsOnInk(ink, b);
@@ -505,14 +512,9 @@ TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
     ResultsFolder results;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drawn_card::Card card;
-        ASSERT_TRUE(drawCheck(card));
-        tintCheck(card.img);
         drawn_card::Box ink{};
-        printMicrLine(card.img, c.line, 200, 560, ink);
-        CImage img(card.img), full;
-        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
-        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        CImage full;
+        ASSERT_NO_FATAL_FAILURE(analyseCheckWithLine(c.line, ink, full));
         for (int b = 0; b < 3; ++b) {
             SCOPED_TRACE(b);
             const std::vector<int> onLine = recordsOnInk(ink, b);
