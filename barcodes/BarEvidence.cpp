@@ -162,22 +162,29 @@ BarEvidence measureBarEvidence(const CImage& grey) {
     if (rowLines < kTrackLines || columnLines < kTrackLines || w < 9 || h < 9)
         return e;
     e.measured = true;
+    // Each direction is measured until one scan line shows a bar group's tracks: the readers ask no more
+    // of it than whether that many were seen.
     TrackCounter alongRows(w);
-    for (int k = 0; k < rowLines; ++k)
+    for (int k = 0; k < rowLines && e.acrossRows < kMinTracks; ++k)
         e.acrossRows = std::max(e.acrossRows, alongRows.take(rows[2 + k * kLineStep]));
-    // The columns every fourth pixel, gathered row by row into lines of their own.
-    std::vector<BYTE> columns(static_cast<size_t>(columnLines) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* r = rows[y] + 2;
-        BYTE* out = columns.data() + y;
-        for (int k = 0; k < columnLines; ++k)
-            out[static_cast<size_t>(k) * static_cast<size_t>(h)] = r[k * kLineStep];
-    }
+    // The columns every fourth pixel, gathered row by row into lines of their own, a block of them at a
+    // time as the measure goes on.
+    constexpr int kBlock = 16;
+    std::vector<BYTE> columns(static_cast<size_t>(kBlock) * static_cast<size_t>(h));
     TrackCounter alongColumns(h);
-    for (int k = 0; k < columnLines; ++k)
-        e.acrossColumns =
-            std::max(e.acrossColumns,
-                     alongColumns.take(columns.data() + static_cast<size_t>(k) * static_cast<size_t>(h)));
+    for (int k0 = 0; k0 < columnLines && e.acrossColumns < kMinTracks; k0 += kBlock) {
+        const int n = std::min(kBlock, columnLines - k0);
+        for (int y = 0; y < h; ++y) {
+            const BYTE* r = rows[y] + 2 + k0 * kLineStep;
+            BYTE* out = columns.data() + y;
+            for (int k = 0; k < n; ++k)
+                out[static_cast<size_t>(k) * static_cast<size_t>(h)] = r[k * kLineStep];
+        }
+        for (int k = 0; k < n && e.acrossColumns < kMinTracks; ++k)
+            e.acrossColumns =
+                std::max(e.acrossColumns,
+                         alongColumns.take(columns.data() + static_cast<size_t>(k) * static_cast<size_t>(h)));
+    }
     return e;
 }
 

@@ -8,7 +8,8 @@ namespace quindle::barcodes {
 
 struct BarEvidence {
     // The most straight tracks of edges of one polarity, five scan lines long or longer, that the edges
-    // of one scan line continue: along the rows (upright bars) and along the columns (bars lying).
+    // of one scan line continue: along the rows (upright bars) and along the columns (bars lying). Each
+    // is counted only until it reaches the eleven tracks of a bar group.
     int acrossRows = 0;
     int acrossColumns = 0;
     // False for an image too small to be judged (fewer scan lines than a run needs): it is read anyway.

@@ -229,9 +229,12 @@ bool readPlaneOnce(CImage& plane, wchar_t* text, int& length, int& flags) {
         length = 0;
         return false;
     }
-    for (int y = 0; y < plane.GetHeight(); ++y) {
+    // The sizes are read once: a store through a byte pointer could change them for all the compiler
+    // knows, and re-reading them each pixel keeps the loop from running a vector at a time.
+    const int w = plane.GetWidth(), h = plane.GetHeight();
+    for (int y = 0; y < h; ++y) {
         BYTE* p = plane.GetPtrXY(0, y);
-        for (int x = 0; x < plane.GetWidth(); ++x)
+        for (int x = 0; x < w; ++x)
             p[x] = std::min(p[x], kPlaneCeiling);
     }
     const int threshold = planeThreshold(plane);

@@ -12,6 +12,11 @@
 // library's rows "slower" the number of images whose mean reading time exceeds the peer's (the peer's rows
 // of the same folder and part run first). The peer's Codabar readings keep their start and stop
 // characters, as the expected texts hold them.
+//
+// With QUINDLE_BARCODE_DUMP=<file> in the environment, BM_DumpReadings writes this library's every reading
+// of every image of both parts (each result of the location with its type, kind and rectangle, and the
+// PDF417 search's text and flags) to the file, one line per reading: two dumps are compared to show that a
+// change of speed left the readings as they were; its counters give the CPU time of the pass.
 #include "QuindleBarcodes.h"
 
 #include "barcodes/BarcodeSettings.h"
@@ -23,8 +28,11 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,35 +96,66 @@ const std::vector<Reading>& readings(const std::string& kind, bool tuning) {
     return cache[key] = std::move(out);
 }
 
-std::vector<std::wstring> located(const Reading& r, double& seconds) {
+// Every result of the whole-image location of one reading, empty texts too.
+struct Located {
+    std::wstring code, type;
+    int kind = 0;
+    CRect rect;
+};
+
+std::vector<Located> locateAll(const Reading& r, double& seconds) {
     CImage img = r.image;
     const double t0 = threadSeconds();
     fnQuindle_SetAutoComputeBarcodes(true);
     fnQuindle_LocatBarCodes(img, 0, false);
     seconds = threadSeconds() - t0;
-    std::vector<std::wstring> out;
+    std::vector<Located> out;
     CString code, type;
-    int kind = 0;
-    while (fnQuindle_GetNextBarcode(code, type, kind))
-        if (code.GetLength())
-            out.push_back(code.str());
+    Located l;
+    while (fnQuindle_GetNextBarcode(code, type, l.kind, l.rect)) {
+        l.code = code.str();
+        l.type = type.str();
+        out.push_back(l);
+    }
     ResetBarcodeResults();
     fnQuindle_SetAutoComputeBarcodes(false);
     return out;
 }
 
-std::vector<std::wstring> searchedPdf417(const Reading& r, double& seconds) {
+std::vector<std::wstring> located(const Reading& r, double& seconds) {
+    std::vector<std::wstring> out;
+    for (const Located& l : locateAll(r, seconds))
+        if (!l.code.empty())
+            out.push_back(l.code);
+    return out;
+}
+
+// The single-image PDF417 search of one reading: its answer, flags and text (length characters).
+struct Searched {
+    bool read = false;
+    int flags = 0, length = 0;
+    std::wstring text;
+};
+
+Searched searchAll(const Reading& r, double& seconds) {
     CImage img = r.image;
     if (img.GetBitCount() != 8 && img.GetBitCount() != 24)
         img.ColorToGray();
     std::vector<wchar_t> text(4097, L'\0');
-    int length = 4096, flags = 0;
+    Searched out;
+    out.length = 4096;
     const double t0 = threadSeconds();
-    const bool read = fnQuindle_Locat2DBarCode(img, text.data(), length, flags, true);
+    out.read = fnQuindle_Locat2DBarCode(img, text.data(), out.length, out.flags, true);
     seconds = threadSeconds() - t0;
-    if (!read || (flags != 1 && flags != 8) || length <= 0)
+    out.text.assign(text.data(), size_t(std::clamp(out.length, 0, 4096)));
+    return out;
+}
+
+std::vector<std::wstring> searchedPdf417(const Reading& r, double& seconds) {
+    const Searched s = searchAll(r, seconds);
+    if (!s.read || (s.flags != 1 && s.flags != 8) || s.length <= 0)
         return {};
-    return {std::wstring(text.data(), size_t(length))};
+    return {s.text};
 }
 
 const ZXing::BarcodeFormats kOurFormats = ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::Code39 |
@@ -145,6 +184,9 @@ std::vector<std::wstring> peer(const Reading& r, ZXing::BarcodeFormats formats, 
             out.push_back(CString(res.text().c_str()).str());
     return out;
 }
+
+const char* const kKinds[] = {"codabar", "code128", "code39", "ean13",
+                              "itf",     "pdf417",  "upca",   "falsepositives"};
 
 enum class Side { Ours, Pdf417Search, Peer, PeerPdf417 };
 
@@ -212,12 +254,58 @@ void BM_Samples(benchmark::State& state, std::string kind, bool tuning, Side sid
     state.counters["decoded"] = decoded;
 }
 
+// One line of text for a reading's results, wide characters written as their code points.
+std::string dumpLine(const std::string& key, const std::vector<std::wstring>& fields) {
+    std::string line = key;
+    for (const std::wstring& f : fields) {
+        line += '\t';
+        for (wchar_t c : f)
+            line += c >= 32 && c < 127 && c != '\\' ? std::string(1, char(c))
+                                                    : "\\u" + std::to_string(int(c)) + ";";
+    }
+    return line + '\n';
+}
+
+void BM_DumpReadings(benchmark::State& state, std::string file) {
+    double locating = 0, searching = 0;
+    for (auto _ : state) {
+        std::ofstream out(file);
+        for (bool tuning : {true, false})
+            for (const char* kind : kKinds)
+                for (const Reading& r : readings(kind, tuning)) {
+                    double seconds = 0;
+                    std::vector<std::wstring> fields;
+                    for (const Located& l : locateAll(r, seconds))
+                        fields.push_back(l.code + L"|" + l.type + L"|" + std::to_wstring(l.kind) + L"|" +
+                                         std::to_wstring(l.rect.left) + L"," + std::to_wstring(l.rect.top) +
+                                         L"," + std::to_wstring(l.rect.right) + L"," +
+                                         std::to_wstring(l.rect.bottom));
+                    locating += seconds;
+                    out << dumpLine("locate " + r.key, fields);
+                    if (std::string(kind) != "pdf417")
+                        continue;
+                    const Searched s = searchAll(r, seconds);
+                    searching += seconds;
+                    out << dumpLine("search " + r.key,
+                                    {std::to_wstring(s.read) + L"|" + std::to_wstring(s.flags) + L"|" +
+                                         std::to_wstring(s.length),
+                                     s.text});
+                }
+    }
+    // Thread CPU time of all the readings of one pass, both parts together (a quick check of a change;
+    // the timing table comes from the benchmarks above).
+    state.counters["locate_ms"] = 1e3 * locating;
+    state.counters["search_ms"] = 1e3 * searching;
+}
+
 void registerAll() {
-    const char* kinds[] = {"codabar", "code128", "code39", "ean13",
-                           "itf",     "pdf417",  "upca",   "falsepositives"};
+    if (const char* file = std::getenv("QUINDLE_BARCODE_DUMP")) {
+        benchmark::RegisterBenchmark("BM_DumpReadings", BM_DumpReadings, std::string(file))->Iterations(1);
+        return;
+    }
     for (bool tuning : {true, false}) {
         const std::string part = tuning ? "tune" : "measure";
-        for (const char* kind : kinds) {
+        for (const char* kind : kKinds) {
             const std::string name = std::string(kind) + "/" + part;
             benchmark::RegisterBenchmark(("BM_ZXing_ReadBarcodes/" + name).c_str(), BM_Samples, kind, tuning,
                                          Side::Peer)
