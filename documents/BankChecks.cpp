@@ -62,11 +62,14 @@ constexpr int kMaxFieldSide = 16384;
 // joining of chains of one line at the caller's gap factor (1.5 heights as a rule) leaves such a line
 // in pieces, and a host gets each field as a line record of its own (52 of the 109 real tuning lines
 // ending in a digit or a tall symbol, printed on a check). After those rounds, chains of one line are
-// joined again across gaps of up to kMicrFieldGapFactor heights (two blank positions): 10 of the 109
-// stay in pieces, lines printed at a slant or with the amount field far to the right. The other tests
-// of the joining (heights, overlap, edge strength) are unchanged, so lines of other heights or rows stay
-// apart.
+// joined again across gaps of up to kMicrFieldGapFactor heights (two blank positions), and with a
+// vertical overlap of kMicrFieldOverlap of their heights (the amount field is printed on the check
+// later, by another encoder, often a few rows off the rest of the line): 5 of the 109 stay in pieces,
+// three with wider gaps (an amount field far to the right among them) and two whose symbols' parts
+// come out as lines of their own. The other tests of the joining (heights, edge strength, lines
+// crossed) are unchanged, so lines of other heights or rows stay apart.
 constexpr float kMicrFieldGapFactor = 3.0f;
+constexpr float kMicrFieldOverlap = 0.6f;
 // Each slope round cancels at least one chain; the bound only guards against a store that never ends.
 constexpr int kMaxSlopeRounds = 4096;
 constexpr int kUprightOrUpsideDown[4] = {1, 0, 1, 0};
@@ -452,18 +455,19 @@ int PrepareCheck(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
     g_orgImg = img;
     mainContours.workImgHeight = img.GetHeight();
     // Up to 4 rounds of joining the chains of one line across gaps of up to factor heights.
-    const auto joinSameLine = [](int b, float factor) {
-        for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(b, 1, factor, 0.8f); ++round)
+    const auto joinSameLine = [](int b, float factor, float minOverlap) {
+        for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(b, 1, factor, minOverlap);
+             ++round)
             mainContours.Cancel_Internal_Chains_Enhanced(b, false);
     };
     if (!(options.optionWord & kOptionNoSameLineJoin))
         for (int b = 0; b < 3; ++b) {
             mainContours.Cancel_BigOuter_Chains(b);
             mainContours.AddSideNonCloseContours(b, false, 0.0f, 2.0f);
-            joinSameLine(b, f2);
+            joinSameLine(b, f2, 0.8f);
             // Then the fields of a magnetic-ink line.
             if (kMicrFieldGapFactor > f2)
-                joinSameLine(b, kMicrFieldGapFactor);
+                joinSameLine(b, kMicrFieldGapFactor, kMicrFieldOverlap);
         }
     const float slope = checkSlope();
     mainContours.Connect_OcolPartialFields();

@@ -441,7 +441,7 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     ResultsFolder results;
     // Three real lines of the measuring part (the sheet samples the tuning part only) whose ends are
     // digits or transit and on-us symbols, their texts without spaces. Not every such line gives one
-    // record: of the 122, 16 come out as two records or more (32 before the fields of a line were joined
+    // record: of the 122, 14 come out as two records or more (32 before the fields of a line were joined
     // across blank positions: lines printed at a slant, an amount field far to the right), and on some
     // the last symbol is left out of the record.
     const char* const names[] = {"reallife_cgi_1212991980-0", "reallife_cgi_1212991991-0",
@@ -492,9 +492,10 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
 }
 
 // The fields of a magnetic-ink line stand one or two blank character positions apart, wider than the
-// caller's gap factor for the words of a line (1.5 heights): the line still comes out of the line
-// variant as one record per band spanning it (all but a small end symbol). Cases: drawn E-13B glyphs with two
-// blank positions between fields, and real lines of the tuning part that came out in two records.
+// caller's gap factor for the words of a line (1.5 heights), and a field printed later may stand a few
+// rows off the others: the line still comes out of the line variant as one record per band spanning it
+// (all but a small end symbol). Cases: drawn E-13B glyphs with two blank positions between fields, the
+// same with the last field lower, and real lines of the tuning part that came out in two records.
 TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
     QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
     struct Case {
@@ -502,7 +503,14 @@ TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
         CImage line;
     };
     std::vector<Case> cases;
-    cases.push_back({"drawn", micr_fixtures::drawnLine(L"<0451<  :7789:  0123<", 37, 8, 0, 52, 8)});
+    const CImage drawn = micr_fixtures::drawnLine(L"<0451<  :7789:  0123<", 37, 8, 0, 64, 8);
+    cases.push_back({"drawn", drawn});
+    // The last field printed 10 rows lower (of 36), as a later encoder prints the amount.
+    CImage offset(drawn);
+    for (int x = 8 + 37 * 16; x < offset.GetWidth(); ++x)
+        for (int y = offset.GetHeight() - 1; y >= 0; --y)
+            *offset.GetPtrXY(x, y) = y >= 10 ? *drawn.GetPtrXY(x, y - 10) : BYTE(255);
+    cases.push_back({"drawn, last field lower", offset});
     const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr/real/";
     for (const char* name : {"reallife_cgi_1212991954-0", "reallife_gi_1200254731-0"}) {
         CImage line;
