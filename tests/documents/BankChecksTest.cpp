@@ -534,6 +534,44 @@ TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
     }
 }
 
+// The chain search of a check starts from the delimiter candidates of its own chains: candidates left
+// in the store before it (by searches run on the store before, for this image or an earlier one) no
+// longer let the joining link the chains of a line across a gap where the check has no delimiter. The
+// drawn line's two fields stand four blank positions apart, beyond the gaps fields are joined across; a
+// full stop left in the store in that gap made them one record (and real lines read after a hundred
+// other checks came out otherwise than read first).
+TEST_F(BankChecksTest, EarlierDelimitersDoNotJoinTheLine) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    const CImage line = micr_fixtures::drawnLine(L"<0451<    :7789:", 37, 8, 0, 64, 8);
+    ResultsFolder results;
+    const auto records = [&](bool staleStop) {
+        for (int b = 0; b < 3; ++b) {
+            mainContours.delimiters[b].RemoveAll();
+            // A full stop (kind 19) in the gap between the fields, on the half-size image.
+            if (staleStop)
+                mainContours.delimiters[b].Add(CAND_SPOT_INFO{-1, 238, 296, 242, 300, 240, 298, -1, 19});
+        }
+        drawn_card::Box ink{};
+        CImage full;
+        analyseCheckWithLine(line, ink, full);
+        std::vector<std::vector<RECT>> onInk(3);
+        for (int b = 0; b < 3; ++b)
+            for (int i : recordsOnInk(ink, b))
+                onInk[size_t(b)].push_back(g_aoiTable[i].lineRect);
+        return onInk;
+    };
+    const std::vector<std::vector<RECT>> clean = records(false), stale = records(true);
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(clean[size_t(b)].size(), 2u);
+        ASSERT_EQ(stale[size_t(b)].size(), clean[size_t(b)].size());
+        for (size_t i = 0; i < clean[size_t(b)].size(); ++i) {
+            EXPECT_EQ(stale[size_t(b)][i].left, clean[size_t(b)][i].left);
+            EXPECT_EQ(stale[size_t(b)][i].right, clean[size_t(b)][i].right);
+        }
+    }
+}
+
 // The card-read host's check mode on a check file: the database written by the exported builder from the
 // sheet, named with --templates, the check given as it was scanned; --json prints the line read, the
 // check upright is written to OUT. Without the database the host names it and ends with 1.
