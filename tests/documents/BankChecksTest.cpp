@@ -441,7 +441,7 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     ResultsFolder results;
     // Three real lines of the measuring part (the sheet samples the tuning part only) whose ends are
     // digits or transit and on-us symbols, their texts without spaces. Not every such line gives one
-    // record: of the 122, 14 come out as two records or more (32 before the fields of a line were joined
+    // record: of the 122, 16 come out as two records or more (32 before the fields of a line were joined
     // across blank positions), and on some the last symbol is left out of the record.
     const char* const names[] = {"reallife_cgi_1212991980-0", "reallife_cgi_1212991991-0",
                                  "reallife_cgi_1212992035-0"};
