@@ -15,15 +15,26 @@ constexpr float kNarrowLow = 0.666f, kNarrowHigh = 1.45f; // narrow elements in 
 constexpr int kStopResult = -5;
 // More digits than this decoded before a pair fails end the search.
 constexpr int kMaxDigitsBeforeFailure = 4;
+// Fewest digits a reading holds. The symbology carries no check of its own and a start, one pair and a
+// stop (17 elements of two widths) turn up inside the bars of any symbol; applications of Interleaved
+// 2 of 5 fix their lengths at six digits and more (ITF-14 and its six-digit add-on among them).
+constexpr int kMinDigits = 6;
 
-// Marks the two widest of five widths wide (2), the others narrow (1).
-void widestTwo(const float* w, int* pattern) {
+// The narrowest wide element of a digit measures at least this many times its widest narrow one: wide
+// elements are two to three narrow ones, and blur brings 2 : 1 down to about 1.7.
+constexpr float kMinWideToNarrow = 1.25f;
+
+// Marks the two widest of five widths wide (2), the others narrow (1); false when the five do not fall in
+// two wide and three narrow ones (every choice of two of five is a digit, so a run of elements of any
+// other symbol would otherwise spell one).
+bool widestTwo(const float* w, int* pattern) {
     float sorted[5];
     std::copy(w, w + 5, sorted);
     std::sort(sorted, sorted + 5);
     const float second = sorted[3];
     for (int k = 0; k < 5; ++k)
         pattern[k] = w[k] >= second ? 2 : 1;
+    return second >= kMinWideToNarrow * sorted[2];
 }
 
 } // namespace
@@ -74,8 +85,8 @@ int CBarCode1D::Read2of5Pair(int i) {
             spaces[k] = l.widths.data[i + 2 * k + 1];
         }
         int barPattern[5], spacePattern[5];
-        widestTwo(bars, barPattern);
-        widestTwo(spaces, spacePattern);
+        if (!widestTwo(bars, barPattern) || !widestTwo(spaces, spacePattern))
+            return -1;
         return Match2of5Pair(barPattern, spacePattern);
     }
     const float w0 = l.widths.data[i] / m_fNarrowDark;
@@ -112,6 +123,8 @@ bool CBarCode1D::Decode2of5() {
         m_Text.Empty();
         for (int i = p + 4;; i += 10) {
             const int pair = Read2of5Pair(i);
+            if (pair == kStopResult && (m_Text.GetLength() < kMinDigits || !QuietZonesAround(p, i + 2)))
+                break;
             if (pair == kStopResult) {
                 Trace(L"Code2of5 Results = %s  : O.K\n", m_Text.GetString());
                 m_Type = L"Code 2of5";

@@ -94,7 +94,7 @@ bool CBarCode1D::DecodeCodabar() {
         return false;
     const int span = n - stop - start + 1;
     const int count = span / kStride;
-    if (count < 3 || span % kStride != 0)
+    if (count < 3 || span % kStride != 0 || !QuietZonesAround(start, n - 1 - stop))
         return false;
     m_Text += static_cast<wchar_t>(startChar);
     m_Type = L"Codabar";

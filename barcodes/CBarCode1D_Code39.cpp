@@ -76,7 +76,9 @@ int CBarCode1D::Read39Symbol(int i) {
     if (smallest <= 0)
         return -1;
     const float ratio = threshold / smallest;
-    if (!(ratio >= 1.5f || (ratio >= 1.3f && smallest < 2.8f)))
+    // Narrow elements under 2.8 px of the print (of the caller's image, also in a widened second read)
+    // are measured with their blur, which brings wide and narrow closer.
+    if (!(ratio >= 1.5f || (ratio >= 1.3f && smallest / m_fWidening < 2.8f)))
         return -1;
     const int row = Match39Pattern(pattern);
     return row < 0 ? -1 : kCode39Symbols[row];
@@ -107,6 +109,8 @@ bool CBarCode1D::Decode39() {
             break;
         }
         if (c == '*') {
+            if (m_bCheckStartStop && !QuietZonesAround(start, i + kElements - 1))
+                return false;
             if (!m_bCheckStartStop)
                 m_Text += L'*';
             stopped = true;

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int kDecoders = 5;
+// The light margin a symbol needs on both sides, in modules. The standards ask for ten (eleven and seven
+// for EAN-13); a print cut close keeps at least half of it, while a symbol read inside the elements of
+// another one finds there a space of at most four modules (an EAN digit's) or a character gap of Code 39.
+constexpr float kQuietModules = 5.0f;
 
 } // namespace
 
@@ -22,6 +26,20 @@ void CBarCode1D::ReverseBarLine() {
     std::reverse(l.pos2.data, l.pos2.data + n);
     std::reverse(l.colour.data, l.colour.data + n);
     std::reverse(l.pattern.data, l.pattern.data + n);
+}
+
+bool CBarCode1D::QuietZonesAround(int first, int last) const {
+    const BAR_CODE_LINE& l = m_BarLine;
+    const float module = (m_fNarrowDark + m_fNarrowLight) / 2;
+    if (module <= 0)
+        return true;
+    const float quiet = kQuietModules * module;
+    // A margin counts only between the symbol and another bar of the line: where the bar line ends, or
+    // ends on the margin (what follows it is dark with no edge back, the border of a dark area and no
+    // bar), the image or the print ends there, which is no bar as far as the symbol can tell.
+    const bool before = first < 2 || l.widths.data[first - 1] >= quiet;
+    const bool after = last + 2 >= l.count || l.widths.data[last + 1] >= quiet;
+    return before && after;
 }
 
 bool CBarCode1D::DecodeBarLine(float span) {

@@ -20,6 +20,10 @@ constexpr int kDigits = 12; // coded digits; the first is implied by the left ha
 constexpr float kGuardLow = 0.6667f, kGuardHigh = 1.5f;
 constexpr float kSecondMargin = 0.15f; // a digit this close to a second reading keeps both
 constexpr float kMaxDistance = 0.8f;
+// A reading verified by its check digit holds only when it differs from the best reading of every digit
+// in at most this many digits: the check finds every single wrong digit, but two wrong digits cancel in
+// one of ten cases, and a blurred or narrow print offers second readings in many digits.
+constexpr int kMaxSecondReadings = 1;
 
 int power10(int e) {
     int p = 1;
@@ -167,7 +171,7 @@ bool CBarCode1D::AddEANDigit(CCodeTree& tree, const float* w, int k, int level, 
     return true;
 }
 
-void CBarCode1D::ResolveEANTree(CCodeTree& tree, int node, int depth) {
+void CBarCode1D::ResolveEANTree(CCodeTree& tree, int node, int depth, int seconds) {
     // The walk ends at the first leaf that settles the reading: a verified one, or a parity of no digit.
     if (node < 0 || m_iFlags == kBarcode1DRead || m_iFlags == -kBarcode1DNotRead)
         return;
@@ -189,7 +193,7 @@ void CBarCode1D::ResolveEANTree(CCodeTree& tree, int node, int depth) {
             m_Type = L"EAN13";
             m_Text.SetAt(0, static_cast<wchar_t>(L'0' + first));
         }
-        if ((first + n.sum) % 10 == 0) {
+        if ((first + n.sum) % 10 == 0 && seconds <= kMaxSecondReadings) {
             Trace(L"CodeEAN13 Results = %s\n", m_Text.GetString());
             m_iFlags = kBarcode1DRead;
             m_iQuality = 1;
@@ -199,8 +203,8 @@ void CBarCode1D::ResolveEANTree(CCodeTree& tree, int node, int depth) {
         }
         return;
     }
-    ResolveEANTree(tree, n.first, depth + 1);
-    ResolveEANTree(tree, n.second, depth + 1);
+    ResolveEANTree(tree, n.first, depth + 1, seconds);
+    ResolveEANTree(tree, n.second, depth + 1, seconds + 1);
 }
 
 bool CBarCode1D::DecodeEAN13() {
@@ -224,7 +228,7 @@ bool CBarCode1D::DecodeEAN13() {
         tree.Clear();
         if (l.colour.data[p] != 0 || l.colour.data[p + 56] != 0 || l.colour.data[p + 27] != 1)
             continue;
-        if (!guardOk(p, 3) || !guardOk(p + 27, 5) || !guardOk(p + 56, 3))
+        if (!guardOk(p, 3) || !guardOk(p + 27, 5) || !guardOk(p + 56, 3) || !QuietZonesAround(p, p + 58))
             continue;
         float normalised[kDigits][4];
         bool fits = true;

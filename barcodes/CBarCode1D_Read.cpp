@@ -27,6 +27,8 @@ constexpr int kMinGroupBars = 10;
 constexpr float kSmallModulePx = 3.0f;
 // The widest image read widened.
 constexpr int kMaxUpsampledWidth = 4096;
+// The narrowest image read again at half its width.
+constexpr int kMinNarrowedWidth = 64;
 // A bar group this close to the left or right border may have lost its outer edge there (the image cut
 // without a quiet zone): the image is read again with light margins of kQuietPx.
 constexpr int kBorderPx = 6;
@@ -175,13 +177,14 @@ int CBarCode1D::BarCode1D_exist(const CImage& image, const RECT& rect, bool chec
     }
 }
 
-int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor) {
-    const long long width = static_cast<long long>(m_iWidth) * factor + 2 * margin;
+int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor,
+                          int shrink) {
+    const long long width = static_cast<long long>(m_iWidth) * factor / shrink + 2 * margin;
     const int height = m_iHeight * rowFactor;
     if (width > kMaxUpsampledWidth)
         return 0;
     CImage wide = image;
-    if ((factor > 1 || rowFactor > 1) && !wide.Scale(m_iWidth * factor, height))
+    if ((factor > 1 || rowFactor > 1 || shrink > 1) && !wide.Scale(int(width) - 2 * margin, height))
         return 0;
     if (wide.GetBitCount() != 8)
         return 0;
@@ -193,14 +196,17 @@ int CBarCode1D::readAgain(const CImage& image, const RECT& rect, int factor, int
         wide = std::move(padded);
     }
     CBarCode1D reader(wide);
-    reader.m_iSecondReads = m_iSecondReads | (rowFactor > 1 ? kRowsStretched : kWidened);
+    reader.m_iSecondReads = m_iSecondReads | (rowFactor > 1 ? kRowsStretched
+                                              : shrink > 1  ? kNarrowed
+                                                            : kWidened);
+    reader.m_fWidening = m_fWidening * float(factor) / float(shrink);
     reader.m_iChecksumStatus = m_iChecksumStatus;
     reader.m_iSymbology = m_iSymbology;
     reader.m_bDigitsOnly = m_bDigitsOnly;
     reader.m_bNoDigits = m_bNoDigits;
     reader.m_bCompact = m_bCompact;
-    const RECT widened{rect.left * factor, rect.top * rowFactor, rect.right * factor + 2 * margin,
-                       rect.bottom * rowFactor};
+    const RECT widened{rect.left * factor / shrink, rect.top * rowFactor,
+                       rect.right * factor / shrink + 2 * margin, rect.bottom * rowFactor};
     // A partial reading (flags 4) or a failed check (8) gives way to a clean one, a clean one only to a
     // clean one verified by its check.
     const int result = reader.readBars(wide, widened, m_bCheckStartStop);
@@ -295,12 +301,17 @@ int CBarCode1D::readBars(const CImage& image, const RECT& rect, bool checkStartS
 
     // Elements under 3 px are read again widened even after a clean reading: at 1.5 px an EAN-13 turned
     // upside down measures as a clean 2 of 5, which has no check to refuse it.
-    if (groupFound && !(m_iSecondReads & kWidened)) {
+    if (groupFound && !(m_iSecondReads & (kWidened | kNarrowed))) {
         const int factor = narrowest <= 0 || narrowest >= kSmallModulePx ? 1 : narrowest < 2.0f ? 3 : 2;
         const int margin = atBorder ? kQuietPx * factor : 0;
         if (factor > 1 || (margin > 0 && (!m_bSuccess || m_iFlags != kBarcode1DRead)))
             readAgain(image, rect, factor, margin, 1);
     }
+    // No bar group at all: wide modules blurred over several pixels with little contrast have edges too
+    // soft for the derivative; at half the width they are twice as steep.
+    if (!groupFound && !(m_iSecondReads & (kWidened | kNarrowed)) && m_iWidth >= 2 * kMinNarrowedWidth &&
+        readAgain(image, rect, 1, 0, 1, 2) > 0)
+        groupFound = true;
 
     Trace(L"Barcode type: %s\n", m_Type.GetString());
     if (!m_bSuccess)

@@ -2,6 +2,7 @@
 // glyph image shared by the passport locators.
 #include "documents/MrzLines.h"
 
+#include "documents/MrzGlyphMatch.h"
 #include "documents/MrzTextFixes.h"
 #include "identify/DocumentTemplates.h"
 
@@ -145,6 +146,62 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
     FixMRZLineByStructure(text, glyphs, count);
 }
 
+// The engine misreads whole lines of some real print (bold or blotted strokes, or upscaled from few
+// pixels: a tuning line of 44 read with 23 wrong), where the zone's own glyphs still match their cells.
+// Each glyph cell of the settled reading is matched against the OCR-B glyphs (those of the place's kind
+// where only digits or only letters stand, and the filler's anywhere); a cell whose best glyph is at least
+// kGlyphLikeness alike and liker than the glyph of the character read by more than kGlyphMargin takes
+// that glyph's character, and the line is settled by its structure again, with the glyphs' reading of
+// every cell as the second reading the check digits choose from. On the tuning lines, 3.32 % CER without
+// the glyphs: 1.88 % with a margin of 0.2 alone; a likeness floor of 0.65 and a margin of 0.1, 1.72 %
+// (floors 0.6 and 0.7: 1.75, 1.77 %); glyphs of the place's kind, 1.70 %; the filler's glyph, 1.60 % (from
+// 1.64 % with the zeros among a number's digits); the margin 0.07, 1.56 % (0.03, 0.05, 0.15: 1.65, 1.56,
+// 1.59 %).
+constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.07f;
+void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
+                    const std::vector<MRZ_CELL_NOTE>& notes) {
+    if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
+        return;
+    CString byGlyphs = text, merged = text;
+    const CString kinds = MRZPlaceKinds(text);
+    bool changed = false;
+    for (int j = 0; j < count; ++j) {
+        MRZGlyphGrid grid;
+        if (notes[static_cast<size_t>(j)].filler || text[j] == L'<' || !SampleMRZGlyph(line, glyphs[j], grid))
+            continue;
+        const MRZGlyphMatch m = MatchMRZGlyph(grid);
+        wchar_t best = m.best;
+        float bestScore = m.bestScore;
+        // In places of digits only or letters only, the likest glyph of that kind.
+        const wchar_t kind = kinds.GetLength() == count ? kinds[j] : L'A';
+        if (kind != L'A') {
+            best = 0;
+            bestScore = -2.0f;
+            for (int c = 0; kMRZGlyphChars[c]; ++c) {
+                const bool digit = kMRZGlyphChars[c] <= L'9';
+                if ((kMRZGlyphChars[c] == L'<' || (kind == L'D') == digit) &&
+                    m.scores[static_cast<size_t>(c)] > bestScore) {
+                    best = kMRZGlyphChars[c];
+                    bestScore = m.scores[static_cast<size_t>(c)];
+                }
+            }
+        }
+        byGlyphs.SetAt(j, best);
+        if (best != text[j] && bestScore >= kGlyphLikeness && bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
+            merged.SetAt(j, best);
+            changed = true;
+        }
+    }
+    if (byGlyphs == text)
+        return;
+    FixMRZLineByStructure(merged, nullptr, count, &byGlyphs);
+    if (!changed && merged == text)
+        return;
+    for (int j = 0; j < count; ++j)
+        glyphs[j].code = merged[j];
+    text = merged;
+}
+
 struct LineSpan {
     bool any = false;
     int left = 0, right = 0;
@@ -200,6 +257,7 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
     if (readingAgrees(text, glyphs, count, notes)) {
         FixMRZLineByStructure(text, glyphs, count);
         rereadDigitPlaces(line, k, text, glyphs, count, notes);
+        settleByGlyphs(line, text, glyphs, count, notes);
         return count;
     }
     CImage cells;
@@ -230,12 +288,14 @@ int ReadMRZLineCells(CImage& glyphImage, int k, const wchar_t* chars, CString& t
                 text = again;
                 std::copy(records.begin(), records.begin() + aligned, glyphs);
                 rereadDigitPlaces(line, k, text, glyphs, count, notes);
+                settleByGlyphs(line, text, glyphs, count, notes);
                 return count;
             }
         }
     }
     FixMRZLineByStructure(text, glyphs, count);
     rereadDigitPlaces(line, k, text, glyphs, count, notes);
+    settleByGlyphs(line, text, glyphs, count, notes);
     return count;
 }
 

@@ -97,6 +97,17 @@ struct Layout {
     std::vector<Span> compositeSpans;
 };
 
+// An 'O' after a digit and before a digit or another such 'O', in a field of letters and digits (a
+// document or personal number), is a zero: real numbers run their zeros so ("C1USA000O000204" on the
+// tuning lines, where the glyphs of the two differ by little), and numbers rarely set a letter O between
+// digits (tuning lines 1.70 -> 1.64 % CER; the synthetic lines, whose numbers mix letters and digits at
+// random, 0.37 -> 0.46 %).
+void zerosAmongDigits(CString& text, const Field& f) {
+    for (int i = f.from + 1; i + 1 < f.from + f.length; ++i)
+        if (text[i] == L'O' && isDigit(text[i - 1]) && (isDigit(text[i + 1]) || text[i + 1] == L'O'))
+            text.SetAt(i, L'0');
+}
+
 void forceKind(CString& text, const Field& f) {
     for (int i = f.from; i < f.from + f.length; ++i) {
         const wchar_t c = text[i];
@@ -423,6 +434,9 @@ void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CStr
         if (f.kind != Kind::Free)
             forceKind(text, f);
     for (const Field& f : layout.fields)
+        if (f.kind == Kind::Free)
+            zerosAmongDigits(text, f);
+    for (const Field& f : layout.fields)
         if (f.kind == Kind::Code)
             settleCode(text, f);
         else if (f.kind == Kind::Names)
@@ -465,4 +479,17 @@ std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text) {
                     places.push_back(i);
     std::sort(places.begin(), places.end());
     return places;
+}
+
+CString MRZPlaceKinds(const CString& text) {
+    Layout layout;
+    if (!layoutOf(text, layout))
+        return CString();
+    CString kinds;
+    for (int i = 0; i < text.GetLength(); ++i)
+        kinds += L'A';
+    for (const Field& f : layout.fields)
+        for (int i = f.from; i < f.from + f.length && i < kinds.GetLength(); ++i)
+            kinds.SetAt(i, f.kind == Kind::Digits ? L'D' : f.kind == Kind::Free ? L'A' : L'L');
+    return kinds;
 }

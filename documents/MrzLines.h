@@ -147,6 +147,10 @@ void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CStr
 // neither a digit nor a filler, in order; none for a line of no zone format. Asked of a line settled by
 // FixMRZLineByStructure, they are those its twins did not reach.
 std::vector<int> MRZDigitPlacesReadOtherwise(const CString& text);
+// What each place of a line of a zone format holds besides fillers: 'D' digits (dates, check digits),
+// 'L' letters (names, the document code, states, the sex), 'A' either (document numbers, optional data);
+// empty for a line of no zone format.
+CString MRZPlaceKinds(const CString& text);
 // Clean-up of one field's black-and-white glyph image by the field's flag words.
 void CleanFieldGlyphImage(int plane, int fieldIndex, RECT* fieldRect, CImage& glyphs, CImage& source,
                           FIELD_INFO* field, MATCHED_FIELD_STATS* stats, bool tagsAbove, bool tagsBelow);

@@ -277,8 +277,12 @@ public:
     int MatchEANDigit(const float* w, int& parity, int k);
     static bool CheckEANParity(int bit, int& parity, int k, bool commit);
     bool AddEANDigit(CCodeTree& tree, const float* w, int k, int level, int node);
-    void ResolveEANTree(CCodeTree& tree, int node, int depth);
+    // seconds: the second readings taken on the way to node.
+    void ResolveEANTree(CCodeTree& tree, int node, int depth, int seconds = 0);
     int MatchCodabarSymbol(const float* w, float total) const;
+    // Whether the symbol of elements first to last has its quiet zones: the light element beside it on
+    // either side, where the bar line holds one, at least five modules wide.
+    bool QuietZonesAround(int first, int last) const;
 
 private:
     // A second read of the image widened factor times along the scan lines (bar groups whose narrowest
@@ -287,10 +291,16 @@ private:
     // nothing, when it is clean and this one is not, and when it is verified by a check and this one is
     // clean without one.
     // rowFactor repeats the rows of an image too low for the scan lines. Returns the second read's result.
-    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor);
-    // The second reads this reader is (kRowsStretched, kWidened): each is made at most once.
-    enum : int { kRowsStretched = 1, kWidened = 2 };
+    // shrink > 1 narrows the image that many times along the scan lines instead (area average): the soft
+    // edges of wide modules, blurred over several pixels, then rise above the edge threshold.
+    int readAgain(const CImage& image, const RECT& rect, int factor, int margin, int rowFactor,
+                  int shrink = 1);
+    // The second reads this reader is (kRowsStretched, kWidened, kNarrowed): each is made at most once.
+    enum : int { kRowsStretched = 1, kWidened = 2, kNarrowed = 4 };
     int m_iSecondReads = 0;
+    // Pixels of the image read per pixel of the caller's image along the scan lines (the widening of a
+    // second read): rules stated in pixels of the print hold in the caller's pixels.
+    float m_fWidening = 1.0f;
     // Scan-line scores of the last read.
     CSafeArray<float> m_LineScores;
     // One scan line's derivative between two zeros on each side.

@@ -143,11 +143,33 @@ TEST(CBarCode1D_DecodeTest, DecodersOnDrawnBarLines) {
          [](CBarCode1D& r) { r.m_bCheckStartStop = false; },
          &CBarCode1D::Decode2of5,
          {false, L"", L"None", 0, 0, false}},
-        {"2 of 5 of 17 elements",
+        {"2 of 5 of six digits, the fewest read",
+         [](CBarCode1D&) { return itf("470123"); },
+         none,
+         &CBarCode1D::Decode2of5,
+         {true, L"470123", L"Code 2of5", 1, 0, false}},
+        {"2 of 5 with a digit of three wide bars (a run of another symbol's elements) is no reading",
+         [](CBarCode1D&) {
+             Modules m = itf("00536119");
+             // The first pair's bars (elements 4, 6, ... 12) as 2.2, 2, 1.9, 1, 1 narrow ones.
+             const float bars[5] = {2.2f, 2.0f, 1.9f, 1.0f, 1.0f};
+             for (int k = 0; k < 5; ++k)
+                 m[size_t(4 + 2 * k)] = bars[k];
+             return m;
+         },
+         none,
+         &CBarCode1D::Decode2of5,
+         {false, L"", L"None", 0, 0, false}},
+        {"2 of 5 of 17 elements, a lone pair of digits, is no reading",
          [](CBarCode1D&) { return itf("47"); },
          none,
          &CBarCode1D::Decode2of5,
-         {true, L"47", L"Code 2of5", 1, 0, false}},
+         {false, L"", L"None", 0, 0, false}},
+        {"2 of 5 of four digits is no reading",
+         [](CBarCode1D&) { return itf("4701"); },
+         none,
+         &CBarCode1D::Decode2of5,
+         {false, L"", L"None", 0, 0, false}},
         {"16 elements are never 2 of 5",
          [](CBarCode1D&) {
              Modules m = itf("47");
@@ -249,6 +271,49 @@ TEST(CBarCode1D_DecodeTest, DecodersOnDrawnBarLines) {
             }
         }
     }
+}
+
+// A symbol without a check of its own (or with one that a tree of close readings can meet by chance) is
+// read only with its quiet zones: laid between bars with a margin of two modules on either side it is a
+// run of elements inside another symbol and no reading; with margins of six modules, or at the ends of
+// the bar line (a print cut at the symbol), it is read.
+TEST(CBarCode1D_DecodeTest, SymbolsAreReadOnlyWithTheirQuietZones) {
+    struct Case {
+        const char* name;
+        Modules symbol;
+        bool (CBarCode1D::*decoder)();
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"2 of 5", itf("00536119"), &CBarCode1D::Decode2of5, L"00536119"},
+        {"Codabar", codabar("a123456b"), &CBarCode1D::DecodeCodabar, L"a123456n"},
+        {"Code 39", code39("*QZ-39*"), &CBarCode1D::Decode39, L"QZ-39"},
+        {"EAN-13", ean13("4006381333931"), &CBarCode1D::DecodeEAN13, L"4006381333931 "},
+    };
+    struct Margins {
+        float before, after; // light modules between the symbol and bars beside it, 0 for no bars there
+        bool read;
+    };
+    const Margins margins[] = {{0, 0, true},  {6, 6, true},  {6, 0, true},  {0, 6, true},
+                               {2, 6, false}, {6, 2, false}, {2, 2, false}, {4, 0, false}};
+    const CImage img = smallImage();
+    for (const Case& c : cases)
+        for (const Margins& m : margins) {
+            SCOPED_TRACE(std::string(c.name) + ", margins " + std::to_string(m.before) + " and " +
+                         std::to_string(m.after));
+            Modules line;
+            if (m.before > 0)
+                line = {1, 1, 2, m.before}; // bars, then the margin: the symbol starts on a bar
+            line.insert(line.end(), c.symbol.begin(), c.symbol.end());
+            if (m.after > 0)
+                line.insert(line.end(), {m.after, 2, 1, 1});
+            CBarCode1D r(img);
+            load(r, line, 3, 0.3f);
+            EXPECT_EQ((r.*c.decoder)(), m.read);
+            if (m.read) {
+                EXPECT_EQ(r.m_Text.str(), c.text);
+            }
+        }
 }
 
 // The digit preferences narrow what Code 128 sets A and B and Code 39 may read.

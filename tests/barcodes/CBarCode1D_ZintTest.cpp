@@ -65,6 +65,19 @@ void expectReadBack(const Symbol& symbol, const std::wstring& text, const wchar_
     EXPECT_EQ(r.type, type);
 }
 
+// A print of modulePx modules, blurred, its bars spread by spreadModules of a module, bars of grey ink
+// on paper of grey paper, turned by quarterTurns.
+Drawing greyPrint(float modulePx, float blur, float spreadModules, int ink, int paper, int quarterTurns) {
+    Drawing d;
+    d.modulePx = modulePx;
+    d.blurSigma = blur;
+    d.inkSpreadPx = spreadModules * modulePx;
+    d.ink = ink;
+    d.paper = paper;
+    d.quarterTurns = quarterTurns;
+    return d;
+}
+
 } // namespace
 
 TEST(CBarCode1D_ZintTest, EverySymbologyCleanBlurredAndUpsideDown) {
@@ -301,6 +314,120 @@ TEST(CBarCode1D_ZintTest, SmallModulesAndSymbolsCutAtTheBorder) {
             d.modulePx = c.module;
             d.quietModules = c.quiet;
             d.quarterTurns = turns;
+            expectCleanRead(c.symbol, d, c.text);
+        }
+}
+
+// Prints blurred, spread and narrow enough to be unreadable: whatever is read cleanly must be the printed
+// text. Each of these was read before as another symbology inside the symbol's own bars (a Code 39 as a
+// verified EAN-13 or a 24-digit 2 of 5, an EAN-13 with its add-on as a 2 of 5, a 2 of 5 as six of its own
+// digits, a UPC-A as four digits): a run of elements read without its quiet zones, digits of 2 of 5 taken
+// from elements that are not two wide and three narrow, or an EAN-13 verified by its check digit only
+// after second readings of several digits.
+TEST(CBarCode1D_ZintTest, UnreadablePrintsGiveNoOtherReading) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+        float module, blur, spreadModules;
+        int quiet;
+        float turnDeg = 0;
+    };
+    const Case cases[] = {
+        {"Code 39 at 3 px, ink spread",
+         {BARCODE_CODE39, "CODE39 TEST"},
+         L"CODE39 TEST",
+         3.0f,
+         0.7f,
+         0.6f,
+         10},
+        {"Code 39 at 1.7 px", {BARCODE_CODE39, "CODE39 TEST"}, L"CODE39 TEST", 1.7f, 0.7f, 0, 10},
+        {"short Code 39 at 1.7 px", {BARCODE_CODE39, "ABC123"}, L"ABC123", 1.7f, 1.0f, 0, 10},
+        {"ITF-14 at 1.7 px", {BARCODE_C25INTER, "00012345678905"}, L"00012345678905", 1.7f, 1.0f, -0.35f, 10},
+        {"EAN-13 with a 2-digit add-on",
+         {BARCODE_EANX, "978155860497+12"},
+         L"9781558604971 ",
+         2.0f,
+         0.7f,
+         0.6f,
+         10},
+        {"EAN-13 with a 5-digit add-on",
+         {BARCODE_EANX, "978155860497+90000"},
+         L"9781558604971 ",
+         2.5f,
+         1.3f,
+         0.35f,
+         1},
+        {"UPC-A at 1.3 px", {BARCODE_UPCA, "03600029145"}, L" 036000291452 ", 1.3f, 1.0f, 0.35f, 10},
+        {"EAN-13 at 2 px, turned",
+         {BARCODE_EANX, "400638133393"},
+         L"4006381333931 ",
+         2.0f,
+         0.7f,
+         -0.35f,
+         10,
+         4},
+        {"UPC-A with an add-on, turned",
+         {BARCODE_UPCA, "45631431967+05"},
+         L" 456314319671 ",
+         2.0f,
+         1.0f,
+         0,
+         10,
+         4},
+    };
+    for (const Case& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
+            Drawing d = greyPrint(c.module, c.blur, c.spreadModules, 40, 220, turns);
+            d.quietModules = c.quiet;
+            d.turnDeg = c.turnDeg;
+            d.marginPx = c.turnDeg > 0 ? 30 : d.marginPx;
+            const Reading r = readImage(drawSymbol(c.symbol, d));
+            if (r.result == 2 && r.flags == 1) {
+                EXPECT_EQ(r.text, c.text);
+            }
+        }
+}
+
+// Blur brings the wide elements of a Code 39 under 2.8 px modules to 1.3 to 1.5 narrow ones, which the
+// character reading admits for narrow elements under 2.8 px of the print; the widened second read of
+// such a symbol measures them in its own, larger pixels and must still admit them.
+TEST(CBarCode1D_ZintTest, BlurredNarrowCode39IsReadInTheWidenedRead) {
+    struct Print {
+        float module, blur, spreadModules;
+    };
+    const Print prints[] = {{1.5f, 0.7f, 0}, {2.0f, 1.0f, -0.35f}, {2.0f, 1.0f, 0.35f}, {2.5f, 1.3f, 0}};
+    for (const Print& p : prints)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::to_string(p.module) + " px, blur " + std::to_string(p.blur) + ", spread " +
+                         std::to_string(p.spreadModules) + (turns ? ", upside down" : ""));
+            expectCleanRead({BARCODE_CODE39, "CODE39 TEST"},
+                            greyPrint(p.module, p.blur, p.spreadModules, 40, 220, turns), L"CODE39 TEST");
+        }
+}
+
+// Wide modules blurred over several pixels with little contrast (a close, defocused photograph): their
+// edges are too soft for the edge derivative, and no bar group is found until the image is read again at
+// half its width.
+TEST(CBarCode1D_ZintTest, SoftEdgesOfWideModulesAreReadAtHalfTheWidth) {
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        const wchar_t* text;
+        float module;
+        int ink, paper;
+    };
+    const Case cases[] = {
+        {"2 of 5", {BARCODE_C25INTER, "0123456789"}, L"0123456789", 6, 100, 150},
+        {"EAN-13", {BARCODE_EANX, "400638133393"}, L"4006381333931 ", 6, 60, 110},
+        {"Code 128", {BARCODE_CODE128, "Quindle-64"}, L"Quindle-64", 10, 120, 200},
+    };
+    for (const Case& c : cases)
+        for (int turns : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (turns ? ", upside down" : ""));
+            Drawing d = greyPrint(c.module, c.module / 2, 0, c.ink, c.paper, turns);
+            d.barHeightPx = 150;
             expectCleanRead(c.symbol, d, c.text);
         }
 }

@@ -2,7 +2,8 @@
 // MrzRealLinesBench.cpp reads them all): the clean-up and reading of the line reader and the field
 // correction of a passport's first line on every tenth synthetic crop, and the road of a host that cut
 // its lines itself (an area handed in and read in the MRZ-lines group, through the exported interface
-// only) on every sixteenth real line of the measuring part. Skipped without ../shared/data.
+// only) on every sixteenth real line of the measuring part and on four blotted lines of the tuning part.
+// Skipped without ../shared/data.
 #include "documents/MrzLines.h"
 
 #include "QuindleCorrection.h"
@@ -31,11 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Floors of the character error rates (per cent) of the parts read here: what the reading reaches
-// (0.55 % and 7.64 %), rounded up. The synthetic lines' check digits are random, so where a check digit
+// (0.27 % and 5.98 %), rounded up. The synthetic lines' check digits are random, so where a check digit
 // chooses between twins it can choose the one the line does not hold (R2OTFHF31 reads R20TFHF31, whose
 // check digit is the one printed).
-constexpr double kSyntheticFloor = 0.6;
-constexpr double kRealFloor = 7.7;
+constexpr double kSyntheticFloor = 0.3;
+constexpr double kRealFloor = 6.0;
 
 const wchar_t kMrzAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
 
@@ -157,4 +158,34 @@ TEST(MrzLineReadAccuracyTest, RealLinesReadThroughTheHostRoadWithinTheirFloor) {
     std::printf("real MRZ lines through the host road: %zu, %zu characters; CER %.2f %%\n", lines.size(),
                 chars, cer);
     EXPECT_LE(cer, kRealFloor);
+}
+
+// Tuning lines of print the engine misreads wholesale (blotted, bold or upscaled glyphs: 23, 12, 12 and 11
+// characters wrong before the reading matched the cells against the zone's own glyphs) read through the
+// host road; each is held at the edits it is read with now.
+TEST(MrzLineReadAccuracyTest, BlottedLinesAreReadThroughTheZonesGlyphs) {
+    const struct {
+        const char* name;
+        int line; // the line's place in its zone, as the host hands it in
+        size_t edits;
+    } cases[] = {
+        {"9_2.png-4", 4, 7},
+        {"USA-GREEN-CARD_Green_Card_USCIS_Redesigned_Green_Card_PRC_Back_Front_CUT__1_.jpg-1", 1, 1},
+        {"images_-_2019-04-08T193534.277.jpg-1", 1, 2},
+        {"images_-_2019-04-08T195037.701.jpg-1", 1, 4},
+    };
+    const fs::path folder = fs::path(QUINDLE_SHARED_DATA_DIR) / "mrz" / "real";
+    if (!fs::exists(folder / (std::string(cases[0].name) + ".tif")))
+        GTEST_SKIP() << "no shared real MRZ lines";
+    TesseractReads tess;
+    ASSERT_TRUE(tess.ok);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage crop;
+        ASSERT_TRUE(crop.ImportFile(CString((folder / (std::string(c.name) + ".tif")).string().c_str())));
+        const std::wstring truth = readTruth(folder / (std::string(c.name) + ".gt.txt"));
+        ASSERT_FALSE(truth.empty());
+        const CString read = mrz_host::ReadLine(g_resultsFolder, crop, c.line);
+        EXPECT_LE(text_distance::editDistance(read.GetString(), truth), c.edits) << read.GetString();
+    }
 }

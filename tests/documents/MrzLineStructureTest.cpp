@@ -55,6 +55,14 @@ TEST(MrzLineStructureTest, LinesAreSettledByTheFieldsOfTheirFormat) {
         // given names letters, the birth date digits.
         {"French card second line", L"O00675C001SS9ASTR1D<<CAMILL79O7290F9",
          L"000675C001559ASTRID<<CAMILL7907290F9"},
+        // An O between digits of a document number or of optional data is a zero; the O of a state and
+        // one next to a letter stay.
+        {"card first line, O in the number", L"C1USA000O000204SRC0000000020<<",
+         L"C1USA0000000204SRC0000000020<<"},
+        {"card first line, run of O in the number", L"C1USA00OO000204SRC0000000020<<",
+         L"C1USA0000000204SRC0000000020<<"},
+        {"passport numbers line, O by letters", L"L898902C36UTO7408122F1204159ZE184226B<<<<<10",
+         L"L898902C36UTO7408122F1204159ZE184226B<<<<<10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,5 +87,24 @@ TEST(MrzLineStructureTest, DigitPlacesHoldingLettersAreFoundForAReadingOfDigits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MRZDigitPlacesReadOtherwise(CString(c.read)), c.places);
+    }
+}
+
+TEST(MrzLineStructureTest, PlacesAreGivenTheKindOfTheirField) {
+    const struct {
+        const char* name;
+        const wchar_t* line;
+        const wchar_t* kinds;
+    } cases[] = {
+        {"passport numbers line", L"L898902C36UTO7408122F1204159ZE184226B<<<<<10",
+         L"AAAAAAAAADLLLDDDDDDDLDDDDDDDAAAAAAAAAAAAAADD"},
+        {"passport names line", L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+         L"LALLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
+        {"card second line", L"7408122F1204159UTO<<<<<<<<<<<6", L"DDDDDDDLDDDDDDDLLLAAAAAAAAAAAD"},
+        {"no zone format", L"12E45", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::wstring(MRZPlaceKinds(CString(c.line)).GetString()), c.kinds);
     }
 }
