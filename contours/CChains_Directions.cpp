@@ -4,6 +4,7 @@
 // function with its fixed-length signature.
 #include "CChains.h"
 #include "contours/ChainAngleWrap.h"
+#include "contours/ChainFitRows.h"
 #include "contours/ChainPathArrays.h"
 #include "contours/ChainPathStages.h"
 #include "contours/FloatPairMemo.h"
@@ -65,14 +66,6 @@ int neighbour(int j, int n, bool closed) {
     return std::clamp(j, 0, n - 1);
 }
 
-// Least-squares weights of the nine-point fits over t = k / 4, k = -4..4: the inverses of the normal
-// matrices of {1, t^2} and {t, t^3}.
-constexpr float kA0S0 = 0.2554113f, kA0S2 = -0.3463204f;
-constexpr float kA1S1 = 1.8294052f, kA1S3 = -2.1189675f;
-constexpr float kA2S2 = 0.8311688f, kA2S0 = -0.3463204f;
-constexpr float kA3S3 = 2.8731761f, kA3S1 = -2.1189675f;
-constexpr float kQuadA1 = 0.2666667f; // 1 / sum of t^2
-
 // Unwraps v against prev: within 180 of it.
 float unwrapAgainst(float v, float prev) {
     while (v - prev > 180.0f)
@@ -80,42 +73,6 @@ float unwrapAgainst(float v, float prev) {
     while (prev - v > 180.0f)
         v += 360.0f;
     return v;
-}
-
-// The coefficients of the nine-point fit (cubic, else quadratic) of n points whose coordinates (with
-// margins) start at x[-4], y[-4]: fx[c][i] and fy[c][i] for c = 0..3. Each sum is accumulated from k = 1
-// to 4 and each coefficient formed exactly as the point-by-point loop did, so every lane gives the same
-// float it gave.
-template <bool Cubic>
-void fitCoefficients(const float* __restrict x, const float* __restrict y, int n, float* __restrict x0,
-                     float* __restrict x1, float* __restrict x2, float* __restrict x3, float* __restrict y0,
-                     float* __restrict y1, float* __restrict y2, float* __restrict y3) {
-    for (int i = 0; i < n; ++i) {
-        const float xi = x[i], yi = y[i];
-        float a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-        for (int k = 1; k <= 4; ++k) {
-            const float t = static_cast<float>(k) * 0.25f, t2 = t * t, t3 = t2 * t;
-            const float xa = x[i + k] - xi, xb = x[i - k] - xi;
-            const float ya = y[i + k] - yi, yb = y[i - k] - yi;
-            a0 += xa + xb, a1 += t * (xa - xb), a2 += t2 * (xa + xb), a3 += t3 * (xa - xb);
-            b0 += ya + yb, b1 += t * (ya - yb), b2 += t2 * (ya + yb), b3 += t3 * (ya - yb);
-        }
-        x0[i] = kA0S0 * a0 + kA0S2 * a2;
-        x2[i] = kA2S2 * a2 + kA2S0 * a0;
-        y0[i] = kA0S0 * b0 + kA0S2 * b2;
-        y2[i] = kA2S2 * b2 + kA2S0 * b0;
-        if (Cubic) {
-            x1[i] = kA1S1 * a1 + kA1S3 * a3;
-            x3[i] = kA3S3 * a3 + kA3S1 * a1;
-            y1[i] = kA1S1 * b1 + kA1S3 * b3;
-            y3[i] = kA3S3 * b3 + kA3S1 * b1;
-        } else {
-            x1[i] = kQuadA1 * a1;
-            x3[i] = 0;
-            y1[i] = kQuadA1 * b1;
-            y3[i] = 0;
-        }
-    }
 }
 
 // a where c holds, else b, through the bits: a loop of such choices has no branch and vectorises.
@@ -155,12 +112,7 @@ void quindle::contours::path_stages::fitDirections(float* x, float* y, int n, bo
         const int src = neighbour(j, n, closed);
         x[j] = x[src], y[j] = y[src];
     }
-    if (cubic)
-        fitCoefficients<true>(x, y, n, xFit[0], xFit[1], xFit[2], xFit[3], yFit[0], yFit[1], yFit[2],
-                              yFit[3]);
-    else
-        fitCoefficients<false>(x, y, n, xFit[0], xFit[1], xFit[2], xFit[3], yFit[0], yFit[1], yFit[2],
-                               yFit[3]);
+    quindle::simd::ninePointFits(x, y, n, cubic, xFit, yFit);
 
     // The directions held in the memo first, in one pass without branches; the points whose slope pair
     // it does not hold, or that have no slope, are listed and done after it in path order, so that a

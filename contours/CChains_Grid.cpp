@@ -27,10 +27,13 @@ bool g_vectNormalizeReady = false;
 // A cell: its entry count, then kCellEntries entries.
 constexpr size_t kCellWords = CChains::kCellEntries + 1;
 
+// Cells of one slab of the grid (about 32 KiB).
+constexpr int kSlabCells = 32;
+// A slab: the link to the slab before it, then its cells.
+constexpr size_t kSlabLinkBytes = sizeof(void*);
+
 // Points a fresh buffer holds until a longer path grows it.
 constexpr int kInitialPointCap = 128;
-// Records kept beyond the capacity: a closed path writes its start point once more after its last code.
-constexpr int kPointSlack = 8;
 
 } // namespace
 
@@ -56,17 +59,22 @@ void CChains::CleanChains() {
         UINT32** row = m_pGridRows[r];
         if (!row)
             continue;
-        for (int c = 0; c < m_nGridCols; ++c) {
-            if (row[c]) {
-                release(row[c]);
+        for (int c = 0; c < m_nGridCols; ++c)
+            if (row[c])
                 --m_nGridCells;
-            }
-        }
         release(row);
         m_pGridRows[r] = nullptr;
     }
     m_nGridRows = 0;
     m_nGridCols = 0;
+    while (m_pCellSlabs) {
+        void* before = nullptr;
+        std::memcpy(&before, m_pCellSlabs, kSlabLinkBytes);
+        release(m_pCellSlabs);
+        m_pCellSlabs = before;
+    }
+    m_pFreeCells = nullptr;
+    m_nFreeCells = 0;
     if (m_nPointCap >= 1 || m_pPoints) {
         release(m_pPoints);
         m_pPoints = nullptr;
@@ -125,7 +133,7 @@ void CChains::Add_gChain(int id, int x, int y, int tag) {
     UINT32*& cell = m_pGridRows[r][c];
     const UINT32 entry = static_cast<UINT32>(id) + static_cast<UINT32>(tag);
     if (!cell) {
-        cell = static_cast<UINT32*>(allocate(kCellWords * sizeof(UINT32)));
+        cell = newGridCell();
         if (!cell)
             AfxThrowMemoryException();
         cell[0] = 0;
@@ -142,10 +150,20 @@ void CChains::Add_gChain(int id, int x, int y, int tag) {
     ++m_nGridEntries;
 }
 
-int CChains::pointRoom(int n) const {
-    if (!m_pPoints || n <= 0)
-        return 0;
-    return std::min(n, m_nPointCap + kPointSlack);
+UINT32* CChains::newGridCell() {
+    if (m_nFreeCells == 0) {
+        void* slab = allocate(kSlabLinkBytes + static_cast<size_t>(kSlabCells) * kCellWords * sizeof(UINT32));
+        if (!slab)
+            return nullptr;
+        std::memcpy(slab, &m_pCellSlabs, kSlabLinkBytes);
+        m_pCellSlabs = slab;
+        m_pFreeCells = reinterpret_cast<UINT32*>(static_cast<BYTE*>(slab) + kSlabLinkBytes);
+        m_nFreeCells = kSlabCells;
+    }
+    UINT32* cell = m_pFreeCells;
+    m_pFreeCells += kCellWords;
+    --m_nFreeCells;
+    return cell;
 }
 
 void CChains::reservePoints(long long expected) {

@@ -11,6 +11,7 @@
 #include "CVector.h"
 #include "contours/ChainAngleWrap.h"
 #include "contours/ChainPathArrays.h"
+#include "contours/ChainStepLists.h"
 #include "contours/MinMaxShortcuts.h"
 
 #include "Trace.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using quindle::contours::cyclicDistance;
 using quindle::contours::wrapIndex;
 
 constexpr float kDegToRad = 0.017453292f;
@@ -55,7 +57,7 @@ struct MinMaxScratch {
     std::vector<MIN_MAX_INFO> recs;
     std::vector<float> pa, pb;
     std::vector<STRATE_LINE> lines;
-    std::vector<int> extremaEnds, extremaStarts;
+    std::vector<int> extremaEnds, extremaStarts, movingSteps;
 };
 
 MinMaxScratch& scratch() {
@@ -192,29 +194,25 @@ int CChains::markExtrema(const Points& pts, float* values, float* other, MIN_MAX
     }
     // A step down after a rise ends a maximum, a step up after a fall a minimum; flat steps change
     // nothing. The steps of a smoothed path change their sign too often for branches on them to be
-    // foreseen: one pass without branches lists the extrema (the step ending each, the last step before
-    // it, and whether it is a maximum), and the records are made from the list.
+    // foreseen, and most steps only go on the way the last one went: the steps that are not flat are
+    // listed after the marker the path end left (index twice, the low bit telling a step down), and an
+    // extremum is an entry of the list whose direction differs from the entry before it, the last step
+    // before it that was not flat. Both lists are made in SIMD (the step ending each extremum, the last
+    // step before it, and whether it is a maximum), and the records are made from the second.
     MinMaxScratch& w = scratch();
-    if (w.extremaEnds.size() < static_cast<size_t>(n))
-        w.extremaEnds.resize(static_cast<size_t>(n)), w.extremaStarts.resize(static_cast<size_t>(n));
-    int* __restrict ends = w.extremaEnds.data();
-    int* __restrict starts = w.extremaStarts.data();
-    int found = 0;
-    // The sign of the last step that was not flat, and its index (the marker the path end left, if any).
-    int lastSign = rise >= 0 ? 1 : (fall >= 0 ? -1 : 0);
-    int lastIdx = rise >= 0 ? rise : fall;
-    for (int k = first; k <= last; ++k) {
-        const float v = values[k];
-        const int step = static_cast<int>(v > prev) - static_cast<int>(v < prev);
-        // The step ending an extremum: k twice, the low bit telling a maximum (a step down).
-        ends[found] = 2 * k + static_cast<int>(step < 0);
-        starts[found] = lastIdx;
-        found += static_cast<int>(step * lastSign < 0);
-        const int moved = -static_cast<int>(step != 0);
-        lastSign = (step & moved) | (lastSign & ~moved);
-        lastIdx = (k & moved) | (lastIdx & ~moved);
-        prev = v;
-    }
+    const size_t listRoom = static_cast<size_t>(n) + 1 + quindle::simd::kStepListSlack;
+    if (w.extremaEnds.size() < listRoom)
+        w.extremaEnds.resize(listRoom), w.extremaStarts.resize(listRoom), w.movingSteps.resize(listRoom);
+    int* ends = w.extremaEnds.data();
+    int* starts = w.extremaStarts.data();
+    int* moving = w.movingSteps.data();
+    int nMoving = 0;
+    if (rise >= 0)
+        moving[nMoving++] = 2 * rise;
+    else if (fall >= 0)
+        moving[nMoving++] = 2 * fall + 1;
+    nMoving += quindle::simd::listMovingSteps(values, first, last, prev, moving + nMoving);
+    const int found = quindle::simd::listTurns(moving, nMoving, ends, starts);
     for (int e = 0; e < found; ++e)
         record(starts[e], ends[e] >> 1, (ends[e] & 1) != 0);
     if (count == 0)
@@ -796,7 +794,7 @@ bool CChains::armsOfCorner(const Points& pts, MIN_MAX_INFO* recs, int* order, in
         angP = CalcAngle(pts.xSm(pp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(pp));
         angQ = CalcAngle(pts.xSm(qp) - pts.xSm(cp), pts.ySm(cp) - pts.ySm(qp));
     }
-    const int distP = gCyclicDist(corner, p2, n), distQ = gCyclicDist(corner, q2, n);
+    const int distP = cyclicDistance(corner, p2, n), distQ = cyclicDistance(corner, q2, n);
     // The extremum before the corner in orientation order lies before it on the path of an outer
     // contour and after it on an inner one.
     const bool outer = m_bOuterSpot != 0;
@@ -856,7 +854,7 @@ template <class Points> int CChains::straightRunLength(const Points& pts, float 
     } else {
         mid = (back + fwd) / 2;
     }
-    return gCyclicDist(back, fwd, n) + 1;
+    return cyclicDistance(back, fwd, n) + 1;
 }
 
 int CChains::bFindInOut2bit(int point, int lenIn, int lenOut, int distBack2, int distFwd2) {

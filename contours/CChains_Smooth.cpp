@@ -346,8 +346,7 @@ int CChains::MoveCornersData2SpotStruct(SPOT_INFO* spots, int spot, int n, int n
 // Angle and index utilities
 
 int CChains::gCyclicDist(int a, int b, int n) {
-    const long long d = std::llabs(static_cast<long long>(a) - b);
-    return static_cast<int>(d >= n / 2 ? n - d : d);
+    return quindle::contours::cyclicDistance(a, b, n);
 }
 
 int CChains::SetNewIndModulu(int i, int n) {

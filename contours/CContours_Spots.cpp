@@ -58,8 +58,8 @@ struct PathWriter {
                 return;
             }
             out[count++] = code;
-            if (code == lastCode)
-                ++repeats[code];
+            // Without a branch: whether a step repeats the one before changes all along a curved path.
+            repeats[code] += static_cast<int>(code == lastCode);
             lastCode = code;
             x += mx;
             y += my;

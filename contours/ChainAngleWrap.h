@@ -47,4 +47,11 @@ inline int wrapIndex(int j, int n) {
     return j < 0 ? j + n : j;
 }
 
+// The distance of indices a and b on a closed path of n points: the shorter way round, measured as the
+// plain difference up to half the path.
+inline int cyclicDistance(int a, int b, int n) {
+    const long long d = a > b ? static_cast<long long>(a) - b : static_cast<long long>(b) - a;
+    return static_cast<int>(d >= n / 2 ? n - d : d);
+}
+
 } // namespace quindle::contours

@@ -263,6 +263,11 @@ public:
     INT32 m_nGridCols = 0;
     UINT32 m_nGridEntries = 0;
     UINT32 m_nGridCells = 0;
+    // The grid's cells are cut from slabs of a few dozen (chained through their first word) and
+    // released with them: a page registers thousands of ends, each cell one allocation otherwise.
+    void* m_pCellSlabs = nullptr;
+    UINT32* m_pFreeCells = nullptr;
+    INT32 m_nFreeCells = 0;
     float m_fSpotLeft = 0, m_fSpotTop = 0, m_fSpotRight = 0, m_fSpotBottom = 0;
     float m_fSpotCx = 0, m_fSpotCy = 0;
     INT32 m_nWidth = 0, m_nHeight = 0;
@@ -300,10 +305,19 @@ private:
     // it, but not written).
     void Path2Arrays(SPOT_INFO* spots, int spot, int& n, quindle::contours::PathArrays& arrays);
     template <class Sink> void unrollPath(SPOT_INFO* spots, int spot, int& n, Sink& sink);
-    // The point buffer holds m_nPointCap + 8 records; n clamped to that room.
-    int pointRoom(int n) const;
+    // Records the point buffer holds beyond its capacity: a closed path writes its start point once more
+    // after its last code.
+    static constexpr int kPointSlack = 8;
+    // The point buffer holds m_nPointCap + kPointSlack records; n clamped to that room.
+    int pointRoom(int n) const {
+        if (!m_pPoints || n <= 0)
+            return 0;
+        return n < m_nPointCap + kPointSlack ? n : m_nPointCap + kPointSlack;
+    }
     // Grows the point buffer (contents lost) so that it holds expected points.
     void reservePoints(long long expected);
+    // A grid cell from the current slab (a new slab when it is used up); null when allocation fails.
+    UINT32* newGridCell();
     void fitSlopes(int spot, int n, bool closed, bool smoothed, int order, bool allCoefficients);
     // The min/max search and the members it calls, over the point records or the arrays of the working
     // form (quindle::contours::RecordPoints and ArrayPoints, ChainPathArrays.h).
