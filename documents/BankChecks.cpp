@@ -56,6 +56,20 @@ constexpr int kFieldBuffer = 3;
 constexpr int kMaxHills = 8;
 constexpr BYTE kPaper = 250;
 constexpr int kMaxFieldSide = 16384;
+// The fields of a check's magnetic-ink line (routing number, account, check number, amount) stand one or
+// more blank character positions apart, and a blank E-13B position is 1.4 character heights wide (the
+// pitch 0.125 in against the height 0.117 in, with the white of the narrow symbols beside it): the
+// joining of chains of one line at the caller's gap factor (1.5 heights as a rule) leaves such a line
+// in pieces, and a host gets each field as a line record of its own (59 of the 109 real tuning lines
+// ending in a digit or a tall symbol, printed on a check). After those rounds, chains of one line are
+// joined again across gaps of up to kMicrFieldGapFactor heights (two blank positions), and with a
+// vertical overlap of kMicrFieldOverlap of their heights (the amount field is printed on the check
+// later, by another encoder, often a few rows off the rest of the line): 6 of the 109 stay in pieces,
+// most with wider gaps (an amount field far to the right among them) or symbols whose parts come out
+// as lines of their own. The other tests of the joining (heights, edge strength, lines
+// crossed) are unchanged, so lines of other heights or rows stay apart.
+constexpr float kMicrFieldGapFactor = 3.0f;
+constexpr float kMicrFieldOverlap = 0.6f;
 // Each slope round cancels at least one chain; the bound only guards against a store that never ends.
 constexpr int kMaxSlopeRounds = 4096;
 constexpr int kUprightOrUpsideDown[4] = {1, 0, 1, 0};
@@ -83,6 +97,10 @@ void locateChains(CImage& work, float f1, int thresholds[3]) {
     const int w = work.GetWidth(), h = work.GetHeight();
     for (int b = 0; b < 3; ++b) {
         mainContours.nVLines[b] = 0;
+        // The delimiter candidates are found with the chains of this search; candidates left in the
+        // store before it (by other searches, on this image or an earlier one) would let the joining
+        // link chains across a gap where the check has no delimiter.
+        mainContours.delimiters[b].RemoveAll();
         edges(g_bandImg[b], b, 16);
         mainContours.PrepareForLocateChars(b, w, h, false);
         int peak = 0;
@@ -440,12 +458,20 @@ int PrepareCheck(CImage& img, CImage& full, ANALYSE_PARAMS* params) {
 
     g_orgImg = img;
     mainContours.workImgHeight = img.GetHeight();
+    // Up to 4 rounds of joining the chains of one line across gaps of up to factor heights.
+    const auto joinSameLine = [](int b, float factor, float minOverlap) {
+        for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(b, 1, factor, minOverlap);
+             ++round)
+            mainContours.Cancel_Internal_Chains_Enhanced(b, false);
+    };
     if (!(options.optionWord & kOptionNoSameLineJoin))
         for (int b = 0; b < 3; ++b) {
             mainContours.Cancel_BigOuter_Chains(b);
             mainContours.AddSideNonCloseContours(b, false, 0.0f, 2.0f);
-            for (int round = 0; round < 4 && mainContours.ConnectChains_OfSameLine(b, 1, f2, 0.8f); ++round)
-                mainContours.Cancel_Internal_Chains_Enhanced(b, false);
+            joinSameLine(b, f2, 0.8f);
+            // Then the fields of a magnetic-ink line.
+            if (kMicrFieldGapFactor > f2)
+                joinSameLine(b, kMicrFieldGapFactor, kMicrFieldOverlap);
         }
     const float slope = checkSlope();
     mainContours.Connect_OcolPartialFields();

@@ -14,9 +14,11 @@
 #include "imaging/edges/FindImageTilt.h"
 #include "ocr/CChecksOCR.h"
 #include "ocr/EngineFixtures.h"
+#include "ocr/MicrFixtures.h"
 #include "ocr/SheetFolder.h"
 #include "support/AoiLineFixtures.h"
 #include "support/DrawnCard.h"
+#include "support/DrawnCheck.h"
 #include "support/EditDistance.h"
 #include "support/RotationSheet.h"
 #include "support/ScratchDir.h"
@@ -41,59 +43,8 @@
 namespace {
 
 using namespace ocrtest;
+using namespace drawn_check;
 using BankChecksTest = aoi_lines::AoiTableTest;
-
-std::vector<drawn_card::Line> checkLines() {
-    return {{L"CORNER MARKET LTD", 48, 60, 40, 0x202020},
-            {L"DATE 12/03/2024", 44, 960, 50, 0x202020},
-            {L"PAY TO THE ORDER OF JOHN SMITH", 46, 60, 200, 0x202020},
-            {L"$ 125.00", 48, 1150, 200, 0x202020},
-            {L"ONE HUNDRED TWENTY FIVE", 44, 60, 330, 0x202020}};
-}
-
-// A landscape check of 1500 x 680 on light tinted paper; false when the font is missing.
-bool drawCheck(drawn_card::Card& card) {
-    if (!drawn_card::draw(1500, 680, checkLines(), card, kDejaVuSansFont, 228, 4))
-        return false;
-    card.img.SetDPI(300, 300);
-    return true;
-}
-
-// The security tint of a check: small rings of a slightly darker grey over the whole paper, in rows of
-// staggered dots 24 pixels apart. Their weak edges make the many low-gradient spots that the check's
-// gradient spot filter measures its threshold on, as the printed background of a real check does.
-void tintCheck(CImage& img) {
-    const int w = img.GetWidth(), h = img.GetHeight();
-    for (int gy = 0, row = 0; gy < h; gy += 12, ++row)
-        for (int gx = (row & 1) * 12; gx < w; gx += 24)
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx) {
-                    const int x = gx + dx, y = gy + dy;
-                    if (dx * dx + dy * dy > 9 || x < 0 || y < 0 || x >= w || y >= h)
-                        continue;
-                    BYTE* p = img.GetPtrXY(x, y);
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<BYTE>(p[k] * 200 / 228);
-                }
-}
-
-// A magnetic-ink line (8-bit, white paper) printed onto the check with its top-left corner at (x, y);
-// ink box receives the box of its pixels below 128.
-void printMicrLine(CImage& check, const CImage& line, int x, int y, drawn_card::Box& ink) {
-    ink = {check.GetWidth(), check.GetHeight(), -1, -1};
-    for (int j = 0; j < line.GetHeight(); ++j)
-        for (int i = 0; i < line.GetWidth(); ++i) {
-            BYTE* p = check.GetPtrXY(x + i, y + j);
-            const int g = *line.GetPtrXY(i, j);
-            if (!p)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<BYTE>(p[k] * g / 255);
-            if (g < 128)
-                ink = {std::min(ink.left, x + i), std::min(ink.top, y + j), std::max(ink.right, x + i),
-                       std::max(ink.bottom, y + j)};
-        }
-}
 
 // Results folder set for a test, put back after it.
 class ResultsFolder {
@@ -399,6 +350,18 @@ std::vector<real_lines::Line> measuringLinesEndingInTallGlyphs(const std::string
     return lines;
 }
 
+// The drawn, tinted check with the magnetic-ink line printed low on it, through the line variant (its
+// records in the table); ink receives the line's ink box, full the full-resolution copy.
+void analyseCheckWithLine(const CImage& line, drawn_card::Box& ink, CImage& full) {
+    drawn_card::Card card;
+    ASSERT_TRUE(drawCheck(card));
+    tintCheck(card.img);
+    printMicrLine(card.img, line, 200, 560, ink);
+    CImage img(card.img);
+    ANALYSE_PARAMS o = aoi_lines::QuietOptions();
+    ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+}
+
 // A real E-13B line printed low on a tinted check comes out of the line variant as one record per band
 // that spans the whole line, and the record's own image, on white paper where it was placed, reads as
 // the line's text. The lines hold digits with transit or on-us symbols at their ends: the parts of the
@@ -416,8 +379,8 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     ResultsFolder results;
     // Three real lines of the measuring part (the sheet samples the tuning part only) whose ends are
     // digits or transit and on-us symbols, their texts without spaces. Not every such line gives one
-    // record: of the 122, 32 come out as two records or more (their fields stand farther apart than the
-    // chain search joins), and on some the last symbol is left out of the record.
+    // record: of the 122, 16 come out as two records or more (32 before the fields of a line were joined
+    // across blank positions), and on some the last symbol is left out of the record.
     const char* const names[] = {"reallife_cgi_1212991980-0", "reallife_cgi_1212991991-0",
                                  "reallife_cgi_1212992035-0"};
     std::vector<real_lines::Line> lines;
@@ -434,23 +397,12 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
         ASSERT_TRUE(line.ImportFile(Utf8ToWide(l.imagePath).c_str()));
         ASSERT_TRUE(line.ColorToGray());
         const std::wstring truth = ocr_sheets::ComparableMicrText(Utf8ToWide(l.text));
-        drawn_card::Card card;
-        ASSERT_TRUE(drawCheck(card));
-        tintCheck(card.img);
         drawn_card::Box ink{};
-        printMicrLine(card.img, line, 200, 560, ink);
-        CImage img(card.img), full;
-        ANALYSE_PARAMS o = aoi_lines::QuietOptions();
-        ASSERT_EQ(fnQuindle_ChecksAnalyse(img, full, &o), 0);
+        CImage full;
+        ASSERT_NO_FATAL_FAILURE(analyseCheckWithLine(line, ink, full));
         for (int b = 0; b < 3; ++b) {
             SCOPED_TRACE(b);
-            std::vector<int> onLine;
-            for (int i = 0; i < g_nAoiCount - 3; ++i) {
-                const RECT& r = g_aoiTable[i].lineRect;
-                if (g_aoiTable[i].plane == b && r.bottom >= ink.top && r.top <= ink.bottom &&
-                    r.right >= ink.left && r.left <= ink.right)
-                    onLine.push_back(i);
-            }
+            const std::vector<int> onLine = recordsOnInk(ink, b);
             ASSERT_EQ(onLine.size(), 1u);
             const AOI_INFO& a = g_aoiTable[onLine[0]];
             // The record spans the ink (within a few pixels of its anti-aliased edge).
@@ -474,6 +426,88 @@ TEST_F(BankChecksTest, MagneticInkLineIsOneRecordThatReads) {
     std::printf("E-13B lines on a check: %d errors in %d characters\n", errors, total);
     // A floor of what the reader reaches on these lines (none wrong): at most 2 %.
     EXPECT_LE(errors * 50, total) << errors << " errors in " << total << " characters";
+}
+
+// The fields of a magnetic-ink line stand one or two blank character positions apart, wider than the
+// caller's gap factor for the words of a line (1.5 heights), and a field printed later may stand a few
+// rows off the others: the line still comes out of the line variant as one record per band spanning it
+// (all but a small end symbol). Cases: drawn E-13B glyphs with two blank positions between fields, the
+// same with the last field lower, and real lines of the tuning part that came out in two records.
+TEST_F(BankChecksTest, MagneticInkFieldsAreOneRecord) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    struct Case {
+        std::string name;
+        CImage line;
+    };
+    std::vector<Case> cases;
+    const CImage drawn = micr_fixtures::drawnLine(L"<0451<  :7789:  0123<", 37, 8, 0, 64, 8);
+    cases.push_back({"drawn", drawn});
+    // The last field printed 10 rows lower (of 36), as a later encoder prints the amount.
+    CImage offset(drawn);
+    for (int x = 8 + 37 * 16; x < offset.GetWidth(); ++x)
+        for (int y = offset.GetHeight() - 1; y >= 0; --y)
+            *offset.GetPtrXY(x, y) = y >= 10 ? *drawn.GetPtrXY(x, y - 10) : BYTE(255);
+    cases.push_back({"drawn, last field lower", offset});
+    const std::string dir = std::string(QUINDLE_SHARED_DATA_DIR) + "/micr/real/";
+    for (const char* name : {"reallife_cgi_1212991954-0", "reallife_gi_1200254731-0"}) {
+        CImage line;
+        if (line.ImportFile(Utf8ToWide(dir + name + ".tif").c_str()) && line.ColorToGray())
+            cases.push_back({name, line});
+    }
+    ResultsFolder results;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawn_card::Box ink{};
+        CImage full;
+        ASSERT_NO_FATAL_FAILURE(analyseCheckWithLine(c.line, ink, full));
+        for (int b = 0; b < 3; ++b) {
+            SCOPED_TRACE(b);
+            const std::vector<int> onLine = recordsOnInk(ink, b);
+            ASSERT_EQ(onLine.size(), 1u);
+            // The record spans the line but for a small end symbol the chain search may leave out.
+            const RECT& r = g_aoiTable[onLine[0]].lineRect;
+            EXPECT_GE(std::min<int>(r.right, ink.right) - std::max<int>(r.left, ink.left),
+                      9 * (ink.right - ink.left) / 10);
+        }
+    }
+}
+
+// The chain search of a check starts from the delimiter candidates of its own chains: candidates left
+// in the store before it (by searches run on the store before, for this image or an earlier one) no
+// longer let the joining link the chains of a line across a gap where the check has no delimiter. The
+// drawn line's two fields stand four blank positions apart, beyond the gaps fields are joined across; a
+// full stop left in the store in that gap made them one record (and real lines read after a hundred
+// other checks came out otherwise than read first).
+TEST_F(BankChecksTest, EarlierDelimitersDoNotJoinTheLine) {
+    QUINDLE_SKIP_WITHOUT_FONT(kDejaVuSansFont);
+    const CImage line = micr_fixtures::drawnLine(L"<0451<    :7789:", 37, 8, 0, 64, 8);
+    ResultsFolder results;
+    const auto records = [&](bool staleStop) {
+        for (int b = 0; b < 3; ++b) {
+            mainContours.delimiters[b].RemoveAll();
+            // A full stop (kind 19) in the gap between the fields, on the half-size image.
+            if (staleStop)
+                mainContours.delimiters[b].Add(CAND_SPOT_INFO{-1, 238, 296, 242, 300, 240, 298, -1, 19});
+        }
+        drawn_card::Box ink{};
+        CImage full;
+        analyseCheckWithLine(line, ink, full);
+        std::vector<std::vector<RECT>> onInk(3);
+        for (int b = 0; b < 3; ++b)
+            for (int i : recordsOnInk(ink, b))
+                onInk[size_t(b)].push_back(g_aoiTable[i].lineRect);
+        return onInk;
+    };
+    const std::vector<std::vector<RECT>> clean = records(false), stale = records(true);
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(clean[size_t(b)].size(), 2u);
+        ASSERT_EQ(stale[size_t(b)].size(), clean[size_t(b)].size());
+        for (size_t i = 0; i < clean[size_t(b)].size(); ++i) {
+            EXPECT_EQ(stale[size_t(b)][i].left, clean[size_t(b)][i].left);
+            EXPECT_EQ(stale[size_t(b)][i].right, clean[size_t(b)][i].right);
+        }
+    }
 }
 
 // The card-read host's check mode on a check file: the database written by the exported builder from the

@@ -357,7 +357,7 @@ bool readerSamples(CChecksOCR& reader, const CImage& stored, const std::wstring&
 } // namespace
 
 bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed,
-                   MicrSamples from) {
+                   MicrSamples from, const std::function<bool(const std::string& text)>& keepReal) {
     linesUsed.clear();
     const std::wstring classes = kMicrTextClasses;
     std::vector<MicrLine> lines;
@@ -367,7 +367,8 @@ bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::st
     if (from == MicrSamples::RenderedAndReal)
         for (const real_lines::Line& l :
              real_lines::ListLines(folder + "/real", real_lines::Part::Tuning, false))
-            lines.push_back({l.name, l.imagePath, Utf8ToWide(l.text)});
+            if (!keepReal || keepReal(l.text))
+                lines.push_back({l.name, l.imagePath, Utf8ToWide(l.text)});
     std::vector<CImage> images(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         images[i].ImportFile(Utf8ToWide(lines[i].imagePath).c_str());

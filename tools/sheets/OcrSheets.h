@@ -7,6 +7,7 @@
 
 #include "WinTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,12 @@ std::vector<MicrLine> ListMicrLines(const std::string& folder);
 // into as many glyphs are left out); each sample is centred across on its glyph and down on the
 // digits' rows. linesUsed gets the names of the lines sampled. False when a class has no sample.
 // With RenderedOnly only the rendered lines are sampled: a database for print of their own proportions.
+// keepReal, when given, chooses the real tuning lines sampled by their text (a database held out from
+// some of them, to measure the reader on those).
 enum class MicrSamples { RenderedAndReal, RenderedOnly };
 bool MakeE13BSheet(const std::string& folder, CImage& sheet, std::vector<std::string>& linesUsed,
-                   MicrSamples samples = MicrSamples::RenderedAndReal);
+                   MicrSamples samples = MicrSamples::RenderedAndReal,
+                   const std::function<bool(const std::string& text)>& keepReal = {});
 
 // ---- Medical cards
 

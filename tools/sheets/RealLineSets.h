@@ -79,6 +79,19 @@ inline std::vector<Line> ListLines(const std::string& folder, Part part, bool by
     return lines;
 }
 
+// The bank of an E-13B line text: what stands between its first two transit symbols (the letter A of the
+// texts), the routing number; the whole text when it has no two. The print of one bank's checks is alike,
+// so a part of the tuning lines is held out from a database by bank: half 0 or 1 by the parity of the
+// bank's FNV-1a hash shifted by one bit (the lowest bit chose the text's part).
+inline std::string micrBank(const std::string& text) {
+    const size_t a = text.find('A');
+    const size_t b = a == std::string::npos ? a : text.find('A', a + 1);
+    return b == std::string::npos ? text : text.substr(a + 1, b - a - 1);
+}
+inline int micrBankHalf(const std::string& text) {
+    return int((fnv1a(micrBank(text)) >> 1) & 1u);
+}
+
 // Every count-th line of lines from the first: a representative part of a set for a test.
 inline std::vector<Line> EveryNth(const std::vector<Line>& lines, size_t count) {
     std::vector<Line> out;
