@@ -301,7 +301,17 @@ bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = first + y * step;
         int x = 0;
-        // Once both levels are known, four vectors share one test.
+        // Four vectors share one test: while only the first level has been met (paper before the first
+        // mark), that they all hold it.
+        if (b == a)
+            for (; x + 4 * lanes <= w; x += 4 * lanes) {
+                const auto v0 = hn::LoadU(d, p + x), v1 = hn::LoadU(d, p + x + lanes);
+                const auto v2 = hn::LoadU(d, p + x + 2 * lanes), v3 = hn::LoadU(d, p + x + 3 * lanes);
+                if (!hn::AllTrue(d, hn::And(hn::And(hn::Eq(v0, va), hn::Eq(v1, va)),
+                                            hn::And(hn::Eq(v2, va), hn::Eq(v3, va)))))
+                    break;
+            }
+        // Once both levels are known, that they all hold one of them.
         if (b != a)
             for (; x + 4 * lanes <= w; x += 4 * lanes) {
                 const auto v0 = hn::LoadU(d, p + x), v1 = hn::LoadU(d, p + x + lanes);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using quindle::imaging::hasPixels;
 using quindle::imaging::RowTable;
@@ -90,6 +92,93 @@ private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu; // no colour has a key above 24 bits
     uint32_t m_key[1 << kBits];
     uint32_t m_out[1 << kBits];
+};
+
+// The same for the costly conversions (L*a*b* both ways, some 25 cycles a pixel in the SIMD rows),
+// through a table of the colours already converted: documents hold few colours (paper and its mottling,
+// print), so a row is mostly looked up. A row's colours not in the table are packed, each once, into a
+// short row that the SIMD row pass and f convert, and then go back to their pixels and into the table.
+// Every colour converts to the same bytes wherever it stands, so the table changes no result. A miss
+// costs more than a conversion (a mispredicted branch, the packing, the conversion), so a row that
+// misses the table for more than a sixteenth of its pixels (a photo: the card's rows miss 10-45 %)
+// sends the next rows straight through the SIMD rows: kSkipRows of them, twice as many each time in a
+// row up to eight times, so that a photo tries the table a few times only.
+class ColourTable {
+public:
+    ColourTable() { std::fill(std::begin(m_slot), std::end(m_slot), Slot{kEmpty, 0}); }
+
+    template <typename Row, typename F> void convertRows(CImage& img, Row&& simdRow, F&& f) {
+        RowTable<BYTE> rows(img);
+        const size_t w = static_cast<size_t>(img.GetWidth());
+        std::vector<uint8_t> fresh(3 * w);   // the new colours of a row, packed
+        std::vector<uint32_t> freshKey(w);   // and their keys
+        std::vector<uint32_t> missAt(w);     // the pixels not found, by column
+        std::vector<uint32_t> missColour(w); // and the index of their colour in fresh
+        int skip = 0, photoRows = 0;
+        for (int y = 0; y < rows.height(); ++y) {
+            BYTE* p = rows[y];
+            if (skip > 0) {
+                --skip;
+                size_t x = simdRow(p, w);
+                for (BYTE* q = p + 3 * x; x < w; ++x, q += 3)
+                    f(q);
+                continue;
+            }
+            size_t misses = 0, news = 0;
+            for (size_t x = 0; x < w; ++x) {
+                BYTE* q = p + 3 * x;
+                const uint32_t key = q[0] | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16;
+                Slot& slot = m_slot[slotOf(key)];
+                const uint32_t out = slot.out;
+                if (slot.key == key && !(out & kPending)) {
+                    q[0] = static_cast<BYTE>(out), q[1] = static_cast<BYTE>(out >> 8),
+                    q[2] = static_cast<BYTE>(out >> 16);
+                    continue;
+                }
+                uint32_t colour;
+                if (slot.key == key) {
+                    colour = out & ~kPending; // met before in this row
+                } else {
+                    colour = static_cast<uint32_t>(news);
+                    std::copy(q, q + 3, fresh.data() + 3 * news);
+                    freshKey[news++] = key;
+                    slot = {key, kPending | colour};
+                }
+                missAt[misses] = static_cast<uint32_t>(x);
+                missColour[misses++] = colour;
+            }
+            if (news == 0)
+                continue;
+            size_t x = simdRow(fresh.data(), news);
+            for (uint8_t* q = fresh.data() + 3 * x; x < news; ++x, q += 3)
+                f(q);
+            for (size_t i = 0; i < misses; ++i)
+                std::copy_n(fresh.data() + 3 * missColour[i], 3, p + 3 * missAt[i]);
+            for (size_t i = 0; i < news; ++i) {
+                Slot& slot = m_slot[slotOf(freshKey[i])];
+                // A later new colour of the row may have taken the slot: it keeps it.
+                if (slot.key == freshKey[i]) {
+                    const uint8_t* q = fresh.data() + 3 * i;
+                    slot.out = q[0] | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16;
+                }
+            }
+            if (16 * misses > w)
+                skip = kSkipRows << std::min(photoRows++, 3);
+            else
+                photoRows = 0;
+        }
+    }
+
+private:
+    static constexpr int kBits = 12;                  // 4,096 colours, 32 KB: within the L1 cache
+    static constexpr int kSkipRows = 31;              // a photo's rows after its first try
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;   // no colour has a key above 24 bits
+    static constexpr uint32_t kPending = 0x80000000u; // a new colour of the row, with its index
+    static uint32_t slotOf(uint32_t key) { return (key * 2654435761u) >> (32 - kBits); }
+    struct Slot {
+        uint32_t key, out;
+    };
+    Slot m_slot[1 << kBits];
 };
 
 double elapsedMs(const CStopWatch& watch) {
@@ -375,7 +464,8 @@ void image_RGB_2_Lab(CImage& img) {
     PixelMemo<labPixel> memo;
     const quindle::simd::PixelRedo redo = memo.redo();
     const float* linear = compandTables().linearF;
-    forEachPixel24(
+    const auto table = std::make_unique<ColourTable>();
+    table->convertRows(
         img, [&](uint8_t* p, size_t n) { return quindle::simd::rgbToLabRow(p, n, linear, redo); }, memo);
 }
 
@@ -458,7 +548,8 @@ void image_Lab_2_RGB(CImage& img) {
     PixelMemo<labBackPixel> memo;
     const quindle::simd::PixelRedo redo = memo.redo();
     const quindle::simd::LabBackLanes& lanes = labBackTables().lanes;
-    forEachPixel24(
+    const auto table = std::make_unique<ColourTable>();
+    table->convertRows(
         img, [&](uint8_t* p, size_t n) { return quindle::simd::labToRgbRow(p, n, lanes, redo); }, memo);
 }
 

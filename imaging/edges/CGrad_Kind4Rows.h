@@ -24,6 +24,10 @@ const Kind4Octant& kind4Octant();
 void kind4Row(const uint8_t* u, const uint8_t* c, const uint8_t* d, const uint8_t* e, int x0, int x1,
               uint16_t* mag, uint8_t* dir, const uint16_t* magTable, const uint8_t* dirTable);
 
+// Rows y and y + 1 at once from the source rows y - 1 .. y + 3, as kind4Row gives them.
+void kind4Rows2(const uint8_t* const rows[5], int x0, int x1, uint16_t* const mag[2], uint8_t* const dir[2],
+                const uint16_t* magTable, const uint8_t* dirTable);
+
 // The colour form on three planes (blue, green, red), each given by its rows y - 1 .. y + 2: the channel
 // of the largest magnitude wins (green when it is at least both others, else blue when it beats red,
 // else red), and gives both the magnitude and the direction.

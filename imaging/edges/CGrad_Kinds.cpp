@@ -263,14 +263,25 @@ void gradKind8(CGrad& g, int key, const Layout& lay, CImage& src, CImage& mag, C
     RowTable<uint16_t> magRows(mag);
     RowTable<BYTE> dirRows(dir);
     std::vector<int16_t> ix(static_cast<size_t>(aw)), iy(static_cast<size_t>(aw));
+    // A source that is the direction result reads the rows written so far; the table loop, which takes a
+    // whole row's components before it writes, keeps what that has always given.
+    const bool computed = std::is_same_v<Kernel, Round4x4> && Shift == 3 && !Wrap && &src != &dir;
+    // The computed kind 4 takes rows in pairs, which share four of their five source rows.
+    bool pairDone = false;
     for (int y = y0; y <= y1; ++y) {
         const Window6<BYTE> win(srcRows, y);
         const BYTE* const* r = win.r;
         uint16_t* m = magRows[y];
         BYTE* d = dirRows[y];
-        // A source that is the direction result reads the rows written so far; the table loop, which
-        // takes a whole row's components before it writes, keeps what that has always given.
-        if (std::is_same_v<Kernel, Round4x4> && Shift == 3 && !Wrap && &src != &dir) {
+        if (computed && pairDone) {
+            pairDone = false; // written with the row above
+        } else if (computed && y + 1 <= y1) {
+            uint16_t* const mags[2] = {m, magRows[y + 1]};
+            BYTE* const dirs[2] = {d, dirRows[y + 1]};
+            const BYTE* const rows[5] = {r[1], r[2], r[3], r[4], r[5]};
+            quindle::simd::kind4Rows2(rows, x0, x1, mags, dirs, g.m_pMagTable, g.m_pDirTable);
+            pairDone = true;
+        } else if (computed) {
             quindle::simd::kind4Row(r[1], r[2], r[3], r[4], x0, x1, m, d, g.m_pMagTable, g.m_pDirTable);
         } else {
             coordRow<Kernel, Shift, Wrap, BYTE>(r[0], r[1], r[2], r[3], r[4], r[5], x0, x1, ix.data(),

@@ -183,3 +183,31 @@ TEST(ColourSpacesRowsTest, RepeatedColoursConvertAsThePixelLoopDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// A document's colours, as the L*a*b* conversions' table of converted colours meets them: mottled paper
+// (a few hundred colours, repeated within a row before the row's new colours are converted) with
+// print, a photo across the middle rows (more new colours a row than the table takes, so the rows after
+// it go straight through the SIMD rows), and paper again below it, read from the table.
+TEST(ColourSpacesRowsTest, DocumentColoursConvertAsThePixelLoopDoes) {
+    CImage src(700, 150, 24);
+    RowTable<BYTE> rows(src);
+    uint32_t seed = 99;
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x) {
+            BYTE* p = rows[y] + 3 * x;
+            const bool photo = y >= 50 && y < 100 && x >= 200 && x < 550;
+            const bool print = !photo && (x / 7 + y / 5) % 4 == 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                seed = seed * 1103515245u + 12345u;
+                const BYTE noise = static_cast<BYTE>(seed >> 16);
+                p[ch] = photo ? noise : static_cast<BYTE>((print ? 30 : 236) + (noise & 7));
+            }
+        }
+    for (const Conversion& c : kConversions)
+        if (std::string(c.name).find("L*a*b*") != std::string::npos)
+            expectEveryTargetAsThePixelLoop(src, c);
+}
+
+} // namespace
