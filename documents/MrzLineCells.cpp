@@ -599,9 +599,13 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
                 m.area += b.area;
                 continue;
             }
+            // A lost filler needs the white room of one, about a pitch: where a line's pitch widens
+            // along it (a zone photographed at a slant), the glyphs at its wider end stand two pitches
+            // apart with much less white between them (a tuning line read with 3 fillers too many).
             const int lost = static_cast<int>(std::lround(static_cast<double>(step) / pitch)) - 1;
             const int from = (m.left + m.right) / 2;
-            for (int g = 1; g <= lost && step >= pitch * 16 / 10; ++g) {
+            const bool room = 10 * (b.left - m.right - 1) >= 9 * lost * pitch;
+            for (int g = 1; g <= lost && room && step >= pitch * 16 / 10; ++g) {
                 const int x = from + g * step / (lost + 1);
                 cells.push_back({{x - pitch / 3, bandTop, x + pitch / 3, bandBottom, 0}, true});
             }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,4 +133,27 @@ TEST(MrzLineCellsTest, CellsThatReadAsFillersAreFillersWhateverTheirShape) {
     const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
     ASSERT_EQ(n, 26);
     EXPECT_EQ(std::wstring(text.GetString()), L"HANSEN<<<<<<<<KARL<<<<<<<<");
+}
+
+TEST(MrzLineCellsTest, AZoneWhosePitchWidensAlongItGetsNoFillersBetweenItsGlyphs) {
+    if (!FontAvailable(kOcrBFont))
+        GTEST_SKIP() << "no OCR-B font";
+    // A zone photographed at a slant: its pitch and glyphs widen along the line, to 2.5 times their width at
+    // its right end, where two neighbouring glyphs then stand two of its first pitches apart.
+    const std::wstring drawn = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    CImage flat;
+    ASSERT_TRUE(drawLine(drawn, flat));
+    const double c = 0.3;
+    const int width = static_cast<int>(flat.GetWidth() / (1.0 - c));
+    CImage img(width, flat.GetHeight(), 8);
+    for (int y = 0; y < flat.GetHeight(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const int from = static_cast<int>(x - c * x * x / width);
+            *img.GetPtrXY(x, y) = *flat.GetPtrXY(std::min(from, flat.GetWidth() - 1), y);
+        }
+    CString text(drawn.c_str());
+    std::vector<OCR_RES> glyphs = records(text);
+    const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
+    EXPECT_EQ(n, 44);
+    EXPECT_EQ(std::wstring(text.GetString()), drawn);
 }
