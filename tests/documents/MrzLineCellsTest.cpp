@@ -157,3 +157,58 @@ TEST(MrzLineCellsTest, AZoneWhosePitchWidensAlongItGetsNoFillersBetweenItsGlyphs
     EXPECT_EQ(n, 44);
     EXPECT_EQ(std::wstring(text.GetString()), drawn);
 }
+
+namespace {
+
+// The columns of ink of an 8-bit line image.
+std::vector<bool> inkColumns(const CImage& img) {
+    std::vector<bool> ink(static_cast<size_t>(img.GetWidth()), false);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (*img.GetPtrXY(x, y) < 128)
+                ink[static_cast<size_t>(x)] = true;
+    return ink;
+}
+
+// The image without the white columns between cells cell and cell + 1, so their glyphs touch.
+CImage closeGap(const CImage& img, int cell) {
+    const std::vector<bool> ink = inkColumns(img);
+    int from = kX0 + (cell + 1) * kPitch, to = from;
+    while (from > 0 && !ink[static_cast<size_t>(from - 1)])
+        --from;
+    while (to < img.GetWidth() && !ink[static_cast<size_t>(to)])
+        ++to;
+    CImage out(img.GetWidth() - (to - from), img.GetHeight(), 8);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x)
+            *out.GetPtrXY(x, y) = *img.GetPtrXY(x < from ? x : x + (to - from), y);
+    return out;
+}
+
+} // namespace
+
+TEST(MrzLineCellsTest, ACountOneOffTheFormatIsMendedByTheGlyphsLikeness) {
+    if (!FontAvailable(kOcrBFont))
+        GTEST_SKIP() << "no OCR-B font";
+    const std::wstring drawn = L"PMKORHONG<<KIL<DONG<<<<<<<<<<<<<<<<<<<<<<<<<";
+    CImage flat;
+    ASSERT_TRUE(drawLine(drawn, flat));
+    // A sliver of ink past the last cell (the edge of the crop), as tall as the capitals.
+    CImage sliver(flat);
+    const int end = kX0 + static_cast<int>(drawn.size()) * kPitch + 4;
+    for (int y = kTop; y < kTop + 22; ++y)
+        for (int x = end; x < end + 2; ++x)
+            *sliver.GetPtrXY(x, y) = 0;
+    struct Case {
+        const char* name;
+        CImage img;
+    } cases[] = {{"a sliver past the end", sliver}, {"K and I touching", closeGap(flat, 11)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString text(drawn.c_str());
+        std::vector<OCR_RES> glyphs = records(text);
+        const int n = AlignMRZLineToCells(c.img, text, glyphs.data(), text.GetLength(), 128);
+        EXPECT_EQ(n, 44);
+        EXPECT_EQ(std::wstring(text.GetString()), drawn);
+    }
+}
