@@ -50,6 +50,12 @@ std::vector<OCR_RES> records(const CString& text) {
     return r;
 }
 
+// The cells found on img with text, read so, aligned to them: their count; text takes the aligned reading.
+int alignReading(CImage& img, CString& text) {
+    std::vector<OCR_RES> glyphs = records(text);
+    return AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
+}
+
 } // namespace
 
 TEST(MrzLineCellsTest, LikeCellsSettleEachOthersReading) {
@@ -129,9 +135,7 @@ TEST(MrzLineCellsTest, CellsThatReadAsFillersAreFillersWhateverTheirShape) {
     CImage img;
     ASSERT_TRUE(drawLine(drawn, img));
     CString text(L"HANSEN<<<<K<<<<KARL<<<<<<<<");
-    std::vector<OCR_RES> glyphs = records(text);
-    const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
-    ASSERT_EQ(n, 26);
+    ASSERT_EQ(alignReading(img, text), 26);
     EXPECT_EQ(std::wstring(text.GetString()), L"HANSEN<<<<<<<<KARL<<<<<<<<");
 }
 
@@ -152,9 +156,7 @@ TEST(MrzLineCellsTest, AZoneWhosePitchWidensAlongItGetsNoFillersBetweenItsGlyphs
             *img.GetPtrXY(x, y) = *flat.GetPtrXY(std::min(from, flat.GetWidth() - 1), y);
         }
     CString text(drawn.c_str());
-    std::vector<OCR_RES> glyphs = records(text);
-    const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
-    EXPECT_EQ(n, 44);
+    EXPECT_EQ(alignReading(img, text), 44);
     EXPECT_EQ(std::wstring(text.GetString()), drawn);
 }
 
@@ -206,9 +208,7 @@ TEST(MrzLineCellsTest, ACountOneOffTheFormatIsMendedByTheGlyphsLikeness) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         CString text(drawn.c_str());
-        std::vector<OCR_RES> glyphs = records(text);
-        const int n = AlignMRZLineToCells(c.img, text, glyphs.data(), text.GetLength(), 128);
-        EXPECT_EQ(n, 44);
+        EXPECT_EQ(alignReading(c.img, text), 44);
         EXPECT_EQ(std::wstring(text.GetString()), drawn);
     }
 }
