@@ -5,6 +5,8 @@
 // found in the glyph image give the true count and the fillers; the reading is aligned to the cells and
 // gives the letters and digits.
 #include "documents/MrzLines.h"
+
+#include "documents/MrzGlyphMatch.h"
 #include "imaging/binarise/InkGroups.h"
 
 #include "ImageAccess.h"
@@ -63,9 +65,45 @@ int linePitch(const std::vector<Blob>& pieces, int capHeight) {
     return median(steps);
 }
 
+// A piece cut into parts glyphs at the column of least ink near each part's end (within a quarter of
+// the pitch), each part taking the box of its own ink; parts without ink are left out.
+std::vector<Blob> splitPiece(const RowTable<const BYTE>& rows, const Blob& b, int parts, int pitch) {
+    const int w = b.right - b.left + 1;
+    std::vector<int> ink(static_cast<size_t>(w), 0);
+    for (int y = b.top; y <= b.bottom; ++y)
+        for (int x = b.left; x <= b.right; ++x)
+            ink[static_cast<size_t>(x - b.left)] += rows[y][x] < 128;
+    std::vector<int> cuts{b.left};
+    for (int j = 1; j < parts; ++j) {
+        const int expected = b.left + j * w / parts;
+        int best = expected;
+        for (int x = std::max(cuts.back() + 1, expected - pitch / 4);
+             x <= std::min(b.right - 1, expected + pitch / 4); ++x)
+            if (ink[static_cast<size_t>(x - b.left)] < ink[static_cast<size_t>(best - b.left)])
+                best = x;
+        cuts.push_back(best);
+    }
+    cuts.push_back(b.right + 1);
+    std::vector<Blob> out;
+    for (size_t j = 0; j + 1 < cuts.size(); ++j) {
+        Blob part{cuts[j + 1], b.bottom, cuts[j], b.top, 0};
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = cuts[j]; x < cuts[j + 1]; ++x)
+                if (rows[y][x] < 128) {
+                    part.left = std::min(part.left, x);
+                    part.right = std::max(part.right, x);
+                    part.top = std::min(part.top, y);
+                    part.bottom = std::max(part.bottom, y);
+                    ++part.area;
+                }
+        if (part.area > 0)
+            out.push_back(part);
+    }
+    return out;
+}
+
 // Pieces wider than a glyph and a third of a pitch are glyphs that touch (bold print, serifs): each is cut
-// into as many glyphs as pitches it spans, at the column of least ink near each pitch's end, each part
-// taking the box of its own ink.
+// into as many glyphs as pitches it spans.
 std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::vector<Blob>& pieces,
                                   int pitch) {
     std::vector<Blob> out;
@@ -76,35 +114,8 @@ std::vector<Blob> splitWidePieces(const RowTable<const BYTE>& rows, const std::v
             out.push_back(b);
             continue;
         }
-        std::vector<int> ink(static_cast<size_t>(w), 0);
-        for (int y = b.top; y <= b.bottom; ++y)
-            for (int x = b.left; x <= b.right; ++x)
-                ink[static_cast<size_t>(x - b.left)] += rows[y][x] < 128;
-        std::vector<int> cuts{b.left};
-        for (int j = 1; j < parts; ++j) {
-            const int expected = b.left + j * w / parts;
-            int best = expected;
-            for (int x = std::max(cuts.back() + 1, expected - pitch / 4);
-                 x <= std::min(b.right - 1, expected + pitch / 4); ++x)
-                if (ink[static_cast<size_t>(x - b.left)] < ink[static_cast<size_t>(best - b.left)])
-                    best = x;
-            cuts.push_back(best);
-        }
-        cuts.push_back(b.right + 1);
-        for (size_t j = 0; j + 1 < cuts.size(); ++j) {
-            Blob part{cuts[j + 1], b.bottom, cuts[j], b.top, 0};
-            for (int y = b.top; y <= b.bottom; ++y)
-                for (int x = cuts[j]; x < cuts[j + 1]; ++x)
-                    if (rows[y][x] < 128) {
-                        part.left = std::min(part.left, x);
-                        part.right = std::max(part.right, x);
-                        part.top = std::min(part.top, y);
-                        part.bottom = std::max(part.bottom, y);
-                        ++part.area;
-                    }
-            if (part.area > 0)
-                out.push_back(part);
-        }
+        const std::vector<Blob> cut = splitPiece(rows, b, parts, pitch);
+        out.insert(out.end(), cut.begin(), cut.end());
     }
     return out;
 }
@@ -163,6 +174,76 @@ struct Cell {
     bool filler;
     int kind = 0; // 0 height not telling, 1 a capital's, 2 a digit's
 };
+
+// How many cells a line of n cells lacks (above 0) or has too many (below 0) against the zone's line
+// length (44, 36 or 30) it is one or two off; 0 for any other count.
+int offTheFormat(int n) {
+    for (int length : {44, 36, 30})
+        if (n != length && std::abs(n - length) <= 2)
+            return length - n;
+    return 0;
+}
+
+// The likeness of the zone's likest glyph to a piece of ink (-1 where it holds none).
+float glyphLikeness(const CImage& img, const Blob& b) {
+    OCR_RES r{};
+    r.left = static_cast<int16_t>(b.left);
+    r.right = static_cast<int16_t>(b.right);
+    r.top = static_cast<int16_t>(b.top);
+    r.bottom = static_cast<int16_t>(b.bottom);
+    MRZGlyphGrid grid;
+    return SampleMRZGlyph(img, r, grid) ? MatchMRZGlyph(grid).bestScore : -1.0f;
+}
+
+// Where the cells of a line are one or two off its format's length, the cutting is mended by the glyphs'
+// own likeness: of too many, an end cell that no glyph matches (a sliver of the crop's edge, a speck) is
+// dropped (a tuning line read with a 45th character so); of too few, the cell wider than a pitch that cut in
+// two gives the two likest glyphs, each liker than the whole, is cut (two glyphs that touch: a tuning line's
+// "KI" read as one cell). Counts further off are left as they are.
+constexpr float kCellGlyphLikeness = 0.65f;
+void mendCellCount(const CImage& img, const RowTable<const BYTE>& rows, std::vector<Cell>& cells, int pitch) {
+    for (int off = offTheFormat(static_cast<int>(cells.size())); off < 0; ++off) {
+        const bool front = cells.front().box.area > 0 && !cells.front().filler;
+        const bool back = cells.back().box.area > 0 && !cells.back().filler;
+        // The glyph grids are sampled from the ink box brought to the grid, so a sliver matches the 'I';
+        // no glyph is narrower than a fifth of the pitch (the narrowest, '1' and 'I', take about half).
+        const auto likeness = [&](const Blob& b) {
+            return 5 * (b.right - b.left + 1) < pitch ? -1.0f : glyphLikeness(img, b);
+        };
+        const float atFront = front ? likeness(cells.front().box) : 2.0f;
+        const float atBack = back ? likeness(cells.back().box) : 2.0f;
+        if (std::min(atFront, atBack) >= kCellGlyphLikeness)
+            break;
+        if (atFront < atBack)
+            cells.erase(cells.begin());
+        else
+            cells.pop_back();
+    }
+    for (int off = offTheFormat(static_cast<int>(cells.size())); off > 0; --off) {
+        size_t at = cells.size();
+        float bestGain = 0.0f;
+        std::vector<Blob> bestParts;
+        for (size_t j = 0; j < cells.size(); ++j) {
+            const Blob& b = cells[j].box;
+            if (b.area == 0 || cells[j].filler || b.right - b.left + 1 <= pitch)
+                continue;
+            const std::vector<Blob> parts = splitPiece(rows, b, 2, pitch);
+            if (parts.size() != 2)
+                continue;
+            const float least = std::min(glyphLikeness(img, parts[0]), glyphLikeness(img, parts[1]));
+            const float gain = least - glyphLikeness(img, b);
+            if (least >= kCellGlyphLikeness && gain > bestGain) {
+                bestGain = gain;
+                at = j;
+                bestParts = parts;
+            }
+        }
+        if (at == cells.size())
+            break;
+        cells[at].box = bestParts[0];
+        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at) + 1, Cell{bestParts[1], false});
+    }
+}
 
 constexpr wchar_t kLookAlikeLetters[] = L"OZBGS";
 constexpr wchar_t kLookAlikeDigits[] = L"02865";
@@ -599,16 +680,23 @@ int AlignMRZLineToCells(CImage& glyphImage, CString& text, OCR_RES* glyphs, int 
                 m.area += b.area;
                 continue;
             }
+            // A lost filler needs the white room of one, about a pitch: where a line's pitch widens
+            // along it (a zone photographed at a slant), the glyphs at its wider end stand two pitches
+            // apart with much less white between them (a tuning line read with 3 fillers too many).
             const int lost = static_cast<int>(std::lround(static_cast<double>(step) / pitch)) - 1;
             const int from = (m.left + m.right) / 2;
-            for (int g = 1; g <= lost && step >= pitch * 16 / 10; ++g) {
+            const bool room = 10 * (b.left - m.right - 1) >= 9 * lost * pitch;
+            for (int g = 1; g <= lost && room && step >= pitch * 16 / 10; ++g) {
                 const int x = from + g * step / (lost + 1);
                 cells.push_back({{x - pitch / 3, bandTop, x + pitch / 3, bandBottom, 0}, true});
             }
         }
         cells.push_back({b, false});
     }
-    if (static_cast<int>(cells.size()) > maxGlyphs || cells.size() > 60)
+    if (cells.empty())
+        return count;
+    mendCellCount(glyphImage, rows, cells, pitch);
+    if (static_cast<int>(cells.size()) > maxGlyphs || cells.size() > 60 || cells.empty())
         return count;
     for (Cell& c : cells)
         if (c.box.area > 0)

@@ -158,18 +158,22 @@ void rereadDigitPlaces(const CImage& line, int k, CString& text, OCR_RES* glyphs
 // 1.64 % with the zeros among a number's digits); the margin 0.07, 1.56 % (0.03, 0.05, 0.15: 1.65, 1.56,
 // 1.59 %).
 constexpr float kGlyphLikeness = 0.65f, kGlyphMargin = 0.07f;
+// Then a date whose check still fails takes the one digit change that makes it hold where it costs its
+// cell no more than kDateMendLoss of glyph likeness (tuning lines 1.46 -> 1.44 %: two lines mended, a
+// specimen's date whose check fails spoilt; 0.05 mends none, 0.2 the same as 0.1).
+constexpr float kDateMendLoss = 0.1f;
 void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int count,
                     const std::vector<MRZ_CELL_NOTE>& notes) {
     if (static_cast<int>(notes.size()) != count || text.GetLength() != count)
         return;
     CString byGlyphs = text, merged = text;
     const CString kinds = MRZPlaceKinds(text);
-    bool changed = false;
+    std::vector<MRZGlyphMatch> matches(static_cast<size_t>(count));
     for (int j = 0; j < count; ++j) {
         MRZGlyphGrid grid;
         if (notes[static_cast<size_t>(j)].filler || text[j] == L'<' || !SampleMRZGlyph(line, glyphs[j], grid))
             continue;
-        const MRZGlyphMatch m = MatchMRZGlyph(grid);
+        const MRZGlyphMatch& m = matches[static_cast<size_t>(j)] = MatchMRZGlyph(grid);
         wchar_t best = m.best;
         float bestScore = m.bestScore;
         // In places of digits only or letters only, the likest glyph of that kind.
@@ -187,16 +191,12 @@ void settleByGlyphs(const CImage& line, CString& text, OCR_RES* glyphs, int coun
             }
         }
         byGlyphs.SetAt(j, best);
-        if (best != text[j] && bestScore >= kGlyphLikeness && bestScore - m.scoreOf(text[j]) > kGlyphMargin) {
+        if (best != text[j] && bestScore >= kGlyphLikeness && bestScore - m.scoreOf(text[j]) > kGlyphMargin)
             merged.SetAt(j, best);
-            changed = true;
-        }
     }
-    if (byGlyphs == text)
-        return;
-    FixMRZLineByStructure(merged, nullptr, count, &byGlyphs);
-    if (!changed && merged == text)
-        return;
+    if (byGlyphs != text)
+        FixMRZLineByStructure(merged, nullptr, count, &byGlyphs);
+    MendMRZDigitChecksByGlyphs(merged, matches, kDateMendLoss);
     for (int j = 0; j < count; ++j)
         glyphs[j].code = merged[j];
     text = merged;

@@ -493,3 +493,43 @@ CString MRZPlaceKinds(const CString& text) {
             kinds.SetAt(i, f.kind == Kind::Digits ? L'D' : f.kind == Kind::Free ? L'A' : L'L');
     return kinds;
 }
+
+void MendMRZDigitChecksByGlyphs(CString& text, const std::vector<MRZGlyphMatch>& likeness, float maxLoss) {
+    Layout layout;
+    if (static_cast<int>(likeness.size()) != text.GetLength() || !layoutOf(text, layout))
+        return;
+    for (const Field& f : layout.fields) {
+        if (f.kind != Kind::Digits || f.check < 0 || !isDigit(text[f.check]))
+            continue;
+        const std::vector<Span> span{{f.from, f.length}};
+        if (checkDigit(text, span) == text[f.check])
+            continue;
+        // The one digit changed, in the field or its check, that makes the check hold and costs its
+        // cell's glyph likeness least.
+        int at = -1;
+        wchar_t with = 0;
+        float least = maxLoss;
+        CString trial = text;
+        for (int i = f.from; i <= f.from + f.length; ++i) {
+            const int place = i < f.from + f.length ? i : f.check;
+            const MRZGlyphMatch& m = likeness[static_cast<size_t>(place)];
+            const float was = m.scoreOf(text[place]);
+            if (m.best == 0 || was <= -1.0f || !isDigit(text[place]))
+                continue;
+            for (wchar_t d = L'0'; d <= L'9'; ++d) {
+                const float loss = was - m.scoreOf(d);
+                if (d == text[place] || loss > least)
+                    continue;
+                trial.SetAt(place, d);
+                if (checkDigit(trial, span) == trial[f.check]) {
+                    least = loss;
+                    at = place;
+                    with = d;
+                }
+                trial.SetAt(place, text[place]);
+            }
+        }
+        if (at >= 0)
+            text.SetAt(at, with);
+    }
+}

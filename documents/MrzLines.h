@@ -2,6 +2,7 @@
 // planes and the issuing state named by the lines read.
 #pragma once
 
+#include "documents/MrzGlyphMatch.h"
 #include "identify/DocumentTemplates.h"
 
 #include "QuindleOcr.h"
@@ -143,6 +144,10 @@ bool MRZLineChecksHold(const CString& text);
 // long); on a numbers line with a composite check, the set of such changes that makes that hold too. The
 // glyph records follow the text. A line of no zone format is left as it is.
 void FixMRZLineByStructure(CString& text, OCR_RES* glyphs, int count, const CString* second = nullptr);
+// Where a date's check digit of a line of a zone format fails, the one digit of the date or of its check
+// whose change makes it hold and costs its cell's glyph likeness least (likeness: each place's match, as
+// long as the line; a place without a best glyph is left), when that cost is at most maxLoss.
+void MendMRZDigitChecksByGlyphs(CString& text, const std::vector<MRZGlyphMatch>& likeness, float maxLoss);
 // The places of a line of a zone format where only digits stand (dates, check digits) and that hold
 // neither a digit nor a filler, in order; none for a line of no zone format. Asked of a line settled by
 // FixMRZLineByStructure, they are those its twins did not reach.

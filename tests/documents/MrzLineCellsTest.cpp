@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ std::vector<OCR_RES> records(const CString& text) {
         r[static_cast<size_t>(i)].confidence = 1.0f;
     }
     return r;
+}
+
+// The cells found on img with text, read so, aligned to them: their count; text takes the aligned reading.
+int alignReading(CImage& img, CString& text) {
+    std::vector<OCR_RES> glyphs = records(text);
+    return AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
 }
 
 } // namespace
@@ -128,8 +135,80 @@ TEST(MrzLineCellsTest, CellsThatReadAsFillersAreFillersWhateverTheirShape) {
     CImage img;
     ASSERT_TRUE(drawLine(drawn, img));
     CString text(L"HANSEN<<<<K<<<<KARL<<<<<<<<");
-    std::vector<OCR_RES> glyphs = records(text);
-    const int n = AlignMRZLineToCells(img, text, glyphs.data(), text.GetLength(), 128);
-    ASSERT_EQ(n, 26);
+    ASSERT_EQ(alignReading(img, text), 26);
     EXPECT_EQ(std::wstring(text.GetString()), L"HANSEN<<<<<<<<KARL<<<<<<<<");
+}
+
+TEST(MrzLineCellsTest, AZoneWhosePitchWidensAlongItGetsNoFillersBetweenItsGlyphs) {
+    if (!FontAvailable(kOcrBFont))
+        GTEST_SKIP() << "no OCR-B font";
+    // A zone photographed at a slant: its pitch and glyphs widen along the line, to 2.5 times their width at
+    // its right end, where two neighbouring glyphs then stand two of its first pitches apart.
+    const std::wstring drawn = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    CImage flat;
+    ASSERT_TRUE(drawLine(drawn, flat));
+    const double c = 0.3;
+    const int width = static_cast<int>(flat.GetWidth() / (1.0 - c));
+    CImage img(width, flat.GetHeight(), 8);
+    for (int y = 0; y < flat.GetHeight(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const int from = static_cast<int>(x - c * x * x / width);
+            *img.GetPtrXY(x, y) = *flat.GetPtrXY(std::min(from, flat.GetWidth() - 1), y);
+        }
+    CString text(drawn.c_str());
+    EXPECT_EQ(alignReading(img, text), 44);
+    EXPECT_EQ(std::wstring(text.GetString()), drawn);
+}
+
+namespace {
+
+// The columns of ink of an 8-bit line image.
+std::vector<bool> inkColumns(const CImage& img) {
+    std::vector<bool> ink(static_cast<size_t>(img.GetWidth()), false);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (*img.GetPtrXY(x, y) < 128)
+                ink[static_cast<size_t>(x)] = true;
+    return ink;
+}
+
+// The image without the white columns between cells cell and cell + 1, so their glyphs touch.
+CImage closeGap(const CImage& img, int cell) {
+    const std::vector<bool> ink = inkColumns(img);
+    int from = kX0 + (cell + 1) * kPitch, to = from;
+    while (from > 0 && !ink[static_cast<size_t>(from - 1)])
+        --from;
+    while (to < img.GetWidth() && !ink[static_cast<size_t>(to)])
+        ++to;
+    CImage out(img.GetWidth() - (to - from), img.GetHeight(), 8);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x)
+            *out.GetPtrXY(x, y) = *img.GetPtrXY(x < from ? x : x + (to - from), y);
+    return out;
+}
+
+} // namespace
+
+TEST(MrzLineCellsTest, ACountOneOffTheFormatIsMendedByTheGlyphsLikeness) {
+    if (!FontAvailable(kOcrBFont))
+        GTEST_SKIP() << "no OCR-B font";
+    const std::wstring drawn = L"PMKORHONG<<KIL<DONG<<<<<<<<<<<<<<<<<<<<<<<<<";
+    CImage flat;
+    ASSERT_TRUE(drawLine(drawn, flat));
+    // A sliver of ink past the last cell (the edge of the crop), as tall as the capitals.
+    CImage sliver(flat);
+    const int end = kX0 + static_cast<int>(drawn.size()) * kPitch + 4;
+    for (int y = kTop; y < kTop + 22; ++y)
+        for (int x = end; x < end + 2; ++x)
+            *sliver.GetPtrXY(x, y) = 0;
+    struct Case {
+        const char* name;
+        CImage img;
+    } cases[] = {{"a sliver past the end", sliver}, {"K and I touching", closeGap(flat, 11)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString text(drawn.c_str());
+        EXPECT_EQ(alignReading(c.img, text), 44);
+        EXPECT_EQ(std::wstring(text.GetString()), drawn);
+    }
 }

@@ -108,3 +108,36 @@ TEST(MrzLineStructureTest, PlacesAreGivenTheKindOfTheirField) {
         EXPECT_EQ(std::wstring(MRZPlaceKinds(CString(c.line)).GetString()), c.kinds);
     }
 }
+
+TEST(MrzLineStructureTest, AFailingDateCheckTakesTheChangeItsGlyphsBearOut) {
+    // The passport's numbers line, its birth date 740812 (check 2) read 740872.
+    const std::wstring truth = L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+    std::wstring read = truth;
+    read[17] = L'7';
+    // Every glyph cell matches the character read far better than any other, but the cell read 7, whose
+    // glyph is 'gap' liker than the 1's.
+    const auto likeness = [&](float gap) {
+        std::vector<MRZGlyphMatch> out(read.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            MRZGlyphMatch& m = out[i];
+            m.best = read[i];
+            m.scores.fill(0.1f);
+            for (int c = 0; kMRZGlyphChars[c]; ++c)
+                if (kMRZGlyphChars[c] == read[i])
+                    m.scores[static_cast<size_t>(c)] = 0.9f;
+        }
+        out[17].scores[1] = 0.9f - gap;
+        return out;
+    };
+    const struct {
+        const char* name;
+        float gap;
+        const std::wstring& expected;
+    } cases[] = {{"the 1 nearly as like", 0.05f, truth}, {"the 1 far less like", 0.3f, read}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString text(read.c_str());
+        MendMRZDigitChecksByGlyphs(text, likeness(c.gap), 0.1f);
+        EXPECT_EQ(std::wstring(text.GetString()), c.expected);
+    }
+}
