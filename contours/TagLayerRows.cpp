@@ -42,17 +42,19 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D8 = hn::ScalableTag<uint8_t>;
 using V8 = hn::Vec<D8>;
 
-// The dark pairs of the lanes from p on (p[i + 1] read too), in both weightings at once: bits 0 and 1
-// (right, left) as a window's top row, bits 2 and 3 as its bottom row.
+// The dark pairs of the lanes from p on (p[i + 1] read too) as 0 .. 3: bit 0 the right pixel, bit 1 the
+// left one (a dark lane's mask is -1, so subtracting it adds 1).
 HWY_INLINE V8 darkPairs(D8 d, const uint8_t* p, V8 tv) {
     const auto right = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p + 1), tv));
     const auto left = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p), tv));
-    return hn::Or(hn::And(right, hn::Set(d, 5)), hn::And(left, hn::Set(d, 10)));
+    return hn::Sub(hn::And(left, hn::Set(d, 2)), right);
 }
 
-// The window masks from the pairs of the row above (top bits) and of the row below (bottom bits).
+// The window masks from the pairs of the row above (bits 0 and 1) and of the row below (moved to bits 2
+// and 3; the pairs are below 64, so a shift of 16-bit lanes carries nothing across bytes).
 HWY_INLINE V8 windowMasks(D8 d, V8 above, V8 below) {
-    return hn::Or(hn::And(above, hn::Set(d, 3)), hn::And(below, hn::Set(d, 12)));
+    const hn::Repartition<uint16_t, D8> d16;
+    return hn::Or(above, hn::BitCast(d, hn::ShiftLeft<2>(hn::BitCast(d16, below))));
 }
 
 void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
