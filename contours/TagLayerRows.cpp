@@ -1,7 +1,8 @@
-// The tag layer with Highway: the dark pairs (x, x + 1) of each pixel row are taken once, with the
-// weights of a window's top row kept for the row below and those of its bottom row combined at once,
-// and one in-register table lookup per 16 bytes turns the masks into codes. The portable fallback reads
-// the table per window.
+// The tag layer with Highway: the dark pairs (x, x + 1) of each pixel row are taken once and kept for
+// the row below, the pairs of a window's bottom row moved up beside those of its top row, and one
+// in-register table lookup per 16 bytes turns the masks into codes. The last vector of a row overlaps
+// the one before it rather than going through copies (a small copy read back as a vector stalls the
+// store forwarding once a row). The portable fallback reads the table per window.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "contours/TagLayerRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -10,8 +11,6 @@
 #include <hwy/highway.h>
 
 #include "contours/TagLayerRows.h"
-
-#include <cstring>
 
 #ifndef QUINDLE_TAG_LAYER_ROWS_ONCE
 #define QUINDLE_TAG_LAYER_ROWS_ONCE
@@ -65,42 +64,44 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
     const int lanes = static_cast<int>(hn::Lanes(d));
     const auto tv = hn::Set(d, t);
     const auto table = hn::LoadDup128(d, codes);
-    // Whole vectors cover [0, body); the windows after it are taken from copies of their pixels, padded to
-    // a vector, since out may be src and the bytes before them may be codes already.
+    // Rows narrower than a vector go window by window. Otherwise whole vectors cover [0, body) and one
+    // more, ending at the last window, covers the rest: it overlaps the body, whose codes and pairs it
+    // gives again, and is taken before the body's blocks are stored and stored after them, since the
+    // body's blocks change the kept pairs it reads (and, in place, the pixel row above becomes codes).
+    if (windows < lanes) {
+        detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
+        return;
+    }
     const int body = windows / lanes * lanes;
-    const int rest = windows - body;
-    // The top-row weights of the pixel row above the current tag row, one vector past the windows.
+    const int last = windows - lanes;
+    // The pairs of the pixel row above the current tag row.
     auto tops = hwy::AllocateAligned<uint8_t>(static_cast<size_t>(body + lanes));
     if (!tops) {
         detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
         return;
     }
-    HWY_ALIGN uint8_t tailPixels[2 * HWY_MAX_BYTES] = {};
-    HWY_ALIGN uint8_t tailCodes[HWY_MAX_BYTES];
-    auto copyTail = [&](const uint8_t* row) {
-        std::memcpy(tailPixels, row + body, static_cast<size_t>(rest) + 1);
-    };
+    uint8_t* const kept = tops.get();
     // The pairs of the row that the next tag row shares with the last, in the order the rows are taken:
     // top-down when out may be src (a tag row may overwrite its top pixel row only), otherwise in the
     // order of memory, which the streams of the caches follow best.
     const bool downward = inPlace || srcStep > 0;
     auto pairsRow = [&](const uint8_t* row) {
+        const V8 lastPairs = darkPairs(d, row + last, tv);
         for (int x = 0; x < body; x += lanes)
-            hn::Store(darkPairs(d, row + x, tv), d, tops.get() + x);
-        if (rest) {
-            copyTail(row);
-            hn::Store(darkPairs(d, tailPixels, tv), d, tops.get() + body);
-        }
+            hn::Store(darkPairs(d, row + x, tv), d, kept + x);
+        hn::StoreU(lastPairs, d, kept + last);
     };
     // One tag row from the new pixel row and the kept pairs; the new row's pairs are kept after.
     auto tagRow = [&](const uint8_t* row, bool rowIsBelow, uint8_t* codesOut) {
-        auto masks = [&](V8 kept, V8 pairs) {
-            return rowIsBelow ? windowMasks(d, kept, pairs) : windowMasks(d, pairs, kept);
+        auto masks = [&](V8 above, V8 pairs) {
+            return rowIsBelow ? windowMasks(d, above, pairs) : windowMasks(d, pairs, above);
         };
+        const V8 lastPairs = darkPairs(d, row + last, tv);
+        const V8 lastCodes = hn::TableLookupBytes(table, masks(hn::LoadU(d, kept + last), lastPairs));
         auto block = [&](int x) {
             const V8 pairs = darkPairs(d, row + x, tv);
-            const V8 mask = masks(hn::Load(d, tops.get() + x), pairs);
-            hn::Store(pairs, d, tops.get() + x);
+            const V8 mask = masks(hn::Load(d, kept + x), pairs);
+            hn::Store(pairs, d, kept + x);
             hn::StoreU(hn::TableLookupBytes(table, mask), d, codesOut + x);
         };
         int x = 0;
@@ -110,14 +111,8 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
         }
         if (x < body)
             block(x);
-        if (rest) {
-            copyTail(row);
-            const V8 pairs = darkPairs(d, tailPixels, tv);
-            const V8 mask = masks(hn::Load(d, tops.get() + body), pairs);
-            hn::Store(pairs, d, tops.get() + body);
-            hn::Store(hn::TableLookupBytes(table, mask), d, tailCodes);
-            std::memcpy(codesOut + body, tailCodes, static_cast<size_t>(rest));
-        }
+        hn::StoreU(lastPairs, d, kept + last);
+        hn::StoreU(lastCodes, d, codesOut + last);
     };
     if (downward) {
         pairsRow(src);
