@@ -66,8 +66,8 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
     const auto table = hn::LoadDup128(d, codes);
     // Rows narrower than a vector go window by window. Otherwise whole vectors cover [0, body) and one
     // more, ending at the last window, covers the rest: it overlaps the body, whose codes and pairs it
-    // gives again, and is taken before the body's blocks are stored and stored after them, since the
-    // body's blocks change the kept pairs it reads (and, in place, the pixel row above becomes codes).
+    // gives again. Its kept pairs are read before the body's blocks change them; its pixels after the
+    // body, so that each row is read in the order of memory (in place, only the row above becomes codes).
     if (windows < lanes) {
         detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
         return;
@@ -86,18 +86,16 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
     // order of memory, which the streams of the caches follow best.
     const bool downward = inPlace || srcStep > 0;
     auto pairsRow = [&](const uint8_t* row) {
-        const V8 lastPairs = darkPairs(d, row + last, tv);
         for (int x = 0; x < body; x += lanes)
             hn::Store(darkPairs(d, row + x, tv), d, kept + x);
-        hn::StoreU(lastPairs, d, kept + last);
+        hn::StoreU(darkPairs(d, row + last, tv), d, kept + last);
     };
     // One tag row from the new pixel row and the kept pairs; the new row's pairs are kept after.
     auto tagRow = [&](const uint8_t* row, bool rowIsBelow, uint8_t* codesOut) {
         auto masks = [&](V8 above, V8 pairs) {
             return rowIsBelow ? windowMasks(d, above, pairs) : windowMasks(d, pairs, above);
         };
-        const V8 lastPairs = darkPairs(d, row + last, tv);
-        const V8 lastCodes = hn::TableLookupBytes(table, masks(hn::LoadU(d, kept + last), lastPairs));
+        const V8 lastKept = hn::LoadU(d, kept + last);
         auto block = [&](int x) {
             const V8 pairs = darkPairs(d, row + x, tv);
             const V8 mask = masks(hn::Load(d, kept + x), pairs);
@@ -111,8 +109,9 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
         }
         if (x < body)
             block(x);
+        const V8 lastPairs = darkPairs(d, row + last, tv);
+        hn::StoreU(hn::TableLookupBytes(table, masks(lastKept, lastPairs)), d, codesOut + last);
         hn::StoreU(lastPairs, d, kept + last);
-        hn::StoreU(lastCodes, d, codesOut + last);
     };
     if (downward) {
         pairsRow(src);
