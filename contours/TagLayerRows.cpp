@@ -1,7 +1,8 @@
-// The tag layer with Highway: the dark pairs (x, x + 1) of each pixel row are taken once, with the
-// weights of a window's top row kept for the row below and those of its bottom row combined at once,
-// and one in-register table lookup per 16 bytes turns the masks into codes. The portable fallback reads
-// the table per window.
+// The tag layer with Highway: the dark pairs (x, x + 1) of each pixel row are taken once and kept for
+// the row below, the pairs of a window's bottom row moved up beside those of its top row, and one
+// in-register table lookup per 16 bytes turns the masks into codes. The last vector of a row overlaps
+// the one before it rather than going through copies (a small copy read back as a vector stalls the
+// store forwarding once a row). The portable fallback reads the table per window.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "contours/TagLayerRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -10,8 +11,6 @@
 #include <hwy/highway.h>
 
 #include "contours/TagLayerRows.h"
-
-#include <cstring>
 
 #ifndef QUINDLE_TAG_LAYER_ROWS_ONCE
 #define QUINDLE_TAG_LAYER_ROWS_ONCE
@@ -42,17 +41,19 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D8 = hn::ScalableTag<uint8_t>;
 using V8 = hn::Vec<D8>;
 
-// The dark pairs of the lanes from p on (p[i + 1] read too), in both weightings at once: bits 0 and 1
-// (right, left) as a window's top row, bits 2 and 3 as its bottom row.
+// The dark pairs of the lanes from p on (p[i + 1] read too) as 0 .. 3: bit 0 the right pixel, bit 1 the
+// left one (a dark lane's mask is -1, so subtracting it adds 1).
 HWY_INLINE V8 darkPairs(D8 d, const uint8_t* p, V8 tv) {
     const auto right = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p + 1), tv));
     const auto left = hn::VecFromMask(d, hn::Lt(hn::LoadU(d, p), tv));
-    return hn::Or(hn::And(right, hn::Set(d, 5)), hn::And(left, hn::Set(d, 10)));
+    return hn::Sub(hn::And(left, hn::Set(d, 2)), right);
 }
 
-// The window masks from the pairs of the row above (top bits) and of the row below (bottom bits).
+// The window masks from the pairs of the row above (bits 0 and 1) and of the row below (moved to bits 2
+// and 3; the pairs are below 64, so a shift of 16-bit lanes carries nothing across bytes).
 HWY_INLINE V8 windowMasks(D8 d, V8 above, V8 below) {
-    return hn::Or(hn::And(above, hn::Set(d, 3)), hn::And(below, hn::Set(d, 12)));
+    const hn::Repartition<uint16_t, D8> d16;
+    return hn::Or(above, hn::BitCast(d, hn::ShiftLeft<2>(hn::BitCast(d16, below))));
 }
 
 void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t outStep, int windows,
@@ -63,42 +64,42 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
     const int lanes = static_cast<int>(hn::Lanes(d));
     const auto tv = hn::Set(d, t);
     const auto table = hn::LoadDup128(d, codes);
-    // Whole vectors cover [0, body); the windows after it are taken from copies of their pixels, padded to
-    // a vector, since out may be src and the bytes before them may be codes already.
+    // Rows narrower than a vector go window by window. Otherwise whole vectors cover [0, body) and one
+    // more, ending at the last window, covers the rest: it overlaps the body, whose codes and pairs it
+    // gives again. Its kept pairs are read before the body's blocks change them; its pixels after the
+    // body, so that each row is read in the order of memory (in place, only the row above becomes codes).
+    if (windows < lanes) {
+        detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
+        return;
+    }
     const int body = windows / lanes * lanes;
-    const int rest = windows - body;
-    // The top-row weights of the pixel row above the current tag row, one vector past the windows.
+    const int last = windows - lanes;
+    // The pairs of the pixel row above the current tag row.
     auto tops = hwy::AllocateAligned<uint8_t>(static_cast<size_t>(body + lanes));
     if (!tops) {
         detail::plainTagLayer(src, srcStep, out, outStep, windows, pixelRows, t, codes);
         return;
     }
-    HWY_ALIGN uint8_t tailPixels[2 * HWY_MAX_BYTES] = {};
-    HWY_ALIGN uint8_t tailCodes[HWY_MAX_BYTES];
-    auto copyTail = [&](const uint8_t* row) {
-        std::memcpy(tailPixels, row + body, static_cast<size_t>(rest) + 1);
-    };
+    uint8_t* const kept = tops.get();
     // The pairs of the row that the next tag row shares with the last, in the order the rows are taken:
     // top-down when out may be src (a tag row may overwrite its top pixel row only), otherwise in the
     // order of memory, which the streams of the caches follow best.
     const bool downward = inPlace || srcStep > 0;
     auto pairsRow = [&](const uint8_t* row) {
         for (int x = 0; x < body; x += lanes)
-            hn::Store(darkPairs(d, row + x, tv), d, tops.get() + x);
-        if (rest) {
-            copyTail(row);
-            hn::Store(darkPairs(d, tailPixels, tv), d, tops.get() + body);
-        }
+            hn::Store(darkPairs(d, row + x, tv), d, kept + x);
+        hn::StoreU(darkPairs(d, row + last, tv), d, kept + last);
     };
     // One tag row from the new pixel row and the kept pairs; the new row's pairs are kept after.
     auto tagRow = [&](const uint8_t* row, bool rowIsBelow, uint8_t* codesOut) {
-        auto masks = [&](V8 kept, V8 pairs) {
-            return rowIsBelow ? windowMasks(d, kept, pairs) : windowMasks(d, pairs, kept);
+        auto masks = [&](V8 above, V8 pairs) {
+            return rowIsBelow ? windowMasks(d, above, pairs) : windowMasks(d, pairs, above);
         };
+        const V8 lastKept = hn::LoadU(d, kept + last);
         auto block = [&](int x) {
             const V8 pairs = darkPairs(d, row + x, tv);
-            const V8 mask = masks(hn::Load(d, tops.get() + x), pairs);
-            hn::Store(pairs, d, tops.get() + x);
+            const V8 mask = masks(hn::Load(d, kept + x), pairs);
+            hn::Store(pairs, d, kept + x);
             hn::StoreU(hn::TableLookupBytes(table, mask), d, codesOut + x);
         };
         int x = 0;
@@ -108,14 +109,9 @@ void TagLayer(const uint8_t* src, ptrdiff_t srcStep, uint8_t* out, ptrdiff_t out
         }
         if (x < body)
             block(x);
-        if (rest) {
-            copyTail(row);
-            const V8 pairs = darkPairs(d, tailPixels, tv);
-            const V8 mask = masks(hn::Load(d, tops.get() + body), pairs);
-            hn::Store(pairs, d, tops.get() + body);
-            hn::Store(hn::TableLookupBytes(table, mask), d, tailCodes);
-            std::memcpy(codesOut + body, tailCodes, static_cast<size_t>(rest));
-        }
+        const V8 lastPairs = darkPairs(d, row + last, tv);
+        hn::StoreU(hn::TableLookupBytes(table, masks(lastKept, lastPairs)), d, codesOut + last);
+        hn::StoreU(lastPairs, d, kept + last);
     };
     if (downward) {
         pairsRow(src);

@@ -1,9 +1,11 @@
 // The tag layer in SIMD rows against the window-by-window loop it replaced (kept here as the slow
-// reference), separate and in place, on random images of awkward sizes and on the shared card.
+// reference), separate and in place, on random images of awkward sizes, on the shared card and on the
+// three images the speed comparison with OpenCV runs on.
 #include "CContours.h"
 
 #include "support/EqualityImages.h"
 #include "support/SimdTargets.h"
+#include "support/SpeedImageSet.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,12 @@ TEST(TagLayerRowsTest, RowsEqualTheWindowLoopSeparateAndInPlace) {
         if (equality::sharedCard(false).GetBits())
             for (const BYTE t : {BYTE{96}, BYTE{160}, BYTE{210}})
                 check(equality::sharedCard(false), t);
+        for (const char* role : speed_image_set::kRoles)
+            if (const CImage* grey = speed_image_set::load(role, false)) {
+                SCOPED_TRACE(role);
+                for (const BYTE t : {BYTE{128}, BYTE{180}})
+                    check(*grey, t);
+            }
     });
 }
 
