@@ -108,27 +108,6 @@ void applyElement(CImage& img, const Element& e, ElementOp op) {
     const int n = W - 2 * m;
     const int ringRows = m + 1;
     const int lastRow = H - m - 1;
-    if (e.size == 2 && (op == ElementOp::InkTouchingBackground || op == ElementOp::BackgroundTouchingInk)) {
-        // The two-level marks of the ring need no copy of a row: the row fold of three columns of each
-        // original row is kept, in a ring of three, from before the row is written.
-        const bool ink = op == ElementOp::InkTouchingBackground;
-        std::vector<BYTE> folds(3 * static_cast<size_t>(n));
-        BYTE* h[3] = {folds.data(), folds.data() + n, folds.data() + 2 * n};
-        auto rowFold = [&](const BYTE* r, BYTE* out) {
-            for (int x = 0; x < n; ++x)
-                out[x] = ink ? std::max({r[x - 1], r[x], r[x + 1]}) : std::min({r[x - 1], r[x], r[x + 1]});
-        };
-        rowFold(rows[lastRow + 1] + m, h[0]); // below
-        rowFold(rows[lastRow] + m, h[1]);     // the row
-        for (int y = lastRow; y >= m; --y) {
-            quindle::simd::twoLevelRingRow(rows[y - 1] + m, rows[y] + m, h[1], h[0], h[2], n,
-                                           ink ? quindle::simd::MorphFinish::InkTouchingBackground
-                                               : quindle::simd::MorphFinish::BackgroundTouchingInk);
-            std::swap(h[0], h[1]); // the row becomes the one below
-            std::swap(h[1], h[2]); // the row above becomes the row
-        }
-        return;
-    }
     std::vector<BYTE> ring(static_cast<size_t>(ringRows) * W);
     auto kept = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * W; };
     auto original = [&](int r, int y) -> const BYTE* { return r >= y && r <= lastRow ? kept(r) : rows[r]; };
@@ -160,6 +139,82 @@ bool isGreyLevel(const CImage& img) {
     const RowTable<const BYTE> rows(img);
     const int H = img.GetHeight();
     return quindle::simd::moreThanTwoLevels(rows[H - 1], -rows.step(), img.GetWidth(), H);
+}
+
+// The two-level marks of the 3 x 3 ring (erosion, or dilation with ink), unless the image holds more than
+// two levels: then false, with the image as it was. The levels are counted bottom up, each row in the
+// pass that reads it as the row above: the pass tells whether the row holds only the levels met so far,
+// and only a row that does not is counted again on its own. The marks need no copy of a row: the row fold
+// of three columns of each original row is kept, in a ring of three, from before the row is written. A
+// third level met undoes the marks made, down from the row whose pass met it: they hold the mark value
+// and were the level on the marked side of 128. Where that cannot be told (the mark value is a level, or
+// both levels lie on the marked side), every row is counted before the next mark.
+bool ringMarksOnTwoLevels(CImage& img, bool ink) {
+    const int W = img.GetWidth(), H = img.GetHeight();
+    const RowTable<BYTE> rows(img);
+    const BYTE a = rows[H - 1][0];
+    BYTE b = a;
+    const BYTE mark = ink ? 250 : 10;
+    auto marked = [&](BYTE v) { return ink ? v < 128 : v > 128; };
+    bool counted = false; // every row counted
+    auto count = [&](int y) {
+        const bool knewB = b != a;
+        if (quindle::simd::rowHoldsThirdLevel(rows[y], W, a, &b))
+            return false;
+        if (!knewB && b != a && (a == mark || b == mark || (marked(a) && marked(b)))) {
+            for (int r = y - 1; r >= 0; --r)
+                if (quindle::simd::rowHoldsThirdLevel(rows[r], W, a, &b))
+                    return false;
+            counted = true;
+        }
+        return true;
+    };
+    if (W <= 2 || H <= 2) {
+        for (int y = H - 1; y >= 0; --y)
+            if (!count(y))
+                return false;
+        return true;
+    }
+    const int n = W - 2, lastRow = H - 2;
+    if (!count(H - 1) || (!counted && !count(H - 2)))
+        return false;
+    std::vector<BYTE> folds(3 * static_cast<size_t>(n));
+    BYTE* h[3] = {folds.data(), folds.data() + n, folds.data() + 2 * n};
+    auto rowFold = [&](const BYTE* r, BYTE* out) {
+        for (int x = 0; x < n; ++x)
+            out[x] = ink ? std::max({r[x - 1], r[x], r[x + 1]}) : std::min({r[x - 1], r[x], r[x + 1]});
+    };
+    rowFold(rows[lastRow + 1] + 1, h[0]); // below
+    rowFold(rows[lastRow] + 1, h[1]);     // the row
+    const quindle::simd::MorphFinish finish = ink ? quindle::simd::MorphFinish::InkTouchingBackground
+                                                  : quindle::simd::MorphFinish::BackgroundTouchingInk;
+    for (int y = lastRow; y >= 1; --y) {
+        const bool levels =
+            quindle::simd::twoLevelRingRow(rows[y - 1] + 1, rows[y] + 1, h[1], h[0], h[2], n, finish, a, b);
+        if (!levels && !counted) {
+            const BYTE b0 = b;
+            if (!count(y - 1)) {
+                const BYTE was = b0 == a ? a : marked(a) ? a : b0;
+                for (int r = y; r <= lastRow; ++r)
+                    std::replace(rows[r] + 1, rows[r] + 1 + n, mark, was);
+                return false;
+            }
+        }
+        std::swap(h[0], h[1]); // the row becomes the one below
+        std::swap(h[1], h[2]); // the row above becomes the row
+    }
+    return true;
+}
+
+// The two-level marks of element size with op, or false (the image as it was) on more than two levels.
+bool marksOnTwoLevels(CImage& img, int size, ElementOp op) {
+    const Element e = elementOf(size);
+    if (e.size == 2)
+        return ringMarksOnTwoLevels(img, op == ElementOp::InkTouchingBackground);
+    if (isGreyLevel(img))
+        return false;
+    applyElement(img, e, op);
+    return true;
 }
 
 // The four axis neighbours of every ink pixel of the copy with x0 <= x < x1 and y0 <= y < y1 become 0;
@@ -265,19 +320,15 @@ void ImageErosion(CImage& img) {
 void ImageErosion(CImage& img, int size) {
     if (!isInkImage(img))
         return;
-    if (isGreyLevel(img))
+    if (!marksOnTwoLevels(img, size, ElementOp::BackgroundTouchingInk))
         ImageErosionGrayLevel(img, size, 230);
-    else
-        applyElement(img, elementOf(size), ElementOp::BackgroundTouchingInk);
 }
 
 void ImageDilation(CImage& img, int size) {
     if (!isInkImage(img))
         return;
-    if (isGreyLevel(img))
+    if (!marksOnTwoLevels(img, size, ElementOp::InkTouchingBackground))
         ImageDilationGrayLevel(img, size, 230);
-    else
-        applyElement(img, elementOf(size), ElementOp::InkTouchingBackground);
 }
 
 void ImageErosionGrayLevel(CImage& img, int size, int) {

@@ -186,9 +186,9 @@ void twoLevelRowOf(const uint8_t* const rowsIn[5], uint8_t* HWY_RESTRICT out, in
 // computed twice may find already marked: a marked pixel lies on the other side of 128 from the ones
 // that get marked, so it is left as it is, as the first time.
 template <MorphFinish Finish>
-void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRICT row,
+bool twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRICT row,
                          const uint8_t* HWY_RESTRICT hRow, const uint8_t* HWY_RESTRICT hBelow,
-                         uint8_t* HWY_RESTRICT hAbove, int n) {
+                         uint8_t* HWY_RESTRICT hAbove, int n, uint8_t a, uint8_t b) {
     constexpr bool kMax = Finish == MorphFinish::InkTouchingBackground;
     constexpr uint8_t kMark = kMax ? 250 : 10;
     const hn::ScalableTag<uint8_t> d;
@@ -197,8 +197,12 @@ void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRIC
     const int lanes = static_cast<int>(hn::Lanes(d));
     auto fold = [](V a, V b) HWY_ATTR { return kMax ? hn::Max(a, b) : hn::Min(a, b); };
     auto fold1 = [](uint8_t a, uint8_t b) { return kMax ? std::max(a, b) : std::min(a, b); };
+    auto level = [&](uint8_t v) { return v == a || v == b; };
+    const bool ends = level(above[-1]) && level(above[n]);
     if (n < lanes) {
+        bool levels = ends;
         for (int x = 0; x < n; ++x) {
+            levels = levels && level(above[x]);
             const uint8_t h = fold1(fold1(above[x - 1], above[x]), above[x + 1]);
             hAbove[x] = h;
             const uint8_t acc = fold1(fold1(h, hRow[x]), hBelow[x]);
@@ -208,13 +212,16 @@ void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRIC
             else
                 row[x] = c > 128 && acc < 128 ? kMark : c;
         }
-        return;
+        return levels;
     }
     const auto mid = hn::Set(d, 128);
     const auto minusOne = hn::Set(di, -1), zero = hn::Zero(di);
+    const V va = hn::Set(d, a), vb = hn::Set(d, b);
+    auto levels = hn::Eq(va, va);
     for (int x = 0;; x = std::min(x + lanes, n - lanes)) {
-        const V h =
-            fold(fold(hn::LoadU(d, above + x - 1), hn::LoadU(d, above + x)), hn::LoadU(d, above + x + 1));
+        const V centre = hn::LoadU(d, above + x);
+        levels = hn::And(levels, hn::Or(hn::Eq(centre, va), hn::Eq(centre, vb)));
+        const V h = fold(fold(hn::LoadU(d, above + x - 1), centre), hn::LoadU(d, above + x + 1));
         hn::StoreU(h, d, hAbove + x);
         const V acc = fold(fold(h, hn::LoadU(d, hRow + x)), hn::LoadU(d, hBelow + x));
         const auto c = hn::LoadU(d, row + x);
@@ -224,16 +231,16 @@ void twoLevelRingInPlace(const uint8_t* HWY_RESTRICT above, uint8_t* HWY_RESTRIC
             kMax ? hn::And(hn::Gt(sc, minusOne), over(sacc)) : hn::And(over(sc), hn::Gt(sacc, minusOne));
         hn::StoreU(hn::IfThenElse(hn::RebindMask(d, mark), hn::Set(d, kMark), c), d, row + x);
         if (x == n - lanes)
-            return;
+            return ends && hn::AllTrue(d, levels);
     }
 }
 
-void TwoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
-                     uint8_t* hAbove, int n, MorphFinish finish) {
+bool TwoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish, uint8_t a, uint8_t b) {
     if (finish == MorphFinish::InkTouchingBackground)
-        twoLevelRingInPlace<MorphFinish::InkTouchingBackground>(above, row, hRow, hBelow, hAbove, n);
-    else
-        twoLevelRingInPlace<MorphFinish::BackgroundTouchingInk>(above, row, hRow, hBelow, hAbove, n);
+        return twoLevelRingInPlace<MorphFinish::InkTouchingBackground>(above, row, hRow, hBelow, hAbove, n, a,
+                                                                       b);
+    return twoLevelRingInPlace<MorphFinish::BackgroundTouchingInk>(above, row, hRow, hBelow, hAbove, n, a, b);
 }
 
 void MorphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish finish, uint8_t* out, int n,
@@ -288,18 +295,15 @@ void MorphRow(const uint8_t* const rows[5], int element, bool useMax, MorphFinis
     }
 }
 
-// Any value present serves as the first level and any other as the second: the answer is whether a
-// third exists, so the rows are read once, in the order given, and the second level is the first other
-// value met.
-bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
+// One row of the level count: a is the first level, *levelB the second (a while none other was met),
+// updated to the first other value met; true when the row holds a value that is neither.
+bool RowHoldsThirdLevel(const uint8_t* p, int w, uint8_t a, uint8_t* levelB) {
     const hn::ScalableTag<uint8_t> d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const uint8_t a = first[0];
-    uint8_t b = a;
+    uint8_t b = *levelB;
     const auto va = hn::Set(d, a);
-    auto vb = va;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p = first + y * step;
+    auto vb = hn::Set(d, b);
+    {
         int x = 0;
         // Four vectors share one test: while only the first level has been met (paper before the first
         // mark), that they all hold it.
@@ -320,8 +324,10 @@ bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
                 const auto m1 = hn::Or(hn::Eq(v1, va), hn::Eq(v1, vb));
                 const auto m2 = hn::Or(hn::Eq(v2, va), hn::Eq(v2, vb));
                 const auto m3 = hn::Or(hn::Eq(v3, va), hn::Eq(v3, vb));
-                if (!hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3))))
+                if (!hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3)))) {
+                    *levelB = b;
                     return true;
+                }
             }
         for (; x + lanes <= w; x += lanes) {
             const auto v = hn::LoadU(d, p + x);
@@ -332,16 +338,33 @@ bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
                 b = p[x + other];
                 vb = hn::Set(d, b);
             }
-            if (!hn::AllTrue(d, hn::Or(hn::Eq(v, va), hn::Eq(v, vb))))
+            if (!hn::AllTrue(d, hn::Or(hn::Eq(v, va), hn::Eq(v, vb)))) {
+                *levelB = b;
                 return true;
+            }
         }
         for (; x < w; ++x) {
             if (b == a && p[x] != a)
                 b = p[x];
-            if (p[x] != a && p[x] != b)
+            if (p[x] != a && p[x] != b) {
+                *levelB = b;
                 return true;
+            }
         }
     }
+    *levelB = b;
+    return false;
+}
+
+// Any value present serves as the first level and any other as the second: the answer is whether a
+// third exists, so the rows are read once, in the order given, and the second level is the first other
+// value met.
+bool MoreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
+    const uint8_t a = first[0];
+    uint8_t b = a;
+    for (int y = 0; y < h; ++y)
+        if (RowHoldsThirdLevel(first + y * step, w, a, &b))
+            return true;
     return false;
 }
 
@@ -355,6 +378,11 @@ HWY_EXPORT(MorphRow);
 HWY_EXPORT(MorphRowTwoLevel);
 HWY_EXPORT(TwoLevelRingRow);
 HWY_EXPORT(MoreThanTwoLevels);
+HWY_EXPORT(RowHoldsThirdLevel);
+
+bool rowHoldsThirdLevel(const uint8_t* row, int w, uint8_t a, uint8_t* levelB) {
+    return HWY_DYNAMIC_DISPATCH(RowHoldsThirdLevel)(row, w, a, levelB);
+}
 
 bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h) {
     return HWY_DYNAMIC_DISPATCH(MoreThanTwoLevels)(first, step, w, h);
@@ -370,9 +398,9 @@ void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish fin
     HWY_DYNAMIC_DISPATCH(MorphRowTwoLevel)(rows, element, finish, out, n, scratch);
 }
 
-void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
-                     uint8_t* hAbove, int n, MorphFinish finish) {
-    HWY_DYNAMIC_DISPATCH(TwoLevelRingRow)(above, row, hRow, hBelow, hAbove, n, finish);
+bool twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish, uint8_t a, uint8_t b) {
+    return HWY_DYNAMIC_DISPATCH(TwoLevelRingRow)(above, row, hRow, hBelow, hAbove, n, finish, a, b);
 }
 
 } // namespace quindle::simd

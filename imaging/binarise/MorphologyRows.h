@@ -33,12 +33,17 @@ void morphRowTwoLevel(const uint8_t* const rows[5], int element, MorphFinish fin
 // The two-level finish of element 2 on row (from the first output column, n columns) in place, with
 // above the original row above it (read over columns -1 .. n). hRow and hBelow hold the row fold of three
 // columns (maximum for ink touching background, else minimum) of the original row and the original row
-// below it, hAbove (apart from both) receives that of above.
-void twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
-                     uint8_t* hAbove, int n, MorphFinish finish);
+// below it, hAbove (apart from both) receives that of above. True when every value of above over columns
+// -1 .. n is a or b.
+bool twoLevelRingRow(const uint8_t* above, uint8_t* row, const uint8_t* hRow, const uint8_t* hBelow,
+                     uint8_t* hAbove, int n, MorphFinish finish, uint8_t a, uint8_t b);
 
 // True when the 8-bit image of h rows of w bytes (row y at first + y step) holds more than two distinct
 // values.
 bool moreThanTwoLevels(const uint8_t* first, ptrdiff_t step, int w, int h);
+
+// One row of that count: a is the first level met, *levelB the second (a while no other was met), set
+// to the first other value of the row when it was a; true when the row holds a third value.
+bool rowHoldsThirdLevel(const uint8_t* row, int w, uint8_t a, uint8_t* levelB);
 
 } // namespace quindle::simd

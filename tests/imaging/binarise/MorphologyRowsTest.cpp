@@ -160,6 +160,22 @@ TEST(MorphologyRowsTest, ElementPassesEqualTheCopyAndFoldLoop) {
         }
         SCOPED_TRACE("wide");
         checkElementPasses(twoLevels(equality::randomImage(301, 9, 8, 301, true), 0, 250, true, true));
+        // A third level met after marks were made, with neither mark value among the levels.
+        checkElementPasses(twoLevels(equality::randomImage(301, 9, 8, 302, true), 20, 200, true, true));
+        // Both levels on the side an erosion marks, so its marks could not be undone: paper 200 with rows
+        // of 150 around a row holding a third level, 77.
+        CImage light = twoLevels(equality::randomImage(301, 9, 8, 303, true), 200, 200, false);
+        RowTable<BYTE> lightRows(light);
+        for (int x = 0; x < 301; ++x)
+            lightRows[3][x] = lightRows[4][x] = lightRows[5][x] = 150;
+        lightRows[4][100] = 77;
+        checkElementPasses(light);
+        // Paper alone up to a row holding ink and a third level: the marks made beside that row are undone.
+        CImage paper = twoLevels(equality::randomImage(301, 9, 8, 304, true), 200, 200, false);
+        RowTable<BYTE> rows(paper);
+        rows[4][10] = 20;
+        rows[4][200] = 77;
+        checkElementPasses(paper);
     });
 }
 
